@@ -5,14 +5,15 @@
 #include <utility>
 
 #include "foundation/HomeBlocks.h"
+#include "foundation/Poison.h"
 
-// The sanitizers watch every block through the C library's allocator.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The AddressSanitizer build runs the home blocks too (they poison the
+// blocks they keep). The ThreadSanitizer build hands the records to the C
+// library, whose blocks it follows; the home blocks' handover between
+// threads (atomic exchanges, acquire and release) has tests of its own
+// there (tests/foundation/HomeBlocksTest.cpp).
+#ifdef QUARN_TSAN_BUILD
 #define QUARN_REF_MSG_PLAIN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define QUARN_REF_MSG_PLAIN 1
-#endif
 #endif
 
 namespace quarn {

@@ -1,5 +1,6 @@
 #include "foundation/HomeBlocks.h"
 
+#include "foundation/Poison.h"
 #include "foundation/Prefetch.h"
 
 #include <algorithm>
@@ -53,6 +54,15 @@ TBlockHead* HeadOf(void* p) { return static_cast<TBlockHead*>(p) - 1; }
 
 std::string* ParkedText(TBlockHead* b) { return std::launder(static_cast<std::string*>(BlockOf(b))); }
 
+// A kept block's bytes are poisoned while it waits (the text parked in it
+// stays readable), and unpoisoned when it is handed out or given back to
+// the C library: a use of a freed record is reported as with a freed block.
+void PoisonKept(TBlockHead* b, std::size_t size) {
+  const std::size_t parked = b->textParked ? sizeof(std::string) : 0;
+  PoisonKeptBytes(static_cast<char*>(BlockOf(b)) + parked, size - parked);
+}
+void UnpoisonKept(TBlockHead* b, std::size_t size) { UnpoisonKeptBytes(BlockOf(b), size); }
+
 // The text that came home in b, moved to *spare (freed when spare is null).
 void UnparkText(TBlockHead* b, std::string* spare) {
   if (!b->textParked) return;
@@ -87,6 +97,7 @@ std::size_t FreeList(TBlockHead* b) {
   while (b != nullptr) {
     TBlockHead* next = b->next;
     UnparkText(b, nullptr);
+    UnpoisonKept(b, b->home->size);
     ::operator delete(b);
     b = next;
     ++n;
@@ -128,6 +139,7 @@ void* HomeBlockAlloc(THomeBlockSlot& slot, std::size_t size, std::size_t kept, s
       h->local = b->next;
       --h->localCount;
       UnparkText(b, spare);
+      UnpoisonKept(b, h->size);
       return BlockOf(b);
     }
     if (h->adopted == nullptr && h->returned.load(std::memory_order_relaxed) != nullptr)
@@ -138,6 +150,7 @@ void* HomeBlockAlloc(THomeBlockSlot& slot, std::size_t size, std::size_t kept, s
       // the next allocation, which writes it whole.
       if (b->next != nullptr) PrefetchBlock(b->next, h->size);
       UnparkText(b, spare);
+      UnpoisonKept(b, h->size);
       return BlockOf(b);
     }
   }
@@ -168,8 +181,11 @@ void HomeBlockFree(THomeBlockSlot& slot, void* p) noexcept {
     b->next = h->local;
     h->local = b;
     ++h->localCount;
+    PoisonKept(b, h->size);
     return;
   }
+  // Poisoned before it is published: once in the list it is the home's.
+  PoisonKept(b, h->size);
   TBlockHead* old = h->returned.load(std::memory_order_relaxed);
   do {
     b->next = old;

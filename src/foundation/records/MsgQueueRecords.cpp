@@ -4,15 +4,13 @@
 #include <new>
 
 #include "foundation/TextCoding.h"
+#include "foundation/Poison.h"
 #include "foundation/records/SendMessageBlocks.h"
 
-// The sanitizers watch every block through the C library's allocator.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The AddressSanitizer build keeps blocks too, poisoned while they wait;
+// the ThreadSanitizer build hands every entry to the C library.
+#ifdef QUARN_TSAN_BUILD
 #define QUARN_SEND_MESSAGE_PLAIN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define QUARN_SEND_MESSAGE_PLAIN 1
-#endif
 #endif
 
 namespace quarn {
@@ -35,6 +33,7 @@ struct TSendMessageBlocks {
     ended = true;
     while (head != nullptr) {
       TSendMessageBlock* b = head;
+      UnpoisonKeptBytes(b, sizeof(TSendMessage));
       head = b->next;
       ::operator delete(b);
     }
@@ -58,6 +57,7 @@ void* TSendMessage::operator new(std::size_t size) {
     ++kept.out;
     if (kept.head != nullptr) {
       TSendMessageBlock* b = kept.head;
+      UnpoisonKeptBytes(b, sizeof(TSendMessage));
       kept.head = b->next;
       --kept.count;
       return b;
@@ -78,6 +78,7 @@ void TSendMessage::operator delete(void* p, [[maybe_unused]] std::size_t size) n
       b->next = kept.head;
       kept.head = b;
       ++kept.count;
+      PoisonKeptBytes(b, sizeof(TSendMessage));
       return;
     }
   }

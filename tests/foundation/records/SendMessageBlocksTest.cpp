@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/Poison.h"
 #include "foundation/records/MsgQueueRecords.h"
 #include "foundation/records/SendMessageBlocks.h"
 
@@ -57,6 +58,34 @@ TEST(SendMessageBlocks, BurstsBeyondTheBoundsKeepEveryEntryIntact) {
   EXPECT_EQ(again->wIdent, 0);
   EXPECT_TRUE(again->sMsg.empty());
 }
+
+// The test builds keep blocks as the release build does; with the
+// AddressSanitizer a kept block waits poisoned, and a use of a freed entry
+// is reported.
+TEST(SendMessageBlocks, AFreedEntryIsKeptForTheThreadsNextOne) {
+  // Whatever the thread keeps from earlier tests is taken first.
+  std::vector<std::unique_ptr<TSendMessage>> held;
+  for (std::size_t i = 0; i < kMostKeptSendMessages; ++i) held.push_back(std::make_unique<TSendMessage>());
+  auto* m = new TSendMessage;
+  const void* block = m;
+  delete m;
+  auto* next = new TSendMessage;
+  EXPECT_EQ(static_cast<const void*>(next), block);
+  delete next;
+}
+
+#ifdef QUARN_ASAN
+TEST(SendMessageBlocksDeathTest, AUseOfAFreedEntryIsReported) {
+  EXPECT_DEATH(
+      {
+        auto* m = new TSendMessage;
+        delete m;
+        TSendMessage* volatile freed = m;
+        freed->nParam1 = 1;
+      },
+      "use-after-poison");
+}
+#endif
 
 }  // namespace
 }  // namespace quarn
