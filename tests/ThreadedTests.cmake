@@ -62,6 +62,7 @@ set(QUARN_THREADED_TESTS
   engine/MsgManageTest.cpp
   engine/MsgThreadTest.cpp
   engine/MsgWorkersThreadsTest.cpp
+  engine/RefMsgBlocksTest.cpp
   engine/RefViewersTaskTest.cpp
   engine/SampleWorldAdminFormTest.cpp
   engine/SampleWorldAdminGamePagesTest.cpp
@@ -83,6 +84,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldConsoleCmdTest.cpp
   engine/SampleWorldCustomMonTest.cpp
   engine/SampleWorldDatabaseTest.cpp
+  engine/SampleWorldDbOutageTest.cpp
   engine/SampleWorldDrillTest.cpp
   engine/SampleWorldDummyTest.cpp
   engine/SampleWorldE2ETest.cpp

@@ -54,6 +54,7 @@ struct DBServerDouble::TImpl : std::enable_shared_from_this<TImpl> {
   mutable std::mutex mu;
   std::map<std::string, THumData> records, saved;
   std::map<std::string, int> quitSaves;  // saves marked as the player's quit, by user id
+  std::vector<DBServerDouble::TSaveSeen> saveLog;  // every save stored, in order
   int saves = 0, loads = 0;
   bool available = true, ackSaves = true;
   bool swallow = false;  // frames are read and lost, as by a server closing the connection
@@ -179,6 +180,7 @@ struct DBServerDouble::TImpl : std::enable_shared_from_this<TImpl> {
         records[user] = rec;
         ++saves;
         if (h.nParam != 0) ++quitSaves[user];
+        saveLog.push_back({user, rec.DataVer, h.nParam != 0});
         ack = ackSaves;
       }
       if (ack) Send(s, Frame(DBR_SAVEHUMANRCD2, 1, Utf8ToGbk(user) + std::string(1, '\0')));
@@ -345,6 +347,11 @@ int DBServerDouble::QuitSaveCount(const std::string& sUserID) const {
 int DBServerDouble::SaveCount() const {
   std::lock_guard<std::mutex> g(m->mu);
   return m->saves;
+}
+
+std::vector<DBServerDouble::TSaveSeen> DBServerDouble::SaveLog() const {
+  std::lock_guard<std::mutex> g(m->mu);
+  return m->saveLog;
 }
 
 int DBServerDouble::LoadCount() const {

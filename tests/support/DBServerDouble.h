@@ -27,6 +27,13 @@ class DBServerDouble {
   // The last save stored for a user id (false when none).
   bool SavedRecord(const std::string& sUserID, THumData& out) const;
   int SaveCount() const;   // saves stored
+  // Every character save stored, in the order received.
+  struct TSaveSeen {
+    std::string sUserID;
+    std::int64_t DataVer = 0;
+    bool Quit = false;
+  };
+  std::vector<TSaveSeen> SaveLog() const;
   int QuitSaveCount(const std::string& sUserID) const;  // of them, saves marked as the quit
   int LoadCount() const;   // load requests seen
   // Off: drops the connection and closes every new one at once.
