@@ -11,6 +11,7 @@
 
 #include "../../items/ItemsTestSupport.h"
 #include "PlayerActionTestKit.h"
+#include "engine/startup/ServiceParts.h"
 #include "foundation/globals/DelayFree.h"
 #include "foundation/records/HumData.h"
 #include "foundation/wire/ExtMsgObjs.h"
@@ -19,6 +20,7 @@
 #include "player/upgpoint/UpgPointMgr.h"
 #include "script/actions/SkillActions.h"
 #include "script/conditions/Conditions.h"
+#include "script/loaders/FrmDB.h"
 #include "script/npc/LabelRunner.h"
 #include "script/npc/NpcCommands.h"
 
@@ -224,8 +226,10 @@ TEST_F(UpgPointActions, LevelsEarnTheirPointsOnceUpToTheHighestLevel) {
 }
 
 TEST_F(UpgPointActions, ReloadReplacesTheRulesAndBadRowsAreLogged) {
+  // The start's load and the reload group the GM command runs.
+  TFrmDB db{TFrmDBLinks{}};
   WriteRules();
-  ASSERT_EQ(mgr.LoadConfig(), 7);
+  ASSERT_EQ(db.RunLoad(TLoadId::LoadUpgPoint), 7);
   TPlayObject* p = At(10, 10, 0);
   CaptureLog log;
   // Now spending starts at level 12, HP gives 1 a step, and the bad rows
@@ -235,7 +239,7 @@ TEST_F(UpgPointActions, ReloadReplacesTheRulesAndBadRowsAreLogged) {
                         Cells({{0, S("XP")}, {1, N(1)}}), Cells({{0, S("HP")}, {1, N(7)}}),
                         Cells({{0, S("MC")}, {1, N(1.5)}}), Cells({{0, S("SC")}, {1, N(1)}, {2, N(0)}}),
                         Cells({{0, N(12)}, {1, N(9)}}), Cells({{0, N(0)}, {1, N(9)}})});
-  ASSERT_EQ(mgr.LoadConfig(), 8);
+  ASSERT_EQ(db.ReloadExcle(18), 8);
   EXPECT_EQ(mgr.Count(), 8u);  // the client copy keeps every row
   for (int row : {3, 4, 5, 6, 7, 8}) {
     const std::string mark = std::string(kUpgPointFile) + " row " + std::to_string(row) + ":";
