@@ -305,3 +305,9 @@ write('cfg_guildpractice.xls', [['//name', 'id', 'values', 'costs', 'type', 'job
 write('cfg_petlevel.xls', [['//', 'monster', 'note', 'levels', 'exp', 'attributes', 'magic', 'look', 'walk', 'hit'],
                            ['a', 14, u'小狗', '1#9', 'L*100', '1#L*10|3#L|4#L*2', '', 0, 600, 800],
                            ['b', 14, u'小狗', '10', '1000', '1#100|3#10|4#20', '', 0, 600, 800]])
+# Upgrade points: from level 1 on a character earns 4 points; a hit-point
+# step adds 10 for one point, a DC step 1 for one point.
+write('cfg_yxjiadian.xls', [['//level or kind', 'points or step value', 'step cost'],
+                            [1, 4],
+                            ['HP', 10, 1],
+                            ['DC', 1, 1]])

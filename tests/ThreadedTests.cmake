@@ -129,6 +129,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldTimerTest.cpp
   engine/SampleWorldTitlesTest.cpp
   engine/SampleWorldTongTest.cpp
+  engine/SampleWorldUpgPointTest.cpp
   engine/SampleWorldVisitBookTest.cpp
   engine/ServerConsoleProcessTest.cpp
   engine/ServerFirstRunTest.cpp

@@ -179,9 +179,6 @@ void WireAppSeamPlayerReads() {
     };
     r.MoneyCount = &AppSeamMoneyCount;
     r.BindMoneyCount = [](TPlayObject& p, std::int32_t group) { return GetBindMoneyCount(p, group); };
-    // The attribute points: points left to spend, and spent points to take back.
-    r.CanUseUpgPoint = [](TPlayObject& p) { return p.m_wCanUseUpgPoint > 0; };
-    r.CanCleanUpgPoint = [](TPlayObject& p) { return p.m_wUsedUpgPoint > 0; };
   });
 }
 

@@ -274,8 +274,7 @@ TEST_F(AppAssembly, EverySeamOfTheLinksStructsIsInstalledByTheRealParts) {
                       QUARN_APP_SEAM(r, ReqMarray), QUARN_APP_SEAM(r, ReqDivorce), QUARN_APP_SEAM(r, TakeOffRing),
                       QUARN_APP_SEAM(r, TakeOnRing), QUARN_APP_SEAM(r, HasTitle), QUARN_APP_SEAM(r, TitleCount),
                       QUARN_APP_SEAM(r, PetCount), QUARN_APP_SEAM(r, Pet), QUARN_APP_SEAM(r, CurPetIdx),
-                      QUARN_APP_SEAM(r, Hero), QUARN_APP_SEAM(r, CanUseUpgPoint), QUARN_APP_SEAM(r, CanCleanUpgPoint),
-                      QUARN_APP_SEAM(r, MoneyCount), QUARN_APP_SEAM(r, BindMoneyCount)},
+                      QUARN_APP_SEAM(r, Hero), QUARN_APP_SEAM(r, MoneyCount), QUARN_APP_SEAM(r, BindMoneyCount)},
                      AppSeamCount<TCondReads>()));
 
   const TDispatchWorld w = DispatchWorld();

@@ -3,10 +3,11 @@
 //
 // Recalculation order: the working record from the base (the level part is
 // in the base record); the worn items, suits and item extras (the body);
-// the practice attributes and the ability-point system values 51..63; the
-// main sum of the block (platform, buffs, suits, item extras, script pass 0,
-// temporaries, percentages, timed slots, rates); script pass 1; the
-// intervals; HP and MP kept within their new maxima; sent when asked.
+// the practice attributes, the ability-point system values 51..63 and the
+// spent upgrade points; the main sum of the block (platform, buffs, suits,
+// item extras, script pass 0, temporaries, percentages, timed slots, rates);
+// script pass 1; the intervals; HP and MP kept within their new maxima;
+// sent when asked.
 #include <algorithm>
 #include <exception>
 
@@ -21,6 +22,7 @@
 #include "player/PlayObject.h"
 #include "player/move/PlayModes.h"
 #include "player/PlayVar.h"
+#include "player/upgpoint/UpgPointMgr.h"
 #include "world/abil/MyAbil.h"
 #include "world/maps/Envir.h"
 
@@ -106,6 +108,7 @@ void TPlayObject::RecalcAbilitys(bool boFlag) {
   }
   AddPracticeAbil();
   AddSysValAbil();
+  AddUpgradeAbil(*this);
   a.AddAbil();
   AddChangeModeAbil(*this);
   a.RecalScritpAbil(1);

@@ -15,6 +15,7 @@
 #include "player/PlayObject.h"
 #include "player/use/PlayDiyMsg.h"
 #include "player/PlaySocial.h"
+#include "player/upgpoint/UpgPointMgr.h"
 #include "world/abil/MyAbil.h"
 #include "items/body/BodyOwner.h"
 #include "world/creature/CombatCommon.h"
@@ -154,6 +155,8 @@ void TPlayObject::HasLevelUp(std::int32_t nOldLevel) {
   // The level message has no client side: the player's own handler
   // refreshes the name its viewers see.
   uMsg->SendMsg(this, RM_LEVELUP, 0, Abil().GetLevel(), nOldLevel, 0, "");
+  // The levels reached earn their upgrade points before the label runs.
+  if (const TUpgPointMgr* upg = UpgPointMgr()) upg->OnPlayerLevelUp(*this);
   if (!m_boNonePlay) FuncNpcCall("@PlayLevelUp");
   if (m_MyGuild)
     if (auto fn = PlaySocialHooks().GuildLevelChanged) fn(*this);

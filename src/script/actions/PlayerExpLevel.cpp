@@ -14,6 +14,7 @@
 #include "foundation/wire/idents/ServerIdents.h"
 #include "monsters/npc/NormNpc.h"
 #include "player/PlayObject.h"
+#include "player/upgpoint/UpgPointMgr.h"
 #include "script/actions/ItemActionKit.h"
 #include "script/actions/PlayerActions.h"
 #include "script/dispatch/DispatchKit.h"
@@ -359,21 +360,14 @@ void ActionOfUseBonusPoint(TNormNpc& npc, IScriptPlayer* player, const TQuestAct
   p->m_boRecal = true;
 }
 
-void ActionOfUseUpgPoint(TNormNpc&, IScriptPlayer* player, const TQuestActionInfo& info) {
+void ActionOfUseUpgPoint(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& info) {
   TPlayObject* p = ActPlayer(player);
-  if (!p) return;
-  // The batch spending of upgrade points has no rule of its own yet: the
-  // request is checked and logged, nothing is spent.
-  static const char* const kKinds[] = {"HP",    "MP",    "DC",    "MC",    "SC",    "AC",   "MAC",
-                                       "ATOM1", "ATOM2", "ATOM3", "ATOM4", "ATOM5", "ATOM6", "ATOM7"};
-  const bool known = std::any_of(std::begin(kKinds), std::end(kKinds),
-                                 [&](const char* k) { return SameTextAscii(info.sParam1, k); });
-  static bool logged = false;
-  if (!logged) {
-    logged = true;
-    OutDebugLogF("[Script] USEUPGPOINT %s (%s): the batch spending of upgrade points is not present",
-                 info.sParam1.c_str(), known ? "known kind" : "unknown kind");
-  }
+  const TUpgPointMgr* m = UpgPointMgr();
+  if (!p || !m) return;
+  // A refusal by the rules (level, points left, no row for the kind) is the
+  // player's state, not a fault of the line.
+  if (m->OnPlayerBatchUseUpgPoint(*p, info) == TUpgUseResult::BadRequest)
+    ScriptActionError(npc, player, "", info, "USEUPGPOINT");
 }
 
 void ActionOfRecalcAbilitys(TNormNpc&, IScriptPlayer* player, const TQuestActionInfo&) {

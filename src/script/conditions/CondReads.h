@@ -58,9 +58,6 @@ struct TCondReads {
   // ---- heroes ----
   // The hero's luck (its system value slot 88) and rest state; false: no hero.
   std::function<bool(TPlayObject& p, std::int32_t& luck, std::int32_t& relax)> Hero;
-  // ---- attribute points ----
-  std::function<bool(TPlayObject& p)> CanUseUpgPoint;
-  std::function<bool(TPlayObject& p)> CanCleanUpgPoint;
   // ---- money ----
   // The balance with its bound and substitute currencies (GetMoneyCount);
   // without it the plain balance is read.

@@ -14,6 +14,7 @@
 #include "items/defs/ItemManager.h"
 #include "monsters/npc/NormNpc.h"
 #include "player/PlayObject.h"
+#include "player/upgpoint/UpgPointMgr.h"
 #include "script/conditions/CondKit.h"
 #include "script/conditions/CondReads.h"
 #include "script/conditions/Conditions.h"
@@ -89,18 +90,17 @@ bool BonusPoint(TNormNpc&, IScriptPlayer* p, TBaseObject*, const Info& c) {
   return CmpG(CondOp(c.sParam1), total, c.nParam2);
 }
 
+// The attribute-point table's rules (made with the managers of the start).
 bool UpgPoint(TNormNpc&, IScriptPlayer* p, TBaseObject*, const Info&) {
   TPlayObject* po = CondPlayer(p);
-  if (!po) return false;
-  const auto& fn = CondReads().CanUseUpgPoint;
-  return fn ? fn(*po) : CondReadMissing("the attribute-point manager");
+  const TUpgPointMgr* m = UpgPointMgr();
+  return po && m && m->OnCheckPlayerUseUpgPoint(*po);
 }
 
 bool CleanUpgPoint(TNormNpc&, IScriptPlayer* p, TBaseObject*, const Info&) {
   TPlayObject* po = CondPlayer(p);
-  if (!po) return false;
-  const auto& fn = CondReads().CanCleanUpgPoint;
-  return fn ? fn(*po) : CondReadMissing("the attribute-point manager");
+  const TUpgPointMgr* m = UpgPointMgr();
+  return po && m && m->OnCheckPlayerCleanUpgPoint(*po);
 }
 
 bool LuckPoint(TNormNpc&, IScriptPlayer* p, TBaseObject*, const Info& c) {

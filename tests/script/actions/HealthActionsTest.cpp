@@ -9,6 +9,7 @@
 #include "items/exabil/ItemExAbil.h"
 #include "magic/buff/Buff.h"
 #include "player/move/PlayScriptSkills.h"
+#include "foundation/wire/GameMsgObjs.h"
 #include "player/upgpoint/UpgPointMgr.h"
 #include "script/actions/SkillActions.h"
 #include "script/npc/NpcCommands.h"
@@ -217,14 +218,24 @@ TEST_F(HealthActions, CleanUpgPointAndDetox) {
   TUpgPointMgr mgr;
   TUpgPointMgr* old = UpgPointMgr();
   SetUpgPointMgr(&mgr);
-  p->m_wCanUseUpgPoint = 65530;
-  p->m_wUsedUpgPoint = 20;
-  p->m_wUpgrade[0] = 7;
-  p->m_wUpgrade[13] = 3;
+  TUpgradeObj& u = PlayerUpgradeRecord(*p);
+  u.CanUseUpgPoint = 70000;
+  u.UsedUpgPoint = 20;
+  u.UpgradeMaxDC = 7;
+  u.UpgradeMaxDcCnt = 7;
+  u.UpgradePhan = 3;
+  u.UpgradeAtomCnt = 3;
   gate.Clear();
   Run(&ActionOfCleanUpgPoint, p, Line({}));
   SetUpgPointMgr(old);
-  EXPECT_EQ(p->m_wCanUseUpgPoint, 65535);  // saturates
+  EXPECT_EQ(u.CanUseUpgPoint, 70000);  // the earned points stay
+  EXPECT_EQ(u.UsedUpgPoint, 0);
+  EXPECT_EQ(u.UpgradeMaxDC, 0);
+  EXPECT_EQ(u.UpgradeMaxDcCnt, 0);
+  EXPECT_EQ(u.UpgradePhan, 0);
+  EXPECT_EQ(u.UpgradeAtomCnt, 0);
+  // The fixed record's fields follow, each within its room.
+  EXPECT_EQ(p->m_wCanUseUpgPoint, 65535);
   EXPECT_EQ(p->m_wUsedUpgPoint, 0);
   EXPECT_EQ(p->m_wUpgrade[0], 0);
   EXPECT_EQ(p->m_wUpgrade[13], 0);
