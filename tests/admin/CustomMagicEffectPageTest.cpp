@@ -217,6 +217,33 @@ TEST_F(CustomMagicEffectPageTest, SaveReadsBackOnlyTheGroupOnShow) {
   EXPECT_EQ(Skill(1101)->Magic.Job, 99);
 }
 
+// Showing another group is no edit, also one whose fields 保存 would write
+// differently (110101's hit position 5 shows item 0); an edit of the group
+// on show is one until another group is shown; a deleted group is one
+// until 保存.
+TEST_F(CustomMagicEffectPageTest, UnsavedFollowsTheGroupOnShowAndTheGroupsDeleted) {
+  EXPECT_FALSE(form->Unsaved());
+  ChooseGroup("110101");
+  EXPECT_FALSE(form->Unsaved());
+  F().SetText("edtFlySpeed", "33");
+  EXPECT_TRUE(form->Unsaved());
+  ChooseGroup("110102");
+  EXPECT_FALSE(form->Unsaved());
+  F().UserSelect("cbbJob", 4);  // the basic page's edit stays one
+  ChooseGroup("1101");
+  EXPECT_TRUE(form->Unsaved());
+  Press("btnCancel");
+  EXPECT_FALSE(form->Unsaved());
+  ChooseGroup("110102");
+  Press("btnDelGroup");
+  EXPECT_TRUE(form->Unsaved());
+  Press("btnCancel");
+  EXPECT_TRUE(form->Unsaved());
+  Press("btnSave");
+  ASSERT_TRUE(Dialogs().empty()) << Dialogs()[0];
+  EXPECT_FALSE(form->Unsaved());
+}
+
 TEST_F(CustomMagicEffectPageTest, AddedGroupsTakeTheSkillIdThenHundredfoldIdsAndReachTheSheetAtSave) {
   Press("btnNew");  // 10002, no group
   EXPECT_TRUE(GroupList().empty());

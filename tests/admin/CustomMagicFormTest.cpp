@@ -3,7 +3,9 @@
 // information page's fill and read-back over small fixture workbooks.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "admin/MagicSheetEnv.h"
@@ -269,6 +271,88 @@ TEST_F(CustomMagicFormTest, NewCopyDeleteAndCancel) {
   EXPECT_EQ(Status(), "当前技能：[10002]新增技能");
   ASSERT_TRUE(MagicData()->LoadMagicData());
   EXPECT_EQ(MagicData()->TryGetMagicData(10001), nullptr);
+}
+
+// The page warns before it goes while the editor holds what 保存 has not
+// written: an edit on any page of the shown skill (until 保存, 取消 or
+// another skill shown), and a skill of the model that its sheets do not
+// hold yet (新增, 复制, an effect group added). Showing a skill is no edit,
+// also one whose fields 保存 would write differently (job 16 of 1002).
+TEST_F(CustomMagicFormTest, UnsavedTellsWhatSaveHasNotWritten) {
+  for (auto [tab, row] : {std::pair{"S", 0}, std::pair{"S", 1}, std::pair{"C", 0}}) {
+    Show(tab, row);
+    EXPECT_FALSE(form->Unsaved()) << tab << row;
+  }
+  struct Edit {
+    const char* what;
+    std::function<void(TForm&)> make;
+  };
+  const Edit edits[] = {
+      {"basic name", [](TForm& f) { f.SetText("edtMagName", "Haze"); }},
+      {"basic grid", [](TForm& f) { f.SetCell("gridLevel", 2, 1, "9"); }},
+      {"basic job", [](TForm& f) { f.UserSelect("cbbJob", 1); }},
+      {"client combo", [](TForm& f) { f.UserSelect("cbbAction", 1); }},
+      {"client text", [](TForm& f) { f.SetText("mmoDesc", "a mist"); }},
+      {"custom hint", [](TForm& f) { f.SetText("edtSuccessHint", "done"); }},
+      {"custom number text", [](TForm& f) { f.SetText("edtAttRangeID", "x"); }},
+  };
+  for (const Edit& e : edits) {
+    Show("C", 0);
+    e.make(F());
+    EXPECT_TRUE(form->Unsaved()) << e.what;
+    Press("btnCancel");
+    EXPECT_FALSE(form->Unsaved()) << e.what << ", cancelled";
+    e.make(F());
+    Show("S", 0);  // another skill shown: the edit is gone
+    EXPECT_FALSE(form->Unsaved()) << e.what << ", left";
+  }
+  // Saved: written, nothing pending.
+  Show("C", 0);
+  F().SetText("edtMagName", "Haze");
+  Press("btnSave");
+  EXPECT_FALSE(form->Unsaved());
+  ASSERT_TRUE(MagicData()->LoadMagicData());
+  EXPECT_EQ(MagicData()->TryGetMagicData(10001)->Magic.MagName, "Haze");
+  form->Open();
+  EXPECT_FALSE(form->Unsaved());
+  // An effect group added lives in the model until 保存, 取消 or not.
+  Show("C", 0);
+  Press("btnAddGroup");
+  EXPECT_TRUE(form->Unsaved());
+  Press("btnCancel");
+  EXPECT_TRUE(form->Unsaved());
+  Show("S", 0);
+  EXPECT_TRUE(form->Unsaved());
+  Show("C", 0);
+  Press("btnSave");
+  EXPECT_FALSE(form->Unsaved());
+  // A new skill stays unwritten when another skill is shown, until it is
+  // saved; 加载技能 drops it.
+  for (const char* end : {"btnSave", "mniLoad"}) {
+    Press("btnNew");
+    const std::int32_t id = static_cast<std::int32_t>(MagicData()->m_iMaxMagicID);
+    EXPECT_TRUE(form->Unsaved()) << end;
+    Show("S", 0);
+    EXPECT_TRUE(form->Unsaved()) << end;
+    if (std::string(end) == "btnSave") {
+      Show("C", static_cast<int>(Cells("gridMagicC").size()) - 2);
+      F().UserSelect("cbbCMType", 0);
+      F().ClearDialogs();
+      Press("btnSave");
+      EXPECT_TRUE(Texts().empty()) << Texts().front();
+    } else {
+      Press("mniLoad");
+    }
+    EXPECT_FALSE(form->Unsaved()) << end;
+    (void)id;
+  }
+  // A copy too; the end of the lease drops it.
+  Show("S", 0);
+  Press("btnCopy");
+  EXPECT_TRUE(form->Unsaved());
+  form->Closed();
+  EXPECT_FALSE(form->Unsaved());
+  form->Open();
 }
 
 TEST_F(CustomMagicFormTest, TheOnlyCustomSkillDeletedLeavesABlankRowThatANewSkillFills) {

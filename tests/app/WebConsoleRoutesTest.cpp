@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/console/ConsoleRoutes.h"
 #include "engine/console/WebConsole.h"
 #include "engine/startup/FrmMain.h"
@@ -151,6 +153,43 @@ TEST(WebConsoleRoutes, CommandFlagsThatAreNoBooleansAreBadRequests) {
   EXPECT_EQ(resp.rfind("HTTP/1.1 400", 0), 0u) << resp;
   EXPECT_EQ(resp.find("EXCEPTION_WHAT"), std::string::npos) << resp;
   EXPECT_EQ(resp.find("type_error"), std::string::npos) << resp;
+}
+
+// "clear log" empties the log view of every page that shows it: the log's
+// answer counts the clears, and a page that sees another count than at its
+// last read drops its lines (also a second page that did not clear it). A
+// page that reads from where it stood gets only the lines after the clear.
+TEST(WebConsoleRoutes, ClearLogEmptiesTheLogViewOfEveryPage) {
+  TConsoleRig rig(std::chrono::seconds(10));
+  using nlohmann::json;
+  auto read = [&](std::uint64_t since) {
+    auto [st, text] = test::LoopbackHttp(rig.port, "GET", "/api/log?since=" + std::to_string(since), rig.token);
+    EXPECT_EQ(st, 200) << text;
+    json j = json::parse(text, nullptr, false);
+    EXPECT_TRUE(j.is_object() && j.contains("cleared") && j["cleared"].is_number_unsigned()) << text;
+    return j;
+  };
+  rig.frm->AppendView("line one");
+  rig.frm->AppendView("line two");
+  const json first = read(0);  // the page that clears it
+  const json second = read(0);  // another tab
+  ASSERT_EQ(first["lines"], json({"line one", "line two"}));
+  ASSERT_EQ(second["cleared"], first["cleared"]);
+  // Asked without "confirm", nothing is cleared.
+  auto [unconfirmed, why] = test::LoopbackHttp(rig.port, "POST", "/api/command", rig.token, R"({"command":"clearlog"})");
+  EXPECT_EQ(unconfirmed, 409) << why;
+  EXPECT_EQ(read(0)["cleared"], first["cleared"]);
+  auto [st, text] =
+      test::LoopbackHttp(rig.port, "POST", "/api/command", rig.token, R"({"command":"clearlog","confirm":true})");
+  ASSERT_EQ(st, 200) << text;
+  rig.frm->AppendView("after the clear");
+  const json after = read(second["next"].get<std::uint64_t>());
+  EXPECT_NE(after["cleared"], second["cleared"]);
+  EXPECT_EQ(after["lines"], json({"after the clear"}));
+  // A fresh page shows only what came after the clear.
+  const json fresh = read(0);
+  EXPECT_EQ(fresh["lines"], json({"after the clear"}));
+  EXPECT_EQ(fresh["cleared"], after["cleared"]);
 }
 
 TEST(WebConsoleRoutes, ARequestTheBusyMainThreadNeverTookUpIsWithdrawnAndOneItBeganIsAnswered) {

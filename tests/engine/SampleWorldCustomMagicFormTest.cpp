@@ -53,6 +53,19 @@ TEST_F(SampleWorldAdminForm, CustomMagicEditorSavesARenamedMagicTheServerReloads
   };
   const std::size_t row = RowOf(Control(opened, "gridMagicC"), "1201");
   ASSERT_GT(row, 0u) << opened.dump();
+  // Showing a magic of the sample is no unsaved edit (the page would warn
+  // before it goes), whichever the editor shows.
+  EXPECT_EQ(opened.value("unsaved", true), false);
+  for (const auto& [index, list] : {std::pair{0, "selMagicC"}, std::pair{1, "selMagicS"}}) {
+    ASSERT_EQ((Post("page", with({{"control", "pgcMagic"}, {"index", index}}), st), st), 200);
+    const std::size_t n = Control(opened, list)["items"].size();
+    ASSERT_GT(n, 0u) << list;
+    for (std::size_t i = 0; i < n; ++i) {
+      const json one = Post("change", with({{"control", list}, {"value", i}}), st);
+      ASSERT_EQ(st, 200) << one.dump();
+      EXPECT_EQ(one.value("unsaved", true), false) << list << " " << i;
+    }
+  }
   // The sample's 1201 is a custom magic: its list is on the first page,
   // where it may stand selected already; another row is chosen first so
   // that choosing it shows it.
@@ -61,7 +74,9 @@ TEST_F(SampleWorldAdminForm, CustomMagicEditorSavesARenamedMagicTheServerReloads
   const json shown = Post("change", with({{"control", "selMagicC"}, {"value", row - 1}}), st);
   ASSERT_EQ(st, 200) << shown.dump();
   EXPECT_EQ(Control(shown, "edtMagID").value("text", ""), "1201") << shown.dump();
-  ASSERT_EQ((Post("change", with({{"control", "edtMagName"}, {"value", "毒云"}}), st), st), 200);
+  const json renamed = Post("change", with({{"control", "edtMagName"}, {"value", "毒云"}}), st);
+  ASSERT_EQ(st, 200);
+  EXPECT_EQ(renamed.value("unsaved", false), true);
   ASSERT_EQ((Post("change", with({{"control", "edtDelayShowHP"}, {"value", ""}}), st), st), 200);
   ASSERT_EQ((Post("change", with({{"control", "edtDelayShowHPCell"}, {"value", "20"}}), st), st), 200);
   // A bad number is refused and nothing is written.
@@ -72,12 +87,14 @@ TEST_F(SampleWorldAdminForm, CustomMagicEditorSavesARenamedMagicTheServerReloads
   ASSERT_GE(refused["dialogs"].size(), 2u) << refused.dump();
   EXPECT_EQ(refused["dialogs"].back().value("text", ""), "magic表数据出错！");
   EXPECT_FALSE(fs::exists(sheet.string() + ".bak"));
+  EXPECT_EQ(refused.value("unsaved", false), true);
   for (const json& d : refused["dialogs"])
     Post("answer", with({{"dialog", d["id"]}, {"yes", false}}), st);
   ASSERT_EQ((Post("change", with({{"control", "edtEffect"}, {"value", "0"}}), st), st), 200);
   const json saved = Post("press", with({{"control", "btnSave"}}), st);
   ASSERT_EQ(st, 200) << saved.dump();
   EXPECT_TRUE(saved["dialogs"].empty()) << saved.dump();
+  EXPECT_EQ(saved.value("unsaved", true), false);
   EXPECT_EQ(Control(saved, "gridMagicC")["cells"][row][1], "毒云") << saved.dump();
   EXPECT_TRUE(fs::exists(sheet.string() + ".bak"));
   EXPECT_EQ(Post("close", with({}), st).value("closed", false), true);

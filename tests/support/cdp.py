@@ -159,9 +159,14 @@ class Browser:
                 self.events.append(ans)
 
     def open(self, url):
+        """Opens a new tab, which later calls go to (until `use` or the next open)."""
         target = self.call("Target.createTarget", {"url": url}, session=False)["targetId"]
         self.session = self.call("Target.attachToTarget", {"targetId": target, "flatten": True},
                                  session=False)["sessionId"]
+        return self.session
+
+    def use(self, session):
+        self.session = session
 
     def eval(self, expr, wait=False):
         r = self.call("Runtime.evaluate", {"expression": expr, "returnByValue": True, "awaitPromise": wait})
@@ -170,7 +175,9 @@ class Browser:
         return r.get("result", {}).get("value")
 
     def centre(self, element_id):
-        box = self.eval("(()=>{const e=document.getElementById(%s);if(!e)return null;const r=e.getBoundingClientRect();"
+        # In view first: the browser's input goes to what is at the point.
+        box = self.eval("(()=>{const e=document.getElementById(%s);if(!e)return null;"
+                        "e.scrollIntoView({block:'nearest',inline:'nearest'});const r=e.getBoundingClientRect();"
                         "return [r.left+r.width/2,r.top+r.height/2];})()" % json.dumps(element_id))
         if not box:
             raise RuntimeError("no element " + element_id)
@@ -247,6 +254,116 @@ def press_right_after_typing(browser, button):
              lambda: True if browser.eval("window.__changes") > before else None)
     browser.mouse("mouseReleased", xy)
     browser.eval(SETTLED, wait=True)
+
+
+def show_page(browser, page):
+    """Clicks the tabs from the top of the form down to `page`."""
+    path = browser.eval("(p=>{const out=[];for(let c=ctl[p];c&&c.parent;c=ctl[c.parent]){const pc=ctl[c.parent];"
+                        "if(pc&&pc.kind=='pages')out.unshift([pc.name,pc.items.indexOf(c.name)]);}return out;})(%s)"
+                        % json.dumps(page))
+    if not path:
+        raise RuntimeError("no tab leads to " + page)
+    for pages, index in path:
+        tab = "c_%s_%d" % (pages, index)
+        wait_for("the tab " + tab, lambda: True if browser.eval(
+            "!!document.getElementById(%s)" % json.dumps(tab)) else None)
+        browser.click(tab)
+        wait_for("the page " + tab, lambda: True if browser.eval(
+            "ctl[%s].value" % json.dumps(pages)) == index else None)
+
+
+def hint_colour_and_summon_cell(browser, console, tok):
+    """The basic form's hint colour chosen on its look page is the colour
+    of every form's hints; a summon table's bad cell refused by Save gets
+    the focus (its text selected) and its row becomes the current one."""
+    general = "http://127.0.0.1:%d/form?form=general&token=%s" % (console, tok)
+    browser.call("Page.navigate", {"url": general})
+    wait_for("the basic form", lambda: True if browser.eval(
+        "document.body&&document.body.dataset.ready=='1'") else None)
+    show_page(browser, "TabSheet1")
+    aqua = browser.eval("ctl.ColorBoxHint.items.indexOf('Aqua')")
+    browser.eval("(s=>{s.value=%d;s.dispatchEvent(new Event('change'));})(document.getElementById('c_ColorBoxHint'))"
+                 % aqua)
+    browser.eval(SETTLED, wait=True)
+    if browser.eval("ctl.ColorBoxHint.value") != aqua:
+        raise RuntimeError("the hint colour box holds %r" % browser.eval("ctl.ColorBoxHint.value"))
+    browser.eval("document.getElementById('formClose').click()")
+    wait_for("the basic form's close", lambda: True if browser.eval(
+        "document.getElementById('msg').textContent") == "已关闭" else None)
+    skill = "http://127.0.0.1:%d/form?form=skill&token=%s" % (console, tok)
+    browser.call("Page.navigate", {"url": skill})
+    wait_for("the skill form", lambda: True if browser.eval(
+        "document.body&&document.body.dataset.ready=='1'") else None)
+    show_page(browser, "tsMakeSinSuSlave")
+    # The pointer rests on the summon name box: its hint, in aqua.
+    browser.mouse("mouseMoved", browser.centre("c_edtSSName"))
+    shown = wait_for("the hint", lambda: browser.eval(
+        "(h=>h.style.display=='block'?[h.textContent,getComputedStyle(h).backgroundColor]:null)"
+        "(document.getElementById('hint'))"))
+    if shown != ["设置默认召唤的怪物名称.", "rgb(0, 255, 255)"]:
+        raise RuntimeError("the summon name's hint shows %r, not its text in aqua" % shown)
+    # A monster nobody knows in a row of the table, typed as an operator
+    # does; then another row is clicked and Save pressed.
+    rows = browser.eval("ctl.GridDogz.cells.length")
+    row = browser.eval("Math.max(1,ctl.GridDogz.cells.findIndex((r,i)=>i>0&&r[0]!==''))")
+    other = row + 1 if row + 1 < rows else row - 1
+    if other < 1:
+        raise RuntimeError("the summon table has %d rows" % rows)
+
+    def type_cell(r, c, text):
+        cell = "c_GridDogz_%d_%d" % (r, c)
+        browser.click(cell)
+        browser.eval("document.getElementById(%s).select()" % json.dumps(cell))
+        browser.type(text)
+
+    if browser.eval("ctl.GridDogz.cells[%d][0]" % row) == "":
+        type_cell(row, 0, "1")
+    type_cell(row, 1, "无此怪物")
+    browser.click("c_GridDogz_%d_0" % other)
+    browser.eval(SETTLED, wait=True)
+    if browser.eval("ctl.GridDogz.row") != other:
+        raise RuntimeError("the clicked row %d is not the current one" % other)
+    browser.click("c_btnzhssSave")
+    wait_for("the summon table's refusal", lambda: True if browser.eval(
+        "document.getElementById('dtext').textContent") == "怪物名称设置错误！！！" else None)
+    browser.click("dlgOk")
+    cell = "c_GridDogz_%d_1" % row
+    got = wait_for("the focus on the bad cell", lambda: browser.eval(
+        "(a=>a&&a.id==%s?[a.selectionStart,a.selectionEnd,a.value.length,"
+        "document.getElementById('c_GridDogz_%d').className]:null)(document.activeElement)" % (json.dumps(cell), row)))
+    if got[0] != 0 or got[1] != got[2] or got[3] != "cur":
+        raise RuntimeError("the bad cell is focused with selection %r..%r of %r, its row's class %r" % tuple(got))
+
+
+def clear_log_in_two_tabs(browser, console, tok):
+    """"清除日志" on the main page empties its log view, and that of another
+    tab showing the main page."""
+    url = "http://127.0.0.1:%d/?token=%s" % (console, tok)
+    # A line in the log view that the clear must take away.
+    req = urllib.request.Request("http://127.0.0.1:%d/api/command" % console, method="POST",
+                                 data=json.dumps({"command": "reload-notice"}).encode(),
+                                 headers={"Authorization": "Bearer " + tok, "Content-Type": "application/json"})
+    with urllib.request.urlopen(req, timeout=WAIT_S) as r:
+        r.read()
+    line = "正在重新加载游戏公告提示信息"
+    tabs = [browser.open(url), browser.open(url)]
+    for tab in tabs:
+        browser.use(tab)
+        wait_for("the log view's lines", lambda: True if line in (browser.eval(
+            "document.getElementById('log')?document.getElementById('log').textContent:''") or "") else None)
+        browser.eval("window.__old=document.getElementById('log').firstChild")
+    browser.use(tabs[0])
+    browser.eval("window.confirm=()=>true;window.alert=()=>{window.__alerted=true;}")
+    browser.click("cmd_clearlog")
+    for tab in tabs:
+        browser.use(tab)
+        wait_for("the cleared log view", lambda: True if browser.eval(
+            "!window.__old.isConnected") else None)
+        if line in browser.eval("document.getElementById('log').textContent"):
+            raise RuntimeError("the log view holds the cleared line after the clear")
+    browser.use(tabs[0])
+    if not browser.eval("window.__alerted===true"):
+        raise RuntimeError("the clear's answer was not shown")
 
 
 def main():
@@ -418,6 +535,10 @@ def main():
             word = wait_for("the clicked command", lambda: browser.eval(
                 "document.getElementById('word').value||null"))
             print("command editor shown with %d rows, first %s" % (rows - 1, word))
+            hint_colour_and_summon_cell(browser, console, tok)
+            print("hint colour and summon cell focus after %.1f s" % (time.monotonic() - started))
+            clear_log_in_two_tabs(browser, console, tok)
+            print("log view cleared in two tabs after %.1f s" % (time.monotonic() - started))
         finally:
             browser.close()
         print("browser steps took %.1f s" % (time.monotonic() - started))

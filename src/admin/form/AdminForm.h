@@ -28,8 +28,9 @@ class IAdminForm {
   virtual int TimerMs() const { return 0; }
   virtual void OnTimer() {}
   // True while the form holds edits that no Save has written yet (the
-  // page warns before it is closed or reloaded).
-  virtual bool Unsaved() const { return false; }
+  // page warns before it is closed or reloaded). Asked after every request;
+  // a form may read its controls back to tell.
+  virtual bool Unsaved() { return false; }
 
   // ---- the request being handled ----
   void BeginRequest(std::string who) {

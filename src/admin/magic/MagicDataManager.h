@@ -64,6 +64,8 @@ struct TMagicTable {
   std::int32_t ActID = 0;
   std::uint8_t SpellPointType = 0;
   std::uint8_t IgnBuffType = 0;
+
+  bool operator==(const TMagicTable&) const = default;
 };
 
 // The cfg_magicinfo.xls row (columns A..Y in field order).
@@ -93,6 +95,8 @@ struct TMagicInfoTable {
   std::uint8_t replace = 0;
   std::string HeroMagicName;
   std::int32_t forceDis = 0;
+
+  bool operator==(const TMagicInfoTable&) const = default;
 };
 
 // The cfg_magiccustom.xls row. The parameter texts are kept as the sheet
@@ -116,6 +120,8 @@ struct TMagicCustomTable {
   std::int32_t AttRangeID = 0;
   // Column AE. Column AD is the hint players see and is never written here.
   std::uint8_t AttPowerType = 0;
+
+  bool operator==(const TMagicCustomTable&) const = default;
 };
 
 // One effect group (a cfg_skill_present.xls row).
@@ -141,6 +147,8 @@ struct TSkillTable {
   std::uint8_t skillgensui = 0;
   bool bMod = false;     // unused by the model
   bool bDelete = false;  // set by the editor: the next save removes its row and drops it
+
+  bool operator==(const TSkillTable&) const = default;
 };
 
 // One magic: its four rows. A magic's groups form a chain, the head first:

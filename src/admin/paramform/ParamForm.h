@@ -152,7 +152,7 @@ class TParamForm : public IAdminForm {
   void Open() override;
   bool boOpened() const { return m_opened; }
   bool boModValued() const { return !m_marks.empty(); }
-  bool Unsaved() const override { return boModValued(); }
+  bool Unsaved() override { return boModValued(); }
   bool GroupMarked(TConfigType g) const { return m_marks.count(g) != 0; }
   // Marks the groups the control's edit touches and enables every Save
   // button of the form.

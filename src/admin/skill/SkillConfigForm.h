@@ -101,7 +101,7 @@ class TSkillConfigForm final : public IAdminForm {
 
   // ---- the change mark and the load guard ----
   bool boModValued = false;
-  bool Unsaved() const override { return boModValued; }
+  bool Unsaved() override { return boModValued; }
   // True while a page load fills its controls: written-on-change handlers
   // then write nothing (opening and page loads never change a live value).
   bool Loading() const { return m_loading > 0; }

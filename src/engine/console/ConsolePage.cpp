@@ -16,7 +16,7 @@ white-space:pre-wrap;font-family:monospace;padding:.5em}button{margin:2px}#links
 <script>
 const tok=new URLSearchParams(location.search).get('token')||'';
 history.replaceState(null,'',location.pathname);
-const H=tok?{'Authorization':'Bearer '+tok}:{};let since=0;
+const H=tok?{'Authorization':'Bearer '+tok}:{};let since=0,cleared=null;
 async function j(u,o){const r=await fetch(u,Object.assign({headers:H,credentials:'same-origin'},o||{}));return r.json();}
 function mark(up,t){const s=document.createElement('span');s.className=up?'up':'down';s.textContent=t+(up?': up':': down');return s;}
 async function status(){const s=await j('/api/status');document.getElementById('cap').textContent=s.caption;
@@ -26,13 +26,16 @@ d.appendChild(mark(l.gateListening,'gate listener '+l.gateAddr+' ('+l.gates+' ga
 d.appendChild(mark(l.databaseServer,'database server'));d.appendChild(mark(l.sessionServer,'session server'));
 const o=document.createElement('span');o.textContent='online '+l.online+' (highest '+l.highOnline+')';d.appendChild(o);
 const a=document.createElement('div');a.textContent=l.peerAddrs;d.appendChild(a);}
-async function log(){const l=await j('/api/log?since='+since);since=l.next;const e=document.getElementById('log');
+// One log request at a time: two at once would both add the same lines.
+let logs=Promise.resolve();function log(){logs=logs.then(pull,pull);return logs;}
+async function pull(){const l=await j('/api/log?since='+since);since=l.next;const e=document.getElementById('log');
+if(l.cleared!==cleared){e.textContent='';cleared=l.cleared;}
 for(const x of l.lines){e.appendChild(document.createTextNode(x+'\n'));}e.scrollTop=e.scrollHeight;}
 async function run(c){if(c.page){window.open(c.page,'_blank');return;}let conf=false;if(c.confirm){conf=confirm(c.caption+'?');if(!conf)return;}
 const r=await j('/api/command',{method:'POST',headers:Object.assign({'Content-Type':'application/json'},H),
-body:JSON.stringify({command:c.id,confirm:conf})});alert((r.ok?'':'FAILED: ')+r.message);}
+body:JSON.stringify({command:c.id,confirm:conf})});log();alert((r.ok?'':'FAILED: ')+r.message);}
 j('/api/menu').then(m=>{const d=document.getElementById('menu');for(const c of m){const b=document.createElement('button');
-b.textContent=c.caption;b.onclick=()=>run(c);d.appendChild(b);}});
+b.id='cmd_'+c.id;b.textContent=c.caption;b.onclick=()=>run(c);d.appendChild(b);}});
 j('/api/pages').then(p=>{const d=document.getElementById('pages');for(const u of p){if(u=='/gamecmd'||u=='/form')continue;
 const a=document.createElement('a');a.href=u;a.textContent=u;d.appendChild(a);}});
 setInterval(()=>{status();log();},2000);status();log();

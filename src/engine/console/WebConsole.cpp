@@ -454,9 +454,9 @@ struct TWebConsole::TImpl {
       if (!Admit(req, res, false)) return;
       std::uint64_t since = 0;
       if (req.has_param("since")) since = std::strtoull(req.get_param_value("since").c_str(), nullptr, 10);
-      std::uint64_t next = 0;
-      auto lines = frm.LogView(since, next);
-      res.set_content(json{{"next", next}, {"lines", lines}}.dump(-1, ' ', false, json::error_handler_t::replace),
+      std::uint64_t next = 0, clears = 0;
+      auto lines = frm.LogView(since, next, &clears);
+      res.set_content(json{{"next", next}, {"cleared", clears}, {"lines", lines}}.dump(-1, ' ', false, json::error_handler_t::replace),
                       "application/json");
     }));
     server.Get("/api/pages", Handle([this](const httplib::Request& req, httplib::Response& res) {

@@ -86,8 +86,13 @@ class TFrmMain {
   void ShowRunMessage();
   std::string Caption() const;
   // Lines of the log view after sequence number `since`; `next` is the
-  // number to ask from next time.
-  std::vector<std::string> LogView(std::uint64_t since, std::uint64_t& next) const;
+  // number to ask from next time; `clears` (when given) counts the view's
+  // clears so far: a reader that saw another count drops what it shows.
+  std::vector<std::string> LogView(std::uint64_t since, std::uint64_t& next, std::uint64_t* clears = nullptr) const;
+  // One line into the log view as it stands (no log file).
+  void AppendView(const std::string& line);
+  // Empties the log view ("clear log", or a view grown past kLogViewMax).
+  void ClearView();
   TServerStage Stage() const { return m_stage.load(); }
   // The world threads, their maps and how long ago each last ran (ms).
   struct TWorldThreadStatus {
@@ -135,7 +140,6 @@ class TFrmMain {
   // A step of this server's own (joins, early closes) that the stop log's
   // fixed list of lines does not name: written to the debug log only.
   static void StopStepNote(const std::string& s);
-  void AppendView(const std::string& line);
   void SetCaption(std::string c);
   TCommandResult ReloadNotice();
   TCommandResult ReloadLuaList(bool cond);
@@ -175,6 +179,7 @@ class TFrmMain {
   mutable std::mutex m_viewMu;
   std::deque<std::pair<std::uint64_t, std::string>> m_view;
   std::uint64_t m_viewSeq = 0;
+  std::uint64_t m_viewClears = 0;
   std::string m_caption;
 
   std::vector<std::string> m_stopLog;

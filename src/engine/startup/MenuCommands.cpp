@@ -92,8 +92,7 @@ TCommandResult TFrmMain::RunCommand(const std::string& id, bool confirm, const s
     return {StartService(), 200, "StartService"};
   }
   if (id == "clearlog") {
-    std::lock_guard<std::mutex> lk(m_viewMu);
-    m_view.clear();
+    ClearView();
     return {true, 200, "log view cleared"};
   }
   if (!running) return {false, 409, "the service is not running"};

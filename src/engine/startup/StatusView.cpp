@@ -24,13 +24,20 @@ void TFrmMain::AppendView(const std::string& line) {
   m_view.emplace_back(++m_viewSeq, line);
 }
 
-std::vector<std::string> TFrmMain::LogView(std::uint64_t since, std::uint64_t& next) const {
+std::vector<std::string> TFrmMain::LogView(std::uint64_t since, std::uint64_t& next, std::uint64_t* clears) const {
   std::lock_guard<std::mutex> lk(m_viewMu);
   std::vector<std::string> out;
   for (auto& [seq, line] : m_view)
     if (seq > since) out.push_back(line);
   next = m_viewSeq;
+  if (clears) *clears = m_viewClears;
   return out;
+}
+
+void TFrmMain::ClearView() {
+  std::lock_guard<std::mutex> lk(m_viewMu);
+  m_view.clear();
+  ++m_viewClears;
 }
 
 void TFrmMain::Timer1Timer() {
@@ -42,7 +49,10 @@ void TFrmMain::Timer1Timer() {
   {
     std::vector<std::string> lines = DrainMainLogMsgList();
     std::lock_guard<std::mutex> lk(m_viewMu);
-    if (m_view.size() > kLogViewMax) m_view.clear();
+    if (m_view.size() > kLogViewMax) {
+      m_view.clear();
+      ++m_viewClears;
+    }
     for (auto& l : lines) m_view.emplace_back(++m_viewSeq, std::move(l));
   }
   if (GetTickCount64() > g_dwLogTick) {

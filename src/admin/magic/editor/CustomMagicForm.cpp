@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "admin/console/AdminConsole.h"
@@ -188,6 +190,23 @@ class TCustomMagicForm final : public IAdminForm {
   void Closed() override {
     if (magicedit::TMagicDataManager* m = magicedit::MagicData()) m->Clear();
     m_iMagic = 0;
+    m_shown.reset();
+    m_unwritten.clear();
+  }
+
+  // True while the pages would give 保存 something other than the current
+  // skill as it was shown or last saved (or hold a text 保存 refuses, where
+  // the shown skill had none), or a skill of the model differs from its
+  // sheets (made by 新增 or 复制, its effect groups added or deleted, or
+  // its save failed).
+  bool Unsaved() override {
+    magicedit::TMagicDataManager* m = magicedit::MagicData();
+    if (!m) return false;
+    for (const std::int32_t id : m_unwritten)
+      if (m->TryGetMagicData(id)) return true;
+    const std::unique_ptr<magicedit::TMagicData> now = ReadBack();
+    if (!now || !m_shown) return false;
+    return !SameSkill(*now, *m_shown) || (m_shownChecked && !PagesCheck());
   }
 
  private:
@@ -237,6 +256,15 @@ class TCustomMagicForm final : public IAdminForm {
     Add({.name = "cbbJob4", .kind = TCtlKind::Combo, .parent = "tsSkill", .caption = "职业：", .enabled = false,
          .value = -1, .items = kJobs});
     m_effectPage.Build();
+    WatchGroupButton("btnAddGroup");
+    WatchGroupButton("btnDelGroup");
+    // Another effect group shown is no edit: what the page showed of the
+    // group before is dropped, the group now shown is as it was shown.
+    TControl& group = F().At("cbbGroupID");
+    group.onChange = [this, change = group.onChange] {
+      change();
+      RememberShownGroups();
+    };
     Button("btnSave", "保存", "pnlC", &TCustomMagicForm::actSave);
     Button("btnCancel", "取消", "pnlC", &TCustomMagicForm::actCancel);
     Add({.name = "statMain", .kind = TCtlKind::Label});
@@ -385,6 +413,8 @@ class TCustomMagicForm final : public IAdminForm {
     const bool loaded = Model().LoadMagicData();
     if (!loaded)
       for (const auto& m : Model().Messages()) F().ShowError(m.text);
+    else
+      m_unwritten.clear();  // the model is the sheets' again
     if (!Model().TryGetMagicData(m_iMagic)) m_iMagic = 0;
     FillLists();
     ShowSelected();
@@ -411,6 +441,7 @@ class TCustomMagicForm final : public IAdminForm {
 
   void AddSkill(std::unique_ptr<magicedit::TMagicData> d) {
     magicedit::TMagicData* added = Model().Add(std::move(d));
+    m_unwritten.insert(added->iMagicID);
     TControl& g = F().At(kCustomList.grid);
     // An empty list's blank row takes the first skill.
     if (g.cells.size() == 2 && g.cells[1][0].empty()) {
@@ -444,6 +475,7 @@ class TCustomMagicForm final : public IAdminForm {
         return;
       }
       LogWrite(std::to_string(id), "", "deleted", "ok");
+      m_unwritten.erase(id);
       m_iMagic = 0;
       FillLists();
       JumpToMagic(0);
@@ -483,7 +515,13 @@ class TCustomMagicForm final : public IAdminForm {
     m_custom.Save(*d);
     m_effectPage.Save(*d);
     d->bMod = true;
+    // The skill now holds the pages: written, or to be written still.
+    m_unwritten.insert(d->iMagicID);
     const bool ok = Model().SaveMagicData(d);
+    if (ok) {
+      m_unwritten.erase(d->iMagicID);
+      RememberShown();
+    }
     for (const auto& m : Model().Messages()) F().ShowError(m.text);
     LogWrite(std::to_string(d->iMagicID), "", d->Magic.MagName, ok ? "saved" : "not saved");
     const TSkillList& l = d->bSys ? kDefaultList : kCustomList;
@@ -503,6 +541,71 @@ class TCustomMagicForm final : public IAdminForm {
     F().SetValue("cbbWarrior", d.MagicCustom.Warrior == 1 ? 1 : 0);
     m_custom.Load(d);
     m_effectPage.Load(d);
+    RememberShown();
+  }
+
+  // ---- unsaved edits ----
+
+  // What 保存 would make of the current skill: a copy of it with every page
+  // read back into it (the pages are only read). Null when none is shown.
+  std::unique_ptr<magicedit::TMagicData> ReadBack() {
+    const magicedit::TMagicData* d = Current();
+    if (!d) return nullptr;
+    auto img = std::make_unique<magicedit::TMagicData>();
+    img->iMagicID = d->iMagicID;
+    img->bSys = d->bSys;
+    img->Magic = d->Magic;
+    img->MagicInfo = d->MagicInfo;
+    img->MagicCustom = d->MagicCustom;
+    for (const auto& g : d->SkillGroup) img->SkillGroup.push_back(std::make_unique<magicedit::TSkillTable>(*g));
+    SaveDataFromUI_Magic(*img);
+    SaveDataFromUI_MagicInfo(*img);
+    m_custom.Save(*img);
+    m_effectPage.Save(*img);
+    return img;
+  }
+
+  void RememberShown() {
+    m_shown = ReadBack();
+    m_shownChecked = PagesCheck();
+  }
+
+  void RememberShownGroups() {
+    std::unique_ptr<magicedit::TMagicData> now = ReadBack();
+    if (now && m_shown && now->iMagicID == m_shown->iMagicID) m_shown->SkillGroup = std::move(now->SkillGroup);
+  }
+
+  // 保存's checks of every page (they only read).
+  bool PagesCheck() {
+    const magicedit::TMagicData* d = Current();
+    std::string why;
+    return d && CheckMagic(why) && CheckMagicInfo(why) && m_custom.Check(*d, why) && m_effectPage.Check(why);
+  }
+
+  static bool SameSkill(const magicedit::TMagicData& a, const magicedit::TMagicData& b) {
+    if (a.iMagicID != b.iMagicID || !(a.Magic == b.Magic) || !(a.MagicInfo == b.MagicInfo) ||
+        !(a.MagicCustom == b.MagicCustom) || a.SkillGroup.size() != b.SkillGroup.size())
+      return false;
+    for (std::size_t i = 0; i < a.SkillGroup.size(); ++i)
+      if (!(*a.SkillGroup[i] == *b.SkillGroup[i])) return false;
+    return true;
+  }
+
+  // The current skill's effect groups as the page left them: a group
+  // added or deleted lives in the model until the next 保存.
+  std::vector<std::pair<std::int32_t, bool>> GroupState() {
+    std::vector<std::pair<std::int32_t, bool>> out;
+    if (const magicedit::TMagicData* d = Current())
+      for (const auto& g : d->SkillGroup) out.emplace_back(g->id, g->bDelete);
+    return out;
+  }
+  void WatchGroupButton(const char* button) {
+    TControl& b = F().At(button);
+    b.onClick = [this, click = b.onClick] {
+      const auto before = GroupState();
+      click();
+      if (m_iMagic && GroupState() != before) m_unwritten.insert(m_iMagic);
+    };
   }
 
   static std::int64_t JobItem(std::int64_t job) {
@@ -736,6 +839,11 @@ class TCustomMagicForm final : public IAdminForm {
   }
 
   std::int32_t m_iMagic = 0;  // the current skill's id (0: none)
+  // The current skill as the pages read back when it was shown or saved.
+  std::unique_ptr<magicedit::TMagicData> m_shown;
+  bool m_shownChecked = false;  // the pages passed 保存's checks then
+  // Skills of the model that differ from the sheets.
+  std::set<std::int32_t> m_unwritten;
   magicedit::TCustomConfigPage m_custom{Form()};  // the page 自定义配置
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
   TEffectShowPage m_effectPage{F(), [this] { return Current(); }};
