@@ -177,6 +177,13 @@ class TSqliteConnection final : public ISqlConnection {
       }
       if (!onRow(row)) break;  // the reader has what it wanted: the rest is not fetched
     }
+    // A change that reached the file (outside a transaction, or with its
+    // commit) ends a reported run of failures.
+    if (!sqlite3_stmt_readonly(st)) m_uncommitted = true;
+    if (m_uncommitted && sqlite3_get_autocommit(m_db)) {
+      m_uncommitted = false;
+      m_failSaid = false;
+    }
     if (changed) *changed = sqlite3_changes64(m_db);
     // The statements kept before a change of the schema are not kept on.
     if (SqlChangesSchema(sql)) m_cache.Clear();
@@ -186,6 +193,7 @@ class TSqliteConnection final : public ISqlConnection {
   TSqlStatus Begin() override { return Plain("BEGIN IMMEDIATE"); }
   TSqlStatus Commit() override { return Plain("COMMIT"); }
   TSqlStatus Rollback() override {
+    m_uncommitted = false;
     if (!m_db || sqlite3_get_autocommit(m_db)) return TSqlStatus::Ok;
     return Plain("ROLLBACK");
   }
@@ -227,10 +235,18 @@ class TSqliteConnection final : public ISqlConnection {
     m_lastError = std::string("SQLite ") + step + " failed: code " + std::to_string(rc) + " (" + sqlite3_errstr(rc) +
                   ")";
     if (!sql.empty()) m_lastError += " in \"" + SqlStatementHead(sql) + "\"";
-    OutErrorLog("[SQL] " + m_lastError);
-    if (SqliteLost(rc)) {
+    m_uncommitted = false;
+    const bool lost = SqliteLost(rc);
+    const bool waitedOut = (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
+    // A full disk or a failing device fails every try, reopen after reopen:
+    // logged once, and again only after a write went through.
+    if (!(lost && !waitedOut && m_failSaid)) OutErrorLog("[SQL] " + m_lastError);
+    if (lost) {
       // A failed write may leave the file unusable for this handle: reopen next time.
-      if ((rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED) Close();
+      if (!waitedOut) {
+        m_failSaid = true;
+        Close();
+      }
       return TSqlStatus::Lost;
     }
     return TSqlStatus::Refused;
@@ -244,6 +260,8 @@ class TSqliteConnection final : public ISqlConnection {
   TSqliteCache m_cache;  // before m_db closes, its statements are finalized
   TSqlDialect m_dialect{TSqlKind::Sqlite};
   std::string m_lastError;
+  bool m_failSaid = false;     // a loss was logged; the next ones are not until a write succeeds
+  bool m_uncommitted = false;  // a change was made in the open transaction
 };
 
 }  // namespace
