@@ -83,6 +83,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldConsoleCmdTest.cpp
   engine/SampleWorldCustomMonTest.cpp
   engine/SampleWorldDatabaseTest.cpp
+  engine/SampleWorldDiskFullTest.cpp
   engine/SampleWorldDrillTest.cpp
   engine/SampleWorldDummyTest.cpp
   engine/SampleWorldE2ETest.cpp

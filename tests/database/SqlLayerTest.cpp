@@ -280,6 +280,10 @@ TEST(SqlLayerSqlite, AFullDiskIsLoggedOnceUntilAWriteSucceeds) {
       ::signal(SIGXFSZ, SIG_IGN);
       auto c = MakeSqliteConnection(file, 50);
       if (!c->Open() || c->Exec("CREATE TABLE A (X BLOB)", {}) != TSqlStatus::Ok) ::_exit(100);
+      // Another connection keeps the file open, as the server's other
+      // workers do: the failing one reopens at each try.
+      auto other = MakeSqliteConnection(file, 50);
+      if (other->Exec("SELECT COUNT(*) FROM A", {}) != TSqlStatus::Ok) ::_exit(100);
       rlimit room{};
       ::getrlimit(RLIMIT_FSIZE, &room);
       rlimit full = room;

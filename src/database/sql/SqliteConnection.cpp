@@ -145,6 +145,7 @@ class TSqliteConnection final : public ISqlConnection {
       if (rc != SQLITE_OK) return Fail("bind", rc, sql);
     }
     TSqlRow row;
+    const sqlite3_int64 changesBefore = sqlite3_total_changes64(m_db);
     for (;;) {
       rc = sqlite3_step(st);
       if (rc == SQLITE_DONE) break;
@@ -177,9 +178,9 @@ class TSqliteConnection final : public ISqlConnection {
       }
       if (!onRow(row)) break;  // the reader has what it wanted: the rest is not fetched
     }
-    // A change that reached the file (outside a transaction, or with its
-    // commit) ends a reported run of failures.
-    if (!sqlite3_stmt_readonly(st)) m_uncommitted = true;
+    // A row change that reached the file (outside a transaction, or with
+    // its commit) ends a reported run of failures.
+    if (sqlite3_total_changes64(m_db) != changesBefore) m_uncommitted = true;
     if (m_uncommitted && sqlite3_get_autocommit(m_db)) {
       m_uncommitted = false;
       m_failSaid = false;

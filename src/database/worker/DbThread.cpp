@@ -107,8 +107,9 @@ void TDbThread::MarkLost() {
   }
 }
 
-void TDbThread::SayBackWhenSteady(Tick now) {
-  if (!m_outageSaid.load() || m_lost.load() || TickSince(now, m_upSince.load()) < kReconnectMs) return;
+void TDbThread::SayBackWhenSteady(Tick now, bool atEnd) {
+  if (!m_outageSaid.load() || m_lost.load()) return;
+  if (!atEnd && TickSince(now, m_upSince.load()) < kReconnectMs) return;
   if (m_outageSaid.exchange(false))
     OutErrorLog("game database: the connection is back; " + std::to_string(m_heldCount.load()) +
                 " queued requests left");
@@ -296,6 +297,7 @@ void TDbThread::OnEnd() {
     m_held.clear();
     m_heldCount.store(0);
   }
+  SayBackWhenSteady(GetTickCount64(), true);  // the stop came before the steady period was over
   for (auto& fn : m_onEnd) fn(*this);
   std::lock_guard<TMyLock> g(m_Lock);
   if (m_conn) m_conn->Close();

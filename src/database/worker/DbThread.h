@@ -184,7 +184,9 @@ class TDbThread : public TThreadPool {
   bool RunRequest(const THeld& m);
   void FreeRecord(const THeld& m);
   void MarkLost();
-  void SayBackWhenSteady(Tick now);
+  // Logs the end of a logged outage once the connection has served a
+  // reconnect period without a loss (at the end: when it is up).
+  void SayBackWhenSteady(Tick now, bool atEnd = false);
   bool TryReconnect();
   void ReplayHeld();
   void RunStep(TTickStep s);
