@@ -135,6 +135,7 @@ set(QUARN_THREADED_TESTS
   engine/SessionLinkTest.cpp
   engine/StartupTest.cpp
   engine/StopDuringOutageTest.cpp
+  engine/TcpClientTest.cpp
   engine/UserEngineTest.cpp
   foundation/HomeBlocksTest.cpp
   foundation/LiveSetTest.cpp

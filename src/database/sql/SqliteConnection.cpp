@@ -10,6 +10,7 @@
 #include "database/sql/SqlConnection.h"
 #include "database/sql/SqlStatementCache.h"
 #include "foundation/Log.h"
+#include "foundation/ThreadName.h"
 
 namespace quarn {
 namespace {
@@ -241,7 +242,9 @@ class TSqliteConnection final : public ISqlConnection {
     const bool waitedOut = (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
     // A full disk or a failing device fails every try, reopen after reopen:
     // logged once, and again only after a write went through.
-    if (!(lost && !waitedOut && m_failSaid)) OutErrorLog("[SQL] " + m_lastError);
+    // Each worker has its own connection to the file: the line names the
+    // thread, so that the workers' lines of one outage tell themselves apart.
+    if (!(lost && !waitedOut && m_failSaid)) OutErrorLog("[SQL] " + m_lastError + " (thread " + CurrentThreadName() + ")");
     if (lost) {
       // A failed write may leave the file unusable for this handle: reopen next time.
       if (!waitedOut) {
