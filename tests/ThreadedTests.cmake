@@ -85,6 +85,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldCustomMonTest.cpp
   engine/SampleWorldDatabaseTest.cpp
   engine/SampleWorldDbOutageTest.cpp
+  engine/SampleWorldDiskFullTest.cpp
   engine/SampleWorldDrillTest.cpp
   engine/SampleWorldDummyTest.cpp
   engine/SampleWorldE2ETest.cpp
@@ -137,6 +138,7 @@ set(QUARN_THREADED_TESTS
   engine/SessionLinkTest.cpp
   engine/StartupTest.cpp
   engine/StopDuringOutageTest.cpp
+  engine/TcpClientTest.cpp
   engine/UserEngineTest.cpp
   foundation/HomeBlocksTest.cpp
   foundation/LiveSetTest.cpp

@@ -69,6 +69,10 @@ int main(int argc, char** argv) {
   sigaddset(&stopSignals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   signal(SIGPIPE, SIG_IGN);
+  // A file-size limit reached (the operator's, or a disk quota) is a failed
+  // write like a full disk, which the writers hold and retry; by default it
+  // would end the process, world and unsaved players with it.
+  signal(SIGXFSZ, SIG_IGN);
 
   TLogger logger;
   logger.Initialize("./Log/", "./lognpcgive/");

@@ -33,19 +33,33 @@ std::string JoinDir(const std::string& dir, const std::string& name) {
 
 // Log files hold accounts, orders and payment references: only the
 // server's user reads them. A file of an earlier run that others could
-// read is narrowed too. Appends; nullptr (errno set) when it cannot open.
-std::FILE* OpenLogFile(const std::string& path) {
+// read is narrowed too. Appends; -1 (errno set) when it cannot open.
+int OpenLogFile(const std::string& path) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, kLogFileMode);
-  if (fd < 0) return nullptr;
+  if (fd < 0) return -1;
   struct stat st {};
   if (::fstat(fd, &st) == 0 && (st.st_mode & 0777 & ~kLogFileMode) != 0) ::fchmod(fd, kLogFileMode);
-  std::FILE* f = ::fdopen(fd, "ab");
-  if (!f) {
-    const int err = errno;
-    ::close(fd);
-    errno = err;
+  return fd;
+}
+
+// Appends the whole text; on failure the error number of the call that
+// failed (a full disk, a file-size limit), and what got in of the text is
+// cut off again, so that the retried batch is in the file once.
+int AppendWhole(int fd, const std::string& text) {
+  struct stat st {};
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int err = n < 0 ? errno : ENOSPC;
+      if (regular && done > 0) (void)!::ftruncate(fd, st.st_size);
+      return err;
+    }
+    done += static_cast<std::size_t>(n);
   }
-  return f;
+  return 0;
 }
 
 }  // namespace
@@ -165,26 +179,39 @@ void TLogger::FlushAll() { FlushChannels(); }
 
 void TLogger::FlushChannels() {
   std::lock_guard<std::mutex> g(m_flushMu);
-  std::vector<std::string> failures;
+  std::vector<std::string> reports;
   for (TLogChannel c : {TLogChannel::Data, TLogChannel::Save, TLogChannel::Script, TLogChannel::Error,
                         TLogChannel::Debug, TLogChannel::NpcGive}) {
     TChannel& ch = Ch(c);
     if (ch.file.empty()) continue;  // not initialised: lines wait
     try {
       ch.size += SaveLog(ch);
+      if (ch.failing) {
+        ch.failing = false;
+        std::string back = "log channel " + std::string(ch.base) + " is written again";
+        if (ch.dropped > 0) back += "; " + std::to_string(ch.dropped) + " older lines were dropped meanwhile";
+        ch.dropped = 0;
+        reports.push_back(std::move(back));
+      }
       if (ch.size > m_rollSize) {
         ch.file = GetLogFileName(ch.base, ch.nDir);
         std::int64_t sz = GetFSize(ch.file);
         ch.size = sz > 0 ? static_cast<std::uint64_t>(sz) : 0;
       }
     } catch (const std::exception& e) {
-      failures.push_back(e.what());
+      // Once per outage: a full disk would otherwise add a line to the
+      // error channel every period, for as long as it lasts.
+      if (!ch.failing) {
+        ch.failing = true;
+        reports.push_back(std::string("TLogger.Execute Stop Error ") + e.what() + "; the lines are kept (up to " +
+                          std::to_string(kMaxWriting) + ") and written when the file takes them again");
+      }
     }
   }
   // Reported after the loop: the error channel's own lock is free again.
-  for (auto& f : failures) {
-    std::fprintf(stderr, "TLogger.Execute Stop Error %s\n", f.c_str());
-    OutErrorLog("TLogger.Execute Stop Error", std::runtime_error(f));
+  for (auto& r : reports) {
+    std::fprintf(stderr, "%s\n", r.c_str());
+    OutErrorLog(r);
   }
 }
 
@@ -200,8 +227,10 @@ std::uint64_t TLogger::SaveLog(TChannel& ch) {
       ch.pending.clear();
     }
   }
-  if (ch.writing.size() > kMaxWriting)
+  if (ch.writing.size() > kMaxWriting) {
+    ch.dropped += ch.writing.size() - kMaxWriting;
     ch.writing.erase(ch.writing.begin(), ch.writing.begin() + static_cast<std::ptrdiff_t>(ch.writing.size() - kMaxWriting));
+  }
   std::string text;
   std::size_t total = 0;
   for (auto& l : ch.writing) total += l.size() + 2;
@@ -212,12 +241,11 @@ std::uint64_t TLogger::SaveLog(TChannel& ch) {
   }
   const std::uint64_t written = text.size();
   text += "\r\n";
-  std::FILE* f = OpenLogFile(ch.file);
-  if (!f) throw std::runtime_error("cannot open " + ch.file + ": " + std::strerror(errno));
-  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  int err = errno;
-  ok = (std::fclose(f) == 0) && ok;
-  if (!ok) throw std::runtime_error("cannot write " + ch.file + ": " + std::strerror(err));
+  const int fd = OpenLogFile(ch.file);
+  if (fd < 0) throw std::runtime_error("cannot open " + ch.file + ": " + std::strerror(errno));
+  int err = AppendWhole(fd, text);
+  if (::close(fd) != 0 && err == 0 && errno != EINTR) err = errno;
+  if (err != 0) throw std::runtime_error("cannot write " + ch.file + ": " + std::strerror(err));
   ch.writing.clear();
   return written;
 }

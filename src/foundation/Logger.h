@@ -84,6 +84,8 @@ class TLogger final : public ILogSink {
     std::vector<std::string> writing;  // the writer's own
     std::uint64_t size = 0;
     std::string file;
+    bool failing = false;       // the last write failed (reported once)
+    std::uint64_t dropped = 0;  // held lines dropped while failing
   };
   TChannel& Ch(TLogChannel c) { return m_ch[static_cast<int>(c)]; }
   const TChannel& Ch(TLogChannel c) const { return m_ch[static_cast<int>(c)]; }

@@ -148,6 +148,67 @@ TEST_F(DbWorker, WritesDuringAnOutageArriveOnceInOrderAfterReconnect) {
   for (auto& l : log.Lines()) EXPECT_EQ(l.text.find(dir.path().string()), std::string::npos) << l.text;
 }
 
+// A full disk: the file opens again at every try, but each write fails.
+// The worker says so once, however many tries fail, and once that it is
+// back when the writes went through; the held writes arrive once, in order.
+TEST_F(DbWorker, AFullDiskIsLoggedOnceAndItsEndOnceAndTheHeldWritesFollow) {
+  clock.emplace();
+  std::atomic<bool> full{false};
+  std::atomic<int> refused{0};
+  TDbThread::TOptions o;
+  const std::string file = (dir.path() / kGameDbFileName).string();
+  o.connect = [&, file] {
+    return std::make_unique<CuttableConnection>(
+        MakeSqliteConnection(file, 200), cut, [&](std::string_view sql, std::span<const TSqlValue>) {
+          std::optional<TSqlStatus> st;
+          if (full.load() && sql.rfind("INSERT", 0) == 0) {
+            ++refused;
+            st = TSqlStatus::Lost;
+          }
+          return st;
+        });
+  };
+  db = std::make_unique<TDbThread>(std::move(o));
+  db->Register(kWrite, {[](TDbThread& t, std::uint64_t l, void*) {
+                          const TSqlStatus st =
+                              t.Exec("INSERT INTO TBL_LINE(Time, Num) VALUES(?, ?)", {SqlInt(static_cast<std::int64_t>(l)), SqlText("w")});
+                          return st == TSqlStatus::Lost ? TDbResult::Lost : TDbResult::Done;
+                        },
+                        TDbRecord::Sender, nullptr});
+  db->StartRun();
+  ASSERT_TRUE(db->WaitInit(test::kDbStartWaitMs));
+  ASSERT_TRUE(db->DBConnect());
+  const auto count = [&](const char* what) {
+    int n = 0;
+    for (auto& l : log.Lines()) n += l.text.find(what) != std::string::npos;
+    return n;
+  };
+  full = true;
+  db->PostMsg(kWrite, 1);
+  db->PostMsg(kWrite, 2);
+  Drain();
+  ASSERT_EQ(refused.load(), 1);
+  for (int tries = 2; tries <= 4; ++tries) {  // each reconnect opens, and its first write fails
+    clock->Advance(TDbThread::kReconnectMs + 1);
+    db->Wake();
+    ASSERT_TRUE(WaitUntil([&] { return refused.load() == tries; }));
+    Drain();
+  }
+  EXPECT_EQ(db->HeldCount(), 2u);
+  EXPECT_EQ(count("connection is lost"), 1);
+  EXPECT_EQ(count("connection is back"), 0);
+
+  full = false;  // space returns
+  clock->Advance(TDbThread::kReconnectMs + 1);
+  db->Wake();
+  ASSERT_TRUE(WaitUntil([&] { return db->HeldCount() == 0; }));
+  clock->Advance(TDbThread::kReconnectMs + 1);
+  db->Wake();
+  ASSERT_TRUE(WaitUntil([&] { return count("connection is back") == 1; }));
+  EXPECT_EQ(count("connection is lost"), 1);
+  EXPECT_EQ(Times(), (std::vector<std::int64_t>{1, 2}));
+}
+
 TEST_F(DbWorker, AFailedConnectIsLoggedAndAnswersFalse) {
   TDbThread::TOptions o;
   // A directory cannot be opened as a database file.

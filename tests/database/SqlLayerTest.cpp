@@ -2,6 +2,11 @@
 // SQLite ODBC driver (the path production takes to SQL Server); the T-SQL
 // texts of the dialect are checked as written.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <string>
@@ -257,6 +262,60 @@ TEST(SqlLayerSqlite, LockedFileIsLostAndTheSchemaScriptRuns) {
     ASSERT_TRUE(RunSqliteScript(*a, "CREATE TABLE D (W INTEGER);"));
   }  // rolled back
   EXPECT_EQ(a->Exec("SELECT COUNT(*) FROM D", {}), TSqlStatus::Refused);
+}
+
+// A full disk (here a file-size limit of 0 bytes, in a child process: the
+// limit holds for the whole process) fails every write, reopen after
+// reopen: the connection says so once, and again only after a write has
+// gone through in between.
+TEST(SqlLayerSqlite, AFullDiskIsLoggedOnceUntilAWriteSucceeds) {
+  test::TempDir dir;
+  const std::string file = (dir.path() / "game.db").string();
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    int code = 0;
+    {
+      test::CaptureLog log;
+      ::signal(SIGXFSZ, SIG_IGN);
+      auto c = MakeSqliteConnection(file, 50);
+      if (!c->Open() || c->Exec("CREATE TABLE A (X BLOB)", {}) != TSqlStatus::Ok) ::_exit(100);
+      // Another connection keeps the file open, as the server's other
+      // workers do: the failing one reopens at each try.
+      auto other = MakeSqliteConnection(file, 50);
+      if (other->Exec("SELECT COUNT(*) FROM A", {}) != TSqlStatus::Ok) ::_exit(100);
+      rlimit room{};
+      ::getrlimit(RLIMIT_FSIZE, &room);
+      rlimit full = room;
+      full.rlim_cur = 0;
+      const auto said = [&] {
+        int n = 0;
+        for (auto& l : log.Lines()) n += l.text.find("[SQL] ") != std::string::npos;
+        return n;
+      };
+      const TSqlValue blob = TSqlBytes{std::string(20000, 'x')};
+      ::setrlimit(RLIMIT_FSIZE, &full);
+      for (int i = 0; i < 3; ++i)
+        if (c->Exec("INSERT INTO A VALUES (?)", {blob}) != TSqlStatus::Lost) code |= 1;
+      if (said() != 1) code |= 4;
+      ::setrlimit(RLIMIT_FSIZE, &room);  // space returns
+      if (c->Exec("INSERT INTO A VALUES (?)", {blob}) != TSqlStatus::Ok) code |= 8;
+      ::setrlimit(RLIMIT_FSIZE, &full);  // and runs out again: a new outage
+      for (int i = 0; i < 2; ++i) c->Exec("INSERT INTO A VALUES (?)", {blob});
+      if (said() != 2) code |= 16;
+      ::setrlimit(RLIMIT_FSIZE, &room);
+    }
+    ::_exit(code);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  const int code = WEXITSTATUS(status);
+  ASSERT_NE(code, 100) << "the file could not be set up";
+  EXPECT_EQ(code & 1, 0) << "a write on the full disk was not lost";
+  EXPECT_EQ(code & 4, 0) << "three failed writes were not logged once";
+  EXPECT_EQ(code & 8, 0) << "the write after space returned failed";
+  EXPECT_EQ(code & 16, 0) << "the second outage was not logged once more";
 }
 
 TEST(SqlDialect, TSqlAndSqliteTexts) {

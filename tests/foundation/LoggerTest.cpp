@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -8,6 +14,7 @@
 #include <atomic>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "foundation/Log.h"
 #include "foundation/Logger.h"
@@ -179,6 +186,66 @@ TEST_F(LoggerFixture, AFailedWriteKeepsTheBatchAndWritesItFirstLater) {
   logger->WriteData("two");
   NextPeriod();
   EXPECT_EQ(Read("Log/data_20231114_001.txt"), "one\r\ntwo\r\n\r\n");
+}
+
+// A full disk: the failure is reported once per channel, with the reason
+// the write failed, and once more when the channel is written again; the
+// lines held meanwhile follow in their order.
+TEST_F(LoggerFixture, AFullDiskIsReportedOnceWithItsReasonAndTheLinesFollowWhenSpaceReturns) {
+  test::CaptureLog capture;
+  const std::string file = logger->CurrentFile(TLogChannel::Data);
+  fs::create_directories(fs::path(file).parent_path());
+  fs::create_symlink("/dev/full", file);  // every write: "No space left on device"
+  for (int period = 0; period < 3; ++period) {
+    logger->WriteData("line " + std::to_string(period));
+    NextPeriod();
+  }
+  std::vector<std::string> reports;
+  for (auto& l : capture.Lines())
+    if (l.text.find("data") != std::string::npos) reports.push_back(l.text);
+  ASSERT_EQ(reports.size(), 1u) << ::testing::PrintToString(reports);
+  EXPECT_NE(reports[0].find(std::strerror(ENOSPC)), std::string::npos) << reports[0];
+  EXPECT_EQ(reports[0].find(std::strerror(0)), std::string::npos) << reports[0];
+
+  fs::remove(file);  // space again
+  capture.Clear();
+  NextPeriod();
+  NextPeriod();
+  EXPECT_EQ(Read("Log/data_20231114_001.txt"), "line 0\r\nline 1\r\nline 2\r\n\r\n");
+  ASSERT_EQ(capture.Count(), 1u);
+  EXPECT_TRUE(capture.Contains("written again"));
+}
+
+// A file-size limit (as a nearly full disk) cuts a batch in the middle: the
+// part that got in is taken back, so the retried batch is in the file once.
+// In a child process: the limit holds for the whole process.
+TEST_F(LoggerFixture, ABatchCutByAFileSizeLimitIsTakenBackAndWrittenWholeOnce) {
+  const std::string file = logger->CurrentFile(TLogChannel::Data);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    int code = 0;
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 20;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    logger->WriteData(std::string(15, 'a'));
+    logger->WriteData(std::string(15, 'b'));
+    logger->FlushAll();  // 20 of 34 bytes fit
+    if (TLogger::GetFSize(file) > 0) code |= 1;
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    logger->FlushAll();
+    if (dir.Read("Log/data_20231114_001.txt") != std::string(15, 'a') + "\r\n" + std::string(15, 'b') + "\r\n\r\n")
+      code |= 2;
+    ::_exit(code);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status) & 1, 0) << "the cut batch stayed in the file";
+  EXPECT_EQ(WEXITSTATUS(status) & 2, 0) << "the batch is not in the file once";
 }
 
 TEST_F(LoggerFixture, StopWritesEverythingStillPendingAndUnregisters) {

@@ -17,6 +17,7 @@
 #include "config/ConfigStore.h"
 #include "foundation/globals/ProcessGlobals.h"
 #include "foundation/records/HumData.h"
+#include "foundation/wire/FrameSplitter.h"
 #include "foundation/wire/SixBitCoding.h"
 #include "foundation/wire/idents/ClientIdents.h"
 #include "foundation/wire/idents/CrossIdents.h"
@@ -273,6 +274,23 @@ TEST_F(KuafuLinkTest, LengthBeyondOneMiBDropsTheLink) {
     EXPECT_EQ(events.posts, std::vector<std::uint32_t>{static_cast<std::uint32_t>(TM_KUAFUDISCONNECT)});
     EXPECT_TRUE(log.Contains("the stream is broken"));
   }
+}
+
+// A cross server that sends only garbage is dropped once the run passes
+// its bound, with one line; the main loop is told as for any drop.
+TEST_F(KuafuLinkTest, GarbageWithoutAFramePastTheBoundDropsTheLink) {
+  CaptureLog log;
+  events.ups = events.downs = 0;
+  link.reset();
+  Connect();
+  const std::string junk(16 * 1024, 'z');
+  for (std::uint64_t sent = 0; sent <= 2 * kLinkMaxGarbageRun; sent += junk.size()) cross.Send(junk);
+  ASSERT_TRUE(events.Await([&] { return events.downs == 1; }));
+  EXPECT_TRUE(cross.AwaitClosed());
+  EXPECT_FALSE(link->Connected());
+  int dropLines = 0;
+  for (auto& l : log.Lines()) dropLines += l.text.find("without a sound frame") != std::string::npos;
+  EXPECT_EQ(dropLines, 1);
 }
 
 // ---- what the link sends ----

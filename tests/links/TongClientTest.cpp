@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/wire/FrameSplitter.h"
 #include "foundation/wire/ZipMsgObj.h"
 #include "foundation/wire/idents/GameConstants.h"
 #include "foundation/wire/idents/ThreadIdents.h"
@@ -291,6 +292,31 @@ TEST_F(TongClientTest, ALengthPastTheBoundClosesTheLinkUntilTheNextCheck) {
   Marker(9);
   ASSERT_TRUE(AwaitSeen(1));
   EXPECT_EQ(Seen()[0].l, 9u);
+}
+
+// A key store that sends only garbage (no frame code anywhere) is dropped
+// once the run passes its bound, with one line, and made again at the
+// next check; garbage up to the bound followed by a frame is only skipped.
+TEST_F(TongClientTest, AKeyStoreThatKeepsSendingGarbageIsDroppedWithOneLine) {
+  Link();
+  test::CaptureLog log;
+  store.Send(std::string(kLinkMaxGarbageRun / 2, 'z') + TongAnswer(TQSM_QUERYKEYCOUNT, 0, 0, 1));
+  ASSERT_TRUE(AwaitSeen(1));
+  EXPECT_EQ(client->Stats().LinkBreaks, 0u);
+  const std::string junk(16 * 1024, 'z');
+  for (std::uint64_t sent = 0; sent <= 2 * kLinkMaxGarbageRun; sent += junk.size()) store.Send(junk);
+  ASSERT_TRUE(store.AwaitClosed());
+  Barrier();
+  EXPECT_EQ(client->Stats().LinkBreaks, 1u);
+  int dropLines = 0;
+  for (auto& l : log.Lines()) dropLines += l.text.find("without a sound frame") != std::string::npos;
+  EXPECT_EQ(dropLines, 1);
+  clock.Advance(kTongCheckMs + 1);
+  ASSERT_TRUE(store.AwaitAccepts(2));
+  AwaitConnected();
+  Marker(9);
+  ASSERT_TRUE(AwaitSeen(2));
+  EXPECT_EQ(Seen()[1].l, 9u);
 }
 
 // Each answer reaches its receiver; an offline character's answers reach

@@ -10,6 +10,7 @@
 #include "database/sql/SqlConnection.h"
 #include "database/sql/SqlStatementCache.h"
 #include "foundation/Log.h"
+#include "foundation/ThreadName.h"
 
 namespace quarn {
 namespace {
@@ -145,6 +146,7 @@ class TSqliteConnection final : public ISqlConnection {
       if (rc != SQLITE_OK) return Fail("bind", rc, sql);
     }
     TSqlRow row;
+    const sqlite3_int64 changesBefore = sqlite3_total_changes64(m_db);
     for (;;) {
       rc = sqlite3_step(st);
       if (rc == SQLITE_DONE) break;
@@ -177,6 +179,13 @@ class TSqliteConnection final : public ISqlConnection {
       }
       if (!onRow(row)) break;  // the reader has what it wanted: the rest is not fetched
     }
+    // A row change that reached the file (outside a transaction, or with
+    // its commit) ends a reported run of failures.
+    if (sqlite3_total_changes64(m_db) != changesBefore) m_uncommitted = true;
+    if (m_uncommitted && sqlite3_get_autocommit(m_db)) {
+      m_uncommitted = false;
+      m_failSaid = false;
+    }
     if (changed) *changed = sqlite3_changes64(m_db);
     // The statements kept before a change of the schema are not kept on.
     if (SqlChangesSchema(sql)) m_cache.Clear();
@@ -186,6 +195,7 @@ class TSqliteConnection final : public ISqlConnection {
   TSqlStatus Begin() override { return Plain("BEGIN IMMEDIATE"); }
   TSqlStatus Commit() override { return Plain("COMMIT"); }
   TSqlStatus Rollback() override {
+    m_uncommitted = false;
     if (!m_db || sqlite3_get_autocommit(m_db)) return TSqlStatus::Ok;
     return Plain("ROLLBACK");
   }
@@ -227,10 +237,20 @@ class TSqliteConnection final : public ISqlConnection {
     m_lastError = std::string("SQLite ") + step + " failed: code " + std::to_string(rc) + " (" + sqlite3_errstr(rc) +
                   ")";
     if (!sql.empty()) m_lastError += " in \"" + SqlStatementHead(sql) + "\"";
-    OutErrorLog("[SQL] " + m_lastError);
-    if (SqliteLost(rc)) {
+    m_uncommitted = false;
+    const bool lost = SqliteLost(rc);
+    const bool waitedOut = (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
+    // A full disk or a failing device fails every try, reopen after reopen:
+    // logged once, and again only after a write went through.
+    // Each worker has its own connection to the file: the line names the
+    // thread, so that the workers' lines of one outage tell themselves apart.
+    if (!(lost && !waitedOut && m_failSaid)) OutErrorLog("[SQL] " + m_lastError + " (thread " + CurrentThreadName() + ")");
+    if (lost) {
       // A failed write may leave the file unusable for this handle: reopen next time.
-      if ((rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED) Close();
+      if (!waitedOut) {
+        m_failSaid = true;
+        Close();
+      }
       return TSqlStatus::Lost;
     }
     return TSqlStatus::Refused;
@@ -244,6 +264,8 @@ class TSqliteConnection final : public ISqlConnection {
   TSqliteCache m_cache;  // before m_db closes, its statements are finalized
   TSqlDialect m_dialect{TSqlKind::Sqlite};
   std::string m_lastError;
+  bool m_failSaid = false;     // a loss was logged; the next ones are not until a write succeeds
+  bool m_uncommitted = false;  // a change was made in the open transaction
 };
 
 }  // namespace

@@ -100,10 +100,19 @@ const TSqlDialect& TDbThread::Dialect() const {
 
 void TDbThread::MarkLost() {
   if (!m_lost.exchange(true)) {
-    OutErrorLog("game database: the connection is lost (" + (m_conn ? m_conn->LastError() : std::string()) +
-                "); trying again every 5 s, writes stay queued");
+    if (!m_outageSaid.exchange(true))
+      OutErrorLog("game database: the connection is lost (" + (m_conn ? m_conn->LastError() : std::string()) +
+                  "); trying again every 5 s, writes stay queued");
     m_lastConnectTry = GetTickCount64();
   }
+}
+
+void TDbThread::SayBackWhenSteady(Tick now, bool atEnd) {
+  if (!m_outageSaid.load() || m_lost.load()) return;
+  if (!atEnd && TickSince(now, m_upSince.load()) < kReconnectMs) return;
+  if (m_outageSaid.exchange(false))
+    OutErrorLog("game database: the connection is back; " + std::to_string(m_heldCount.load()) +
+                " queued requests left");
 }
 
 TSqlStatus TDbThread::Exec(std::string_view sql, std::span<const TSqlValue> params, const TSqlRowFn& onRow,
@@ -136,9 +145,9 @@ bool TDbThread::TryReconnect() {
   if (!m_conn) return false;
   m_conn->Close();
   if (!m_conn->Open()) return false;
+  m_upSince.store(GetTickCount64());
   m_lost.store(false);
   m_connected.store(true);
-  OutErrorLog("game database: the connection is back; " + std::to_string(m_held.size()) + " queued requests follow");
   return true;
 }
 
@@ -219,6 +228,7 @@ void TDbThread::OnRun() {
         ReplayHeld();
       }
     }
+    SayBackWhenSteady(now);
     if (TickSince(now, m_dwKuaFuTime) >= kKuaFuCheckMs) {
       m_dwKuaFuTime = now;
       RunStep(TTickStep::KuaFuCheck);
@@ -255,11 +265,13 @@ std::int64_t TDbThread::RunDueIn() {
   if (m_opt.sortNow && m_opt.sortNow->load() > 0) due.Now();
   if (m_lost.load()) {
     due.At(m_lastConnectTry.load() + kReconnectMs);
-  } else if (StepPending(TTickStep::Mails) || StepPendingOver(TTickStep::VarBatch) ||
-             StepPendingOver(TTickStep::AbilBatch)) {
+  } else {
+    if (m_outageSaid.load()) due.At(m_upSince.load() + kReconnectMs);  // the end of an outage is told
     // Queued mails go out on the next tick; a backlog is written batch
     // after batch while the line is up.
-    due.Now();
+    if (StepPending(TTickStep::Mails) || StepPendingOver(TTickStep::VarBatch) ||
+        StepPendingOver(TTickStep::AbilBatch))
+      due.Now();
   }
   due.At(m_dwKuaFuTime + kKuaFuCheckMs);
   due.Every(SaveVarTime, kBatchMs);
@@ -285,6 +297,7 @@ void TDbThread::OnEnd() {
     m_held.clear();
     m_heldCount.store(0);
   }
+  SayBackWhenSteady(GetTickCount64(), true);  // the stop came before the steady period was over
   for (auto& fn : m_onEnd) fn(*this);
   std::lock_guard<TMyLock> g(m_Lock);
   if (m_conn) m_conn->Close();

@@ -9,7 +9,10 @@
 // handler answered Lost stays queued (its record kept), and every request
 // posted after it waits behind it, so writes arrive once and in order when
 // the connection is back. A statement the database refuses is logged by
-// the handler and the request dropped.
+// the handler and the request dropped. An outage is logged once: a full
+// disk lets the file open again at every try while each write fails, so
+// the connection counts as back (and is logged so) only once it has
+// served a whole reconnect period without a loss.
 #include <atomic>
 #include <cstdint>
 #include <deque>
@@ -181,6 +184,9 @@ class TDbThread : public TThreadPool {
   bool RunRequest(const THeld& m);
   void FreeRecord(const THeld& m);
   void MarkLost();
+  // Logs the end of a logged outage once the connection has served a
+  // reconnect period without a loss (at the end: when it is up).
+  void SayBackWhenSteady(Tick now, bool atEnd = false);
   bool TryReconnect();
   void ReplayHeld();
   void RunStep(TTickStep s);
@@ -200,6 +206,9 @@ class TDbThread : public TThreadPool {
   // Written by whichever thread found the link lost (under m_Lock) and by
   // the worker's reconnect; read by the worker's tick.
   std::atomic<Tick> m_lastConnectTry{0};
+  // The loss was logged and its end not yet; the last reconnect's tick.
+  std::atomic<bool> m_outageSaid{false};
+  std::atomic<Tick> m_upSince{0};
 
   std::deque<THeld> m_held;  // worker thread
   std::atomic<std::size_t> m_heldCount{0};

@@ -38,6 +38,7 @@ struct TTcpClient::TImpl : std::enable_shared_from_this<TTcpClient::TImpl> {
     std::function<void()> Written;
   };
   std::deque<TOut> Out;           // I/O thread only
+  std::size_t OutBytes = 0;       // the bytes in Out, I/O thread only
   bool Writing = false;
   bool Connecting = false;        // I/O thread only
   char Buf[16384];
@@ -63,6 +64,7 @@ struct TTcpClient::TImpl : std::enable_shared_from_this<TTcpClient::TImpl> {
     Sock.shutdown(asio::ip::tcp::socket::shutdown_both, ec);
     Sock.close(ec);
     Out.clear();
+    OutBytes = 0;
     Writing = false;
     Connecting = false;
     bool was = Conn.exchange(false);
@@ -152,6 +154,7 @@ struct TTcpClient::TImpl : std::enable_shared_from_this<TTcpClient::TImpl> {
         return;
       }
       std::function<void()> written = std::move(Out.front().Written);
+      OutBytes -= Out.front().Bytes.size();
       Out.pop_front();
       if (written && !Down) written();
       WriteMore(gen);
@@ -182,6 +185,13 @@ void TTcpClient::Send(std::string bytes, std::function<void()> written) {
   auto im = m;
   asio::post(m->Io, [im, b = std::move(bytes), w = std::move(written)]() mutable {
     if (!im->Conn) return;
+    if (im->OutBytes + b.size() > kMaxQueuedBytes) {
+      OutErrorLog(im->Name + ": the peer has not taken " + std::to_string(im->OutBytes) +
+                  " bytes sent to it; the connection is dropped");
+      im->Drop(im->Gen);
+      return;
+    }
+    im->OutBytes += b.size();
     im->Out.push_back({std::move(b), std::move(w)});
     im->WriteMore(im->Gen);
   });

@@ -4,7 +4,10 @@
 // through it and learns of the connection state and received bytes through
 // callbacks that run on the I/O thread; they should only copy and post.
 //
-// Send copies the bytes and never waits for the socket. Connect is ignored
+// Send copies the bytes and never waits for the socket. A peer that stops
+// reading does not make the queue grow without bound: past kMaxQueuedBytes
+// the connection is dropped with one line in the error log (OnDisconnect
+// runs, and the owner connects again as after any drop). Connect is ignored
 // while a connection is up or being made; the owner retries on its tick.
 // Every call may come from any thread; requests take effect in the order
 // they were made (Close then Connect reconnects).
@@ -23,6 +26,10 @@ bool TcpHostNameSound(std::string_view host);
 
 class TTcpClient {
  public:
+  // Bytes waiting for the socket at most; the database server's saves of a
+  // full server are a small part of it.
+  static constexpr std::size_t kMaxQueuedBytes = std::size_t{32} << 20;
+
   struct TCallbacks {
     std::function<void(bool ok)> OnConnect;        // result of a Connect
     std::function<void()> OnDisconnect;           // an open connection ended

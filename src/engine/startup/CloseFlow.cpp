@@ -100,7 +100,7 @@ void TFrmMain::SaveItemNumber() {
   SaveSysVarList("ItemNumber", std::to_string(ItemNumberCounter().Current()), true);
   SaveSysVarList("TokenNumber", std::to_string(TokenNumberCounter().Current()), true);
   SaveNumberMarks();
-  if (!SaveGrobalConfig()) OutErrorLog("SaveItemNumber: GlobalVal.ini not written");
+  SaveGrobalConfig();  // a failure is logged there, once while it lasts
 }
 
 }  // namespace quarn

@@ -63,10 +63,18 @@ TIniDoc& FileLocked() {
   return *g_ConfigGlobalVal;
 }
 
+// Saved every 10 s: a file that cannot be written (a full disk) is logged
+// once, until a save goes through again (under g_fileMu).
+bool g_saveFailSaid = false;
+
 bool SaveLocked(const TIniDoc& ini) {
   std::string err;
-  if (ini.SaveFile(FilePath(), 0644, &err)) return true;
-  OutErrorLog("GlobalVal.ini: " + err);
+  if (ini.SaveFile(FilePath(), 0644, &err)) {
+    g_saveFailSaid = false;
+    return true;
+  }
+  if (!g_saveFailSaid) OutErrorLog("GlobalVal.ini: " + err);
+  g_saveFailSaid = true;
   return false;
 }
 
@@ -91,6 +99,7 @@ void OpenGlobalValFile() {
 void CloseGlobalValFile() {
   std::lock_guard<std::mutex> g(g_fileMu);
   g_ConfigGlobalVal.reset();
+  g_saveFailSaid = false;
 }
 
 bool LoadGrobalConfig() {

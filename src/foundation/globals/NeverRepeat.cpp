@@ -66,9 +66,12 @@ bool TCounterMarkFile::Persist(const std::string& name, std::int64_t mark) {
   std::string err;
   if (ini.SaveFile(m_path.string(), 0644, &err)) {
     SyncDir(m_path);
+    m_failSaid = false;
     return true;
   }
-  OutErrorLog("NumberMark: " + err);
+  // Written on every reserve and every 10 s: a full disk is logged once.
+  if (!m_failSaid) OutErrorLog("NumberMark: " + err);
+  m_failSaid = true;
   if (prev < 0) m_marks.erase(name); else m_marks[name] = prev;
   return false;
 }
@@ -116,6 +119,7 @@ void TNeverRepeatCounter::Reserve(std::int64_t needed) {
   std::int64_t mark = base > m_max - m_block ? std::max(base, m_max) : base + m_block;
   if (m_marks->Persist(m_name, mark)) {
     m_retryAfter = 0;
+    m_failSaid = false;
     m_reserved.store(mark, std::memory_order_release);
     return;
   }
@@ -123,6 +127,8 @@ void TNeverRepeatCounter::Reserve(std::int64_t needed) {
   // the failure is counted and logged; the write is retried shortly.
   m_failures.fetch_add(1);
   m_retryAfter = GetTickCount64() + kRetryMs;
+  if (m_failSaid) return;
+  m_failSaid = true;
   OutErrorLog("counter " + m_name + ": reserved mark not written, numbers above " +
               std::to_string(m_reserved.load()) + " are not yet safe across a crash");
 }

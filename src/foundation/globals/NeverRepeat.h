@@ -31,6 +31,7 @@ class TCounterMarkFile {
   std::filesystem::path m_path;
   mutable std::mutex m_mu;
   std::map<std::string, std::int64_t> m_marks;
+  bool m_failSaid = false;  // a failed write was logged; the next ones are not until one succeeds (m_mu)
 };
 
 class TNeverRepeatCounter {
@@ -66,6 +67,7 @@ class TNeverRepeatCounter {
   std::atomic<std::uint64_t> m_failures{0};
   std::mutex m_mu;  // held while a block is reserved and written
   std::uint64_t m_retryAfter = 0;  // tick before which a failed write is not retried (m_mu)
+  bool m_failSaid = false;         // a failed reserve was logged, none since succeeded (m_mu)
   TCounterMarkFile* m_marks = nullptr;
 };
 

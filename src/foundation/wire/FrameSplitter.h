@@ -22,6 +22,10 @@
 
 namespace quarn {
 
+// Bytes without a sound frame after which a peer link is dropped (and made
+// again as after any drop): a peer that keeps sending garbage.
+inline constexpr std::uint64_t kLinkMaxGarbageRun = 64 * 1024;
+
 struct TFrameFormat {
   std::size_t HeaderSize = 0;
   std::uint32_t Code = 0;          // the magic at offset 0
@@ -72,6 +76,8 @@ class TFrameSplitter {
 
   std::size_t Pending() const { return m_Buf.size() - m_Pos; }
   std::uint64_t SkippedBytes() const { return m_Skipped; }
+  // Bytes dropped since the last good frame (or the last Reset).
+  std::uint64_t RunSkipped() const { return m_RunSkipped; }
   std::uint64_t BadFrames() const { return m_BadFrames; }
   std::uint64_t Frames() const { return m_Frames; }
   const TFrameFormat& Format() const { return m_Format; }

@@ -138,9 +138,14 @@ class TKuaFuRecvWorker final : public TThreadPool {
           OutErrorLog(std::string("[Exception]TRecMsgThread.ProcReceiveBuffer Error ") + e.what());
         }
       }
-      if (m_splitter.Broken()) {
+      const bool garbage = m_splitter.RunSkipped() > kLinkMaxGarbageRun;
+      if (garbage)
+        OutErrorLogF("[TKuaFu] the cross server sent %llu bytes without a sound frame: the link is dropped",
+                     static_cast<unsigned long long>(m_splitter.RunSkipped()));
+      if (m_splitter.Broken())
         OutErrorLogF("[TKuaFu] inbound frame of %lld bytes is beyond %zu: the stream is broken, the link is dropped",
                      static_cast<long long>(m_splitter.BrokenLength()), kKuaFuMaxInbound);
+      if (garbage || m_splitter.Broken()) {
         m_splitter.Reset();
         if (m_broken) m_broken();
       }

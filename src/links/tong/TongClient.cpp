@@ -367,9 +367,14 @@ void TTongClient::ExecBuffers(const std::string& block) {
       m_framesIn.fetch_add(1);
       ProcReceiveBuffer(f.Head<TQMsgHeader>(), f.Body, f.BodyLen, f.SignedLen);
     }
-    if (m_splitter.Broken()) {
+    const bool garbage = m_splitter.RunSkipped() > kLinkMaxGarbageRun;
+    if (garbage)
+      OutErrorLogF("TTongClient: the key store sent %llu bytes without a sound frame: the link is closed and made again",
+                   static_cast<unsigned long long>(m_splitter.RunSkipped()));
+    if (m_splitter.Broken())
       OutErrorLogF("TTongClient: a frame with body length %lld (bound %zu): the link is closed and made again",
                    static_cast<long long>(m_splitter.BrokenLength()), kTongMaxBody);
+    if (garbage || m_splitter.Broken()) {
       m_breaks.fetch_add(1);
       m_splitter.Reset();
       m_socket.Close();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <thread>
 
 #include "foundation/globals/GlobalVals.h"
@@ -108,6 +109,25 @@ TEST_F(GlobalValFile, ValuesAreSafeUnderConcurrentUse) {
   SaveGrobalConfig();
   for (auto& x : th) x.join();
   for (int i = 0; i < 500; ++i) EXPECT_EQ(GlobalValues().GetGlobalVal(i) & ((1LL << 40) - 1), 0);
+}
+
+// Saved every 10 s: a file that cannot be written (a full disk) is logged
+// once, and again only after a save went through in between.
+TEST_F(GlobalValFile, AFileThatCannotBeWrittenIsLoggedOncePerOutage) {
+  ASSERT_TRUE(SaveGrobalConfig());
+  test::CaptureLog log;
+  std::filesystem::remove(dir / "GlobalVal.ini");
+  std::filesystem::create_directories(dir / "GlobalVal.ini");  // every save fails
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(SaveGrobalConfig());
+  EXPECT_EQ(log.Count(), 1u);
+  std::filesystem::remove(dir / "GlobalVal.ini");
+  GlobalValues().SetGlobalVal(1, 11);
+  ASSERT_TRUE(SaveGrobalConfig());
+  EXPECT_EQ(Key("GlobalVal1"), "11");
+  std::filesystem::remove(dir / "GlobalVal.ini");
+  std::filesystem::create_directories(dir / "GlobalVal.ini");
+  EXPECT_FALSE(SaveGrobalConfig());
+  EXPECT_EQ(log.Count(), 2u);
 }
 
 TEST_F(GlobalValFile, ServerTypeFromServerInfo) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <set>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include "foundation/globals/NeverRepeat.h"
 #include "foundation/IniDoc.h"
 #include "support/CaptureLog.h"
+#include "support/FakeClock.h"
 #include "support/TempDir.h"
 
 namespace quarn {
@@ -130,6 +132,35 @@ TEST(NeverRepeat, DatabaseValueAboveTheMarkWins) {
   c.RaiseTo(2000001);
   EXPECT_EQ(c.Next(), 2000002);
   EXPECT_GE(MarkOnDisk(marks.Path(), "ItemNumber"), 2000002);
+}
+
+// A mark file that cannot be written (a full disk) fails every draw past
+// the reserve and every stop-time save: the failure is logged once, and
+// again only after a write went through in between.
+TEST(NeverRepeat, AMarkFileThatCannotBeWrittenIsLoggedOncePerOutage) {
+  test::TempDir dir;
+  test::FakeClock clock;
+  test::CaptureLog log;
+  const auto file = dir / "m.ini";
+  TCounterMarkFile marks(file);
+  TNeverRepeatCounter c("ItemNumber", 100, 1);
+  c.Attach(&marks);
+  std::filesystem::create_directories(file);  // a directory where the file goes: every write fails
+  for (int i = 0; i < 3; ++i) {
+    c.Next();
+    clock.Advance(1001);  // the retry is due
+  }
+  EXPECT_FALSE(c.PersistAtStop());
+  EXPECT_GE(c.PersistFailures(), 4u);
+  EXPECT_EQ(log.Count(), 2u) << "the mark file's line and the counter's";
+  std::filesystem::remove(file);
+  c.Next();  // written again
+  EXPECT_EQ(log.Count(), 2u);
+  std::filesystem::remove(file);
+  std::filesystem::create_directories(file);
+  c.Next();
+  c.Next();  // past the block written last
+  EXPECT_EQ(log.Count(), 4u) << "a new outage is logged again";
 }
 
 TEST(NeverRepeat, MalformedMarkIsLoggedAndIgnored) {
