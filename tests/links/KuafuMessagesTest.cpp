@@ -658,19 +658,30 @@ TEST_F(KuafuMessages, AVisitorsKeptExtrasShowInItsBagAndWornListsThere) {
   EXPECT_NE(exAbilIn(LastSent(SM_SENDUSEITEMS), 1000 + kWornSlot).find("护身"), std::string::npos)
       << LastSent(SM_SENDUSEITEMS)->body;
 
-  // One more item's extras alone: both lists again.
-  auto second = Item(kSwordIdx, kBagMake + 1);
-  g_ItemExAbil().ChangeTitle(*second, "第二", 1);
-  TItemExAbilRec one;
-  ASSERT_TRUE(g_ItemExAbil().GetItemExAbilRec(*second, one));
+  // Later, one item's extras changed at home come alone (40039). The store
+  // takes them either way; the worn list is shown again only for a worn
+  // item, and the bag list never: the bag here is the copy of the visit's
+  // start, and a list of it would hide from the client what the visitor
+  // has picked up here since (those items went home).
   Give(visitor, Item(kSwordIdx, kBagMake + 1));
-  const std::string bytes = ItemExAbilRecToBytes(one);
-  Deliver(visitor, GM_KUAFU_ADDITEMADVABIL, 0, 0, 0, EncodeBuffer(bytes.data(), bytes.size()));
-  EXPECT_EQ(Sent(SM_BAGITEMS), 2);
+  auto changed = [&](std::int64_t make, const char* title) {
+    auto item = Item(kSwordIdx, make);
+    g_ItemExAbil().ChangeTitle(*item, title, 1);
+    TItemExAbilRec one;
+    EXPECT_TRUE(g_ItemExAbil().GetItemExAbilRec(*item, one));
+    const std::string bytes = ItemExAbilRecToBytes(one);
+    Deliver(visitor, GM_KUAFU_ADDITEMADVABIL, 0, 0, 0, EncodeBuffer(bytes.data(), bytes.size()));
+  };
+  changed(kBagMake + 1, "第二");
+  EXPECT_NE(extras.GetExAbilToStr(home->m_sUserID + "_" + std::to_string(kBagMake + 1)).find("第二"),
+            std::string::npos);
+  EXPECT_EQ(Sent(SM_BAGITEMS), 1);
+  EXPECT_EQ(Sent(SM_SENDUSEITEMS), 1);
+  changed(1000 + kWornSlot, "护身二");
+  EXPECT_EQ(Sent(SM_BAGITEMS), 1);
   EXPECT_EQ(Sent(SM_SENDUSEITEMS), 2);
-  EXPECT_NE(exAbilIn(LastSent(SM_BAGITEMS), kBagMake + 1).find("第二"), std::string::npos)
-      << LastSent(SM_BAGITEMS)->body;
-  EXPECT_NE(exAbilIn(LastSent(SM_BAGITEMS), kBagMake).find("附加"), std::string::npos);
+  EXPECT_NE(exAbilIn(LastSent(SM_SENDUSEITEMS), 1000 + kWornSlot).find("护身二"), std::string::npos)
+      << LastSent(SM_SENDUSEITEMS)->body;
 }
 
 TEST_F(KuafuMessages, ARawFieldIsTakenOnlyWhenItsHeadMatchesTheTable) {

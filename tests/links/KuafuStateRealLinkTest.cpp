@@ -4,7 +4,9 @@
 // server reports back (an item picked up there, a U-variable a script set
 // there) reaches the player at home through the receive worker and the
 // player's own queue.
+#include <algorithm>
 #include <condition_variable>
+#include <iterator>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -109,6 +111,22 @@ class KuafuStateRealLink : public ItemHandTest {
       while (p->Msg().GetMessage(m, 1, other)) p->Operate(m);
     });
   }
+  // The trip's start up to the cross server's notice page: the player
+  // travels, and the start's messages have reached the cross server.
+  std::int32_t StartTrip(TPlayObject* p) {
+    world.Sync([&] { p->m_kuafuManager.Kuafu(); });
+    const std::int32_t id = p->m_kuafuManager.KuafuID();
+    EXPECT_NE(id, 0);
+    cross.Send(MakeKuafuFrame(GM_SERVERUSERINDEX, id, 0, 4, 0, ""));
+    Flush();
+    RunQueue(p);
+    EXPECT_TRUE(cross.NextFrameOf(GM_DATA_KUAFU));  // the character record
+    cross.Send(Report(id, MakeDefaultMsg(SM_SENDNOTICE, 0, 0, 0, 0), ""));
+    Flush();
+    RunQueue(p);
+    EXPECT_TRUE(p->m_boKuafu);
+    return id;
+  }
   // A report of the cross server for the player (frame ident 5): the head
   // and the text with its zero byte.
   static std::string Report(std::int32_t id, const TDefaultMessage& head, const std::string& text) {
@@ -203,6 +221,65 @@ TEST_F(KuafuStateRealLink, TheTravellersStateGoesThereAndWhatHappensThereComesHo
   EXPECT_EQ(potions, 3);
   EXPECT_EQ(Ran("@PickUpItem3002"), 1);
   EXPECT_EQ(p->Vart().GetVar(1010, ""), 42);
+}
+
+// What changes at home later in the trip reaches the cross server's store
+// of item extras, from which its item views (the lists shown to the
+// visitor, other players' looks at it) take them: an item whose extras a
+// script changed, an item put on that the traveller came by during the
+// trip. Each goes alone as 40039, after the put-on's 40013.
+TEST_F(KuafuStateRealLink, ALaterChangeOfATravellersItemExtrasFollowsItThere) {
+  crossMap = MakeOpenMap(10, 10, "KF1");
+  crossMap->Flag.boKuafu = true;
+  crossMap->m_ehr = &world;
+  TPlayObject* p = Player("Voyager");
+  onCross.push_back(p);
+  auto sword = Item(kSwordIdx, 3000800);
+  g_ItemExAbil().ChangeTitle(*sword, "附加", 0);
+  g_ItemExAbil().ChangeAttr(*sword, 0, 21, 300, 0);
+  TUserItem* carried = sword.get();
+  Give(p, std::move(sword));
+  p->m_PEnvir = crossMap.get();
+  StartTrip(p);
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(StateRealNextData(cross));  // the start's messages
+
+  // The one-item record a message carries.
+  auto recordOf = [](const StateRealMsg& m) {
+    const std::string bytes = DecodeBytes(m.text);
+    TItemExAbilRec rec;
+    EXPECT_TRUE(ItemExAbilRecFromBytes(bytes.data(), bytes.size(), rec));
+    return rec;
+  };
+  // A script changes the carried sword's value and tells the client.
+  world.Sync([&] {
+    g_ItemExAbil().ChangeValue(*carried, 0, '=', 450, 0);
+    p->SendUpdateItem(*carried, 0);
+  });
+  auto m = StateRealNextData(cross);
+  ASSERT_TRUE(m);
+  ASSERT_EQ(m->head.Ident, GM_KUAFU_ADDITEMADVABIL);
+  TItemExAbilRec rec = recordOf(*m);
+  EXPECT_EQ(rec.nMakeIndex, 3000800);
+  EXPECT_EQ(rec.Group[0].sTitle, "附加");
+  EXPECT_TRUE(std::any_of(std::begin(rec.Group[0].Attrs), std::end(rec.Group[0].Attrs),
+                          [](const TExAbilRec& a) { return a.nValue == 450; }));
+
+  // A second sword, come by during the trip, is put on.
+  auto second = Item(kSwordIdx, 3000801);
+  g_ItemExAbil().ChangeTitle(*second, "新得", 0);
+  const std::string key = second->GetsMakeIndex();
+  Give(p, std::move(second));
+  p->Abil().m_WAbil.MaxHandWeight = 200;
+  world.Sync([&] { EXPECT_TRUE(p->ClientTakeOnItems(1, key)) << p->m_sCharName; });
+  m = StateRealNextData(cross);
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->head.Ident, GM_KUAFU_TAKEON);
+  m = StateRealNextData(cross);
+  ASSERT_TRUE(m);
+  ASSERT_EQ(m->head.Ident, GM_KUAFU_ADDITEMADVABIL);
+  rec = recordOf(*m);
+  EXPECT_EQ(rec.nMakeIndex, 3000801);
+  EXPECT_EQ(rec.Group[0].sTitle, "新得");
 }
 
 }  // namespace

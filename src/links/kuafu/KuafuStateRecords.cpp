@@ -261,6 +261,9 @@ bool GetKuafuAbil(TPlayObject& p, std::string& sCoded, std::int32_t& nZipLen) {
   }
 }
 
+// Every worn slot of every page of a player's worn items.
+constexpr std::size_t kKuafuAllWornSlots = 453;
+
 bool GetKuafuItemAdvAbil(TPlayObject& p, std::string& sCoded, std::int32_t& nZipLen) {
   std::string raw;
   std::size_t n = 0;
@@ -273,8 +276,7 @@ bool GetKuafuItemAdvAbil(TPlayObject& p, std::string& sCoded, std::int32_t& nZip
   };
   TBody& body = p.Bodyt();
   TBody::TPageView worn = body.Getpm_AllUseItems();
-  constexpr std::size_t kAllWornSlots = 453;
-  for (std::size_t i = 0; i < kAllWornSlots; ++i) add(worn[i].get());
+  for (std::size_t i = 0; i < kKuafuAllWornSlots; ++i) add(worn[i].get());
   {
     std::lock_guard<std::recursive_mutex> g(p.Bagt().ListLock());
     for (const auto& item : p.Bagt().BagItemList()) add(item.get());
@@ -298,6 +300,20 @@ namespace {
 void ShowVisitorItemsWithExtras(TPlayObject& p) {
   p.SendBagItems();
   p.SendUseItems();
+}
+
+// One item's extras that changed at home during the visit: the worn list
+// again when the visitor wears it here (the worn items follow the home
+// server's put-on and take-off). The bag here is the copy of the visit's
+// start (what the visitor picks up here goes home), so its list is not sent
+// again: the home server has shown the changed item to the client itself.
+void ShowVisitorItemChanged(TPlayObject& p, std::int32_t nMakeIndex) {
+  TBody::TPageView worn = p.Bodyt().Getpm_AllUseItems();
+  for (std::size_t i = 0; i < kKuafuAllWornSlots; ++i)
+    if (const TUserItem* item = worn[i].get(); item && item->GetMakeIndex() == nMakeIndex) {
+      p.SendUseItems();
+      return;
+    }
 }
 
 }  // namespace
@@ -454,7 +470,7 @@ void KuafuAddItemAdvAbil(TPlayObject& p, const TProcessMessage& m) {
   TItemExAbilRec rec;
   if (!ItemExAbilRecFromBytes(bytes.data(), bytes.size(), rec) || rec.nMakeIndex <= 0) return;
   g_KuaFuAbil->DelItemAdv(p.m_sUserID, rec.nMakeIndex);
-  if (g_KuaFuAbil->AddItemAdv(p.m_sUserID, rec)) ShowVisitorItemsWithExtras(p);
+  if (g_KuaFuAbil->AddItemAdv(p.m_sUserID, rec)) ShowVisitorItemChanged(p, rec.nMakeIndex);
 }
 
 void KuafuDoObjBuffer(TPlayObject& p, const TProcessMessage& m) {

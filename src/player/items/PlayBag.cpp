@@ -301,6 +301,9 @@ void TPlayObject::SendAddItem(const TUserItem& UserItem, std::int32_t nParam, st
 void TPlayObject::SendUpdateItem(const TUserItem& UserItem, std::int32_t nType) {
   if (CheckHero()) return;
   SendDefMessage(SM_UPDATEITEM, 0, nType, 0, 0, UserItemToClient(UserItem, m_sUserID));
+  // A traveller's changed item: the cross server's copy of its extras
+  // follows, so the views there show the change too.
+  if (m_boKuafu) m_kuafuManager.SendKuafuItemExAbil(UserItem);
 }
 
 void TPlayObject::SendDelItems(const TUserItem& UserItem, std::int32_t nType, std::int32_t reflash) {

@@ -17,6 +17,7 @@
 #include "foundation/globals/ProcessGlobals.h"
 #include "foundation/globals/StringLists.h"
 #include "foundation/records/SharedRecords.h"
+#include "foundation/records/ItemExAbilRec.h"
 #include "foundation/records/MagicRecords.h"
 #include "foundation/records/UserItem.h"
 #include "foundation/wire/SixBitCoding.h"
@@ -24,6 +25,7 @@
 #include "foundation/wire/idents/CrossIdents.h"
 #include "foundation/wire/idents/GateIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
+#include "items/exabil/ItemExAbil.h"
 #include "player/PlayObject.h"
 #include "player/PlaySocial.h"
 #include "player/items/PlayMoney.h"
@@ -160,6 +162,16 @@ void TKuafuManager::SendCloseUser() { SendKuafuEx(GM_KUAFU_CLOSEUSER, 0, 0, 0, 0
 void TKuafuManager::SendKuafuTakeOnItem(const TUserItem& item) {
   const std::string bytes = item.ToBytes();
   SendKuafuEx(GM_KUAFU_TAKEON, 0, 0, 0, 0, EncodeBuffer(bytes.data(), bytes.size()));
+  // An item the traveller came by during the trip has no extras there yet.
+  SendKuafuItemExAbil(item);
+}
+
+void TKuafuManager::SendKuafuItemExAbil(const TUserItem& item) {
+  if (!OwnerLive() || !m_baseObj->m_boKuafu) return;
+  TItemExAbilRec rec;
+  if (!g_ItemExAbil().GetItemExAbilRec(item, rec) || rec.nMakeIndex <= 0) return;
+  const std::string bytes = ItemExAbilRecToBytes(rec);
+  SendKuafuEx(GM_KUAFU_ADDITEMADVABIL, 0, 0, 0, 0, EncodeBuffer(bytes.data(), bytes.size()));
 }
 
 void TKuafuManager::SendKuafuTakeOffItem(std::int32_t nWhere) { SendKuafuEx(GM_KUAFU_TAKEOFF, nWhere, 0, 0, 0, {}); }

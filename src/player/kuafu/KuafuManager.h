@@ -92,9 +92,14 @@ class TKuafuManager final : public IPlayVarWatch {
   void SendAbilToKuafu(bool boKuaFu);
   // 40012: the trip ends (KuafuEnd sends it).
   void SendCloseUser();
-  // 40013 / 40014: an item put on, one taken off.
+  // 40013 / 40014: an item put on (its extras follow, 40039), one taken
+  // off.
   void SendKuafuTakeOnItem(const TUserItem& item);
   void SendKuafuTakeOffItem(std::int32_t nWhere);
+  // 40039: the extras of one item that changed at home during the trip
+  // (the cross server's item views take them from its own store, filled at
+  // the trip's start). Nothing for an item without extras.
+  void SendKuafuItemExAbil(const TUserItem& item);
   // 40015: the trip's state record.
   bool SendKuafuAdvAbil();
   // 40021: the shown name or its colour changed.
