@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/globals/DelayFree.h"
+#include "foundation/records/DBRequests.h"
 #include "foundation/records/ItemHelpers.h"
 #include "foundation/records/UserItem.h"
 #include "foundation/wire/idents/ClientIdents.h"
@@ -15,6 +16,7 @@
 #include "social/guild/GuildHandlers.h"
 #include "social/guild/GuildManager.h"
 #include "world/maps/Envir.h"
+#include "world/thread/WorldSubsystems.h"
 
 namespace quarn::test {
 namespace {
@@ -267,6 +269,50 @@ TEST_F(GuildStoreReqTest, StorageMovesAreSavedOnceByTheNextTickOrTheMembersLogOu
   RunPlaySteps(TPlayStepKind::LogonOut, *a);  // (the leader's absence is saved too)
   EXPECT_FALSE(g->m_boSaveDue.load());
   EXPECT_GE(store.saves.size(), before + 2);
+}
+
+// The players' saves beside the guild's: for each player save, how many
+// guild saves had been posted when it came.
+class SaveOrderSubsystems final : public IWorldSubsystems {
+ public:
+  explicit SaveOrderSubsystems(RecordingGuildStore& store) : m_store(store) { SetWorldSubsystems(this); }
+  ~SaveOrderSubsystems() override { SetWorldSubsystems(nullptr); }
+  void AddToSaveRcdList(std::unique_ptr<TSaveRcd> rcd) override {
+    std::lock_guard<std::mutex> g(m_store.mu);
+    at.push_back(m_store.saves.size());
+    users.push_back(rcd->sUserID);
+  }
+  std::vector<std::size_t> at;
+  std::vector<std::string> users;
+
+ private:
+  RecordingGuildStore& m_store;
+};
+
+// A storage move writes the side that gives before the side that takes:
+// a deposit queues the member's record at once, before the guild's row;
+// a take leaves the member's record until the guild's row without the
+// item has been posted, then saves it once.
+TEST_F(GuildStoreReqTest, AStorageMoveSavesTheGivingSideBeforeTheTakingSide) {
+  SaveOrderSubsystems saves(store);
+  Give(a, Item(kBladeIdx, 721));
+  const std::size_t guildSaves = store.saves.size();
+  Store(a, 721, 1);
+  ASSERT_EQ(saves.at.size(), 1u);
+  EXPECT_EQ(saves.at[0], guildSaves);
+  EXPECT_EQ(saves.users[0], a->m_sUserID);
+  mgr->Run();
+  ASSERT_EQ(store.saves.size(), guildSaves + 1);
+  Take(a, Key(721), 0);
+  ASSERT_EQ(LastOf(a, SM_GUILDTAKEBACKSTORAGEITEM).head.Recog, 0);
+  EXPECT_EQ(saves.at.size(), 1u);
+  mgr->Run();
+  ASSERT_EQ(store.saves.size(), guildSaves + 2);
+  ASSERT_EQ(saves.at.size(), 2u);
+  EXPECT_EQ(saves.at[1], guildSaves + 2);
+  EXPECT_EQ(saves.users[1], a->m_sUserID);
+  mgr->Run();
+  EXPECT_EQ(saves.at.size(), 2u);  // once
 }
 
 // A stop that comes before the next tick (the world threads have ended,
