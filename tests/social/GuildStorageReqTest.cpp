@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "foundation/globals/DelayFree.h"
-#include "foundation/records/DBRequests.h"
 #include "foundation/records/ItemHelpers.h"
 #include "foundation/records/UserItem.h"
 #include "foundation/wire/idents/ClientIdents.h"
@@ -16,7 +15,6 @@
 #include "social/guild/GuildHandlers.h"
 #include "social/guild/GuildManager.h"
 #include "world/maps/Envir.h"
-#include "world/thread/WorldSubsystems.h"
 
 namespace quarn::test {
 namespace {
@@ -271,30 +269,13 @@ TEST_F(GuildStoreReqTest, StorageMovesAreSavedOnceByTheNextTickOrTheMembersLogOu
   EXPECT_GE(store.saves.size(), before + 2);
 }
 
-// The players' saves beside the guild's: for each player save, how many
-// guild saves had been posted when it came.
-class SaveOrderSubsystems final : public IWorldSubsystems {
- public:
-  explicit SaveOrderSubsystems(RecordingGuildStore& store) : m_store(store) { SetWorldSubsystems(this); }
-  ~SaveOrderSubsystems() override { SetWorldSubsystems(nullptr); }
-  void AddToSaveRcdList(std::unique_ptr<TSaveRcd> rcd) override {
-    std::lock_guard<std::mutex> g(m_store.mu);
-    at.push_back(m_store.saves.size());
-    users.push_back(rcd->sUserID);
-  }
-  std::vector<std::size_t> at;
-  std::vector<std::string> users;
-
- private:
-  RecordingGuildStore& m_store;
-};
-
 // A storage move writes the side that gives before the side that takes:
 // a deposit queues the member's record at once, before the guild's row;
 // a take leaves the member's record until the guild's row without the
 // item has been posted, then saves it once.
 TEST_F(GuildStoreReqTest, AStorageMoveSavesTheGivingSideBeforeTheTakingSide) {
-  SaveOrderSubsystems saves(store);
+  // For each of the players' saves: the guild saves posted when it came.
+  SaveRecorder saves([this] { return store.saves.size(); });
   Give(a, Item(kBladeIdx, 721));
   const std::size_t guildSaves = store.saves.size();
   Store(a, 721, 1);
