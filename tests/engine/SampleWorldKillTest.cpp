@@ -12,10 +12,14 @@
 // twice, or not at all.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "database/GameSchema.h"
 #include "database/sql/SqlConnection.h"
@@ -25,6 +29,7 @@
 #include "foundation/records/UserItem.h"
 #include "foundation/wire/ExtMsgObjs.h"
 #include "foundation/wire/idents/ClientIdents.h"
+#include "foundation/wire/idents/GateIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
 
 namespace quarn::test {
