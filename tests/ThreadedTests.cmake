@@ -101,6 +101,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldItemActionsTest.cpp
   engine/SampleWorldKit.cpp
   engine/SampleWorldKuafuTest.cpp
+  engine/SampleWorldKillTest.cpp
   engine/SampleWorldLiveViewsTest.cpp
   engine/SampleWorldLuaPetTest.cpp
   engine/SampleWorldLuaSkillTest.cpp

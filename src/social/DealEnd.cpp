@@ -15,6 +15,7 @@
 #include "social/Deal.h"
 #include "social/SocialWorld.h"
 #include "world/maps/Envir.h"
+#include "world/thread/PlayManager.h"
 
 namespace quarn {
 
@@ -195,6 +196,11 @@ void ClientDealEnd(TPlayObject& p) {
     DealFinish(p);
     p.WeightChanged();
     partner->WeightChanged();
+    // What crossed is in both records at once, one save right after the
+    // other on the same link: a crash never keeps one side's old record
+    // against the other's new one.
+    TPlayManager::SaveAfterMove(partner);
+    TPlayManager::SaveAfterMove(&p);
   } catch (const std::exception& e) {
     OutErrorLog("[Exception] TPlayObject::ClientDealEnd2, ", e);
   }

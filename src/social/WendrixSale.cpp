@@ -19,6 +19,7 @@
 #include "player/PlayObject.h"
 #include "player/PlayOperate.h"
 #include "player/items/PlayItemUtil.h"
+#include "world/thread/PlayManager.h"
 
 namespace quarn {
 
@@ -124,6 +125,9 @@ std::string CheckWendrixSellItem(TPlayObject& p, const std::string& sMakeIndex) 
   const std::string text = UserItemToClientEx(*item, p.m_sUserID);
   std::unique_ptr<TUserItem> taken = p.Bagt().DelItem1(sMakeIndex, "11唯一ID删除");
   if (!taken) return {};
+  // The item goes on to the trading worker's listing row: the seller's
+  // record without it is queued first.
+  TPlayManager::SaveAfterMove(&p);
   const TItem* std = StdItemOf(taken->GetwIndex());
   if (std && std->btRecordLog == 1) {
     const std::int64_t n = taken->GetnOverLap() > 0 ? taken->GetnOverLap() : 1;

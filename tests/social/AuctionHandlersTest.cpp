@@ -207,6 +207,26 @@ TEST_F(AuctionTest, ListingStepsRefuseOrTakeTheItem) {
   }
 }
 
+// The seller of a listing and a bidder give: each one's record is queued
+// before its job is posted, once; a refused bid saves nobody.
+TEST_F(AuctionTest, AListingAndABidSaveTheGiverBeforeTheirJob) {
+  SaveRecorder saves([this] { return posted.size(); });
+  Give(seller, Item(kHerbStackIdx, 731, 5));
+  seller->m_SysVal[0] = 1;
+  seller->Abil().m_Abil.Level = 10;
+  ClientAddPaimai(*seller, ListBody("0_731", 5));
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(saves.users, (std::vector<std::string>{seller->m_sUserID}));
+  EXPECT_EQ(saves.at, (std::vector<std::size_t>{0}));
+  Listed("other", 1201);
+  ClientJoinPaimai(*bidder, R"({"SMakeIndex":"0_1201","price":50})");  // not above the price
+  EXPECT_EQ(saves.users.size(), 1u);
+  ClientJoinPaimai(*bidder, R"({"SMakeIndex":"0_1201","price":400})");
+  ASSERT_EQ(posted.size(), 2u);
+  EXPECT_EQ(saves.users, (std::vector<std::string>{seller->m_sUserID, bidder->m_sUserID}));
+  EXPECT_EQ(saves.at, (std::vector<std::size_t>{0, 1}));
+}
+
 TEST_F(AuctionTest, ThreeOfFiveSplitsUnderANewKeyAndFiveOfFiveKeepsTheKey) {
   Give(seller, Item(kHerbStackIdx, 801, 5));
   ClientAddPaimai(*seller, ListBody("0_801", 3));

@@ -269,6 +269,33 @@ TEST_F(GuildStoreReqTest, StorageMovesAreSavedOnceByTheNextTickOrTheMembersLogOu
   EXPECT_GE(store.saves.size(), before + 2);
 }
 
+// A storage move writes the side that gives before the side that takes:
+// a deposit queues the member's record at once, before the guild's row;
+// a take leaves the member's record until the guild's row without the
+// item has been posted, then saves it once.
+TEST_F(GuildStoreReqTest, AStorageMoveSavesTheGivingSideBeforeTheTakingSide) {
+  // For each of the players' saves: the guild saves posted when it came.
+  SaveRecorder saves([this] { return store.saves.size(); });
+  Give(a, Item(kBladeIdx, 721));
+  const std::size_t guildSaves = store.saves.size();
+  Store(a, 721, 1);
+  ASSERT_EQ(saves.at.size(), 1u);
+  EXPECT_EQ(saves.at[0], guildSaves);
+  EXPECT_EQ(saves.users[0], a->m_sUserID);
+  mgr->Run();
+  ASSERT_EQ(store.saves.size(), guildSaves + 1);
+  Take(a, Key(721), 0);
+  ASSERT_EQ(LastOf(a, SM_GUILDTAKEBACKSTORAGEITEM).head.Recog, 0);
+  EXPECT_EQ(saves.at.size(), 1u);
+  mgr->Run();
+  ASSERT_EQ(store.saves.size(), guildSaves + 2);
+  ASSERT_EQ(saves.at.size(), 2u);
+  EXPECT_EQ(saves.at[1], guildSaves + 2);
+  EXPECT_EQ(saves.users[1], a->m_sUserID);
+  mgr->Run();
+  EXPECT_EQ(saves.at.size(), 2u);  // once
+}
+
 // A stop that comes before the next tick (the world threads have ended,
 // the member never logs out): the stop posts the waiting save itself.
 TEST_F(GuildStoreReqTest, AStopBeforeTheNextTickPostsTheWaitingSave) {

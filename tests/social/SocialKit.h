@@ -3,6 +3,7 @@
 // manager, the social rows and hooks, a fake clock, the sends captured per
 // player (each player has a socket of its own), the labels each player ran
 // and recording item and gold logs.
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -25,6 +26,8 @@
 #include "social/SocialWorld.h"
 #include "world/abil/MyAbil.h"
 #include "world/creature/CreatureWorld.h"
+#include "world/thread/WorldSubsystems.h"
+#include "foundation/records/DBRequests.h"
 
 namespace quarn::test {
 
@@ -34,6 +37,25 @@ inline std::string SocialKitHint(std::int32_t id) {
   if (id == 62 || id == 63) return "等级%s才能交易";
   return {};
 }
+
+// The character saves the world queues while it lives, each with what
+// `probe` counted when it came (how many rows had been posted, say).
+class SaveRecorder final : public IWorldSubsystems {
+ public:
+  explicit SaveRecorder(std::function<std::size_t()> probe = {}) : m_probe(std::move(probe)) {
+    SetWorldSubsystems(this);
+  }
+  ~SaveRecorder() override { SetWorldSubsystems(nullptr); }
+  void AddToSaveRcdList(std::unique_ptr<TSaveRcd> rcd) override {
+    users.push_back(rcd->sUserID);
+    at.push_back(m_probe ? m_probe() : 0);
+  }
+  std::vector<std::string> users;
+  std::vector<std::size_t> at;
+
+ private:
+  std::function<std::size_t()> m_probe;
+};
 
 class SocialTest : public ItemHandTest {
  protected:

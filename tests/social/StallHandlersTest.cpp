@@ -169,6 +169,22 @@ TEST_F(StallTest, BuyingPaysTheSellerLessTheFeeAndTheLastItemClosesTheStall) {
   EXPECT_EQ(RanBy(seller, "@StopMyShop"), 1);
 }
 
+// A sale saves both parties at once (the seller first); a buy that finds
+// the item gone saves nobody.
+TEST_F(StallTest, ASaleSavesBothPartiesAtOnce) {
+  Give(seller, Item(kSwordIdx, 51));
+  Give(seller, Item(kSwordIdx, 52));
+  ClientOpenStall(*seller, Open("Mine", {Entry("0_51", 1, 1000), Entry("0_52", 1, 1000)}));
+  ASSERT_TRUE(Stalling(seller));
+  SaveRecorder saves;
+  const std::string buy = "{\"userid\":\"" + seller->m_sUserID + "\",\"items\":{\"SMakeIndex\":\"0_51\"}}";
+  ClientBuyStallitem(*buyer, buy);
+  ASSERT_EQ(Swords(buyer), 1);
+  EXPECT_EQ(saves.users, (std::vector<std::string>{seller->m_sUserID, buyer->m_sUserID}));
+  ClientBuyStallitem(*buyer, buy);
+  EXPECT_EQ(saves.users.size(), 2u);
+}
+
 TEST_F(StallTest, ASellerAtTheGoldCeilingIsRefusedBeforeTheBuyerPays) {
   g_DataConfig.Modify([](TGameConfig& c) { c.nGoldNumMax = 10'000; });
   seller->ChangeMoney(kGoldIdx, '+', 9'500, 0, "test", false);

@@ -24,6 +24,7 @@
 #include "player/items/PlayStorage.h"
 #include "player/reclaim/ReclaimMgr.h"
 #include "world/thread/WorldMsgRecords.h"
+#include "world/thread/PlayManager.h"
 
 namespace quarn {
 
@@ -105,22 +106,29 @@ std::unique_ptr<TUserItem> TakeHandOver(const TPlayObject& p, std::int64_t nId) 
 
 // An item handed over by another thread. It is never lost: bag, else
 // mail, else the owner's feet.
+void PlaceHandedItem(TPlayObject& p, std::unique_ptr<TUserItem> item) {
+  if (p.AddItemToBag(item, false, 0, false) || !item) return;
+  const TItem* std = StdItemOf(item->GetwIndex());
+  if (std && MailBagItem(p, *item, *std, 310)) return;
+  if (p.TBaseObject::DropItemDown(*item, 1, false, nullptr, &p, 0, -1)) {
+    OutDebugLog("[TPlayObject] an item handed to " + p.m_sCharName + " found no room and was put at its feet");
+    return;
+  }
+  OutErrorLog("[TPlayObject] an item handed to " + p.m_sCharName +
+              " found no room, mail or ground; kept in the warehouse list");
+  p.m_StorageItemList.push_back(std::move(item));
+}
+
 bool OpThrAddItemToBag(TPlayObject& p, TProcessMessage& m) {
   std::unique_ptr<TUserItem> item = TakeHandOver(p, m.nParam1);
   if (!item) {
     OutDebugLog("[TPlayObject] RM_THR_ADDITEMTOBAG for " + p.m_sCharName + " names no item handed to it; dropped");
     return false;
   }
-  if (p.AddItemToBag(item, false, 0, false) || !item) return false;
-  const TItem* std = StdItemOf(item->GetwIndex());
-  if (std && MailBagItem(p, *item, *std, 310)) return false;
-  if (p.TBaseObject::DropItemDown(*item, 1, false, nullptr, &p, 0, -1)) {
-    OutDebugLog("[TPlayObject] an item handed to " + p.m_sCharName + " found no room and was put at its feet");
-    return false;
-  }
-  OutErrorLog("[TPlayObject] an item handed to " + p.m_sCharName +
-              " found no room, mail or ground; kept in the warehouse list");
-  p.m_StorageItemList.push_back(std::move(item));
+  PlaceHandedItem(p, std::move(item));
+  // The item has left its store (an auction row, say): it is saved with
+  // the player at once, wherever it landed.
+  TPlayManager::SaveAfterMove(&p);
   return false;
 }
 

@@ -15,6 +15,7 @@
 #include "items/body/Body.h"
 #include "player/PlayObject.h"
 #include "player/use/PlayUseBag.h"
+#include "world/thread/PlayManager.h"
 
 namespace quarn {
 
@@ -44,13 +45,18 @@ bool FreeSlot(TPlayObject& p, int page, int shownAfter, int s) {
     return false;
   }
   const std::string items = "[" + UserItemToClientEx(*ref, p.m_sUserID) + "]";
+  // The player gives: the record without the item is queued before the
+  // mail goes to the game database.
+  std::unique_ptr<TUserItem> out = std::move(ref);
+  TPlayManager::SaveAfterMove(&p);
   const TMailResult r = mail->SendMailForWendrixSell(p.m_sUserID, kReturnMemo, items);
   if (r != TMailResult::Stored && r != TMailResult::Forwarded) {
-    OutErrorLog("TPlayObject.ClientChangeEquipPage: mail of " + ref->GetsMakeIndex() + " refused; it stays on page " +
+    OutErrorLog("TPlayObject.ClientChangeEquipPage: mail of " + out->GetsMakeIndex() + " refused; it stays on page " +
                 std::to_string(page));
+    ref = std::move(out);
+    TPlayManager::SaveAfterMove(&p);
     return false;
   }
-  ref.reset();
   return true;
 }
 

@@ -19,6 +19,7 @@
 #include "script/dispatch/DispatchKit.h"
 #include "script/npc/NpcCommands.h"
 #include "script/npc/ScriptPlayer.h"
+#include "world/thread/PlayManager.h"
 
 namespace quarn {
 
@@ -82,12 +83,17 @@ std::string CollectKey(IScriptPlayer* p) {
   return po ? po->m_sUserID : std::string();
 }
 
-void Post(std::unique_ptr<TMailInfo> mail) {
+// The script's player may have paid for the mail (a TAKE before it): the
+// payer gives, so its record is queued before the mail goes on to the game
+// database, and a crash between the two never finds the payment both in
+// the player's last save and in the mail.
+void Post(TPlayObject* payer, std::unique_ptr<TMailInfo> mail) {
   const auto deliver = Deliver();
   if (!*deliver) {
     NotPresent("mail", "SENDMAIL / SENDMAILEX (no mail sender)");
     return;
   }
+  if (payer) TPlayManager::SaveAfterMove(payer);
   (*deliver)(std::move(mail));
 }
 
@@ -103,7 +109,7 @@ void SendMail(TNormNpc& npc, IScriptPlayer* p, const Info& info) {
   mail->sLable = info.sParam2;
   mail->sMemo = info.sParam3;
   mail->sItem = ScriptMailRewardJson(rewards);
-  Post(std::move(mail));  // the sender tells the player by its user id
+  Post(po, std::move(mail));  // the sender tells the player by its user id
 }
 
 void SendMailEx(TNormNpc& npc, IScriptPlayer* p, const Info& info) {
@@ -131,7 +137,7 @@ void SendMailEx(TNormNpc& npc, IScriptPlayer* p, const Info& info) {
   mail->sItem = ScriptMailRewardJson(rewards);
   // A key by name is not a user id: the sender cannot tell that player.
   if (byName) byName->SendDefMessage(SM_NEWMAIL, 0, 0, 0, 0, {});
-  Post(std::move(mail));
+  Post(DispatchPlayOf(p), std::move(mail));
 }
 
 void MailGive(TNormNpc& npc, IScriptPlayer* p, const Info& info) {

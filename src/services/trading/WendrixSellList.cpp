@@ -1,10 +1,13 @@
 #include "services/trading/WendrixSellList.h"
 
+#include <vector>
+
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
 #include "foundation/TextCoding.h"
 #include "player/PlayObject.h"
 #include "world/thread/WorldMsgRecords.h"
+#include "world/thread/PlayManager.h"
 
 namespace quarn {
 
@@ -107,6 +110,17 @@ void TWendrix_SellList::SetPlayMoney(TPlayObject* player) {
   if (!player) return;
   const std::string& id = player->m_sUserID;
   std::lock_guard<std::recursive_mutex> g(m_mu);
+  // The rows' updates go to the trading worker after the player's record
+  // that holds the money moved is queued: a crash between them never
+  // leaves the row settled against an old record.
+  struct TUpdate {
+    const TWendrix_SellInfo* e;
+    std::int32_t nState, nDecState, nGetState;
+  };
+  std::vector<TUpdate> updates;
+  bool moved = false;
+  auto PostUpdate = [&updates](const TWendrix_SellInfo& e, std::int32_t nState, std::int32_t nDecState,
+                               std::int32_t nGetState) { updates.push_back({&e, nState, nDecState, nGetState}); };
   for (TWendrix_SellInfo& e : m_list) {
     const std::uint64_t amount = static_cast<std::uint64_t>(e.nMoney < 0 ? 0 : e.nMoney);
     const std::int32_t kind = e.nMoneyID;
@@ -114,6 +128,7 @@ void TWendrix_SellList::SetPlayMoney(TPlayObject* player) {
       if (e.nState == 3 && e.nDecState == 1) {
         // Withdrawn after the money was taken: it goes back.
         player->ChangeMoney(kind, '+', amount, kind, WendrixSellBackReason(e.sOrder), true);
+        moved = true;
         e.nState = 4;
         PostUpdate(e, 4, 0, 0);
       } else if (e.nState == 3 && e.nDecState == 0 && e.nGetState == 0) {
@@ -127,6 +142,7 @@ void TWendrix_SellList::SetPlayMoney(TPlayObject* player) {
           OutErrorLogF("sale list: %s cannot pay %llu of money %d for order %s; it stays unpaid", id.c_str(),
                        static_cast<unsigned long long>(amount), kind, e.sOrder.c_str());
         } else {
+          moved = true;
           e.nDecState = 1;
           if (e.nState == 2 && e.nGetState == 1) {
             e.nState = 4;
@@ -141,6 +157,7 @@ void TWendrix_SellList::SetPlayMoney(TPlayObject* player) {
       if (e.nState == 2 && e.nGetState == 0) {
         e.nGetState = 1;
         player->ChangeMoney(kind, '+', amount, kind, WendrixSellBackReason(e.sOrder), true);
+        moved = true;
         if (e.nDecState == 1) {
           e.nState = 4;
           PostUpdate(e, 4, 0, 1);
@@ -151,6 +168,8 @@ void TWendrix_SellList::SetPlayMoney(TPlayObject* player) {
       if (e.nState == 3 && e.nDecState == 1 && e.nGetState == 1) PostUpdate(e, 4, 0, 0);
     }
   }
+  if (moved) TPlayManager::SaveAfterMove(player);
+  for (const TUpdate& u : updates) this->PostUpdate(*u.e, u.nState, u.nDecState, u.nGetState);
 }
 
 void TWendrix_SellList::ClearWendrix_SellInfoList() {

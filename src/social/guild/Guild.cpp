@@ -1,5 +1,6 @@
 #include "social/guild/Guild.h"
 
+#include <algorithm>
 #include <atomic>
 #include <ctime>
 
@@ -17,7 +18,9 @@
 #include "foundation/wire/GameMsgObjs.h"
 #include "foundation/wire/ObjIdentRegistries.h"
 #include "player/PlayObject.h"
+#include "social/SocialWorld.h"
 #include "social/guild/GuildJson.h"
+#include "world/thread/PlayManager.h"
 
 namespace quarn {
 
@@ -330,15 +333,29 @@ bool TGUild::FlushSave() {
   return true;
 }
 
+void TGUild::SaveTakerAfterGuild(const std::string& sUserID) {
+  std::lock_guard<std::mutex> g(m_SaveTakersMu);
+  if (std::find(m_SaveTakers.begin(), m_SaveTakers.end(), sUserID) == m_SaveTakers.end())
+    m_SaveTakers.push_back(sUserID);
+}
+
 void TGUild::SaveGuildInfoFile() {
   m_boSaveDue.store(false, std::memory_order_relaxed);  // this save carries every earlier change
-  if (IsKuaFu()) return;
-  IGuildStore* store = GuildStore();
-  if (!store) {
-    NotPresent("game database workers", "guild saves (TM_SAVEGUILD)");
-    return;
+  std::vector<std::string> takers;
+  {
+    std::lock_guard<std::mutex> g(m_SaveTakersMu);
+    takers.swap(m_SaveTakers);
   }
-  store->PostSave(MakeGuildInfo());
+  if (!IsKuaFu()) {
+    if (IGuildStore* store = GuildStore())
+      store->PostSave(MakeGuildInfo());
+    else
+      NotPresent("game database workers", "guild saves (TM_SAVEGUILD)");
+  }
+  // The takers' records follow the row that no longer holds their items.
+  for (const std::string& id : takers)
+    if (TPlayObject* p = SocialOnline(id))
+      OnPlayerThread(*p, [](TPlayObject& q) { TPlayManager::SaveAfterMove(&q); });
 }
 
 }  // namespace quarn

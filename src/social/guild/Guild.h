@@ -172,6 +172,10 @@ class TGUild final : public ICreatureGuild, public IGuildVarStore {
   void SaveGuildInfoSoon() { m_boSaveDue.store(true, std::memory_order_relaxed); }
   // Posts a wanted save; true when one was due.
   bool FlushSave();
+  // A member took an item from the storage: the guild's row gives, so it is
+  // written first; the member's record is saved once the guild's next save
+  // has been posted (a crash between the two never finds the item in both).
+  void SaveTakerAfterGuild(const std::string& sUserID);
   void RefMemberName() override;
   std::string GuildName() const override { return sGuildName; }
   std::string Notice() const override { return sNotice; }
@@ -387,6 +391,8 @@ class TGUild final : public ICreatureGuild, public IGuildVarStore {
   // The leader's switch of alliance applications (the AUTHALLY command).
   std::atomic<bool> m_boEnableAuthAlly{false};
   std::atomic<bool> m_boSaveDue{false};
+  std::mutex m_SaveTakersMu;
+  std::vector<std::string> m_SaveTakers;  // user ids saved after the guild's next save
   std::uint64_t m_LastChgGuildColorTick = 0;
   mutable std::recursive_mutex m_Lock;
   mutable std::recursive_mutex m_VarLock;

@@ -14,6 +14,7 @@
 #include "social/guild/GuildHandlers.h"
 #include "social/guild/GuildJson.h"
 #include "social/guild/GuildManager.h"
+#include "world/thread/PlayManager.h"
 
 namespace quarn {
 
@@ -66,6 +67,8 @@ void ClientGuildAddGold(TPlayObject& p, std::int64_t nAmount) {
     if (bonus > 0)
       p.ChangeMoney(kGdGuildDonationBonusCurrency, '+', static_cast<std::uint64_t>(bonus), 0, "ClientGuildAddGold+", true);
   }
+  // The donor's record is queued before the guild's row is written.
+  TPlayManager::SaveAfterMove(&p);
   g->SaveGuildInfoFile();
   p.SendDefMessage(SM_GUILDGOLD, 0, 0, 0, 0, {});
   p.SendMyGuild(0);

@@ -33,6 +33,7 @@
 #include "social/guild/GuildHandlers.h"
 #include "social/guild/GuildJson.h"
 #include "world/maps/Envir.h"
+#include "world/thread/PlayManager.h"
 
 namespace quarn {
 
@@ -257,6 +258,10 @@ void ClientGuildStorageItem(TPlayObject& p, const std::string& sBody, std::int64
   p.WeightChanged();
   if (!absorbed) GsSendStore(p, split ? 1 : 2, 0, okBody);
   g->StorageInOutLog(kStoreLogDonate, p.m_sCharName, std->Name);
+  // The player gives: its record is queued now, the guild's row that takes
+  // the item on the guild manager's next tick (a crash between them never
+  // finds the item in both).
+  TPlayManager::SaveAfterMove(&p);
   g->SaveGuildInfoSoon();
   SendGuildStorageLog(p);
 }
@@ -328,6 +333,7 @@ void ClientGuildTakeBackStorageItem(TPlayObject& p, const std::string& sBody, st
   }
   g->StorageInOutLog(kStoreLogExchange, p.m_sCharName, std->Name);
   g->SaveGuildInfoSoon();
+  g->SaveTakerAfterGuild(p.m_sUserID);
   SendGuildStorageLog(p);
   if (std->btRecordLog) GsLog(p, LOG_StoreDec, logCopy, movedCount, "行会仓库取");
 }

@@ -21,6 +21,7 @@
 #include "player/PlayOperate.h"
 #include "player/items/PlayItemUtil.h"
 #include "social/mail/MailJson.h"
+#include "world/thread/PlayManager.h"
 
 namespace quarn {
 
@@ -325,6 +326,9 @@ bool OpThrGetMail(TPlayObject& p, TProcessMessage& m) {
   else
     GetmailItem(p, h.sItem);
   p.FuncNpcCall("@GetMailItem", std::vector<std::string>{std::to_string(h.nKind), h.sTitle, h.sItem});
+  // The mail's row is already marked taken: the attachment is saved with
+  // the player at once, or a crash would lose it from both.
+  TPlayManager::SaveAfterMove(&p);
   return false;
 }
 

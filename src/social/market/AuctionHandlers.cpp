@@ -32,6 +32,7 @@
 #include "social/market/PaimaiStore.h"
 #include "world/abil/MyAbil.h"
 #include "world/creature/CreatureWorld.h"
+#include "world/thread/PlayManager.h"
 
 namespace quarn {
 
@@ -221,10 +222,14 @@ void ClientAddPaimai(TPlayObject& p, const std::string& body) {
   m->asker = AucAsker(p);
   m->listing = std::move(listing);
   ++p.m_nPaiMaiCount;
+  // The seller gives: its record without the item is queued before the
+  // listing goes on to be written.
+  TPlayManager::SaveAfterMove(&p);
   if (!AucPost(TM_ADDPAIMAIITEM, 0, std::move(m))) {
     // Nobody took the listing: the item goes back.
     --p.m_nPaiMaiCount;
     p.AddItemToBag(logCopy, true, 0, false);
+    TPlayManager::SaveAfterMove(&p);
     return;
   }
   p.SendDefMessage(SM_ADDPAIMAIITEM, 0, 0, 0, 0, MarketDump(answer));
@@ -293,8 +298,13 @@ void ClientJoinPaimai(TPlayObject& p, const std::string& body) {
   m->nPrice = static_cast<std::int32_t>(price);
   m->nPaid = static_cast<std::int32_t>(pay);
   m->btCurrency = static_cast<std::uint8_t>(currency);
-  if (!AucPost(TM_JOINPAIMAI, 0, std::move(m)))
+  // The bidder gives: its record without the payment is queued before the
+  // listing takes it (a refund of it later comes by mail).
+  TPlayManager::SaveAfterMove(&p);
+  if (!AucPost(TM_JOINPAIMAI, 0, std::move(m))) {
     p.ChangeMoney(currency, '+', static_cast<std::uint64_t>(pay), 0, "竞拍", true);
+    TPlayManager::SaveAfterMove(&p);
+  }
 }
 
 void ClientGetPaimaiItem(TPlayObject& p, const std::string& body) {

@@ -27,6 +27,7 @@
 #include "world/abil/MyAbil.h"
 #include "world/creature/CreatureWorld.h"
 #include "world/maps/Envir.h"
+#include "world/thread/PlayManager.h"
 
 namespace quarn {
 
@@ -290,6 +291,9 @@ void ClientBuyStallitem(TPlayObject& p, const std::string& body) {
       }
       // A bag that filled meanwhile mails the item instead of losing it.
       p.AddItemToBag(sold, true, 0, false);
+      // Both records at once: a crash never keeps one side's old one.
+      TPlayManager::SaveAfterMove(seller);
+      TPlayManager::SaveAfterMove(&p);
       return;
     }
   }();

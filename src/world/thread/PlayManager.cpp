@@ -467,6 +467,13 @@ void TPlayManager::SaveHumanRcd(IWorldPlayer* PlayObject, bool avQuit) {
   WorldSubsystems().AddToSaveRcdList(std::move(rcd));
 }
 
+void TPlayManager::SaveAfterMove(IWorldPlayer* PlayObject) {
+  const TGameConfig* cfg = g_DataConfig.Get();
+  if ((cfg && cfg->nKuafuServer != 0) || !ValidPlayer(PlayObject)) return;
+  PlayObject->m_dwSaveRcdTick = GetTickCount64();
+  SaveHumanRcd(PlayObject, false);
+}
+
 void TPlayManager::SaveMemoryData() {
   std::lock_guard<TMyLock> g(m_Lock);
   for (int i = m_PlayObjectList.Count() - 1; i >= 0; --i) {

@@ -45,6 +45,16 @@ class TPlayManager {
 
   // Queues the player's character record to the database-server link.
   static void SaveHumanRcd(IWorldPlayer* PlayObject, bool avQuit);
+  // Gold or items crossed between the player and the game database or
+  // another player: the record is queued at once (the periodic save starts
+  // over), so a crash after the move never meets a save from before it.
+  // Callers order it with the write of the other side: the side that gives
+  // is queued first (a player who pays or lists is saved before the row is
+  // posted; a mail or storage row that gives is written before the taker
+  // is saved), so a crash between the two never finds the move on both
+  // sides. On the player's own thread; home servers only (a cross server
+  // saves nothing).
+  static void SaveAfterMove(IWorldPlayer* PlayObject);
   // The stop: saves and ghosts every player, then empties both lists.
   void SaveMemoryData();
 

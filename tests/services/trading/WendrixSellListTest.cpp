@@ -17,9 +17,24 @@
 #include "services/trading/WendrixSellList.h"
 #include "support/CaptureLog.h"
 #include "world/thread/WorldMsgRecords.h"
+#include "world/thread/WorldSubsystems.h"
+#include "foundation/records/DBRequests.h"
 
 namespace quarn::test {
 namespace {
+
+// The character saves queued while it lives, each with the row updates
+// posted before it.
+class SettleSaves final : public IWorldSubsystems {
+ public:
+  explicit SettleSaves(const std::vector<std::string>& posted) : m_posted(posted) { SetWorldSubsystems(this); }
+  ~SettleSaves() override { SetWorldSubsystems(nullptr); }
+  void AddToSaveRcdList(std::unique_ptr<TSaveRcd>) override { at.push_back(m_posted.size()); }
+  std::vector<std::size_t> at;
+
+ private:
+  const std::vector<std::string>& m_posted;
+};
 
 class SellListTest : public ItemHandTest {
  protected:
@@ -77,16 +92,22 @@ TEST_F(SellListTest, EachCaseOfTheSettlementAndASecondOneChangesNothing) {
     TPlayObject* p = Rich(std::string("P") + std::to_string(&c - cases.data()), 1000);
     list.InserSellInfoToList(c.seller ? p->m_sUserID : "other", "o", kGoldIdx, 100, c.state, c.dec, c.get);
     if (c.buyer) list.UpDateWendrix_SellInfo("o", p->m_sUserID, 0, 0, 0);
+    SettleSaves saves(posted);
     list.SetPlayMoney(p);
     EXPECT_EQ(p->QueryMoney(kGoldIdx), 1000 + c.moneyDelta);
     EXPECT_EQ(States("o"), c.after);
     EXPECT_EQ(posted, c.posts);
+    // Money that moved is saved with the player once, before the rows'
+    // updates go out (the seller who is the buyer pays and is paid).
+    const bool moved = c.moneyDelta != 0 || (c.seller && c.buyer);
+    EXPECT_EQ(saves.at, moved ? std::vector<std::size_t>{0} : std::vector<std::size_t>{});
     // The second settlement right after finds nothing to do.
     posted.clear();
     list.SetPlayMoney(p);
     EXPECT_EQ(p->QueryMoney(kGoldIdx), 1000 + c.moneyDelta);
     EXPECT_EQ(States("o"), c.after);
     if (c.state != 3 || !c.buyer) EXPECT_TRUE(posted.empty());
+    EXPECT_EQ(saves.at.size(), moved ? 1u : 0u);
   }
 }
 
