@@ -198,7 +198,6 @@ bool SampleWorldE2E::Enter(int x, int y, const std::function<void(THumData&)>& e
 // other ids than "Hero"); `sock` is its connection afterwards.
 bool SampleWorldE2E::EnterAs(const std::string& uid, const std::string& acc, const std::string& name, int session, int sockBase,
              int x, int y, const std::function<void(THumData&)>& edit) {
-  const std::size_t from = got.size();
   THumData r = MakeHumRecord(uid, acc, name);
   r.sCurMap.Set("0");
   r.wCurX = static_cast<std::uint16_t>(x);
@@ -212,6 +211,11 @@ bool SampleWorldE2E::EnterAs(const std::string& uid, const std::string& acc, con
   if (editRecord) editRecord(r);
   if (edit) edit(r);
   world.db.PutRecord(r);
+  return LogInAs(uid, acc, session, sockBase);
+}
+
+bool SampleWorldE2E::LogInAs(const std::string& uid, const std::string& acc, int session, int sockBase) {
+  const std::size_t from = got.size();
   world.ids.Admit(acc, session, "127.0.0.1");
   // The admission reaches the server over its session link some time
   // later; a login before it is refused and its connection closed, so

@@ -126,6 +126,8 @@ class SampleWorldE2E : public ::testing::Test {
   // other ids than "Hero"); `sock` is its connection afterwards.
   bool EnterAs(const std::string& uid, const std::string& acc, const std::string& name, int session, int sockBase,
                int x, int y, const std::function<void(THumData&)>& edit = {});
+  // The same with the record the database server double holds (a return).
+  bool LogInAs(const std::string& uid, const std::string& acc, int session, int sockBase);
   // One step to (x, y) facing dir; a step the server refused (too early)
   // is sent again. The walker gets no answer for a step that was taken:
   // each step is followed by a query the server answers in turn (the
