@@ -635,6 +635,40 @@ TEST_F(FrontEngineFixture, ADatabaseServerThatNeverAcknowledgesGetsEverySaveAtOn
   EXPECT_TRUE(log.Contains("acknowledges saves again"));
 }
 
+// A login held behind a save of its character that waits for its retry is
+// not timed out while the link is up: it goes out after the save, and
+// loads that save.
+TEST_F(FrontEngineFixture, ALoginHeldBehindASaveWaitingForItsRetryIsNotTimedOut) {
+  test::FakeClock clock;  // before the link's thread starts
+  FrontEngineTestStopFirst stopFirst{front};
+  THumData old = test::MakeHumRecord("u1", "acc", "u1");
+  old.DataVer = 1;
+  db.PutRecord(old);
+  Start(5000, 10'000);
+  test::CaptureLog log;
+  db.RefuseSaves(1);
+  front->AddToSaveRcdList(Save("u1", 7));
+  ASSERT_TRUE(WaitFor([&] { return log.Contains("refused the save of u1; it is sent again"); }));
+  Load("acc", "u1");
+  ASSERT_TRUE(WaitFor([&] { return log.Contains(">>Login 4_3 Fail,In save list;acc u1", TLogChannel::Debug); }));
+  // Past the load's time-out, the save still waiting: a later login's load
+  // going out shows the link has looked at the held one since.
+  clock.Advance(6000);
+  const int loads = db.LoadCount();
+  Load("acc", "other");
+  ASSERT_TRUE(WaitFor([&] { return db.LoadCount() > loads; }));
+  EXPECT_FALSE(log.Contains(">>Login 4_1 Fail,Time out;acc u1", TLogChannel::Debug));
+  EXPECT_EQ(users.Opened(), 0u);
+  // The retry is due: the save goes, then the load.
+  clock.Advance(5000);
+  ASSERT_TRUE(WaitFor([&] {
+    return users.Opened() == 1 || log.Contains(">>Login 4_1 Fail,Time out;acc u1", TLogChannel::Debug);
+  }));
+  ASSERT_EQ(users.Opened(), 1u) << "the login was dropped";
+  std::lock_guard<std::mutex> g(users.mu);
+  EXPECT_EQ(users.opened[0]->HumanRcd.Data.DataVer, 7);
+}
+
 // A database server that acknowledges: more saves than the window holds all
 // arrive, each once, and all are done.
 TEST_F(FrontEngineFixture, ManyMoreSavesThanTheWindowAllArriveOnceWhenAcknowledged) {

@@ -227,8 +227,9 @@ std::int64_t TFrontEngine::RunDueIn() {
     // Held loads are looked at on every tick, except those behind a save
     // that has not gone out (the save's own wake-ups bring them on); sent
     // ones wait for their time-out.
-    if (l->nReLoadCount >= 0 && !(l->boSaveHeld && SaveNotSentLocked(l->sUserID))) due.Now();
-    else due.Every(static_cast<Tick>(l->dwNewUserTick), m_Set.dwLoadTimeout);
+    const bool saveHeld = l->nReLoadCount >= 0 && l->boSaveHeld && SaveNotSentLocked(l->sUserID);
+    if (l->nReLoadCount >= 0 && !saveHeld) due.Now();
+    else if (!(saveHeld && LinkReady())) due.Every(static_cast<Tick>(l->dwNewUserTick), m_Set.dwLoadTimeout);
   }
   return due.In();
 }
@@ -632,6 +633,10 @@ void TFrontEngine::ProcessLoads() {
     std::lock_guard<std::mutex> g(m_DBCriticalSection);
     for (auto it = m_LoadHumTempList.begin(); it != m_LoadHumTempList.end();) {
       TLoadDBInfo& l = *it->second;
+      // Behind a save that has not gone out, while the link is up: its
+      // time-out starts once the save is out.
+      if (l.boSaveHeld && l.nReLoadCount >= 0 && LinkReady() && SaveNotSentLocked(l.sUserID))
+        l.dwNewUserTick = static_cast<std::int64_t>(now);
       if (now - static_cast<Tick>(l.dwNewUserTick) > m_Set.dwLoadTimeout || l.nReLoadCount > m_Set.nMaxReLoadCount) {
         dead.push_back(std::move(it->second));
         it = m_LoadHumTempList.erase(it);
@@ -665,7 +670,6 @@ void TFrontEngine::ProcessLoads() {
       if (!l->boSaveHeld)
         OutDebugLogF(">>Login 4_3 Fail,In save list;%s %s", l->sAccount.c_str(), l->sUserID.c_str());
       l->boSaveHeld = true;
-      if (LinkReady()) l->dwNewUserTick = static_cast<std::int64_t>(now);
       continue;
     }
     // Sent once the database server is back (or timed out); a dummy player
