@@ -5,12 +5,10 @@
 // an answer that never comes.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 
 #include "support/ServerProcess.h"  // before the kit, which uses FreeTcpPort
 #include "engine/SampleWorldKit.h"
-#include "foundation/wire/idents/ClientIdents.h"
 #include "foundation/wire/idents/GateIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
 
