@@ -90,6 +90,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldDummyTest.cpp
   engine/SampleWorldE2ETest.cpp
   engine/SampleWorldForceKickTest.cpp
+  engine/SampleWorldLinkOutageTest.cpp
   engine/SampleWorldGiftTest.cpp
   engine/SampleWorldGameLogTest.cpp
   engine/SampleWorldGameStoresTest.cpp

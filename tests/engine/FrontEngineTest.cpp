@@ -292,7 +292,8 @@ TEST_F(FrontEngineFixture, SavesAreAcknowledgedAndSurviveTheDatabaseServerGoingA
   ASSERT_TRUE(WaitFor([&] { return !front->Connected(); }));
   front->AddToSaveRcdList(Save("u3", 1));
   EXPECT_EQ(front->GetSaveRcdCnt(), 2);
-  EXPECT_TRUE(front->InSaveRcdList("u2"));
+  // The save sent on the lost connection is queued again.
+  EXPECT_TRUE(WaitFor([&] { return front->InSaveRcdList("u2"); }));
 
   db.SetAckSaves(true);
   db.SetAvailable(true);
@@ -301,6 +302,59 @@ TEST_F(FrontEngineFixture, SavesAreAcknowledgedAndSurviveTheDatabaseServerGoingA
   EXPECT_TRUE(db.SavedRecord("u2", rec));
   EXPECT_TRUE(db.SavedRecord("u3", rec));
   EXPECT_TRUE(front->StopAndDrain(1000));
+}
+
+// A character logs in again right after its quit save: the load follows
+// the save, and what it loads is that save, never an older record, however
+// the database server treats the save (no reply at all, a refusal, the
+// connection lost with both requests on it).
+TEST_F(FrontEngineFixture, AReLoginRightAfterTheQuitSaveLoadsThatSave) {
+  enum class Server { NeverAcknowledges, RefusesTheSaveOnce, LosesTheConnection };
+  struct Case {
+    const char* what;
+    Server server;
+  } cases[] = {
+      {"the server sends no reply to a save", Server::NeverAcknowledges},
+      {"the server refuses the save once", Server::RefusesTheSaveOnce},
+      {"the connection is lost with save and load on it", Server::LosesTheConnection},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string user = "u" + std::to_string(&c - cases);
+    THumData old = test::MakeHumRecord(user, "acc", user);
+    old.DataVer = 1;
+    db.PutRecord(old);
+    db.SetAckSaves(c.server != Server::NeverAcknowledges);
+    Start(60'000, 50);
+    if (c.server == Server::RefusesTheSaveOnce) db.RefuseSaves(1);
+    if (c.server == Server::LosesTheConnection) db.SetSwallow(true);
+    const int loadsBefore = db.LoadCount();
+    test::CaptureLog log;
+    front->AddToSaveRcdList(Save(user, 7));
+    Load("acc", user);
+    if (c.server == Server::LosesTheConnection) {
+      // Both requests went out on the connection: the load did not wait
+      // for an answer to the save.
+      ASSERT_TRUE(WaitFor([&] { return db.SwallowedCount() == 2; }));
+      db.SetAvailable(false);
+      ASSERT_TRUE(WaitFor([&] { return !front->Connected(); }));
+      db.SetSwallow(false);
+      db.SetAvailable(true);
+    }
+    ASSERT_TRUE(WaitFor([&] { return users.Opened() == 1 || log.Contains(">>Login 4_1", TLogChannel::Debug); }));
+    ASSERT_EQ(users.Opened(), 1u) << "the login was dropped";
+    {
+      std::lock_guard<std::mutex> g(users.mu);
+      EXPECT_EQ(users.opened[0]->HumanRcd.Data.DataVer, 7) << "an older record was loaded";
+      users.opened.clear();
+    }
+    THumData saved;
+    ASSERT_TRUE(db.SavedRecord(user, saved));
+    EXPECT_EQ(saved.DataVer, 7);
+    EXPECT_GE(db.LoadCount(), loadsBefore + 1);
+    front->StopAndDrain(0);
+    front.reset();
+  }
 }
 
 TEST_F(FrontEngineFixture, ARefusedSaveIsSentAgainUnlessANewerOneCame) {
@@ -579,6 +633,40 @@ TEST_F(FrontEngineFixture, ADatabaseServerThatNeverAcknowledgesGetsEverySaveAtOn
   front->AddToSaveRcdList(Save("acked2", 3));
   ASSERT_TRUE(WaitFor([&] { return front->SavesAcked() == 1 && front->GetSaveRcdCnt() == 0; }));
   EXPECT_TRUE(log.Contains("acknowledges saves again"));
+}
+
+// A login held behind a save of its character that waits for its retry is
+// not timed out while the link is up: it goes out after the save, and
+// loads that save.
+TEST_F(FrontEngineFixture, ALoginHeldBehindASaveWaitingForItsRetryIsNotTimedOut) {
+  test::FakeClock clock;  // before the link's thread starts
+  FrontEngineTestStopFirst stopFirst{front};
+  THumData old = test::MakeHumRecord("u1", "acc", "u1");
+  old.DataVer = 1;
+  db.PutRecord(old);
+  Start(5000, 10'000);
+  test::CaptureLog log;
+  db.RefuseSaves(1);
+  front->AddToSaveRcdList(Save("u1", 7));
+  ASSERT_TRUE(WaitFor([&] { return log.Contains("refused the save of u1; it is sent again"); }));
+  Load("acc", "u1");
+  ASSERT_TRUE(WaitFor([&] { return log.Contains(">>Login 4_3 Fail,In save list;acc u1", TLogChannel::Debug); }));
+  // Past the load's time-out, the save still waiting: a later login's load
+  // going out shows the link has looked at the held one since.
+  clock.Advance(6000);
+  const int loads = db.LoadCount();
+  Load("acc", "other");
+  ASSERT_TRUE(WaitFor([&] { return db.LoadCount() > loads; }));
+  EXPECT_FALSE(log.Contains(">>Login 4_1 Fail,Time out;acc u1", TLogChannel::Debug));
+  EXPECT_EQ(users.Opened(), 0u);
+  // The retry is due: the save goes, then the load.
+  clock.Advance(5000);
+  ASSERT_TRUE(WaitFor([&] {
+    return users.Opened() == 1 || log.Contains(">>Login 4_1 Fail,Time out;acc u1", TLogChannel::Debug);
+  }));
+  ASSERT_EQ(users.Opened(), 1u) << "the login was dropped";
+  std::lock_guard<std::mutex> g(users.mu);
+  EXPECT_EQ(users.opened[0]->HumanRcd.Data.DataVer, 7);
 }
 
 // A database server that acknowledges: more saves than the window holds all

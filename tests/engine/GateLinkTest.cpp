@@ -3,6 +3,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <future>
@@ -358,6 +359,61 @@ TEST_F(GateLinkTest, LosingAGateClosesItsPlayersAndFreesTheSlot) {
   ASSERT_TRUE(c.Connect(listener.Port()));
   ASSERT_TRUE(WaitUntil([&] { return table.SlotUsed(0); }));
   EXPECT_TRUE(table.SlotUsed(1));
+}
+
+// A player is attached only to its login's own connection: one without a
+// player, certified for its account. Otherwise (the connection is gone, or
+// its number now belongs to another client) the player is closed as if its
+// connection had closed, never handed another client's connection.
+TEST_F(GateLinkTest, APlayerWhoseConnectionIsGoneOrTakenIsClosedNotAttached) {
+  struct AccountSink : RecordingSink {
+    void DoClientCertification(int g, TGateUserInfo& u, std::int32_t s, std::string_view text) override {
+      u.sAccount = std::string(text);  // the login text is the account here
+      RecordingSink::DoClientCertification(g, u, s, text);
+    }
+    std::string PlayerAccount(TPlayObject* p) override { return p == Player(1) ? "alice" : "bob"; }
+  } accounts;
+  table.SetUserSink(&accounts);
+  Open();
+  GateDouble g;
+  Join(g, 1);
+  OpenUser(g, 100);
+  g.SendFrame(GM_DATA, 100, std::string("bob") + '\0', 1);
+  Sync(g);
+  struct Case {
+    const char* what;
+    std::int32_t socket;
+    TPlayObject* player;
+    bool attached;
+  } cases[] = {
+      {"the number is another account's connection", 100, Player(1), false},
+      {"no connection of that number", 300, Player(2), false},
+      {"the login's own connection", 100, Player(3), true},
+      {"the connection has its player already", 100, Player(4), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::size_t before = accounts.Count();
+    table.SetGateUserList(0, c.socket, c.player);
+    Sync(g);
+    auto calls = accounts.Calls();
+    const bool closed = std::any_of(calls.begin() + static_cast<std::ptrdiff_t>(before), calls.end(),
+                                    [&](const RecordingSink::Call& k) { return k.kind == "closed" && k.player == c.player; });
+    EXPECT_EQ(closed, !c.attached);
+  }
+  // The connection's messages go to the player attached to it.
+  TDefaultMessage dm{};
+  dm.Ident = 3030;
+  g.SendFrame(GM_DATA, 100, GateDouble::DataBody(dm), 1);
+  Sync(g);
+  auto calls = accounts.Calls();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.back().kind, "msg");
+  EXPECT_EQ(calls.back().player, Player(3));
+  // The gate's users hold this sink: the gate goes while it lives.
+  g.Close();
+  ASSERT_TRUE(WaitUntil([&] { return !table.SlotUsed(0); }));
+  table.SetUserSink(&sink);
 }
 
 // A sink whose lost-gate call waits until the test lets it go.

@@ -59,6 +59,7 @@ struct DBServerDouble::TImpl : std::enable_shared_from_this<TImpl> {
   bool available = true, ackSaves = true;
   bool swallow = false;  // frames are read and lost, as by a server closing the connection
   int swallowed = 0;
+  int swallowedLoads = 0;  // of them, character loads
   int refuse = 0;
   std::string lastAccount, lastAddr;
   std::vector<std::string> changeAccounts;  // DB_CHANGEACCOUNT texts
@@ -113,6 +114,7 @@ struct DBServerDouble::TImpl : std::enable_shared_from_this<TImpl> {
           std::lock_guard<std::mutex> g(mu);
           if (swallow) {
             ++swallowed;
+            if (f.Head<TDBMsgHeader>().nIdent == DB_LOADHUMANRCD) ++swallowedLoads;
             continue;
           }
         }
@@ -439,6 +441,12 @@ void DBServerDouble::SetSwallow(bool on) {
 int DBServerDouble::SwallowedCount() const {
   std::lock_guard<std::mutex> g(m->mu);
   return m->swallowed;
+}
+
+
+int DBServerDouble::SwallowedLoadCount() const {
+  std::lock_guard<std::mutex> g(m->mu);
+  return m->swallowedLoads;
 }
 
 bool DBServerDouble::HasClient() const {

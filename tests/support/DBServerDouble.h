@@ -44,6 +44,7 @@ class DBServerDouble {
   // is closing the connection); counted.
   void SetSwallow(bool on);
   int SwallowedCount() const;
+  int SwallowedLoadCount() const;  // of them, character loads
   // Sends n bytes that never start a frame.
   void SendGarbage(std::size_t n);
   // Sends a character record as the answer of a load, unasked (the answer

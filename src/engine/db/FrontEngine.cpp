@@ -21,7 +21,9 @@ TFrontEngine::TFrontEngine(IFrontEngineUsers* users, TDBLinkSettings settings)
     TTcpClient::TCallbacks cb;
     cb.OnConnect = [this](bool ok) {
       if (!ok) return;
-      PostMsg(TM_DBConnected);
+      // Numbered before it is posted: nothing goes out on this connection
+      // until the engine has handled the loss of the last one.
+      PostMsg(TM_DBConnected, ++m_ConnGen);
       FConnected = true;
       Wake();  // queued saves and loads go out now
       MainOutMessage("1.DBServer连接成功(" + AddrText() + ")");
@@ -142,10 +144,15 @@ void TFrontEngine::AddToSaveRcdList(std::unique_ptr<TSaveRcd> SaveRcd) {
 
 bool TFrontEngine::InSaveRcdList(const std::string& sUserID) {
   std::lock_guard<std::mutex> g(m_DBCriticalSection);
+  return SaveNotSentLocked(sUserID);
+}
+
+bool TFrontEngine::SaveNotSentLocked(const std::string& sUserID) const {
+  // Sent saves (m_SaveInFlight) are ahead of any later request on their
+  // connection; a lost connection puts them back here before the next one
+  // carries anything.
   for (auto& r : m_SaveRcdList)
     if (r->sUserID == sUserID) return true;
-  for (auto& f : m_SaveInFlight)
-    if (f.Rcd->sUserID == sUserID) return true;
   for (auto& [t, r] : m_SaveRetry)
     if (r->sUserID == sUserID) return true;
   return false;
@@ -217,9 +224,12 @@ std::int64_t TFrontEngine::RunDueIn() {
   // The game time follows the local hour: looked at once a second.
   if (m_Set.DayLightOf) due.At(now + kGameTimeCheckMs);
   for (auto& [k, l] : m_LoadHumTempList) {
-    // Held loads are looked at on every tick; sent ones wait for their time-out.
-    if (l->nReLoadCount >= 0) due.Now();
-    else due.Every(static_cast<Tick>(l->dwNewUserTick), m_Set.dwLoadTimeout);
+    // Held loads are looked at on every tick, except those behind a save
+    // that has not gone out (the save's own wake-ups bring them on); sent
+    // ones wait for their time-out.
+    const bool saveHeld = l->nReLoadCount >= 0 && l->boSaveHeld && SaveNotSentLocked(l->sUserID);
+    if (l->nReLoadCount >= 0 && !saveHeld) due.Now();
+    else if (!(saveHeld && LinkReady())) due.Every(static_cast<Tick>(l->dwNewUserTick), m_Set.dwLoadTimeout);
   }
   return due.In();
 }
@@ -251,6 +261,7 @@ void TFrontEngine::OnMsg(std::uint32_t wParam1, std::uint64_t lParam2, void* pPa
       break;
     }
     case TM_DBConnected:
+      m_HandledGen = lParam2;
       m_Data.Reset();
       m_SkippedAtGood = m_Data.SkippedBytes();
       ResetSaveAcks();
@@ -357,6 +368,21 @@ void TFrontEngine::DoLoadHumData(std::string_view body) {
   std::vector<std::unique_ptr<TLoadDBInfo>> foreign;
   {
     std::lock_guard<std::mutex> g(m_DBCriticalSection);
+    if (SaveNotSentLocked(recUser)) {
+      // A save of the character waits to be sent again (refused, or lost
+      // with its connection): this record may be older than it. The load
+      // is asked for again once the save is out.
+      int n = 0;
+      for (auto it = m_LoadHumTempList.lower_bound({recUser, std::string()});
+           it != m_LoadHumTempList.end() && it->first.first == recUser; ++it)
+        if (!it->second->boDummy && it->second->nReLoadCount < 0) {
+          it->second->nReLoadCount = 0;
+          ++n;
+        }
+      OutDebugLogF(">>Login: 5_3 %s,%s a save of it is not out yet; loaded again after it (%d)", recAccount.c_str(),
+                   recUser.c_str(), n);
+      return;
+    }
     for (auto it = m_LoadHumTempList.lower_bound({recUser, std::string()});
          it != m_LoadHumTempList.end() && it->first.first == recUser;) {
       if (it->second->boDummy) {  // a dummy player's name query, not a load
@@ -540,7 +566,7 @@ bool TFrontEngine::SaveWindowOpen() const {
 }
 
 void TFrontEngine::SendMoreSaves() {
-  if (!FConnected) return;
+  if (!LinkReady()) return;
   {
     std::lock_guard<std::mutex> g(m_DBCriticalSection);
     if (m_SaveRcdList.empty() || !SaveWindowOpen()) return;
@@ -559,7 +585,7 @@ void TFrontEngine::ProcessDBServer() {
 }
 
 void TFrontEngine::ProcessSaves() {
-  if (!FConnected) return;  // kept queued until the database server is back
+  if (!LinkReady()) return;  // kept queued until the database server is back
   Tick now = GetTickCount64();
   CheckSaveAcks(now);
   std::vector<std::pair<std::uint64_t, const TSaveRcd*>> batch;
@@ -607,6 +633,10 @@ void TFrontEngine::ProcessLoads() {
     std::lock_guard<std::mutex> g(m_DBCriticalSection);
     for (auto it = m_LoadHumTempList.begin(); it != m_LoadHumTempList.end();) {
       TLoadDBInfo& l = *it->second;
+      // Behind a save that has not gone out, while the link is up: its
+      // time-out starts once the save is out.
+      if (l.boSaveHeld && l.nReLoadCount >= 0 && LinkReady() && SaveNotSentLocked(l.sUserID))
+        l.dwNewUserTick = static_cast<std::int64_t>(now);
       if (now - static_cast<Tick>(l.dwNewUserTick) > m_Set.dwLoadTimeout || l.nReLoadCount > m_Set.nMaxReLoadCount) {
         dead.push_back(std::move(it->second));
         it = m_LoadHumTempList.erase(it);
@@ -635,13 +665,21 @@ void TFrontEngine::ProcessLoads() {
       continue;
     }
     if (InSaveRcdList(l->sUserID)) {
-      ++l->nReLoadCount;
-      OutDebugLogF(">>Login 4_3 Fail,In save list;%s %s", l->sAccount.c_str(), l->sUserID.c_str());
+      // Not a failed try: the save goes out as soon as the link takes it,
+      // and while the link is up the wait does not eat the load's time.
+      if (!l->boSaveHeld)
+        OutDebugLogF(">>Login 4_3 Fail,In save list;%s %s", l->sAccount.c_str(), l->sUserID.c_str());
+      l->boSaveHeld = true;
       continue;
     }
     // Sent once the database server is back (or timed out); a dummy player
     // whose name is not checked needs no database server.
-    if (!FConnected && !(l->boDummy && m_Set.boCheckDummyName)) continue;
+    if (!LinkReady() && !(l->boDummy && m_Set.boCheckDummyName)) continue;
+    if (l->boSaveHeld) {
+      // Its time-out starts now that nothing stands before it.
+      l->boSaveHeld = false;
+      l->dwNewUserTick = static_cast<std::int64_t>(GetTickCount64());
+    }
     OutDebugLogF(">>Login 4 登陆;%s %s", l->sAccount.c_str(), l->sUserID.c_str());
     if (l->boDummy) {
       if (QueryChrName(*l, l->sChrName)) {

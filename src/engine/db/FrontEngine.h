@@ -31,7 +31,16 @@
 // Pending loads: one per character and admitted account at a time, so a
 // login naming another account's character never stands in the way of
 // the owner's own. Held back while the character's player is still online
-// for the same account (kicked on each tick) or a save of it is queued;
+// for the same account (kicked on each tick) or a save of it has not gone
+// out yet (queued, or waiting for a retry). A save already sent needs no
+// wait: the load follows it on the same connection, and the database
+// server reads its frames in order. A connection lost in between puts its
+// saves back in front of the queue before anything is sent on the next
+// one, so the load waits for them again; a loaded record that arrives
+// while a save of its character waits for a retry (the database server
+// refused it) may be older than that save and is asked for again once the
+// save is out. A load held behind a save while the link is up is not timed
+// out: its time-out starts once it is sent;
 // a login for a character that is online for another account is refused
 // (logged), nobody is kicked for it. Dropped after 5 s. A loaded record
 // must belong to the admitted account; a record without an account is
@@ -153,6 +162,8 @@ class TFrontEngine : public TThreadPool {
   void SetLoadCopy(std::function<void(const TSaveRcd&)> copy) { m_LoadCopy = std::move(copy); }
   // Takes the record; it is sent when the link is up and kept until acknowledged.
   void AddToSaveRcdList(std::unique_ptr<TSaveRcd> SaveRcd);
+  // A save of the character has not gone out yet (queued or waiting for
+  // a retry); a sent one, held for its acknowledgement, does not count.
   bool InSaveRcdList(const std::string& sUserID);
   // Saves not yet done (queued, sent and held, or waiting for a retry).
   int GetSaveRcdCnt() const { return m_SaveCount.load(); }
@@ -215,6 +226,12 @@ class TFrontEngine : public TThreadPool {
   void DoHeroResult(const TDBMsgHeader& head, std::string_view body, std::int32_t nState);
   void DoLoadHeroData(const TDBMsgHeader& head, std::string_view body);
   void GetGameTime();
+  // The link is up and the engine has handled its connecting: whatever the
+  // last loss put back in the queues is queued again, so sends keep their
+  // order across a reconnect.
+  bool LinkReady() const { return FConnected.load() && m_ConnGen.load() == m_HandledGen; }
+  // InSaveRcdList with m_DBCriticalSection held.
+  bool SaveNotSentLocked(const std::string& sUserID) const;
   void RequeueInFlight();
   // Pet saves and loads sent on a lost connection go back to their queues.
   void RequeuePetsInFlight();
@@ -235,6 +252,8 @@ class TFrontEngine : public TThreadPool {
   TDBLinkSettings m_Set;
   std::unique_ptr<TTcpClient> m_DBSocket;
   std::atomic<bool> FConnected{false};
+  std::atomic<std::uint64_t> m_ConnGen{0};  // connections made (I/O thread)
+  std::uint64_t m_HandledGen = 0;           // the last whose connecting was handled (link thread)
   Tick DBSocketConnectTick = 0;
   bool m_FirstAttempt = true;
   TFrameSplitter m_Data;

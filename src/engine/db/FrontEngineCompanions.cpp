@@ -164,7 +164,7 @@ void TFrontEngine::PetLoadAnswered(const std::string& sOwnerUserID) {
 
 void TFrontEngine::ProcessPets() {
   // Kept while the database server is away: sent when it is back.
-  if (!FConnected) return;
+  if (!LinkReady()) return;
   std::vector<std::pair<std::uint64_t, std::string>> frames;
   {
     std::lock_guard<std::mutex> g(m_DBCriticalSection);

@@ -41,6 +41,8 @@ class IGateUserSink {
                             std::string&& /*unpacked*/) {}
   // Cross server: a server-to-server message of a home server's link.
   virtual void SysKuafuMsg(int /*nGateIdx*/, const TDefaultMessage& /*head*/, std::string_view /*rest*/) {}
+  // The account the player logged in with; empty when unknown.
+  virtual std::string PlayerAccount(TPlayObject* /*player*/) { return {}; }
   // The gate closed the player's connection (m_boReconnection := false,
   // m_boSoftClose := 31).
   virtual void UserConnectionClosed(TPlayObject* /*player*/) {}

@@ -4,6 +4,8 @@
 #include <exception>
 #include <future>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "engine/EngineSettings.h"
 #include "engine/gate/GateUserSink.h"
@@ -225,14 +227,38 @@ void TSocketThread::CloseUser(std::int32_t nSocket) {
   }
 }
 
+namespace {
+
+// The entry keeps the account as the login text gave it, trimmed.
+std::string_view TrimBlanks(std::string_view s) {
+  while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
+  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
+  return s;
+}
+
+}  // namespace
+
 void TSocketThread::SetGateUserList(std::int32_t nSocket, TPlayObject* PlayObject) {
+  IGateUserSink* sink = m_Owner->UserSink();
   for (auto& u : UserList) {
     if (!u || u->nSocket != nSocket) continue;
+    // Only the login's own connection takes the player: one without a
+    // player yet, certified for the player's account. An entry of that
+    // number may belong to another client by now (the connection closed,
+    // or the gate went and a new one reuses its numbers).
+    const std::string account = sink && PlayObject ? sink->PlayerAccount(PlayObject) : std::string();
+    if (u->PlayObject != nullptr || (!account.empty() && TrimBlanks(account) != TrimBlanks(u->sAccount))) break;
     u->FrontEngine = nullptr;
-    u->UserEngine = m_Owner->UserSink();
+    u->UserEngine = sink;
     u->PlayObject = PlayObject;
     return;
   }
+  // Its connection is gone: the player must not stay in the world without
+  // one; it leaves as if its connection had closed (saved and closed).
+  if (!PlayObject) return;
+  OutErrorLogF("[TRunSocket] gate %d: connection %d of a logged-in player is gone; the player is closed", nIndex,
+               nSocket);
+  if (sink) sink->UserConnectionClosed(PlayObject);
 }
 
 void TSocketThread::AddGateBuffer(TClientMsg* msg) {

@@ -82,6 +82,11 @@ bool TUserGateSink::ForwardToKuafu(TPlayObject* player, const TDefaultMessage& h
   return ForwardKuafuClientMsg(m_Factory.FromPlayObject(player), head, body);
 }
 
+std::string TUserGateSink::PlayerAccount(TPlayObject* player) {
+  IEnginePlayer* p = m_Factory.FromPlayObject(player);
+  return p ? p->Account() : std::string();
+}
+
 void TUserGateSink::UserConnectionClosed(TPlayObject* player) {
   if (IEnginePlayer* p = m_Factory.FromPlayObject(player)) {
     if (p->m_boOffLinePlay.load()) return;  // offline play keeps it without its connection

@@ -24,6 +24,7 @@ class TUserGateSink : public IGateUserSink {
   void ProcessUserMessage(TPlayObject* player, const TDefaultMessage& head, std::string_view rest,
                           bool hasRest) override;
   void ProcessKuafuUserMessage(TPlayObject* player, const TDefaultMessage& head, std::string_view rest) override;
+  std::string PlayerAccount(TPlayObject* player) override;
   void UserConnectionClosed(TPlayObject* player) override;
   void GateConnectionLost(TPlayObject* player) override;
   // A travelling player's message that belongs to the cross server goes

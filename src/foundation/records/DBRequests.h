@@ -51,6 +51,7 @@ struct TLoadDBInfo {
   bool boWendrixLogin = false;  // logged in through the companion platform
   std::uint8_t btClientTypeH5 = 0;
   bool boOpenCharge = false;
+  bool boSaveHeld = false;  // waits for a save of the character to go out
 };
 
 // A loaded character waiting for the main loop to create the player.
