@@ -57,15 +57,7 @@ class SampleWorldBackOffice : public SampleWorldE2E {
   }
   // One text of the server's game database file; "<none>" without a row.
   std::string Db(const std::string& sql) {
-    auto c = MakeSqliteConnection((world.dir.path() / kGameDbFileName).string());
-    if (!c->Open() || !PrepareGameDb(*c)) return "<no file>";
-    std::string out = "<none>";
-    if (c->Exec(sql, {}, [&](const TSqlRow& r) {
-          out = r.Text(0);
-          return false;
-        }) != TSqlStatus::Ok)
-      return "<error>";
-    return out;
+    return GameDbText(world.dir.path(), sql);
   }
   std::string Ask(const std::string& request) {
     return ConsoleAsk(static_cast<std::uint16_t>(consolePort), {ConsoleWithSecret(request, kConsoleTestSecret)}).bytes;

@@ -23,15 +23,7 @@ using namespace std::chrono_literals;
 
 // One text from the server's game database file; "<none>" without a row.
 std::string SampleDbText(const std::filesystem::path& dir, const std::string& sql) {
-  auto c = MakeSqliteConnection((dir / kGameDbFileName).string());
-  if (!c->Open()) return "<no file>";
-  std::string out = "<none>";
-  if (c->Exec(sql, {}, [&](const TSqlRow& r) {
-        out = r.Text(0);
-        return false;
-      }) != TSqlStatus::Ok)
-    return "<error>";
-  return out;
+  return GameDbText(dir, sql, false);
 }
 
 class SampleWorldDatabase : public SampleWorldE2E {

@@ -32,15 +32,7 @@ namespace {
 using namespace std::chrono_literals;
 
 std::string DiskFullDbText(const std::filesystem::path& dir, const std::string& sql) {
-  auto c = MakeSqliteConnection((dir / kGameDbFileName).string());
-  if (!c->Open()) return "<no file>";
-  std::string out = "<none>";
-  if (c->Exec(sql, {}, [&](const TSqlRow& r) {
-        out = r.Text(0);
-        return false;
-      }) != TSqlStatus::Ok)
-    return "<error>";
-  return out;
+  return GameDbText(dir, sql, false);
 }
 
 // Sets the soft file-size limit of another process of this user (at most

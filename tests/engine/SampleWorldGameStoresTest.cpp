@@ -24,15 +24,7 @@ namespace {
 using namespace std::chrono_literals;
 
 std::string StoresDbText(const std::filesystem::path& dir, const std::string& sql) {
-  auto c = MakeSqliteConnection((dir / kGameDbFileName).string());
-  if (!c->Open()) return "<no file>";
-  std::string out = "<none>";
-  if (c->Exec(sql, {}, [&](const TSqlRow& r) {
-        out = r.Text(0);
-        return false;
-      }) != TSqlStatus::Ok)
-    return "<error>";
-  return out;
+  return GameDbText(dir, sql, false);
 }
 
 bool StoresRun(const std::filesystem::path& dir, const std::string& sql) {

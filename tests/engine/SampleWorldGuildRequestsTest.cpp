@@ -45,15 +45,7 @@ class SampleWorldGuildRequests : public SampleWorldE2E {
     world.dir.Write("!Setup.txt", setup);
   }
   std::string Db(const std::string& sql) {
-    auto c = MakeSqliteConnection((world.dir.path() / kGameDbFileName).string());
-    if (!c->Open() || !PrepareGameDb(*c)) return "<no file>";
-    std::string out = "<none>";
-    if (c->Exec(sql, {}, [&](const TSqlRow& r) {
-          out = r.Text(0);
-          return false;
-        }) != TSqlStatus::Ok)
-      return "<error>";
-    return out;
+    return GameDbText(world.dir.path(), sql);
   }
   const WorldMsg* On(std::int32_t socket, std::int32_t ident) const {
     for (auto it = got.rbegin(); it != got.rend(); ++it)

@@ -376,6 +376,18 @@ std::string SampleWorldE2E::Dump() const {
   return ::testing::AssertionSuccess();
 }
 
+std::string GameDbText(const std::filesystem::path& dir, const std::string& sql, bool prepare) {
+  auto c = MakeSqliteConnection((dir / kGameDbFileName).string());
+  if (!c->Open() || (prepare && !PrepareGameDb(*c))) return "<no file>";
+  std::string out = "<none>";
+  if (c->Exec(sql, {}, [&](const TSqlRow& r) {
+        out = r.Text(0);
+        return false;
+      }) != TSqlStatus::Ok)
+    return "<error>";
+  return out;
+}
+
 bool StandInSpoke(const std::string& logs, std::string_view word) {
   std::size_t start = 0;
   while (start < logs.size()) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -90,6 +91,10 @@ struct SampleWorld {
 // Runs statements on a sample copy's game database file (its tables made
 // first), before its server starts; the first failing one is named.
 ::testing::AssertionResult SeedGameDbIn(const SampleWorld& w, const std::vector<std::string>& sqls);
+// The first column of the first row a query on the game database file in
+// `dir` gives: "<none>" without a row, "<no file>" when the file does not
+// open, "<error>" when the query fails. `prepare` makes the tables first.
+std::string GameDbText(const std::filesystem::path& dir, const std::string& sql, bool prepare = true);
 
 template <class F>
 bool WaitUntil(F f, int ms = kWorldWaitMs) {

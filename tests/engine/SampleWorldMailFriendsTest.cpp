@@ -29,15 +29,7 @@ class SampleWorldMailFriends : public SampleWorldE2E {
   // One statement on the server's game database file; the first column of
   // the first row ("<none>" without one).
   std::string Db(const std::string& sql) {
-    auto c = MakeSqliteConnection((world.dir.path() / kGameDbFileName).string());
-    if (!c->Open() || !PrepareGameDb(*c)) return "<no file>";
-    std::string out = "<none>";
-    if (c->Exec(sql, {}, [&](const TSqlRow& r) {
-          out = r.Text(0);
-          return false;
-        }) != TSqlStatus::Ok)
-      return "<error>";
-    return out;
+    return GameDbText(world.dir.path(), sql);
   }
   bool GotOn(std::int32_t socket, std::int32_t ident, const std::string& text = {}) {
     return Await([&](const std::vector<WorldMsg>& v) {

@@ -20,15 +20,7 @@ namespace {
 class SampleWorldScriptSocial : public SampleWorldE2E {
  protected:
   std::string Db(const std::string& sql) {
-    auto c = MakeSqliteConnection((world.dir.path() / kGameDbFileName).string());
-    if (!c->Open() || !PrepareGameDb(*c)) return "<no file>";
-    std::string out = "<none>";
-    if (c->Exec(sql, {}, [&](const TSqlRow& r) {
-          out = r.Text(0);
-          return false;
-        }) != TSqlStatus::Ok)
-      return "<error>";
-    return out;
+    return GameDbText(world.dir.path(), sql);
   }
 };
 
