@@ -253,6 +253,7 @@ set(QUARN_THREADED_TESTS
   player/PlayItemE2ETest.cpp
   player/PlayLifeTest.cpp
   player/PlayLoginE2ETest.cpp
+  player/items/PlayMoneyThreadsTest.cpp
   player/PlayNameThreadsTest.cpp
   player/PlayMoveE2ETest.cpp
   player/PlayRunDueTest.cpp

@@ -19,6 +19,7 @@
 #include "player/PlayPets.h"
 #include "player/PlayTimedScript.h"
 #include "player/PlayVar.h"
+#include "player/items/MoneyCells.h"
 #include "world/abil/MyAbil.h"
 #include "world/creature/CreatureConsts.h"
 #include "world/thread/EnvirThread.h"
@@ -174,7 +175,7 @@ void TPlayObject::ExpireTempAbils(std::int64_t nowUnix) {
 
 std::uint64_t TPlayObject::GetMoneyList(std::int32_t nIdx) const {
   if (nIdx < 1 || nIdx > kMoneyCount) return 0;
-  return m_MoneyArr[static_cast<std::size_t>(nIdx - 1)];
+  return LoadMoneyCell(m_MoneyArr[static_cast<std::size_t>(nIdx - 1)]);
 }
 
 bool TPlayObject::ChangeMoneyList(std::int32_t nIdx, std::int64_t nAmount) {
@@ -182,7 +183,8 @@ bool TPlayObject::ChangeMoneyList(std::int32_t nIdx, std::int64_t nAmount) {
     OutScriptLog("[TPlayObject] money list " + std::to_string(nIdx) + " out of range for " + m_sCharName);
     return false;
   }
-  std::uint64_t& v = m_MoneyArr[static_cast<std::size_t>(nIdx - 1)];
+  std::uint64_t& cell = m_MoneyArr[static_cast<std::size_t>(nIdx - 1)];
+  std::uint64_t v = LoadMoneyCell(cell);
   if (nAmount >= 0) {
     const auto add = static_cast<std::uint64_t>(nAmount);
     v = v > std::numeric_limits<std::uint64_t>::max() - add ? std::numeric_limits<std::uint64_t>::max() : v + add;
@@ -192,6 +194,7 @@ bool TPlayObject::ChangeMoneyList(std::int32_t nIdx, std::int64_t nAmount) {
                                    : static_cast<std::uint64_t>(-nAmount);
     v = v < take ? 0 : v - take;
   }
+  StoreMoneyCell(cell, v);
   if (nIdx == g_GoldIndex) m_nGold = v;
   return true;
 }

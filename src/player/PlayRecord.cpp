@@ -20,6 +20,7 @@
 #include "items/bag/Bagt.h"
 #include "player/PlayObject.h"
 #include "player/PlayVar.h"
+#include "player/items/MoneyCells.h"
 #include "world/abil/MyAbil.h"
 
 namespace quarn {
@@ -235,7 +236,7 @@ bool TPlayObject::MakeSaveRcd(THumDataInfo& rcd) {
     d.btMaster = m_boMaster ? 1 : 0;
     d.sStoragePwd.SetBytes(m_sStoragePwd);
     // The gold entry follows the player's gold.
-    m_MoneyArr[g_GoldIndex - 1] = m_nGold;
+    StoreMoneyCell(m_MoneyArr[g_GoldIndex - 1], m_nGold);
     std::copy(m_MoneyArr.begin(), m_MoneyArr.end(), d.MoneyArr);
     d.nPayMentPoint = m_nPayMentPoint;
     d.nPKPoint = uAbil->m_nPkPoint;

@@ -27,6 +27,7 @@
 #include "items/defs/ItemManager.h"
 #include "player/PlayObject.h"
 #include "player/PlayVar.h"
+#include "player/items/MoneyCells.h"
 #include "player/items/PlayItemUtil.h"
 #include "player/items/PlayMoney.h"
 #include "world/abil/MyAbil.h"
@@ -61,13 +62,14 @@ bool BindGoldOn() {
 }
 
 std::uint64_t Balance(const TPlayObject& p, std::int32_t id) {
-  return Stored(id) ? p.m_MoneyArr[static_cast<std::size_t>(id - 1)] : 0;
+  return Stored(id) ? LoadMoneyCell(p.m_MoneyArr[static_cast<std::size_t>(id - 1)]) : 0;
 }
 
 void SetBalance(TPlayObject& p, std::int32_t id, std::uint64_t v) {
   if (!Stored(id)) return;
-  p.m_MoneyArr[static_cast<std::size_t>(id - 1)] = std::min(v, GoldMax());
-  if (id == kGoldId) p.m_nGold = p.m_MoneyArr[kGoldId - 1];
+  const std::uint64_t kept = std::min(v, GoldMax());
+  StoreMoneyCell(p.m_MoneyArr[static_cast<std::size_t>(id - 1)], kept);
+  if (id == kGoldId) p.m_nGold = kept;
 }
 
 std::uint64_t SatAdd(std::uint64_t a, std::uint64_t b) {
