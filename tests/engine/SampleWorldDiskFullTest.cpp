@@ -117,10 +117,15 @@ TEST_F(SampleWorldDiskFull, TheWorldRunsOnSaysSoOnceAndWritesWhatWasHeldWhenSpac
   ASSERT_TRUE(server->WaitExit(status, 120s));
   EXPECT_EQ(status, 0);
   EXPECT_EQ(note(), "7");
-  // Said once, not once a period: no line of the error log repeats.
+  // Said once, not once a period: no line of the error log repeats. The
+  // kit's log-in tries again until the session server's admission has
+  // reached the server, and each try before it is refused with its own
+  // line; on a loaded machine both log-ins can have one: those lines tell
+  // of separate events, not of the full disk, and are not counted.
   const std::vector<std::string> lines = ErrorLines(world);
   std::map<std::string, int> seen;
-  for (const std::string& l : lines) ++seen[l];
+  for (const std::string& l : lines)
+    if (l.rfind("GetSession Fail", 0) != 0) ++seen[l];
   for (const auto& [line, n] : seen) EXPECT_EQ(n, 1) << line;
   for (const std::string& l : lines) EXPECT_EQ(l.find(": Success"), std::string::npos) << l;
   // An outage the game database worker logged has its end logged too.
