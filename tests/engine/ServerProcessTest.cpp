@@ -8,9 +8,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "foundation/records/SharedRecords.h"
 #include "foundation/wire/FrameHeaders.h"
@@ -378,6 +381,20 @@ const ServerErrCase kServerErrCases[] = {
      "a.cpp:3:5: runtime error: signed integer overflow"},
     {"plain", "an ordinary warning\nERROR: the database server is not reachable\n", nullptr},
 };
+
+// A test process killed from outside (a ctest time-out) never runs the
+// destructors: its programs must not run on after it. Here the starting
+// thread ends instead, which the kernel treats the same way.
+TEST(ServerProcess, AProgramEndsWithTheThreadThatStartedIt) {
+  test::TempDir dir;
+  std::unique_ptr<test::ServerProcess> proc;
+  std::thread starter([&] { proc = std::make_unique<test::ServerProcess>("/bin/sleep", dir.path(),
+                                                                          std::vector<std::string>{"600"}); });
+  starter.join();
+  int status = 0;
+  ASSERT_TRUE(proc->WaitExit(status, 60s)) << "the program outlived the thread that started it";
+  EXPECT_EQ(status, 128 + SIGKILL);
+}
 
 TEST(ServerProcess, ASanitizerReportInTheProgramsErrorOutputFailsTheTest) {
   test::TempDir dir;

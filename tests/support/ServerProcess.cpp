@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -179,8 +180,14 @@ ServerProcess::ServerProcess(const std::string& binary, const std::filesystem::p
   } else {
     m_errFd = ::open(stderrFile.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   }
+  const pid_t parent = ::getpid();
   m_pid = ::fork();
   if (m_pid == 0) {
+    // The program ends with the thread that started it: a test process
+    // killed (a time-out, a crash, a stop from outside) leaves no server
+    // running on, holding a port and a core. Checked again after the call
+    // for a parent that was already gone.
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) ::_exit(125);
     if (::chdir(dir.c_str()) != 0) ::_exit(126);
     int out = ::open(stdoutFile.empty() ? "/dev/null" : stdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (out >= 0) ::dup2(out, 1);

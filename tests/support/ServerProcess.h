@@ -39,7 +39,9 @@ class LauncherSocket {
 // its standard error to `stderrFile` (default: kept in memory and shown
 // when the test fails). At destruction a sanitizer report in its standard
 // error fails the running test and is printed: the program's faults are
-// the test's faults, however it was stopped.
+// the test's faults, however it was stopped. The program is killed when
+// the thread that started it ends (a test process killed from outside
+// leaves no program behind): start it from the thread that outlives it.
 class ServerProcess {
  public:
   ServerProcess(const std::string& binary, const std::filesystem::path& dir, const std::vector<std::string>& args,
