@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "world/thread/NpcTimers.h"
+#include "foundation/Profiler.h"
 #include "foundation/wire/idents/ThreadIdents.h"
 #include "support/CaptureLog.h"
 #include "support/FakeClock.h"
@@ -165,6 +166,24 @@ TEST_F(EnvirTickTest, RunReportIsWrittenOnFirstTickThenEveryTenSeconds) {
   t.OnRun();
   EXPECT_EQ(reports(), 2u);
   t.OnEnd();
+}
+
+// With profiling on, every tick counts a frame of the thread and is one
+// measurement of the tick's own sample (24), so the profile report shows it.
+TEST_F(EnvirTickTest, EveryTickIsAProfiledFrame) {
+  TProfilingMgr::ResetForTest();
+  TProfilingMgr::InitProfile();
+  TestEnvirThread t(0);
+  t.OnBegin();
+  t.OnRun();
+  t.OnRun();
+  const int slot = TProfilingMgr::SlotOf(CurrentProfileTid());
+  EXPECT_EQ(TProfilingMgr::FrameCount(slot), 2);
+  EXPECT_EQ(TProfilingMgr::Snapshot(slot, 24).m_nTotalInvocation, 2);
+  TProfilingMgr::OutContext();
+  EXPECT_TRUE(capture.Contains(" ID=24 帧=2 总次数=2 ", TLogChannel::Data));
+  t.OnEnd();
+  TProfilingMgr::ResetForTest();
 }
 
 class MirrorTest : public EnvirTickTest {};
