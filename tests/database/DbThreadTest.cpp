@@ -252,7 +252,7 @@ TEST_F(DbWorker, AStuckRequestIsReportedByTheStallWatch) {
   clock->Advance(2500);
   std::atomic<std::int64_t> mainTick{static_cast<std::int64_t>(GetTickCount64())};
   std::atomic<int> mainStage{0};
-  const int hMain = RegisterThreadWatch({TWatchKind::MainRun, "", &mainTick, &mainStage, 0});
+  const int hMain = RegisterThreadWatch({TWatchKind::MainRun, "", &mainTick, &mainStage, 0, 0});
   std::int64_t last = 0;
   EXPECT_TRUE(CheckThreadStalls(GetTickCount64(), 100, true, last));
   UnregisterThreadWatch(hMain);

@@ -66,7 +66,7 @@ void TDbThread::OnBegin() {
   m_dwKuaFuTime = now;
   // The log writer dumps this worker when a request holds it too long.
   SetThreadRunTime(static_cast<std::int64_t>(now));
-  m_watch = RegisterThreadWatch({TWatchKind::Worker, "DbThread", &RunTimeField(), &m_nGrobalFlag, ThreadId()});
+  m_watch = RegisterThreadWatch({TWatchKind::Worker, "DbThread", &RunTimeField(), &m_nGrobalFlag, ThreadId(), 0});
   FInit.store(true);
 }
 

@@ -4,6 +4,7 @@
 
 #include "world/thread/NpcTimers.h"
 #include "foundation/Profiler.h"
+#include "foundation/ThreadMonitor.h"
 #include "foundation/wire/idents/ThreadIdents.h"
 #include "support/CaptureLog.h"
 #include "support/FakeClock.h"
@@ -184,6 +185,22 @@ TEST_F(EnvirTickTest, EveryTickIsAProfiledFrame) {
   EXPECT_TRUE(capture.Contains(" ID=24 帧=2 总次数=2 ", TLogChannel::Data));
   t.OnEnd();
   TProfilingMgr::ResetForTest();
+}
+
+// A world thread that stops ticking is named in the log writer's stall dump
+// by its number.
+TEST_F(EnvirTickTest, AStalledThreadIsDumpedUnderItsNumber) {
+  TestEnvirThread t(7);
+  t.OnBegin();
+  clock.Advance(2500);
+  std::atomic<std::int64_t> mainTick{static_cast<std::int64_t>(GetTickCount64())};
+  std::atomic<int> mainStage{0};
+  const int hMain = RegisterThreadWatch({TWatchKind::MainRun, "", &mainTick, &mainStage, 0, 0});
+  std::int64_t last = 0;
+  EXPECT_TRUE(CheckThreadStalls(GetTickCount64(), 100, true, last));
+  UnregisterThreadWatch(hMain);
+  EXPECT_TRUE(capture.Contains("EnvirThread 0/7(2500) m_nGrobalFlag = 0-----"));
+  t.OnEnd();
 }
 
 class MirrorTest : public EnvirTickTest {};
