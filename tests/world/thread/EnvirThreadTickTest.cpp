@@ -1,6 +1,10 @@
 // The world thread's tick: stage order, fencing of failures, the thread-0
-// stages, the heartbeat before start-up and the retirement of mirror maps.
+// stages, the heartbeat before start-up, the retirement of mirror maps, the
+// profiler's frames and the thread's entry in the stall dump.
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
 
 #include "world/thread/NpcTimers.h"
 #include "foundation/Profiler.h"
