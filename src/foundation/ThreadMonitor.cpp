@@ -90,7 +90,7 @@ bool CheckThreadStalls(std::uint64_t nowMs, std::int64_t nowSec, bool startReady
       if (w.kind != TWatchKind::Envir) continue;
       std::int64_t lag = Lag(w, nowMs);
       if (lag > kLagShownMs)
-        out.push_back(StrFormat("EnvirThread %d/%u(%lld) m_nGrobalFlag = %d%s\r\n%s", envirIndex, w.nTid,
+        out.push_back(StrFormat("EnvirThread %d/%d(%lld) m_nGrobalFlag = %d%s\r\n%s", envirIndex, w.nNumber,
                                 static_cast<long long>(lag), Stage(w), kRule, kNoStack));
       ++envirIndex;
     }

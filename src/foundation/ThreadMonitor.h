@@ -25,7 +25,8 @@ struct TThreadWatch {
   std::string sName;                                // shown for Worker entries
   const std::atomic<std::int64_t>* pTick = nullptr; // ms tick of the last run
   const std::atomic<int>* pStage = nullptr;         // stage number; may be null
-  std::uint32_t nTid = 0;                           // OS thread id, shown for world threads
+  std::uint32_t nTid = 0;                           // OS thread id
+  std::int32_t nNumber = 0;                         // a world thread's number, shown in the dump
 };
 
 // Registers a watched thread; returns a handle for UnregisterThreadWatch.

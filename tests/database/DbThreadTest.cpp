@@ -15,6 +15,8 @@
 #include "database/GameSchema.h"
 #include "database/worker/DbMails.h"
 #include "database/worker/DbThread.h"
+#include "foundation/Log.h"
+#include "foundation/ThreadMonitor.h"
 #include "foundation/wire/idents/ThreadIdents.h"
 #include "database/DbTestSupport.h"
 #include "support/CaptureLog.h"
@@ -219,6 +221,47 @@ TEST_F(DbWorker, AFailedConnectIsLoggedAndAnswersFalse) {
   EXPECT_FALSE(db->DBConnect());
   EXPECT_FALSE(db->Connected());
   EXPECT_TRUE(log.Contains("DBConnect 加载Quarn数据库异常"));
+}
+
+// The log writer's stall watch covers the SQL worker: a request that holds
+// it past the stall limit is dumped with the worker's lag and the request's
+// number as its stage; once the worker has ended it is no longer watched.
+TEST_F(DbWorker, AStuckRequestIsReportedByTheStallWatch) {
+  constexpr std::uint32_t kStuck = 50004;
+  clock.emplace();
+  db = std::make_unique<TDbThread>(TDbThread::TOptions{});
+  std::atomic<bool> inside{false}, release{false};
+  db->Register(kStuck, {[&](TDbThread&, std::uint64_t, void*) {
+                          inside = true;
+                          inside.notify_all();
+                          release.wait(false);
+                          return TDbResult::Done;
+                        },
+                        TDbRecord::Sender, nullptr});
+  db->StartRun();
+  ASSERT_TRUE(db->WaitInit(test::kDbStartWaitMs));
+  auto watched = [] {
+    for (const TThreadWatchInfo& w : ThreadWatchList())
+      if (w.sName == "DbThread") return true;
+    return false;
+  };
+  EXPECT_TRUE(watched());
+
+  db->PostMsg(kStuck, 0, nullptr);
+  inside.wait(false);
+  clock->Advance(2500);
+  std::atomic<std::int64_t> mainTick{static_cast<std::int64_t>(GetTickCount64())};
+  std::atomic<int> mainStage{0};
+  const int hMain = RegisterThreadWatch({TWatchKind::MainRun, "", &mainTick, &mainStage, 0, 0});
+  std::int64_t last = 0;
+  EXPECT_TRUE(CheckThreadStalls(GetTickCount64(), 100, true, last));
+  UnregisterThreadWatch(hMain);
+  EXPECT_TRUE(log.Contains(StrFormat("DbThread(2500,%u)-----------------------------------", kStuck)));
+
+  release = true;
+  release.notify_all();
+  db->Stop();
+  EXPECT_FALSE(watched());
 }
 
 TEST_F(DbWorker, TheTickRunsEachStepInOrderAndTheFirstRankingOnceAfterGuildsLoaded) {

@@ -310,10 +310,10 @@ TEST(ThreadMonitor, DumpsSlowThreadsOnceEveryFewSeconds) {
   // No main-loop worker registered: the monitor is idle.
   EXPECT_FALSE(CheckThreadStalls(20'000, 100, true, last));
 
-  int hMain = RegisterThreadWatch({TWatchKind::MainRun, "", &mainTick, &mainStage, 0});
-  int hEnv = RegisterThreadWatch({TWatchKind::Envir, "", &envTick, &envStage, 4242});
-  int hDb = RegisterThreadWatch({TWatchKind::Worker, "DbThread", &dbTick, &dbStage, 0});
-  int hSell = RegisterThreadWatch({TWatchKind::Worker, "WendrixSellDbThread", &dbTick, nullptr, 0});
+  int hMain = RegisterThreadWatch({TWatchKind::MainRun, "", &mainTick, &mainStage, 0, 0});
+  int hEnv = RegisterThreadWatch({TWatchKind::Envir, "", &envTick, &envStage, 4242, 3});
+  int hDb = RegisterThreadWatch({TWatchKind::Worker, "DbThread", &dbTick, &dbStage, 0, 0});
+  int hSell = RegisterThreadWatch({TWatchKind::Worker, "WendrixSellDbThread", &dbTick, nullptr, 0, 0});
 
   EXPECT_FALSE(CheckThreadStalls(11'000, 100, true, last));   // nobody over 2 s
   EXPECT_FALSE(CheckThreadStalls(12'500, 100, false, last));  // start-up not finished
@@ -321,7 +321,7 @@ TEST(ThreadMonitor, DumpsSlowThreadsOnceEveryFewSeconds) {
   EXPECT_EQ(last, 100);
   EXPECT_TRUE(capture.Contains("---------------------线程耗时监控"));
   EXPECT_TRUE(capture.Contains("MainRunThread(2500,7)-----------------------------------\r\n"));
-  EXPECT_TRUE(capture.Contains("EnvirThread 0/4242(2500) m_nGrobalFlag = 3-----------------------------------"));
+  EXPECT_TRUE(capture.Contains("EnvirThread 0/3(2500) m_nGrobalFlag = 3-----------------------------------"));
   EXPECT_TRUE(capture.Contains("DbThread(500,1)-----------------------------------"));
   EXPECT_TRUE(capture.Contains("WendrixSellDbThread(500)-----------------------------------"));
   EXPECT_TRUE(capture.Contains("stack not available"));

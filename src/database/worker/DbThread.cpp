@@ -6,6 +6,7 @@
 
 #include "database/GameSchema.h"
 #include "foundation/Log.h"
+#include "foundation/ThreadMonitor.h"
 #include "foundation/wire/idents/ThreadIdents.h"
 
 namespace quarn {
@@ -63,6 +64,9 @@ void TDbThread::OnBegin() {
   SaveVarTime = 0;
   AbilInfoTime = now;
   m_dwKuaFuTime = now;
+  // The log writer dumps this worker when a request holds it too long.
+  SetThreadRunTime(static_cast<std::int64_t>(now));
+  m_watch = RegisterThreadWatch({TWatchKind::Worker, "DbThread", &RunTimeField(), &m_nGrobalFlag, ThreadId(), 0});
   FInit.store(true);
 }
 
@@ -160,6 +164,7 @@ void TDbThread::FreeRecord(const THeld& m) {
 bool TDbThread::RunRequest(const THeld& m) {
   const TDbRequest& req = m_requests.at(m.ident);
   TDbResult r = TDbResult::Done;
+  m_nGrobalFlag.store(static_cast<int>(m.ident), std::memory_order_relaxed);
   try {
     r = req.run(*this, m.lParam, m.pParam);
   } catch (const std::exception& e) {
@@ -167,6 +172,7 @@ bool TDbThread::RunRequest(const THeld& m) {
   } catch (...) {
     OutErrorLog(">>>>>>TDbThread.OnMsg Err unknown exception");
   }
+  m_nGrobalFlag.store(0, std::memory_order_relaxed);
   if (r == TDbResult::Lost) {
     MarkLost();
     return false;
@@ -222,6 +228,7 @@ void TDbThread::OnRun() {
   try {
     const Tick now = GetTickCount64();
     m_lastTick = now;
+    SetThreadRunTime(static_cast<std::int64_t>(now));
     if (m_lost.load() && TickSince(now, m_lastConnectTry.load()) >= kReconnectMs) {
       if (TryReconnect()) {
         for (auto& fn : m_onConnected) fn(*this);
@@ -281,6 +288,8 @@ std::int64_t TDbThread::RunDueIn() {
 }
 
 void TDbThread::OnEnd() {
+  if (m_watch >= 0) UnregisterThreadWatch(m_watch);
+  m_watch = -1;
   // What waits for the connection gets one more chance, bounded.
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kEndWriteMs);
   while (!m_held.empty() && std::chrono::steady_clock::now() < end) {

@@ -160,6 +160,9 @@ class TDbThread : public TThreadPool {
 
   // Requests waiting for the connection.
   std::size_t HeldCount() const { return m_heldCount.load(); }
+  // The stage the stall watch shows: the number of the request running, 0
+  // between requests.
+  std::atomic<int> m_nGrobalFlag{0};
   // Test access to the tick.
   void RunTickForTest() { OnRun(); }
 
@@ -225,6 +228,7 @@ class TDbThread : public TThreadPool {
   Tick AbilInfoTime = 0;
   Tick m_dwKuaFuTime = 0;
   Tick m_lastTick = 0;  // start of the last tick (worker thread)
+  int m_watch = -1;     // the stall watch's handle while the worker runs
 };
 
 }  // namespace quarn

@@ -161,7 +161,7 @@ void TFrmMain::StartTimerTimer() {
   m_mainRun->StartRun();
   while (!m_mainRun->Finit()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   m_watch = RegisterThreadWatch(
-      {TWatchKind::MainRun, "MainRunThread", &m_mainRun->RunTimeField(), &m_mainRun->m_nGrobalFlag, 0});
+      {TWatchKind::MainRun, "MainRunThread", &m_mainRun->RunTimeField(), &m_mainRun->m_nGrobalFlag, 0, 0});
   m_parts.Other->StartWorkers();
 
   m_sideLoader = MakeSideListLoader(*m_parts.Loader, *m_sideLists);

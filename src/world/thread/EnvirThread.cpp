@@ -85,6 +85,7 @@ void TEnvirThread::OnBegin() {
   w.pTick = &RunTimeField();
   w.pStage = &m_nGrobalFlag;
   w.nTid = ThreadId();
+  w.nNumber = m_Tid;
   m_WatchHandle = RegisterThreadWatch(w);
 }
 

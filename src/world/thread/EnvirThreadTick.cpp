@@ -27,6 +27,10 @@ namespace quarn {
 
 namespace {
 
+// The tick's own profiling sample.
+constexpr int kTickProfileId = 24;
+constexpr std::int64_t kTickStackLimit = 10000;
+
 // Managers that every world thread steps share one lock each, so that with
 // several world threads none of them is entered twice at once.
 std::mutex g_MarrayLock, g_GroupLock, g_NoticeLock, g_PileLock, g_AssistLock;
@@ -46,6 +50,12 @@ TNpcTimerTable& NpcTimers() {
 void TEnvirThread::OnRun() {
   // Frames for the gates go out with one wake per gate slot, at the end.
   TGateWakeBatch gateWakes;
+  // A frame for the profiler, measured as a whole under its own sample;
+  // the moniter starts a new period.
+  const std::uint32_t profTid = CurrentProfileTid();
+  TProfilingMgr::Acc(profTid);
+  AutoPerform perf(kTickProfileId, profTid, kTickStackLimit, false);
+  MonNewPeriod();
   m_nGrobalFlag = 0;
   if (!boStartReady.load(std::memory_order_relaxed)) {
     const std::uint64_t now = GetTickCount64();
@@ -261,6 +271,7 @@ void TEnvirThread::StageSharedManagers(std::uint64_t dwCheckTime) {
 void TEnvirThread::SlowTickDump() {
   for (auto& n : m_DbgMsg)
     if (n.nTick > 0) OutDataLogF(" Name=%s, sumtick=%lld,", n.sName.c_str(), static_cast<long long>(n.nTick));
+  PrintMonLog();
   ++m_DbgMsgCount;
 }
 

@@ -1,8 +1,14 @@
 // The world thread's tick: stage order, fencing of failures, the thread-0
-// stages, the heartbeat before start-up and the retirement of mirror maps.
+// stages, the heartbeat before start-up, the retirement of mirror maps, the
+// profiler's frames and the thread's entry in the stall dump.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdint>
+
 #include "world/thread/NpcTimers.h"
+#include "foundation/Profiler.h"
+#include "foundation/ThreadMonitor.h"
 #include "foundation/wire/idents/ThreadIdents.h"
 #include "support/CaptureLog.h"
 #include "support/FakeClock.h"
@@ -164,6 +170,41 @@ TEST_F(EnvirTickTest, RunReportIsWrittenOnFirstTickThenEveryTenSeconds) {
   clock.Advance(1001);
   t.OnRun();
   EXPECT_EQ(reports(), 2u);
+  t.OnEnd();
+}
+
+// With profiling on, every tick counts a frame of the thread and is one
+// measurement of the tick's own sample (24), so the profile report shows it.
+TEST_F(EnvirTickTest, EveryTickIsAProfiledFrame) {
+  TProfilingMgr::ResetForTest();
+  TProfilingMgr::InitProfile();
+  TestEnvirThread t(0);
+  t.OnBegin();
+  t.OnRun();
+  t.OnRun();
+  const int slot = TProfilingMgr::SlotOf(CurrentProfileTid());
+  EXPECT_EQ(TProfilingMgr::FrameCount(slot), 2);
+  EXPECT_EQ(TProfilingMgr::Snapshot(slot, 24).m_nTotalInvocation, 2);
+  TProfilingMgr::OutContext();
+  EXPECT_TRUE(capture.Contains(" ID=24 帧=2 总次数=2 ", TLogChannel::Data));
+  t.OnEnd();
+  TProfilingMgr::ResetForTest();
+}
+
+// A world thread that stops ticking is named in the log writer's stall dump
+// by its number.
+TEST_F(EnvirTickTest, AStalledThreadIsDumpedUnderItsNumber) {
+  TestEnvirThread t(7);
+  t.OnBegin();
+  clock.Advance(2500);
+  std::atomic<std::int64_t> mainTick{static_cast<std::int64_t>(GetTickCount64())};
+  std::atomic<int> mainStage{0};
+  const int hMain = RegisterThreadWatch({TWatchKind::MainRun, "", &mainTick, &mainStage, 0, 0});
+  std::int64_t last = 0;
+  EXPECT_TRUE(CheckThreadStalls(GetTickCount64(), 100, true, last));
+  UnregisterThreadWatch(hMain);
+  // Its index depends on the world threads registered; its number does not.
+  EXPECT_TRUE(capture.Contains("/7(2500) m_nGrobalFlag = 0-----"));
   t.OnEnd();
 }
 
