@@ -27,6 +27,7 @@
 #include "foundation/globals/ProcessGlobals.h"
 #include "foundation/globals/ProgramDir.h"
 #include "foundation/globals/GlobalVals.h"
+#include "foundation/globals/GameHelpers.h"
 
 namespace quarn {
 
@@ -204,6 +205,8 @@ void TFrmMain::StartEngine() {
     Log("加载回城点配置文件时出错.Code= " + std::to_string(code));
   else
     Log("成功加载了回城点配置文件信息...");
+  // The client's image library list: the list form shows and saves it.
+  LoadWilImage(ProgramPath(g_DataConfig->sEnvirDir));
   if (HomeServer()) {
     Log("拉取Wendrix称号信息...");
     m_parts.Other->FetchTitles();
