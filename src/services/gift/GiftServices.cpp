@@ -82,11 +82,19 @@ void GiftSvcClaimResult(std::unique_ptr<TGiftThreadData> rec) {
 }
 
 void GiftSvcListResult(std::unique_ptr<TGiftListData> rec) {
+  // The object ends at the first line end; what follows it is not read.
+  std::string text = std::move(rec->sReply);
+  if (const std::size_t crlf = text.find("\r\n"); crlf != std::string::npos) text.resize(crlf + 1);
   std::int64_t code = -1;
-  if (ServerGiftList().LoadFromAnswer(rec->sReply, code))
+  bool boJson = false;
+  if (ServerGiftList().LoadFromAnswer(text, code, &boJson)) {
     MainOutMessage("礼包列表加载成功...");
-  else
+    OutDebugLog("ServerGiftList.sDaraListStr Json: " + text);
+  } else {
+    // An empty reply is a failed request, which the worker has logged.
+    if (!boJson && !text.empty()) OutErrorLog("TMainRunThread.ProcessMessge_Gift1>>>> 1 Json格式有误: " + text);
     MainOutMessage("礼包列表获取失败!! Code:" + std::to_string(code));
+  }
   g_boGetGiftList = false;
 }
 
