@@ -68,7 +68,8 @@ void TFrmMain::FormCreate() {
   std::srand(static_cast<unsigned>(GetTickCount64()));
   LoadParentConfig();
   g_MainThreadID = static_cast<std::uint64_t>(::gettid());
-  SendGameCenterMsg(SG_FORMHANDLE, std::to_string(::getpid()));
+  // Where a window handle went: the socket the launcher's commands reach.
+  SendGameCenterMsg(SG_FORMHANDLE, GameCenterOwnPath());
   m_loop.SetTimer("StartTimer", kStartTimerMs, [this] { StartTimerTimer(); });
   m_loop.SetTimer("Timer1", kStatusTimerMs, [this] { Timer1Timer(); });
   m_loop.SetTimer("SaveVariableTimer", kSaveVariableMs, [this] { SaveVariableTimerTimer(); });
