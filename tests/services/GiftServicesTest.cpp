@@ -4,6 +4,8 @@
 // a table request is refused at once, the mark cleared.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "foundation/globals/ProcessGlobals.h"
 #include "services/gift/GiftCodes.h"
 #include "services/gift/GiftHttpThread.h"
@@ -55,11 +57,14 @@ TEST(GiftServices, TheTableAnswerRefillsOrKeepsTheTableAndClearsTheMark) {
 }
 
 TEST(GiftServices, AClaimResultWithoutAPlayerIsDropped) {
+  test::CaptureLog log;
   for (int id : {1, 3, 4}) {
     auto rec = std::make_unique<TGiftThreadData>();
     rec->RerunMsgId = id;
+    std::memcpy(rec->RetrunBuff, "<html>", 6);
     ProcessGiftMessage(0, std::move(rec));
   }
+  EXPECT_TRUE(log.Lines().empty());  // the record is only freed
   ProcessGiftMessage(0, nullptr);
   ProcessGiftMessage(0, GiftSvcTestList("{}"));  // the wrong record for the number
 }
