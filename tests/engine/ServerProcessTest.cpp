@@ -98,17 +98,23 @@ TEST(ServerProcess, StartsReportsServesAndStopsInOrderFromTheConsole) {
   // The start stages in order, and the heartbeat. The main loop beats as
   // soon as it runs, so on a slow machine a beat may come between stages.
   std::vector<std::uint16_t> codes;
+  std::vector<std::string> texts;
   bool heartbeat = false;
   std::uint16_t code = 0;
   std::string text;
   while ((codes.size() < 3 || !heartbeat) && launcher.Receive(code, text, 30s)) {
-    if (code == SG_QuarnHEART)
+    if (code == SG_QuarnHEART) {
       heartbeat = true;
-    else
+    } else {
       codes.push_back(code);
+      texts.push_back(text);
+    }
   }
   ASSERT_EQ(codes.size(), 3u);
   EXPECT_EQ(codes[0], SG_FORMHANDLE);
+  // The first stage names the server's own socket, where the launcher's
+  // commands arrive (the window handle's place).
+  EXPECT_EQ(texts[0], launcher.Path().string() + "." + std::to_string(server.Pid()));
   EXPECT_EQ(codes[1], SG_STARTNOW);
   EXPECT_EQ(codes[2], SG_STARTOK);
   EXPECT_TRUE(heartbeat);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,6 +28,7 @@
 #include "player/PlayGiftForm.h"
 #include "player/PlayOperate.h"
 #include "player/PlayerTestKit.h"
+#include "services/gift/GiftHttpThread.h"
 #include "services/gift/GiftServices.h"
 #include "services/web/WendrixApi.h"
 #include "support/CaptureLog.h"
@@ -287,6 +289,23 @@ TEST_F(GiftClaim, TheRecordPerTypeFollowsTheAnswers) {
   // Leaving the game forgets the record.
   LogOut();
   for (std::int32_t t : {1, 3, 4}) EXPECT_EQ(TypeState(t), 0) << t;
+}
+
+// A claim answer the platform sent as no JSON object: named in the error
+// log with its text; the player still gets its answer, code -1, type -1.
+TEST_F(GiftClaim, AnAnswerThatIsNoJsonIsLoggedAndAnsweredWithCodeMinusOne) {
+  test::CaptureLog log;
+  auto rec = std::make_unique<TGiftThreadData>();
+  rec->PlayObject = p;
+  rec->RerunMsgId = 1;
+  std::memcpy(rec->RetrunBuff, "<html>", 6);
+  ProcessGiftMessage(0, std::move(rec));
+  EXPECT_TRUE(log.Contains("TMainRunThread.ProcessMessge_Gift2>>>> Json格式有误: <html>"));
+  const auto queued = Queued();
+  ASSERT_EQ(queued.size(), 1u);
+  EXPECT_EQ(queued[0].ident, RM_THR_HTTPGIFT);
+  EXPECT_EQ(queued[0].w, -1);
+  EXPECT_EQ(queued[0].p1, -1);
 }
 
 // What the player's claim puts on the wire, for the three gift types the

@@ -27,6 +27,7 @@
 #include "foundation/globals/ProcessGlobals.h"
 #include "foundation/globals/ProgramDir.h"
 #include "foundation/globals/GlobalVals.h"
+#include "foundation/globals/GameHelpers.h"
 
 namespace quarn {
 
@@ -67,7 +68,8 @@ void TFrmMain::FormCreate() {
   std::srand(static_cast<unsigned>(GetTickCount64()));
   LoadParentConfig();
   g_MainThreadID = static_cast<std::uint64_t>(::gettid());
-  SendGameCenterMsg(SG_FORMHANDLE, std::to_string(::getpid()));
+  // Where a window handle went: the socket the launcher's commands reach.
+  SendGameCenterMsg(SG_FORMHANDLE, GameCenterOwnPath());
   m_loop.SetTimer("StartTimer", kStartTimerMs, [this] { StartTimerTimer(); });
   m_loop.SetTimer("Timer1", kStatusTimerMs, [this] { Timer1Timer(); });
   m_loop.SetTimer("SaveVariableTimer", kSaveVariableMs, [this] { SaveVariableTimerTimer(); });
@@ -204,6 +206,8 @@ void TFrmMain::StartEngine() {
     Log("加载回城点配置文件时出错.Code= " + std::to_string(code));
   else
     Log("成功加载了回城点配置文件信息...");
+  // The client's image library list: the list form shows and saves it.
+  LoadWilImage(ProgramPath(g_DataConfig->sEnvirDir));
   if (HomeServer()) {
     Log("拉取Wendrix称号信息...");
     m_parts.Other->FetchTitles();

@@ -230,6 +230,7 @@ bool TLauncherLink::Send(std::uint16_t wIdent, std::string_view utf8Text) {
 
 namespace {
 std::mutex g_linkMu;
+std::string g_ownPath;  // guarded by g_linkMu
 }  // namespace
 
 TLauncherLink& GameCenterLink() {
@@ -241,12 +242,18 @@ void OpenGameCenterLink(const std::string& launcherPath, TLauncherLink::TCommand
   std::lock_guard<std::mutex> g(g_linkMu);
   std::string own = launcherPath.empty() ? std::string()
                                          : launcherPath + "." + std::to_string(::getpid());
-  GameCenterLink().Open(launcherPath, own, std::move(handler));
+  g_ownPath = GameCenterLink().Open(launcherPath, own, std::move(handler)) ? own : std::string();
 }
 
 void CloseGameCenterLink() {
   std::lock_guard<std::mutex> g(g_linkMu);
   GameCenterLink().Close();
+  g_ownPath.clear();
+}
+
+std::string GameCenterOwnPath() {
+  std::lock_guard<std::mutex> g(g_linkMu);
+  return g_ownPath;
 }
 
 void SendGameCenterMsg(std::uint16_t wIdent, std::string_view sSENDMSG) {

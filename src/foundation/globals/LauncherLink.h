@@ -21,7 +21,7 @@ namespace quarn {
 
 // Codes (foundation/wire/idents/LauncherIdents.h): SG_QuarnHEART 1004 (empty
 // text), SG_QuarnERRLOG 1005 (script alarm text), SG_FORMHANDLE 32001 (our
-// process id as decimal text), SG_STARTNOW 32002, SG_STARTOK 32003, and from
+// own socket's path, where the launcher's commands arrive), SG_STARTNOW 32002, SG_STARTOK 32003, and from
 // the launcher GS_QUIT 32101 (stop without asking).
 
 constexpr std::size_t kLauncherMaxText = 60000;
@@ -68,6 +68,9 @@ class TLauncherLink {
 // path followed by "." and the process id.
 void OpenGameCenterLink(const std::string& launcherPath, TLauncherLink::TCommandHandler handler);
 void CloseGameCenterLink();
+// The own socket's path of the open link; empty without a launcher or when
+// the own socket could not be set up.
+std::string GameCenterOwnPath();
 TLauncherLink& GameCenterLink();
 // Sends one launcher message; never blocks, never fails loudly.
 void SendGameCenterMsg(std::uint16_t wIdent, std::string_view sSENDMSG);

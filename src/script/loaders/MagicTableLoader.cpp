@@ -107,7 +107,7 @@ int TFrmDB::LoadMagicDB() {
   std::map<std::uint16_t, std::unique_ptr<TMagic>> work;
   std::vector<std::uint16_t> order;
   std::string sCDGroup;
-  const int rows = ScanTableRows(s, [&](int r) {
+  ScanTableRows(s, [&](int r) {
     const std::int64_t id = s.GetAsInt64(0, r);
     if (id <= 0 || id > 0xFFFF) {
       OutErrorLog("[FrmDB] " + t.Where(r, "magic id " + std::to_string(id) + " is not 1 to 65535; row skipped"));
@@ -175,7 +175,8 @@ int TFrmDB::LoadMagicDB() {
   // One form of the cool-down list reaches the gates: the custom magic one.
   const std::string sCD = BuildMagicCDText(magics, CustomMagicManager());
   SetMagicTextsAndSend(&sCD, &sCDGroup, true);
-  return rows;
+  // The start's line counts the skills the list holds.
+  return static_cast<int>(magics.Count());
 }
 
 TEngineRegistries* TFrmDB::MagicRegistries() const {

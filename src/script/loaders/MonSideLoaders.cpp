@@ -132,8 +132,9 @@ int TFrmDB::LoadPlayMon() {
     if (LoadTextLines(f.string(), lines) != TTextLoad::Ok) continue;
     next->emplace(name, ReadPlayMon(lines));
   }
+  const auto n = static_cast<int>(next->size());
   LoaderTables().PlayMonSettings.Swap(std::move(next));
-  return 1;
+  return n;  // the start's line counts the entries
 }
 
 int TFrmDB::LoadSlaveLvUpAtts() {

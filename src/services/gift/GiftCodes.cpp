@@ -173,10 +173,12 @@ std::int32_t TServerGiftList::GetTypeAndIndexCount(std::int32_t nType, std::int3
   return e ? e->ItemArr[static_cast<std::size_t>(n)].nItemCount : -1;
 }
 
-bool TServerGiftList::LoadFromAnswer(std::string_view answer, std::int64_t& code) {
+bool TServerGiftList::LoadFromAnswer(std::string_view answer, std::int64_t& code, bool* boJson) {
   code = -1;
+  if (boJson) *boJson = false;
   const nlohmann::json j = nlohmann::json::parse(answer, nullptr, false);
   if (j.is_discarded() || !j.is_object()) return false;
+  if (boJson) *boJson = true;
   code = GiftCodesJsonInt(j.value("code", nlohmann::json()), -1);
   if (code != kGiftCodesAnswerOk) return false;
   // Built aside, then swapped in whole.

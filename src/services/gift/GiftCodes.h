@@ -55,8 +55,9 @@ class TServerGiftList {
   std::string GetTypeAndIndexName(std::int32_t nType, std::int32_t n) const;
   std::int32_t GetTypeAndIndexCount(std::int32_t nType, std::int32_t n) const;
   // Refills from the platform's answer (UTF-8 JSON). False (table kept)
-  // when it is no JSON object or its "code" is not 200; code receives it.
-  bool LoadFromAnswer(std::string_view answer, std::int64_t& code);
+  // when it is no JSON object or its "code" is not 200; code receives it,
+  // and boJson (when given) whether the answer was a JSON object.
+  bool LoadFromAnswer(std::string_view answer, std::int64_t& code, bool* boJson = nullptr);
   std::size_t Count() const;
 
  private:

@@ -52,6 +52,9 @@ std::uint8_t GiftSvcStateOfCode(std::int64_t code) {
 }
 
 void GiftSvcClaimResult(std::unique_ptr<TGiftThreadData> rec) {
+  TPlayObject* p = rec->PlayObject;
+  // A player who has left the game: the record is only freed.
+  if (p == nullptr || !ValidCret(p)) return;
   std::int64_t code = rec->RerunMsgId;
   std::int64_t type = -1;
   std::uint8_t state = kGiftStateFailed;
@@ -62,7 +65,8 @@ void GiftSvcClaimResult(std::unique_ptr<TGiftThreadData> rec) {
     if (!a.boJson) {
       state = kGiftStateBadJson;
       code = -1;
-      OutDebugLog("礼包服务返回JSon出错:" + answer);
+      OutErrorLog("TMainRunThread.ProcessMessge_Gift2>>>> Json格式有误: " + answer);
+      OutDebugLog("礼包服务返回JSon出错:" + answer + "; nCode=-1");
     } else {
       code = a.nCode;
       type = a.nType;
@@ -76,17 +80,24 @@ void GiftSvcClaimResult(std::unique_ptr<TGiftThreadData> rec) {
     code = 4;
     OutDebugLog("礼包服务请求失败!!");
   }
-  TPlayObject* p = rec->PlayObject;
   // The player's own thread clears its waiting mark and stores the state.
-  if (p && ValidCret(p)) p->Msg().SendMsg(nullptr, RM_THR_HTTPGIFT, code, type, state, rec->RerunMsgId, "");
+  p->Msg().SendMsg(nullptr, RM_THR_HTTPGIFT, code, type, state, rec->RerunMsgId, "");
 }
 
 void GiftSvcListResult(std::unique_ptr<TGiftListData> rec) {
+  // The object ends at the first line end; what follows it is not read.
+  std::string text = std::move(rec->sReply);
+  if (const std::size_t crlf = text.find("\r\n"); crlf != std::string::npos) text.resize(crlf + 1);
   std::int64_t code = -1;
-  if (ServerGiftList().LoadFromAnswer(rec->sReply, code))
+  bool boJson = false;
+  if (ServerGiftList().LoadFromAnswer(text, code, &boJson)) {
     MainOutMessage("礼包列表加载成功...");
-  else
+    OutDebugLog("ServerGiftList.sDaraListStr Json: " + text);
+  } else {
+    // An empty reply is a failed request, which the worker has logged.
+    if (!boJson && !text.empty()) OutErrorLog("TMainRunThread.ProcessMessge_Gift1>>>> 1 Json格式有误: " + text);
     MainOutMessage("礼包列表获取失败!! Code:" + std::to_string(code));
+  }
   g_boGetGiftList = false;
 }
 

@@ -78,7 +78,7 @@ TEST(MagicGateTexts, ReachGatesOnceReadyAndAfterEachReload) {
     EXPECT_EQ(body, std::string("1,3,0;", 7));
 
     sheet(2000);
-    EXPECT_EQ(db.ReloadExcle(16), 2);
+    EXPECT_EQ(db.ReloadExcle(16), 1);  // the one skill the list holds
     ASSERT_TRUE(g.ReadFrame(h, body));
     EXPECT_EQ(h.wIdent, GM_SENDMAGICINFO);
     EXPECT_EQ(body, std::string("1=2000", 7));

@@ -66,7 +66,7 @@ TEST_F(MagicLoaderFixture, CellsBecomeDefinitions) {
               MagicRow(12, "Wind", {{35, S("2=50")}, {41, S("<SKILLLV>*.")}}),
               MagicRow(11, "Ice2", {{5, N(9)}})});
   CaptureLog log;
-  EXPECT_EQ(db.LoadMagicDB(), 5);
+  EXPECT_EQ(db.LoadMagicDB(), 3);  // the skills the list holds (id 11 twice), which the start's line shows
   const TMagic* m = regs.FindMagic(10);
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->sMagicName, std::string(50, 'n'));

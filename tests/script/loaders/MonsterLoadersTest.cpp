@@ -534,7 +534,7 @@ TEST_F(MonsterLoaders, PlayerLikeMonstersSlavesPetsAndSpeech) {
             "[Info]\r\nJob=1\r\nHair=3\r\nDropUseItem=0\r\nUseAllSkillByJob=0\r\n"
             "UseSkill= Fire , Ice \r\n[UseItems]\r\nUseItems0=Sword\r\nUseItems150=Pill\r\nUseItems151=Junk\r\n");
   WriteText("MonUseItems/Plain.txt", "[Info]\r\nDropItem=1\r\n");
-  EXPECT_EQ(db.LoadPlayMon(), 1);
+  EXPECT_EQ(db.LoadPlayMon(), 2);  // the entries, which the start's line shows
   auto pm = LoaderTables().PlayMonSettings.Get();
   const TPlayMonInfo& g = *pm->at("Guard.txt");
   EXPECT_EQ(g.btJob, 1);
