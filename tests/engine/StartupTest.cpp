@@ -306,6 +306,19 @@ TEST_F(MainWindow, StartsInOrderRefusesASecondStartAndStopsProducersBeforeWhatTh
   EXPECT_FALSE(dir.Read("GlobalVal.ini").empty());
 }
 
+TEST_F(MainWindow, TheEngineStartReadsTheImageListFile) {
+  // The list viewer shows and saves this list: an engine start that left it
+  // empty would have the next save wipe the file.
+  TLockedStringList images;
+  TLockedStringList* kept = g_WilImageList;
+  g_WilImageList = &images;
+  dir.Write("Envir/WilImageList.txt", "Prguse.wil\r\nPrguse2.wil\r\n");
+  frm->StartTimerTimer();
+  g_WilImageList = kept;
+  ASSERT_EQ(frm->Stage(), TServerStage::Serving);
+  EXPECT_EQ(images.Lines(), (std::vector<std::string>{"Prguse.wil", "Prguse2.wil"}));
+}
+
 TEST_F(MainWindow, AFailingLoadWithAStopCodeEndsTheStartWithItsLine) {
   CaptureLog log;
   p.loader->codes[TLoadId::LoadMagicDB] = -3;

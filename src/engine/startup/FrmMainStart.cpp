@@ -26,6 +26,7 @@
 #include "foundation/globals/ProcessFacts.h"
 #include "foundation/globals/ProcessGlobals.h"
 #include "foundation/globals/ProgramDir.h"
+#include "foundation/globals/GameHelpers.h"
 #include "foundation/globals/GlobalVals.h"
 
 namespace quarn {
@@ -204,6 +205,8 @@ void TFrmMain::StartEngine() {
     Log("加载回城点配置文件时出错.Code= " + std::to_string(code));
   else
     Log("成功加载了回城点配置文件信息...");
+  // The image list the list viewer shows and saves back.
+  LoadWilImage(ProgramPath(g_DataConfig->sEnvirDir));
   if (HomeServer()) {
     Log("拉取Wendrix称号信息...");
     m_parts.Other->FetchTitles();
