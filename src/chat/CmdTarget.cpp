@@ -9,6 +9,7 @@
 #include "chat/CmdGmCommands.h"
 #include "config/ConfigStore.h"
 #include "foundation/Log.h"
+#include "foundation/globals/ProcessGlobals.h"
 #include "foundation/wire/idents/GameEnums.h"
 #include "player/PlayObject.h"
 #include "world/thread/WorldPlayer.h"
@@ -16,8 +17,6 @@
 namespace quarn {
 
 namespace {
-
-std::atomic<bool> g_boFilterWord{true};
 
 struct TCmdActLogSlot {
   std::mutex mu;
@@ -119,8 +118,8 @@ void CmdWriteActLog(TPlayObject& player, std::int32_t nAct, const std::vector<st
     OutDebugLog("game-log client is not present: the commands' activity records are not shipped");
 }
 
-bool FilterWordOn() { return g_boFilterWord.load(std::memory_order_relaxed); }
-void SetFilterWord(bool on) { g_boFilterWord.store(on, std::memory_order_relaxed); }
+bool FilterWordOn() { return boFilterWord.load(std::memory_order_relaxed); }
+void SetFilterWord(bool on) { boFilterWord.store(on, std::memory_order_relaxed); }
 
 void RegisterGmTargetRows() {
   RegisterAbilityTargetRows();

@@ -534,6 +534,7 @@ TEST_F(GmCommands, ModesAndPermissions) {
   // SetLog, the filter switch, skill revival.
   EXPECT_EQ(Gm("@SetLog Bob"), std::vector<GmLine>{Red("Bob 开启日志 ")});
   EXPECT_TRUE(bob->m_boLog.load());
+  boFilterWord = true;  // as the service start leaves it
   EXPECT_EQ(Gm("@DisableFilter"), std::vector<GmLine>{Green("已禁止文字过滤。")});
   EXPECT_EQ(Gm("@DisableFilter"), std::vector<GmLine>{Green("已启用文字过滤。")});
   Type(bob, "@拒绝回生术");

@@ -307,6 +307,19 @@ TEST_F(MainWindow, StartsInOrderRefusesASecondStartAndStopsProducersBeforeWhatTh
   EXPECT_FALSE(dir.Read("GlobalVal.ini").empty());
 }
 
+TEST_F(MainWindow, TheEngineStartReadsTheImageListFile) {
+  // The list viewer shows and saves this list: an engine start that left it
+  // empty would have the next save wipe the file.
+  TLockedStringList images;
+  TLockedStringList* kept = g_WilImageList;
+  g_WilImageList = &images;
+  dir.Write("Envir/WilImageList.txt", "Prguse.wil\r\nPrguse2.wil\r\n");
+  frm->StartTimerTimer();
+  g_WilImageList = kept;
+  ASSERT_EQ(frm->Stage(), TServerStage::Serving);
+  EXPECT_EQ(images.Lines(), (std::vector<std::string>{"Prguse.wil", "Prguse2.wil"}));
+}
+
 TEST_F(MainWindow, AFailingLoadWithAStopCodeEndsTheStartWithItsLine) {
   CaptureLog log;
   p.loader->codes[TLoadId::LoadMagicDB] = -3;
@@ -495,19 +508,6 @@ TEST_F(MainWindow, NoDatabaseConnectionEndsTheStartBeforeTheService) {
   // The half-made SQL worker is freed at once: no ordered stop follows, and
   // its hooks reach the links, which the parts free before it.
   EXPECT_GT(p.trail.IndexOf("Db.FreeMain"), p.trail.IndexOf("Db.StartMain"));
-}
-
-TEST_F(MainWindow, TheEngineStartLoadsTheImageLibraryList) {
-  // The list form shows this list and writes it back whole on a save: a
-  // list the start never read would be saved empty over the file.
-  dir.Write("Envir/WilImageList.txt", "Prguse.wil\r\nPrguse2.wil\r\n");
-  TLockedStringList images;
-  TLockedStringList* const kept = g_WilImageList;
-  g_WilImageList = &images;
-  frm->StartTimerTimer();
-  g_WilImageList = kept;
-  ASSERT_EQ(frm->Stage(), TServerStage::Serving);
-  EXPECT_EQ(images.Lines(), (std::vector<std::string>{"Prguse.wil", "Prguse2.wil"}));
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "foundation/globals/ProcessFacts.h"
 #include "foundation/globals/ProcessGlobals.h"
 #include "foundation/globals/ProgramDir.h"
+#include "foundation/globals/GameHelpers.h"
 #include "foundation/globals/GlobalVals.h"
 #include "foundation/globals/GameHelpers.h"
 

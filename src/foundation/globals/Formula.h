@@ -12,7 +12,7 @@ namespace quarn {
 struct IVarActor;
 
 // Evaluates "+ - * / %" with parentheses over decimal numbers (no blanks).
-// False and 0 on any error (syntax, division by zero); errors are logged.
+// False and 0 on any error (syntax, division by zero); nothing is logged.
 bool ComputeFormulation(std::string_view sFormulation, double& dResult);
 
 // True when every comparison of the comma list holds for the player

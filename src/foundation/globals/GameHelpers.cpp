@@ -2,10 +2,11 @@
 
 #include <initializer_list>
 #include <mutex>
+#include <string>
+#include <vector>
 
-#include "foundation/Log.h"
 #include "foundation/TextCoding.h"
-#include "foundation/FileUtil.h"
+#include "foundation/files/TextLines.h"
 #include "foundation/globals/ProcessGlobals.h"
 #include "foundation/wire/SixBitCoding.h"
 
@@ -181,25 +182,13 @@ TTextEncoding g_wilEncoding = TTextEncoding::Gbk;
 }  // namespace
 
 std::int32_t LoadWilImage(const std::filesystem::path& envirDir) {
-  auto path = envirDir / "WilImageList.txt";
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec) || !g_WilImageList) return -1;
-  std::string bytes;
-  if (!ReadFileBytes(path.string(), bytes)) {
-    OutErrorLog("LoadWilImage: cannot read " + path.string());
-    return -1;
-  }
-  std::lock_guard<std::mutex> g(g_wilMu);
-  std::string text = DecodeFileText(bytes, &g_wilEncoding);
+  if (!g_WilImageList) return -1;
   std::vector<std::string> lines;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t eol = text.find('\n', pos);
-    std::string line = text.substr(pos, eol == std::string::npos ? std::string::npos : eol - pos);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-    pos = eol == std::string::npos ? text.size() : eol + 1;
-  }
+  TTextEncoding enc = TTextEncoding::Gbk;
+  // A missing file leaves the list as it is; an unreadable one is logged.
+  if (LoadTextLines(FileInFolder(envirDir.string(), "WilImageList.txt"), lines, &enc) != TTextLoad::Ok) return -1;
+  std::lock_guard<std::mutex> g(g_wilMu);
+  g_wilEncoding = enc;
   auto n = static_cast<std::int32_t>(lines.size());
   g_WilImageList->Assign(std::move(lines));
   return n;
@@ -212,20 +201,13 @@ std::string WilImageText() {
 
 bool SaveWilImageList(const std::filesystem::path& envirDir) {
   if (!g_WilImageList) return false;
-  std::string text, joined;
-  for (const std::string& l : g_WilImageList->Lines()) {
-    text += l + "\r\n";
-    joined += l + "|";
-  }
+  const std::vector<std::string> lines = g_WilImageList->Lines();
+  std::string joined;
+  for (const std::string& l : lines) joined += l + "|";
   std::string coded = EncodeString(joined);
   std::lock_guard<std::mutex> g(g_wilMu);
   g_WilImageText = std::move(coded);
-  std::string err;
-  if (WriteFileAtomic((envirDir / "WilImageList.txt").string(), EncodeFileText(text, g_wilEncoding), 0644,
-                      &err))
-    return true;
-  OutErrorLog("SaveWilImageList: " + err);
-  return false;
+  return SaveTextLines(FileInFolder(envirDir.string(), "WilImageList.txt"), lines, g_wilEncoding);
 }
 
 }  // namespace quarn

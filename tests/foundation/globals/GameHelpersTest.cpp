@@ -132,6 +132,10 @@ TEST_F(UnitLists, HeroPickListAndImageListFile) {
   ASSERT_TRUE(SaveWilImageList(dir / "Envir"));
   EXPECT_EQ(LoadWilImage(dir / "Envir"), 5);
   EXPECT_EQ(g_WilImageList->Lines().back(), "新图库");
+  // Lines end at CR LF, LF or a lone CR, as in every other list file.
+  dir.Write("Envir/WilImageList.txt", "A\rB\nC\r\n");
+  EXPECT_EQ(LoadWilImage(dir / "Envir"), 3);
+  EXPECT_EQ(g_WilImageList->Lines(), (std::vector<std::string>{"A", "B", "C"}));
 }
 
 }  // namespace
