@@ -375,6 +375,7 @@ class LoadRun {
   std::int64_t m_PlayStartUs = 0;
   CpuSampler m_Cpu;  // the main thread's
   std::string m_LoginThreads, m_PlayThreads;  // the server's busiest threads in the phase
+  double m_ClientCores = 0;                    // the benchmark's own CPU while walking
   std::deque<LoadClient> m_Clients;
   std::unordered_map<std::string, int> m_ByCodedId;  // the coded identity the server shows -> client
   std::vector<std::unique_ptr<LoadGate>> m_GateList;
@@ -740,11 +741,13 @@ bool LoadRun::Run() {
   // Walking and chatting.
   const ThreadCpu threadsPlayA = SampleThreads(pid);
   const ProcSample playA = SampleCpu(pid);
+  const ProcSample selfA = SampleCpu(::getpid());
   m_Phase.store(kPhasePlay);
   const std::int64_t playEnd = MonoUs() + m_Seconds * 1'000'000LL;
   WaitFor(m_Seconds * 1'000'000LL + 1'000'000, [&] { return MonoUs() >= playEnd; });
   if (g_LoadStop.load()) return false;
   const ProcSample playB = SampleCpu(pid);
+  m_ClientCores = Cores(selfA, SampleCpu(::getpid()));
   m_PlayThreads = BusiestThreads(threadsPlayA, SampleThreads(pid), kBusiestThreads);
   double rss = 0, hwm = 0;
   SampleMemory(pid, rss, hwm);
@@ -873,8 +876,9 @@ void LoadRun::Report(const ProcSample& loginA, const ProcSample& loginB, const P
   std::printf("  quitting saves: all %d at the database double %.2f s after the logouts (server CPU %.2f cores)\n",
               m_N, saveS, Cores(quitA, quitB));
   std::printf("  benchmark client: longest gap between two passes of a gate thread's loop, per gate: during the "
-              "logins%s ms; while walking%s ms; under %.0f ms (%.2f ms) %s\n",
-              gapsLogin.c_str(), gapsPlay.c_str(), kTargetClientGapMs, gapMaxMs, verdict(gapMaxMs < kTargetClientGapMs));
+              "logins%s ms; while walking%s ms; under %.0f ms (%.2f ms) %s; its own CPU while walking %.2f cores\n",
+              gapsLogin.c_str(), gapsPlay.c_str(), kTargetClientGapMs, gapMaxMs, verdict(gapMaxMs < kTargetClientGapMs),
+              m_ClientCores);
   std::vector<std::pair<std::int64_t, std::int32_t>> heavy;
   for (const auto& [ident, fb] : byIdent) heavy.emplace_back(fb.second, ident);
   std::sort(heavy.rbegin(), heavy.rend());
