@@ -49,6 +49,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -98,7 +99,8 @@ constexpr const char* kFieldMap = "Field400";
 constexpr int kFieldSide = 400;
 constexpr int kFieldX0 = 2, kFieldDx = 8, kFieldCols = 50, kFieldY0 = 4, kFieldDy = 10, kFieldRows = 40;
 static_assert(kFieldX0 % 4 == 2 && kFieldDx % 4 == 0, "a step east stays in the walker's view square");
-static_assert(kFieldX0 + kFieldDx * (kFieldCols - 1) + 1 < kFieldSide && kFieldY0 + kFieldDy * (kFieldRows - 1) < kFieldSide,
+static_assert(kFieldX0 + kFieldDx * (kFieldCols - 1) + 1 < kFieldSide &&
+                  kFieldY0 + kFieldDy * (kFieldRows - 1) < kFieldSide,
               "the lattice lies on the field");
 // Limits of the waits (a broken server ends the run instead of hanging it).
 constexpr std::int64_t kLoginWaitUs = 120'000'000;
@@ -967,8 +969,8 @@ int main(int argc, char** argv) {
   for (const LoadSize& size : sizes) {
     if (g_LoadStop.load()) break;
     // The server starts in its program directory: the paths must not be relative.
-    LoadRun run(size.n, size.field ? size.gates : gates, size.field, seconds, std::filesystem::absolute(server).string(),
-                std::filesystem::absolute(sample));
+    LoadRun run(size.n, size.field ? size.gates : gates, size.field, seconds,
+                std::filesystem::absolute(server).string(), std::filesystem::absolute(sample));
     if (!run.Run()) rc = 1;
   }
   if (g_LoadStop.load()) {
