@@ -1,22 +1,32 @@
 // The world as its clients see it: the built server program on a copy of
 // the sample world, the database-server and session-server doubles as its
-// peers, and N clients coming in through four gate connections (one thread
+// peers, and N clients coming in through G gate connections (one thread
 // per gate). The clients log in all at once, walk back and forth and chat
 // for a while, then log out. Printed per run: logins per second, the walk
-// answer, the server's CPU (from /proc/<pid>/stat) and memory (VmRSS,
-// VmHWM), and the time until every quitting save has reached the database
-// double.
+// answer, the server's CPU (from /proc/<pid>/stat: averages per phase, and
+// 1-second samples during the logins and the walking) and memory (VmRSS,
+// VmHWM), the time until every quitting save has reached the database
+// double, and the longest gap between two passes of each gate thread's
+// loop (the client's own speed: a slow client would be timed as a slow
+// server).
+//
+// A size N runs N clients through --gates gates (default 4) in the open
+// middle of the sample's map. A size N/G runs N clients through G gates
+// on a generated open 400 x 400 map that the run adds to its copy of the
+// world (a map file and a line in the map list), the clients spread over
+// it on a lattice.
 //
 // The walk answer is the time from the walk request to the server's answer
 // for it: a refused step is answered to the walker (SM_MOVEFAIL); a step
 // taken is answered to the players around the walker (SM_WALK naming it),
 // the first such frame on any gate counts. A step nobody was shown within
 // kAnswerWaitUs is counted as unseen, not timed. The answers are given over
-// the whole play and again without its first seconds, when the answers
-// still wait behind the descriptions the login sends to every player
-// around. Also printed: the messages that carried the most bytes.
+// the whole play (the figure the targets judge) and again without its
+// first seconds, when the answers still wait behind the descriptions the
+// login sends to every player around. Also printed: the messages that
+// carried the most bytes.
 //
-//   loadbench --server <quarnserver> --sample <sample dir> [--seconds S] [--gates G] N [N...]
+//   loadbench --server <quarnserver> --sample <sample dir> [--seconds S] [--gates G] N|N/G [...]
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
@@ -39,6 +49,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -52,6 +63,7 @@
 #include "foundation/wire/idents/ServerIdents.h"
 #include "support/DBServerDouble.h"
 #include "support/GateDouble.h"
+#include "support/MapFiles.h"
 #include "support/SampleProgramDir.h"
 #include "support/ServerProcess.h"
 #include "support/SessionServerDouble.h"
@@ -75,13 +87,40 @@ constexpr std::int64_t kSettleUs = 5'000'000;
 // walker to a pair of cells), later ones the cells between, stepping
 // west, and beyond that they share cells.
 constexpr int kAreaX0 = 20, kAreaPairs = 13, kAreaY0 = 1, kAreaRows = 27;
+// The generated field of the N/G runs: an open map added to the run's copy
+// of the world. The clients stand on a lattice of 50 columns 8 cells apart
+// and 40 rows 10 cells apart (2,000 places; more clients share them). Each
+// steps between its cell (x % 4 == 2) and the one east of it, inside one
+// 4-cell view square, so that nobody comes into or leaves anybody's view
+// while walking: a player sees the neighbours one column (two squares)
+// away and those of the row above or below that lies two squares away,
+// about five players.
+constexpr const char* kFieldMap = "Field400";
+constexpr int kFieldSide = 400;
+constexpr int kFieldX0 = 2, kFieldDx = 8, kFieldCols = 50, kFieldY0 = 4, kFieldDy = 10, kFieldRows = 40;
+static_assert(kFieldX0 % 4 == 2 && kFieldDx % 4 == 0, "a step east stays in the walker's view square");
+static_assert(kFieldX0 + kFieldDx * (kFieldCols - 1) + 1 < kFieldSide &&
+                  kFieldY0 + kFieldDy * (kFieldRows - 1) < kFieldSide,
+              "the lattice lies on the field");
 // Limits of the waits (a broken server ends the run instead of hanging it).
 constexpr std::int64_t kLoginWaitUs = 120'000'000;
 constexpr std::int64_t kSaveWaitUs = 120'000'000;
 constexpr int kServerStartWaitMs = 60'000;
 constexpr int kServerStopWaitMs = 60'000;
-// The targets for 1,000 clients on 8 cores.
-constexpr double kTargetLoginS = 2.0, kTargetWalkP99Ms = 10.0, kTargetSaveS = 2.0, kTargetCores = 2.0;
+// The server's CPU is sampled this often (the login target judges each sample).
+constexpr std::int64_t kCpuSampleUs = 1'000'000;
+// How many of the server's busiest threads a phase names.
+constexpr std::size_t kBusiestThreads = 6;
+// The targets on 8 cores: 1,000 clients on the sample's map through four
+// gates, and 2,000 on the field through eight (no login targets there).
+constexpr double kTargetLoginS = 2.0, kTargetLoginCores = 2.0, kTargetWalkP99Ms = 10.0, kTargetSaveS = 2.0,
+                 kTargetCores = 2.0;
+// The client's own target: a gate thread's loop comes round within this
+// (its longest gap from the logins to the logouts).
+constexpr double kTargetClientGapMs = 5.0;
+// What one pass of a gate thread's loop handles at most before it sends
+// again: a burst of frames from the server does not hold up the walks.
+constexpr std::int64_t kReadBudgetUs = 1'000;
 
 std::atomic<bool> g_LoadStop{false};
 
@@ -133,6 +172,9 @@ struct LoadGate {
   std::int64_t frames = 0, bytes = 0;
   std::map<std::int32_t, std::pair<std::int64_t, std::int64_t>> byIdent;  // client ident: frames, bytes
   bool lost = false;  // the server closed the gate
+  // The gate thread's loop: when the last pass began, and the longest gap
+  // between two passes during the logins and while walking.
+  std::int64_t lastPassUs = -1, gapLoginUs = 0, gapPlayUs = 0;
 };
 
 enum : int { kPhaseIdle, kPhaseLogin, kPhasePlay, kPhaseLogout, kPhaseDone };
@@ -142,14 +184,15 @@ struct ProcSample {
   std::int64_t wallUs = 0;
 };
 
-ProcSample SampleCpu(pid_t pid) {
-  ProcSample s;
-  s.wallUs = MonoUs();
-  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+// User + system seconds from a /proc stat file; its command name (a
+// thread's name) into `name` when given.
+double StatCpuSeconds(const std::string& statPath, std::string* name = nullptr) {
+  std::ifstream f(statPath);
   std::string all((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   // The command name may hold spaces: fields are counted after its ')'.
-  const std::size_t close = all.rfind(')');
-  if (close == std::string::npos) return s;
+  const std::size_t open = all.find('('), close = all.rfind(')');
+  if (open == std::string::npos || close == std::string::npos || close < open) return 0;
+  if (name) *name = all.substr(open + 1, close - open - 1);
   std::istringstream in(all.substr(close + 2));
   std::string field;
   unsigned long long utime = 0, stime = 0;
@@ -157,14 +200,89 @@ ProcSample SampleCpu(pid_t pid) {
     if (i == 14) utime = std::strtoull(field.c_str(), nullptr, 10);
     if (i == 15) stime = std::strtoull(field.c_str(), nullptr, 10);
   }
-  s.cpuS = static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+  return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+ProcSample SampleCpu(pid_t pid) {
+  ProcSample s;
+  s.wallUs = MonoUs();
+  s.cpuS = StatCpuSeconds("/proc/" + std::to_string(pid) + "/stat");
   return s;
+}
+
+// Each thread's CPU seconds so far, by thread id: its name, its seconds.
+using ThreadCpu = std::map<std::string, std::pair<std::string, double>>;
+
+ThreadCpu SampleThreads(pid_t pid) {
+  ThreadCpu out;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::string name;
+    const double cpu = StatCpuSeconds((e.path() / "stat").string(), &name);
+    out[e.path().filename().string()] = {name, cpu};
+  }
+  return out;
+}
+
+// The threads that used the most CPU between two samples, as
+// " name seconds," (threads of one name added up).
+std::string BusiestThreads(const ThreadCpu& a, const ThreadCpu& b, std::size_t most) {
+  std::map<std::string, double> byName;
+  for (const auto& [tid, nc] : b) {
+    const auto before = a.find(tid);
+    byName[nc.first] += nc.second - (before == a.end() ? 0.0 : before->second.second);
+  }
+  std::vector<std::pair<double, std::string>> order;
+  for (const auto& [name, cpu] : byName)
+    if (cpu > 0) order.emplace_back(cpu, name);
+  std::sort(order.rbegin(), order.rend());
+  std::string text;
+  for (std::size_t i = 0; i < order.size() && i < most; ++i) {
+    char one[64];
+    std::snprintf(one, sizeof one, " %s %.2f s;", order[i].second.c_str(), order[i].first);
+    text += one;
+  }
+  return text;
 }
 
 double Cores(const ProcSample& a, const ProcSample& b) {
   const double wall = static_cast<double>(b.wallUs - a.wallUs) / 1e6;
   return wall > 0 ? (b.cpuS - a.cpuS) / wall : 0;
 }
+
+// The server's CPU in windows of at least kCpuSampleUs, one after the
+// other from Start; each window is tagged with the phase it ended in.
+class CpuSampler {
+ public:
+  struct Window {
+    double cores = 0;
+    int phase = 0;
+  };
+  void Start(pid_t pid) {
+    m_Pid = pid;
+    m_Last = SampleCpu(pid);
+  }
+  // Closes a window when it is due (called every few milliseconds).
+  void Poll(int phase) {
+    if (m_Pid <= 0 || MonoUs() < m_Last.wallUs + kCpuSampleUs) return;
+    const ProcSample s = SampleCpu(m_Pid);
+    m_Windows.push_back({Cores(m_Last, s), phase});
+    m_Last = s;
+  }
+  std::size_t Count() const { return m_Windows.size(); }
+  // The windows of one phase, in order.
+  std::vector<double> Of(int phase) const {
+    std::vector<double> out;
+    for (const Window& w : m_Windows)
+      if (w.phase == phase) out.push_back(w.cores);
+    return out;
+  }
+
+ private:
+  pid_t m_Pid = 0;
+  ProcSample m_Last;
+  std::vector<Window> m_Windows;
+};
 
 // VmRSS and VmHWM in MiB.
 void SampleMemory(pid_t pid, double& rss, double& hwm) {
@@ -217,8 +335,10 @@ std::string IdentName(std::int32_t ident) {
 
 class LoadRun {
  public:
-  LoadRun(int n, int gates, int seconds, std::string server, std::filesystem::path sample)
-      : m_N(n), m_Seconds(seconds), m_Server(std::move(server)), m_Sample(std::move(sample)), m_Gates(gates) {}
+  // field: on the generated open map instead of the sample's.
+  LoadRun(int n, int gates, bool field, int seconds, std::string server, std::filesystem::path sample)
+      : m_N(n), m_Seconds(seconds), m_Field(field), m_Server(std::move(server)), m_Sample(std::move(sample)),
+        m_Gates(gates) {}
   // A run cut short stops the server the clean way first (killed when it
   // does not stop in time).
   ~LoadRun() {
@@ -233,6 +353,9 @@ class LoadRun {
 
  private:
   bool StartServer();
+  void AddField();
+  // Where client i stands, and the way of its first step (+1 east, -1 west).
+  void Place(int i, int& x, int& y, int& dx) const;
   bool LogInProbe();
   void GateLoop(LoadGate& g);
   void Act(LoadGate& g, std::int64_t now, std::string& out);
@@ -245,12 +368,16 @@ class LoadRun {
   std::string Tail() const;
 
   const int m_N, m_Seconds;
+  const bool m_Field;
   const std::string m_Server;
   const std::filesystem::path m_Sample;
   std::int64_t m_T0 = MonoUs();
   std::atomic<int> m_Phase{kPhaseIdle};
   std::atomic<int> m_In{0};
   std::int64_t m_PlayStartUs = 0;
+  CpuSampler m_Cpu;  // the main thread's
+  std::string m_LoginThreads, m_PlayThreads;  // the server's busiest threads in the phase
+  double m_ClientCores = 0;                    // the benchmark's own CPU while walking
   std::deque<LoadClient> m_Clients;
   std::unordered_map<std::string, int> m_ByCodedId;  // the coded identity the server shows -> client
   std::vector<std::unique_ptr<LoadGate>> m_GateList;
@@ -267,6 +394,7 @@ class LoadRun {
 bool LoadRun::WaitFor(std::int64_t limitUs, const std::function<bool()>& done) {
   const std::int64_t until = MonoUs() + limitUs;
   while (!g_LoadStop.load()) {
+    m_Cpu.Poll(m_Phase.load());
     if (done()) return true;
     if (MonoUs() >= until) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -287,20 +415,19 @@ bool LoadRun::StartServer() {
   m_Ids.emplace();
   m_GatePort = FreeTcpPort();
   MakeSampleProgramDir(*m_Dir, m_Sample, m_GatePort, m_Db->Port(), m_Ids->Port());
-  // The clients' characters: client i stands in the area's cell i (and
-  // beside the others once the area is full).
+  if (m_Field) AddField();
+  // The clients' characters, each on its own cell while there are cells.
   for (int i = 0; i < m_N; ++i) {
     LoadClient& c = m_Clients.emplace_back();
     c.uid = "u" + std::to_string(i);
     c.acc = "acc" + std::to_string(i);
     c.session = 1000 + i;
     c.gate = i % m_Gates;
-    const int k = i % (2 * kAreaPairs * kAreaRows), half = k / (kAreaPairs * kAreaRows);
-    const int x = kAreaX0 + 2 * (k % kAreaPairs) + half, y = kAreaY0 + (k % (kAreaPairs * kAreaRows)) / kAreaPairs;
+    int x = 0, y = 0;
+    Place(i, x, y, c.dx);
     c.cell.store(PackCell(x, y));
-    c.dx = half == 0 ? 1 : -1;
     THumData r = MakeHumRecord(c.uid, c.acc, "Load" + std::to_string(i));
-    r.sCurMap.Set("0");
+    r.sCurMap.Set(m_Field ? kFieldMap : "0");
     r.wCurX = static_cast<std::uint16_t>(x);
     r.wCurY = static_cast<std::uint16_t>(y);
     r.sHomeMap.Set("0");
@@ -335,6 +462,33 @@ bool LoadRun::StartServer() {
     g.bySock.emplace(c.sock, i);
   }
   return true;
+}
+
+// The field: an open map file in the form the map loader reads, and its
+// line in the world's map list (lines end in CR LF there).
+void LoadRun::AddField() {
+  m_Dir->Write(std::string("Map/") + kFieldMap + ".map",
+               MapFileBytes(OpenMapRows(kFieldSide, kFieldSide), 0, "field"));
+  std::string list = m_Dir->Read("Envir/Mapinfo.txt");
+  if (!list.empty() && list.back() != '\n') list += "\r\n";
+  m_Dir->Write("Envir/Mapinfo.txt", list + "[" + kFieldMap + " Field]\r\n");
+}
+
+void LoadRun::Place(int i, int& x, int& y, int& dx) const {
+  if (m_Field) {
+    // The lattice over the field, row by row.
+    const int k = i % (kFieldCols * kFieldRows);
+    x = kFieldX0 + kFieldDx * (k % kFieldCols);
+    y = kFieldY0 + kFieldDy * (k / kFieldCols);
+    dx = 1;
+    return;
+  }
+  // The sample's area: cell i of the area (beside the others once the
+  // area is full).
+  const int k = i % (2 * kAreaPairs * kAreaRows), half = k / (kAreaPairs * kAreaRows);
+  x = kAreaX0 + 2 * (k % kAreaPairs) + half;
+  y = kAreaY0 + (k % (kAreaPairs * kAreaRows)) / kAreaPairs;
+  dx = half == 0 ? 1 : -1;
 }
 
 // The session server's admissions reach the server over its own link, in
@@ -502,16 +656,37 @@ void LoadRun::GateLoop(LoadGate& g) {
   std::string out;
   TMsgHeader h;
   std::string body;
-  while (!g_LoadStop.load() && m_Phase.load() != kPhaseDone) {
-    Act(g, Now(), out);
+  bool more = false;  // the last pass left frames unread (its budget ran out)
+  while (!g_LoadStop.load()) {
+    const int phase = m_Phase.load();
+    if (phase == kPhaseDone) break;
+    const std::int64_t passUs = Now();
+    if (g.lastPassUs >= 0 && (phase == kPhaseLogin || phase == kPhasePlay)) {
+      std::int64_t& longest = phase == kPhaseLogin ? g.gapLoginUs : g.gapPlayUs;
+      longest = std::max(longest, passUs - g.lastPassUs);
+    }
+    g.lastPassUs = passUs;
+    Act(g, passUs, out);
     if (!out.empty()) {
       g.link.SendRaw(out);
       out.clear();
     }
-    pollfd p{g.link.Fd(), POLLIN, 0};
-    ::poll(&p, 1, 2);
-    const std::int64_t now = Now();
-    while (g.link.ReadFrameNow(h, body)) Handle(g, h, body, now, out);
+    if (!more) {
+      pollfd p{g.link.Fd(), POLLIN, 0};
+      ::poll(&p, 1, 2);
+    }
+    // Each frame is timed when it is taken; a pass reads for kReadBudgetUs
+    // at most, then sends what is due.
+    more = false;
+    const std::int64_t until = Now() + kReadBudgetUs;
+    while (g.link.ReadFrameNow(h, body)) {
+      const std::int64_t now = Now();
+      Handle(g, h, body, now, out);
+      if (now >= until) {
+        more = true;
+        break;
+      }
+    }
     if (g.link.Ended() && !g.lost) {
       g.lost = true;
       std::fprintf(stderr, "the server closed a gate connection\n");
@@ -526,6 +701,9 @@ bool LoadRun::Run() {
   const pid_t pid = m_Proc->Pid();
   double idleRss = 0, idleHwm = 0;
   SampleMemory(pid, idleRss, idleHwm);
+  // The run's clock starts before the gate threads read it; the logins
+  // start right after.
+  m_T0 = MonoUs();
   for (auto& g : m_GateList) g->th = std::thread([this, gp = g.get()] { GateLoop(*gp); });
   struct Joiner {
     LoadRun& r;
@@ -536,15 +714,20 @@ bool LoadRun::Run() {
     }
   } joiner{*this};
 
-  // Everyone logs in at once.
-  m_T0 = MonoUs();
+  // Everyone logs in at once. The CPU windows of the logins run until the
+  // one in which the last client got in has closed.
+  const ThreadCpu threadsLoginA = SampleThreads(pid);
   const ProcSample loginA = SampleCpu(pid);
+  m_Cpu.Start(pid);
   m_Phase.store(kPhaseLogin);
   if (!WaitFor(kLoginWaitUs, [&] { return m_In.load() >= m_N; })) {
     std::fprintf(stderr, "only %d of %d clients got in\n%s\n", m_In.load(), m_N, Tail().c_str());
     return false;
   }
   const ProcSample loginB = SampleCpu(pid);
+  const std::size_t windowsAtAllIn = m_Cpu.Count();
+  if (!WaitFor(3 * kCpuSampleUs, [&] { return m_Cpu.Count() > windowsAtAllIn; })) return false;
+  m_LoginThreads = BusiestThreads(threadsLoginA, SampleThreads(pid), kBusiestThreads);
   // The gate threads wrote the times before counting the clients in.
   std::int64_t allInUs = 0;
   for (const LoadClient& c : m_Clients) allInUs = std::max(allInUs, c.inUs);
@@ -558,12 +741,16 @@ bool LoadRun::Run() {
   }
 
   // Walking and chatting.
+  const ThreadCpu threadsPlayA = SampleThreads(pid);
   const ProcSample playA = SampleCpu(pid);
+  const ProcSample selfA = SampleCpu(::getpid());
   m_Phase.store(kPhasePlay);
   const std::int64_t playEnd = MonoUs() + m_Seconds * 1'000'000LL;
   WaitFor(m_Seconds * 1'000'000LL + 1'000'000, [&] { return MonoUs() >= playEnd; });
   if (g_LoadStop.load()) return false;
   const ProcSample playB = SampleCpu(pid);
+  m_ClientCores = Cores(selfA, SampleCpu(::getpid()));
+  m_PlayThreads = BusiestThreads(threadsPlayA, SampleThreads(pid), kBusiestThreads);
   double rss = 0, hwm = 0;
   SampleMemory(pid, rss, hwm);
 
@@ -614,6 +801,8 @@ void LoadRun::Report(const ProcSample& loginA, const ProcSample& loginB, const P
   std::int64_t walks = 0, shown = 0, refused = 0, unseen = 0, says = 0, hears = 0, frames = 0, bytes = 0;
   bool lost = false;
   std::map<std::int32_t, std::pair<std::int64_t, std::int64_t>> byIdent;
+  std::string gapsLogin, gapsPlay;
+  std::int64_t gapMaxUs = 0;
   for (auto& g : m_GateList) {
     for (const auto& [ident, fb] : g->byIdent) {
       byIdent[ident].first += fb.first;
@@ -632,6 +821,12 @@ void LoadRun::Report(const ProcSample& loginA, const ProcSample& loginB, const P
     frames += g->frames;
     bytes += g->bytes;
     lost = lost || g->lost;
+    char one[32];
+    std::snprintf(one, sizeof one, " %.2f", static_cast<double>(g->gapLoginUs) / 1000.0);
+    gapsLogin += one;
+    std::snprintf(one, sizeof one, " %.2f", static_cast<double>(g->gapPlayUs) / 1000.0);
+    gapsPlay += one;
+    gapMaxUs = std::max({gapMaxUs, g->gapLoginUs, g->gapPlayUs});
   }
   std::sort(lat.begin(), lat.end());
   std::sort(settled.begin(), settled.end());
@@ -641,16 +836,34 @@ void LoadRun::Report(const ProcSample& loginA, const ProcSample& loginB, const P
     return static_cast<double>(v[at]) / 1000.0;
   };
   auto pct = [&](double q) { return pctOf(lat, q); };
+  auto samples = [](const std::vector<double>& v, double& peak) {
+    std::string text;
+    peak = 0;
+    for (double c : v) {
+      char one[32];
+      std::snprintf(one, sizeof one, " %.2f", c);
+      text += one;
+      peak = std::max(peak, c);
+    }
+    return text;
+  };
   const double inS = static_cast<double>(allInUs) / 1e6;
   const double saveS = static_cast<double>(savedUs - closeUs) / 1e6;
-  const double p99 = pct(0.99), walkCores = Cores(playA, playB);
+  const double p99 = pct(0.99), walkCores = Cores(playA, playB), gapMaxMs = static_cast<double>(gapMaxUs) / 1000.0;
+  double loginPeak = 0, walkPeak = 0;
+  const std::string loginSamples = samples(m_Cpu.Of(kPhaseLogin), loginPeak);
+  samples(m_Cpu.Of(kPhasePlay), walkPeak);
   const auto verdict = [](bool ok) { return ok ? "met" : "MISSED"; };
-  std::printf("load: %d clients on %zu gates, %d s walking and chatting (load average %s at the start, %s at the end)\n",
-              m_N, m_GateList.size(), m_Seconds, loadStart.c_str(), LoadAverage().c_str());
-  std::printf("  logins: all %d in %.2f s, %.0f logins/s (server CPU %.2f cores)\n", m_N, inS,
-              inS > 0 ? m_N / inS : 0.0, Cores(loginA, loginB));
-  std::printf("  walk answer: p50 %.2f ms, p99 %.2f ms, max %.2f ms over %zu answers (%lld shown to others, %lld "
-              "refused); %lld of %lld walks seen by nobody within %lld s\n",
+  std::printf("load: %d clients on %zu gates on %s, %d s walking and chatting (load average %s at the start, %s at "
+              "the end)\n",
+              m_N, m_GateList.size(), m_Field ? "the generated 400 x 400 map" : "the sample's map", m_Seconds,
+              loadStart.c_str(), LoadAverage().c_str());
+  std::printf("  logins: all %d in %.2f s, %.0f logins/s (server CPU %.2f cores on average until all were in)\n", m_N,
+              inS, inS > 0 ? m_N / inS : 0.0, Cores(loginA, loginB));
+  std::printf("  server CPU during the logins in 1 s samples:%s cores (peak %.2f); busiest threads:%s\n",
+              loginSamples.c_str(), loginPeak, m_LoginThreads.c_str());
+  std::printf("  walk answer over the whole play (judged): p50 %.2f ms, p99 %.2f ms, max %.2f ms over %zu answers "
+              "(%lld shown to others, %lld refused); %lld of %lld walks seen by nobody within %lld s\n",
               pct(0.5), p99, lat.empty() ? 0.0 : static_cast<double>(lat.back()) / 1000.0, lat.size(),
               static_cast<long long>(shown), static_cast<long long>(refused), static_cast<long long>(unseen),
               static_cast<long long>(walks), static_cast<long long>(kAnswerWaitUs / 1'000'000));
@@ -659,11 +872,15 @@ void LoadRun::Report(const ProcSample& loginA, const ProcSample& loginB, const P
               settled.empty() ? 0.0 : static_cast<double>(settled.back()) / 1000.0, settled.size());
   std::printf("  chat: %lld lines said, %lld heard; %lld frames (%.1f MB) to the gates\n", static_cast<long long>(says),
               static_cast<long long>(hears), static_cast<long long>(frames), static_cast<double>(bytes) / 1e6);
-  std::printf("  server CPU while walking: %.2f cores; memory: VmRSS %.0f MiB, VmHWM %.0f MiB (%.0f MiB before the "
-              "logins)\n",
-              walkCores, rss, hwm, idleRss);
+  std::printf("  server CPU while walking: %.2f cores (peak 1 s sample %.2f); busiest threads:%s\n", walkCores,
+              walkPeak, m_PlayThreads.c_str());
+  std::printf("  server memory: VmRSS %.0f MiB, VmHWM %.0f MiB (%.0f MiB before the logins)\n", rss, hwm, idleRss);
   std::printf("  quitting saves: all %d at the database double %.2f s after the logouts (server CPU %.2f cores)\n",
               m_N, saveS, Cores(quitA, quitB));
+  std::printf("  benchmark client: longest gap between two passes of a gate thread's loop, per gate: during the "
+              "logins%s ms; while walking%s ms; under %.0f ms (%.2f ms) %s; its own CPU while walking %.2f cores\n",
+              gapsLogin.c_str(), gapsPlay.c_str(), kTargetClientGapMs, gapMaxMs, verdict(gapMaxMs < kTargetClientGapMs),
+              m_ClientCores);
   std::vector<std::pair<std::int64_t, std::int32_t>> heavy;
   for (const auto& [ident, fb] : byIdent) heavy.emplace_back(fb.second, ident);
   std::sort(heavy.rbegin(), heavy.rend());
@@ -673,19 +890,46 @@ void LoadRun::Report(const ProcSample& loginA, const ProcSample& loginB, const P
                 static_cast<long long>(byIdent[heavy[i].second].first), static_cast<double>(heavy[i].first) / 1e6);
   std::printf("\n");
   if (lost) std::printf("  the server closed a gate connection during the run\n");
-  if (m_N == 1000)
-    std::printf("  targets for 1,000 clients: all in within %.0f s %s; walk p99 under %.0f ms %s; quitting saves "
-                "within %.0f s %s; server CPU under %.0f cores %s\n",
-                kTargetLoginS, verdict(inS <= kTargetLoginS), kTargetWalkP99Ms, verdict(p99 < kTargetWalkP99Ms),
-                kTargetSaveS, verdict(saveS <= kTargetSaveS), kTargetCores, verdict(walkCores < kTargetCores));
+  if (!m_Field && m_N == 1000 && m_GateList.size() == 4)
+    std::printf("  targets for 1,000 clients on 4 gates: all in within %.0f s (%.2f s) %s; server CPU during the "
+                "logins never above %.0f cores in a 1 s sample (peak %.2f) %s; walk answer p99 over the whole play "
+                "under %.0f ms (%.2f ms) %s; server CPU while walking under %.0f cores (%.2f) %s; quitting saves "
+                "within %.0f s (%.2f s) %s\n",
+                kTargetLoginS, inS, verdict(inS <= kTargetLoginS), kTargetLoginCores, loginPeak,
+                verdict(loginPeak <= kTargetLoginCores), kTargetWalkP99Ms, p99, verdict(p99 < kTargetWalkP99Ms),
+                kTargetCores, walkCores, verdict(walkCores < kTargetCores), kTargetSaveS, saveS,
+                verdict(saveS <= kTargetSaveS));
+  if (m_Field && m_N == 2000 && m_GateList.size() == 8)
+    std::printf("  targets for 2,000 clients on 8 gates: walk answer p99 over the whole play under %.0f ms (%.2f ms) "
+                "%s; server CPU while walking under %.0f cores (%.2f) %s; quitting saves within %.0f s (%.2f s) %s\n",
+                kTargetWalkP99Ms, p99, verdict(p99 < kTargetWalkP99Ms), kTargetCores, walkCores,
+                verdict(walkCores < kTargetCores), kTargetSaveS, saveS, verdict(saveS <= kTargetSaveS));
   std::fflush(stdout);
 }
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: loadbench --server <quarnserver> --sample <sample dir> [--seconds S] [--gates G] N [N...]\n");
+               "usage: loadbench --server <quarnserver> --sample <sample dir> [--seconds S] [--gates G] SIZE...\n"
+               "  SIZE N: N clients through G gates (default 4) on the sample's map\n"
+               "  SIZE N/G: N clients through G gates on a generated 400 x 400 map\n");
   return 2;
 }
+
+// A whole positive decimal number, 0 when the text is none.
+int PositiveNumber(std::string_view text) {
+  if (text.empty() || text.size() > 6) return 0;
+  int v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return 0;
+    v = v * 10 + (c - '0');
+  }
+  return v;
+}
+
+struct LoadSize {
+  int n = 0, gates = 0;
+  bool field = false;
+};
 
 }  // namespace
 }  // namespace quarn::test
@@ -695,7 +939,7 @@ int main(int argc, char** argv) {
   std::string server;
   std::filesystem::path sample;
   int seconds = 30, gates = 4;
-  std::vector<int> sizes;
+  std::vector<LoadSize> sizes;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if ((a == "--server" || a == "--sample" || a == "--seconds" || a == "--gates") && i + 1 < argc) {
@@ -704,8 +948,11 @@ int main(int argc, char** argv) {
       if (a == "--sample") sample = v;
       if (a == "--seconds") seconds = std::atoi(v.c_str());
       if (a == "--gates") gates = std::atoi(v.c_str());
-    } else if (std::atoi(a.c_str()) > 0) {
-      sizes.push_back(std::atoi(a.c_str()));
+    } else if (const std::size_t slash = a.find('/'); slash == std::string::npos && PositiveNumber(a) > 0) {
+      sizes.push_back({PositiveNumber(a), 0, false});
+    } else if (slash != std::string::npos && PositiveNumber(a.substr(0, slash)) > 0 &&
+               PositiveNumber(a.substr(slash + 1)) > 0) {
+      sizes.push_back({PositiveNumber(a.substr(0, slash)), PositiveNumber(a.substr(slash + 1)), true});
     } else {
       return Usage();
     }
@@ -719,10 +966,11 @@ int main(int argc, char** argv) {
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(sig, &sa, nullptr);
   ::signal(SIGPIPE, SIG_IGN);
   int rc = 0;
-  for (int n : sizes) {
+  for (const LoadSize& size : sizes) {
     if (g_LoadStop.load()) break;
     // The server starts in its program directory: the paths must not be relative.
-    LoadRun run(n, gates, seconds, std::filesystem::absolute(server).string(), std::filesystem::absolute(sample));
+    LoadRun run(size.n, size.field ? size.gates : gates, size.field, seconds,
+                std::filesystem::absolute(server).string(), std::filesystem::absolute(sample));
     if (!run.Run()) rc = 1;
   }
   if (g_LoadStop.load()) {
