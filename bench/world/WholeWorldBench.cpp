@@ -1,23 +1,34 @@
 // The whole world as the running server holds it: the start-up's world
 // parts (map manager, first world thread), maps from a generated map list
-// (10 maps of 500 x 500), a generated monster table spawned by the spawn
+// (25 maps of 500 x 500), a generated monster table spawned by the spawn
 // list, real players made by the player factory and logged in through the
 // user engine's login pass (the main loop a worker woken as the real one),
 // the area-refresh workers and an in-process gate output that counts what
 // leaves (frames and bytes, not parsed).
 //
 // Shapes:
-//   Spread: 2,000 players in 40 groups over the 10 maps, each walking at
-//     its walk interval; 100,000 monsters, 20,000 of them spawned around
-//     the groups, the rest far from every player.
+//   Spread: 5,000 players in 100 groups over the 25 maps, each walking at
+//     its walk interval; 250,000 monsters, 50,000 of them spawned around
+//     the groups, the rest far from every player. The players' periodic
+//     saves run as the server runs them: at the shortest save interval the
+//     settings allow, each player at its own phase (about 83 saves a
+//     second), the records sent over the real database-server link (its
+//     own thread) to the database server double (its own thread), which
+//     stores and acknowledges them; the area-refresh workers run on their
+//     own threads too. The world thread's tick thus meets the saves and the
+//     area fan-out only as the server's world thread does: building a
+//     record and queueing it, handing an area record to its worker.
 //   Crowd: 500 players crowded into one screen of one map, walking; no
 //     monsters (the area fan-out worst case).
 // Counters: the world thread's tick time (p50, p99, max, ms; late_: the
 // later half of the measured ticks alone; tick_cpu_: the thread's CPU time
 // per tick, which a loaded machine does not stretch; the monster steps per
-// tick, p50 and p99), its ticks per second, CPU per player-second (the whole process and the world thread,
-// ms), frames and bytes sent to the gates per second, resident memory per
-// monster and per player (KB).
+// tick, p50 and p99), its ticks per second, CPU per player-second (the whole
+// process and the world thread, ms), frames and bytes sent to the gates per
+// second, saves queued by the world thread and stored by the database
+// server per second (Spread), resident memory per monster and per player
+// (KB), the load average of the machine at the end (load_avg_1m: a figure
+// taken on a busy machine says so).
 //
 // QUARN_TICK_DUMP (an environment variable) names a file for a line per
 // measured tick (TickRecorder says what is in it).
@@ -44,6 +55,7 @@
 #include <vector>
 
 #include "config/ConfigStore.h"
+#include "config/fields/TimeFields.h"
 #include "engine/GateOutput.h"
 #include "engine/MsgWorkers.h"
 #include "engine/db/FrontEngine.h"
@@ -78,17 +90,20 @@
 namespace quarn {
 namespace {
 
-constexpr int kWorldMaps = 10;
+constexpr int kWorldMaps = 25;
 constexpr int kWorldMapSide = 500;
 constexpr int kWorldGroupsPerMap = 4;
 constexpr int kWorldNearPerGroup = 500;   // monsters spawned around each player group
 constexpr int kWorldFarRowsPerMap = 16;   // spawn rows far from every player
 constexpr int kWorldFarPerRow = 500;
-constexpr int kWorldSpreadPlayers = 2000;
+constexpr int kWorldSpreadPlayers = 5000;
 constexpr int kWorldCrowdPlayers = 500;
 constexpr int kWorldWarmUpMs = 3000;
 constexpr int kWorldMeasureMs = 10000;
-constexpr int kWorldFillWaitMs = 300000;
+constexpr int kWorldFillWaitMs = 600000;
+// The players' save interval in the Spread shape: the shortest the settings
+// allow.
+constexpr std::int32_t kWorldSaveIntervalMs = kMinSaveHumanRcdTime;
 constexpr int kWorldGates = 4;
 constexpr int kMassLogoutPlayers = 1000;
 
@@ -248,8 +263,10 @@ struct WorldShape {
   int players = 0;
   bool crowd = false;
   bool monsters = false;
-  // The sample world's one map ("0", 48 x 40) instead of the ten large maps.
+  // The sample world's one map ("0", 48 x 40) instead of the large maps.
   bool sample = false;
+  // Periodic saves over the database-server link (LinkDatabase first).
+  bool saves = false;
 };
 
 class WholeWorld {
@@ -266,7 +283,7 @@ class WholeWorld {
       c.sHomeMap = m_shape.sample ? "0" : "W0";
       c.nHomeX = m_shape.sample ? 20 : 250;
       c.nHomeY = m_shape.sample ? 20 : 250;
-      c.dwSaveHumanRcdTime = 3600000;
+      c.dwSaveHumanRcdTime = m_shape.saves ? kWorldSaveIntervalMs : 3600000;
       c.boIntelligenceGenMon = false;
       c.nGlobalMonGenRate = 1;
       // The spawn fill runs unhurried by the zen limits; the measured
@@ -474,6 +491,17 @@ class WholeWorld {
       });
       return r >= n;
     });
+    if (ready && m_shape.saves) {
+      // Each player saves at its own phase of the interval, as players who
+      // came in over time do, from the next tick on.
+      OnWorld([&] {
+        const Tick now = GetTickCount64();
+        const Tick interval = static_cast<Tick>(kWorldSaveIntervalMs);
+        const Tick count = static_cast<Tick>(m_players.size());
+        for (std::size_t i = 0; i < m_players.size(); ++i)
+          m_players[i].p->IWorldPlayer::m_dwSaveRcdTick = now - interval * static_cast<Tick>(i) / count;
+      });
+    }
     state.counters["players"] = static_cast<double>(m_players.size());
     if (!m_players.empty())
       state.counters["KB_per_player"] = (ResidentBytes() - before) / 1024.0 / static_cast<double>(m_players.size());
@@ -552,8 +580,9 @@ class WholeWorld {
     for (std::size_t i = 0; i < m_players.size(); ++i) at[i] = {m_players[i].p->m_nCurrX, m_players[i].p->m_nCurrY};
   }
 
-  // Warm-up, then the measured stretch.
-  void Measure(benchmark::State& state) {
+  // Warm-up, then the measured stretch. stored: the saves the database
+  // server has stored so far (nullptr without the link).
+  void Measure(benchmark::State& state, const std::function<int()>& stored = nullptr) {
     Walk(kWorldWarmUpMs);
     // For a profiler to attach to the measured stretch.
     std::fprintf(stderr, "whole world: measuring for %d ms\n", kWorldMeasureMs);
@@ -561,6 +590,7 @@ class WholeWorld {
     const std::uint32_t tid = m_thread->ThreadId();
     const std::uint64_t frames0 = m_gate.frames.load(), bytes0 = m_gate.bytes.load();
     const std::uint64_t walks0 = m_walks;
+    const int queued0 = m_sub->saves.load(), stored0 = stored ? stored() : 0;
     const double cpu0 = ProcessCpu(), tcpu0 = ThreadCpu(tid);
     const auto t0 = std::chrono::steady_clock::now();
     m_thread->SetTickWatch(&rec);
@@ -609,6 +639,12 @@ class WholeWorld {
     state.counters["frames_per_s"] = static_cast<double>(m_gate.frames.load() - frames0) / secs;
     state.counters["KB_sent_per_s"] = static_cast<double>(m_gate.bytes.load() - bytes0) / 1024.0 / secs;
     state.counters["walks_per_s"] = static_cast<double>(m_walks - walks0) / secs;
+    if (stored) {
+      state.counters["saves_queued_per_s"] = static_cast<double>(m_sub->saves.load() - queued0) / secs;
+      state.counters["saves_stored_per_s"] = static_cast<double>(stored() - stored0) / secs;
+    }
+    double load[1] = {0};
+    if (::getloadavg(load, 1) == 1) state.counters["load_avg_1m"] = load[0];
     state.counters["scale"] = m_scale;
     state.SetIterationTime(pct(0.99) / 1000.0);
   }
@@ -767,7 +803,17 @@ class WholeWorld {
 
 void RunWholeWorld(benchmark::State& state, const WorldShape& shape) {
   for (auto _ : state) {
+    // The saves' database server outlives the world (its link drains first).
+    std::unique_ptr<test::DBServerDouble> db;
+    if (shape.saves) {
+      db = std::make_unique<test::DBServerDouble>();
+      db->SetAckSaves(true);
+    }
     WholeWorld w(shape);
+    if (db && !w.LinkDatabase(db->Port())) {
+      state.SkipWithError("the database-server link did not connect");
+      break;
+    }
     if (!w.Fill(state)) {
       state.SkipWithError("the spawn list did not fill the maps");
       break;
@@ -776,12 +822,15 @@ void RunWholeWorld(benchmark::State& state, const WorldShape& shape) {
       state.SkipWithError("not every player logged in");
       break;
     }
-    w.Measure(state);
+    if (db)
+      w.Measure(state, [&] { return db->SaveCount(); });
+    else
+      w.Measure(state);
   }
 }
 
 void BM_WholeWorldSpread(benchmark::State& state) {
-  RunWholeWorld(state, WorldShape{kWorldSpreadPlayers, false, true});
+  RunWholeWorld(state, WorldShape{kWorldSpreadPlayers, false, true, false, true});
 }
 BENCHMARK(BM_WholeWorldSpread)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -30,8 +30,15 @@ std::int64_t BudgetNowMs() {
       .count();
 }
 
-// Processor time a thread has used, in ms, by its CPU clock.
+// Reads of a processor clock made on this thread (tests).
+thread_local std::int64_t t_cpuClockReads = 0;
+
+// Processor time a thread has used, in ms, by its CPU clock. A system call
+// (no fast path as the monotonic clock has): on a virtual machine with
+// page-table isolation it is as long as a whole call into Lua, so only the
+// watch reads it, never a run's own thread.
 std::int64_t BudgetCpuMs(clockid_t clock) {
+  ++t_cpuClockReads;
   timespec ts{};
   if (clock_gettime(clock, &ts) != 0) return BudgetNowMs();
   return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
@@ -44,16 +51,21 @@ clockid_t OwnCpuClock() {
   return c;
 }
 
+inline constexpr std::int64_t kNoDeadline = -1;  // the watch has not looked at the run yet
+
 // The run of one OS thread: from the outermost entry into Lua to its end.
 // Its time is the processor time the thread takes: a run that waits for
-// the processor on a busy machine does not use up its budget.
+// the processor on a busy machine does not use up its budget. The budget is
+// counted from the watch's first look at the run (at most one watch tick
+// after it began), so that beginning a run reads no clock but the
+// monotonic one.
 struct TBudgetThreadRun {
   std::mutex mu;
   const clockid_t cpuClock = OwnCpuClock();  // the owner thread's
   // Under mu (the owner writes, the watch reads):
   bool boActive = false;
   std::int64_t nStart = 0;     // wall ms (the stop's grace)
-  std::int64_t nDeadline = 0;  // the owner's processor ms
+  std::int64_t nDeadline = kNoDeadline;  // the owner's processor ms (set by the watch)
   std::vector<lua_State*> chain;  // the Lua threads running, outermost first
   // The overrun the watch found (TLuaOverrun); written under mu, read by
   // the hook on the owner thread.
@@ -103,7 +115,9 @@ class TLuaBudgetWatch final : public TThreadPool {
         TLuaOverrun why = TLuaOverrun::None;
         // The owner is registered while it lives (its exit unregisters it
         // under reg.mu): its clock can be read.
-        if (BudgetCpuMs(r->cpuClock) >= r->nDeadline)
+        const std::int64_t cpu = BudgetCpuMs(r->cpuClock);
+        if (r->nDeadline == kNoDeadline) r->nDeadline = cpu + LuaRunBudgetMs();  // the first look at this run
+        if (cpu >= r->nDeadline)
           why = TLuaOverrun::Time;
         else if (m_stopSeen != 0 && r->nStart <= m_stopSeen && now >= m_stopSeen + kLuaStopGraceMs)
           why = TLuaOverrun::Stop;
@@ -359,7 +373,7 @@ void LuaRunBegin(TLuaStateBudget& budget, lua_State* L) {
     const std::int64_t now = BudgetNowMs();
     r.boActive = true;
     r.nStart = now;
-    r.nDeadline = BudgetCpuMs(r.cpuClock) + LuaRunBudgetMs();
+    r.nDeadline = kNoDeadline;
     r.hit.store(0, std::memory_order_relaxed);
   }
   r.chain.push_back(L);
@@ -410,6 +424,8 @@ std::size_t LuaStateMaxBytes() {
   const std::size_t o = g_budgetBytesOverride.load(std::memory_order_relaxed);
   return o > 0 ? o : kLuaStateMaxBytes;
 }
+
+std::int64_t LuaCpuClockReadsOnThisThread() { return t_cpuClockReads; }
 
 void SetLuaBudgetsForTests(std::int64_t nRunMs, std::size_t nStateBytes) {
   g_budgetRunMsOverride.store(nRunMs, std::memory_order_relaxed);

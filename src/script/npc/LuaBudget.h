@@ -20,7 +20,10 @@
 // clock), never the game's injected clock nor the wall clock: it bounds the
 // processor time a script may take, and a busy machine that keeps the
 // thread waiting does not end a script within its budget. The stop's grace
-// is wall time.
+// is wall time. Only the watch reads the thread's CPU clock (a system call):
+// a run's budget starts at the watch's first look at it, at most one watch
+// tick after the run began, and beginning or ending a run costs no system
+// call.
 #include <cstddef>
 #include <cstdint>
 
@@ -118,6 +121,9 @@ class TLuaRunThread {
 // The time budget in force and the cap of states made from now on.
 std::int64_t LuaRunBudgetMs();
 std::size_t LuaStateMaxBytes();
+
+// Tests: the reads of a thread's processor clock made on the calling thread.
+std::int64_t LuaCpuClockReadsOnThisThread();
 
 // Tests: a shorter time budget and a smaller cap (0: the constants again).
 void SetLuaBudgetsForTests(std::int64_t nRunMs, std::size_t nStateBytes);

@@ -226,6 +226,22 @@ TEST(LuaBudget, TimeTheThreadSpendsWaitingIsNotCounted) {
   lua_close(L);
 }
 
+// Beginning and ending a run read no processor clock on the run's thread:
+// that read is a system call, as long as a whole call into Lua on a virtual
+// machine with page-table isolation (the watch reads the clock instead).
+TEST(LuaBudget, RunsReadNoProcessorClockOnTheirOwnThread) {
+  TLuaStateBudget b;
+  lua_State* L = NewBudgetedLuaState(b);
+  ASSERT_NE(L, nullptr);
+  const std::int64_t before = LuaCpuClockReadsOnThisThread();
+  for (int i = 0; i < 100; ++i) {
+    LuaRunBegin(b, L);
+    EXPECT_EQ(LuaRunEnd(b, L), TLuaOverrun::None);
+  }
+  EXPECT_EQ(LuaCpuClockReadsOnThisThread(), before);
+  lua_close(L);
+}
+
 TEST(LuaBudget, StatesCountTheirMemory) {
   ScriptEnvKit kit;
   TMyLua lua(kit.Envir());
