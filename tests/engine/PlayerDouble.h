@@ -49,6 +49,7 @@ class PlayerDouble : public IEnginePlayer {
   const std::string& CharName() const override { return m_CharName; }
   const std::string& Account() const override { return m_Account; }
   const std::string& IPaddr() const override { return m_IPaddr; }
+  std::int32_t SessionID() const override { return m_nSessionID; }
   std::string Token() const override { return m_Token; }
   bool Ghost() const override { return m_Ghost; }
   bool Death() const override { return m_Dead; }
