@@ -66,10 +66,11 @@ class PlayerDouble : public IEnginePlayer {
     std::lock_guard<std::mutex> g(m_Mu);
     m_Queued.push_back({wIdent, wParam, p1, p2, p3, std::string(sMsg), 0, true});
   }
-  void SendDefMessage(std::int32_t wIdent, std::int64_t, std::int64_t, std::int64_t, std::int64_t,
+  void SendDefMessage(std::int32_t wIdent, std::int64_t, std::int64_t nParam, std::int64_t, std::int64_t,
                       std::string_view sMsg) override {
     std::lock_guard<std::mutex> g(m_Mu);
     m_Sent.push_back(wIdent);
+    m_SentParam.push_back(nParam);
     m_SentText.emplace_back(sMsg);
   }
   void SysMsg(std::string_view, int, int) override {
@@ -116,6 +117,10 @@ class PlayerDouble : public IEnginePlayer {
     std::lock_guard<std::mutex> g(m_Mu);
     return m_SentText;
   }
+  std::vector<std::int64_t> SentParam() {
+    std::lock_guard<std::mutex> g(m_Mu);
+    return m_SentParam;
+  }
   int SysMsgs() {
     std::lock_guard<std::mutex> g(m_Mu);
     return m_SysMsgs;
@@ -138,6 +143,7 @@ class PlayerDouble : public IEnginePlayer {
   std::vector<QueuedMsg> m_Queued;
   std::vector<std::int32_t> m_Sent;
   std::vector<std::string> m_SentText;
+  std::vector<std::int64_t> m_SentParam;
   int m_SysMsgs = 0;
 };
 
