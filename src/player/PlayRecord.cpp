@@ -18,14 +18,21 @@
 #include "foundation/TextCoding.h"
 #include "items/body/Body.h"
 #include "items/bag/Bagt.h"
+#include "items/defs/Item.h"
 #include "player/PlayObject.h"
 #include "player/PlayVar.h"
+#include "player/items/PlayItemUtil.h"
 #include "player/items/MoneyCells.h"
 #include "world/abil/MyAbil.h"
 
 namespace quarn {
 
 namespace {
+
+// The article property of items that vanish when their owner logs off, and
+// the item-log ident of such a vanishing.
+constexpr std::int32_t kPropGoneAtLogOff = 6;
+constexpr std::int32_t kLogItemTimeout = 3105;
 
 // The items of a record list move into a player list (elements of other
 // classes are dropped with a logged line).
@@ -176,6 +183,12 @@ void TPlayObject::GetHumData(const THumDataInfo& rcd, int AType) {
   for (auto& it : store) {
     if (!it || it->_wIndex <= 0) continue;
     it->_Ownerid = m_sUserID;
+    // An item that does not survive a log-off (property 6) is gone from
+    // the storage as well, recorded when its definition asks for it.
+    if (const TItem* std = StdItemOf(it->_wIndex); std && std->IsContainProp(kPropGoneAtLogOff)) {
+      if (std->btRecordLog == 1) ItemLog(*this, kLogItemTimeout, *it, it->GetMakeIndex(), it->GetnOverLap(), 0, "上线消失");
+      continue;
+    }
     m_StorageItemList.push_back(std::move(it));
   }
   FUpgradeObj = std::make_unique<TUpgradeObj>();

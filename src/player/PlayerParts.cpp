@@ -38,6 +38,8 @@ namespace {
 // Tries to find a walkable cell near the saved point before falling back
 // to the configured home.
 constexpr int kPlaceTries = 5;
+// Falls on a team-fight map after which a character logs in at its home point.
+constexpr std::int32_t kFight3ZoneFalls = 3;
 constexpr std::int32_t kNewCharSysVal0Fashion = 65;
 
 // Live players under both addresses callers hold: the object and its
@@ -134,6 +136,18 @@ bool PlaceNewHuman(TPlayObject& p, const TGameConfig& cfg) {
   if (p.m_sHomeMap.empty()) toStartPoint();
   for (;;) {
     TEnvirnoment* map = FindMapNamed(p.m_sMapName);
+    // A team-fight map: a character that fell there comes back on the spot,
+    // whole, until its third fall; a living one (or the third fall) starts
+    // its count again.
+    if (map && map->Flag.boFight3Zone) {
+      TAbility& a = p.Abil().m_Abil;
+      if (a.HP > 0 || p.m_nFightZoneDieCount >= kFight3ZoneFalls) {
+        p.m_nFightZoneDieCount = 0;
+      } else {
+        a.HP = a.MaxHP;
+        a.MP = a.MaxMP;
+      }
+    }
     if (map && map->m_boMirror && map->m_boEnd) {
       p.m_sMapName = p.m_sHomeMap;
       p.m_nCurrX = p.m_nHomeX;

@@ -14,6 +14,7 @@
 #include "engine/user/UserEngine.h"
 #include "engine/user/UserGateSink.h"
 #include "foundation/globals/ProcessGlobals.h"
+#include "foundation/wire/SixBitCoding.h"
 #include "foundation/wire/idents/ClientIdents.h"
 #include "foundation/wire/idents/GateIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
@@ -40,10 +41,13 @@ class LoginFlow : public ::testing::Test {
     TSessionLinkSettings ss;
     ss.nIDSPort = sessionServer.Port();
     ss.dwReconnectTime = 20;
+    ss.dwClearEmptyTime = 0;  // closed sessions are announced at once
+    ss.dwCloseGraceTime = 0;
     ids = std::make_unique<TFrmIDSoc>(ss);
     TUserEngineSettings us;
     us.dwLoadPlayInterval = 0;
     users = std::make_unique<TUserEngine>(&factory, &userGate, us);
+    users->SetSessionList(&ids->Sessions());
     TDBLinkSettings ds;
     ds.nDBPort = db.Port();
     ds.dwConnectInterval = 20;
@@ -174,6 +178,36 @@ TEST_F(LoginFlow, EveryBrokenAdmissionIsRefusedWithItsLogLine) {
     ASSERT_TRUE(WaitFor([&] { return log.Contains(c.logLine); }));
   }
   EXPECT_EQ(users->GetUserCount(), 2);
+}
+
+// A player who leaves closes its session: the session server hears of it
+// (code 102), and the same admission lets the account in again (a return
+// to the character selection) though never while its player is in the game.
+TEST_F(LoginFlow, APlayerWhoLeavesClosesItsSessionWhichAdmitsItAgain) {
+  db.PutRecord(test::MakeHumRecord("u1", "acc", "Hero"));
+  Admit("acc", 7);
+  OpenUser(1);
+  SendLogin(1, "acc", "u1", 7);
+  ASSERT_TRUE(WaitFor([&] { return Player("u1") != nullptr; }));
+  {
+    test::CaptureLog log;
+    OpenUser(2);
+    SendLogin(2, "acc", "u1", 7);
+    ASSERT_TRUE(WaitFor([&] { return log.Contains("GetSession Fail：session already used"); }));
+  }
+  EXPECT_EQ(sessionServer.Received().find("(102/"), std::string::npos);
+
+  gate.SendFrame(GM_CLOSE, 1);
+  ASSERT_TRUE(WaitFor([&] { return Player("u1") == nullptr; }));
+  const std::string closed = "(102/" + EncodeString("acc") + "/7)";
+  ASSERT_TRUE(WaitFor([&] { return sessionServer.Received().find(closed) != std::string::npos; }));
+
+  OpenUser(3);
+  SendLogin(3, "acc", "u1", 7);
+  ASSERT_TRUE(WaitFor([&] {
+    PlayerDouble* p = Player("u1");
+    return p && p->m_nSocket == 3;
+  }));
 }
 
 TEST_F(LoginFlow, ASecondLoginKicksTheFirstAndTheSaveReachesTheDatabaseServer) {

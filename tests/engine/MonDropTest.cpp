@@ -191,6 +191,34 @@ TEST(MonDropSettings, TheLiveDivisorReachesDropsAndBadOnesAreRefused) {
     EXPECT_EQ(r.rnd.asked, c.asked) << c.live;
     EXPECT_EQ(log.Contains("GlobalMonDropRate=" + std::to_string(c.live) + " refused"), c.refused) << c.live;
   }
+  // The weighted pick and the drop points divide by the live divisor too.
+  for (std::int32_t live : {1, 2}) {
+    SCOPED_TRACE(live);
+    TDropSettings s;
+    s.nGlobalMonDropRate = 1;
+    s.LiveGlobalMonDropRate = [live] { return live; };
+    DropRig r;
+    ASSERT_TRUE(r.drops.SetSettings(s));
+    TMonItem& g = r.Group(100, "1", "RANDOM");
+    DropRig::Entry(g, 10, 0, "A");
+    DropRig::Entry(g, 90, 0, "B");
+    r.killer.kill = 100;
+    r.rnd.values = {0, 0};
+    r.drops.MonGetRandomItems(r.mon, &r.killer);
+    ASSERT_GE(r.rnd.asked.size(), 2u);
+    EXPECT_EQ(r.rnd.asked[1], 100 / live);  // Random(Round(iSumPoint / rate))
+
+    // Drop points 15,000: a second unit half the time with 1, never with 2.
+    s.nMonDropType = 1;
+    DropRig q;
+    ASSERT_TRUE(q.drops.SetSettings(s));
+    DropRig::Entry(q.Group(100, "1", ""), 0, 0, "A");
+    q.killer.kill = 100;
+    q.killer.dropPoint = 15000;
+    q.rnd.values = {0, 0, 0, 4999};  // group, unit's durability and upgrade, the extra unit
+    q.drops.MonGetRandomItems(q.mon, &q.killer);
+    EXPECT_EQ(q.mon.Items.size(), live == 1 ? 2u : 1u);
+  }
 }
 
 TEST(MonDropSettings, ModeAndMapRate) {

@@ -49,6 +49,7 @@ class PlayerDouble : public IEnginePlayer {
   const std::string& CharName() const override { return m_CharName; }
   const std::string& Account() const override { return m_Account; }
   const std::string& IPaddr() const override { return m_IPaddr; }
+  std::int32_t SessionID() const override { return m_nSessionID; }
   std::string Token() const override { return m_Token; }
   bool Ghost() const override { return m_Ghost; }
   bool Death() const override { return m_Dead; }
@@ -65,10 +66,11 @@ class PlayerDouble : public IEnginePlayer {
     std::lock_guard<std::mutex> g(m_Mu);
     m_Queued.push_back({wIdent, wParam, p1, p2, p3, std::string(sMsg), 0, true});
   }
-  void SendDefMessage(std::int32_t wIdent, std::int64_t, std::int64_t, std::int64_t, std::int64_t,
+  void SendDefMessage(std::int32_t wIdent, std::int64_t, std::int64_t nParam, std::int64_t, std::int64_t,
                       std::string_view sMsg) override {
     std::lock_guard<std::mutex> g(m_Mu);
     m_Sent.push_back(wIdent);
+    m_SentParam.push_back(nParam);
     m_SentText.emplace_back(sMsg);
   }
   void SysMsg(std::string_view, int, int) override {
@@ -115,6 +117,10 @@ class PlayerDouble : public IEnginePlayer {
     std::lock_guard<std::mutex> g(m_Mu);
     return m_SentText;
   }
+  std::vector<std::int64_t> SentParam() {
+    std::lock_guard<std::mutex> g(m_Mu);
+    return m_SentParam;
+  }
   int SysMsgs() {
     std::lock_guard<std::mutex> g(m_Mu);
     return m_SysMsgs;
@@ -137,6 +143,7 @@ class PlayerDouble : public IEnginePlayer {
   std::vector<QueuedMsg> m_Queued;
   std::vector<std::int32_t> m_Sent;
   std::vector<std::string> m_SentText;
+  std::vector<std::int64_t> m_SentParam;
   int m_SysMsgs = 0;
 };
 

@@ -835,5 +835,17 @@ TEST_F(SampleWorldE2E, TheRobotThrowsThePotionWhoseAnnouncedLinkTheClientClicks)
     EXPECT_EQ(logs.find(missing), std::string::npos) << missing << "\n" << logs;
 }
 
+// The session a player entered with closes when it leaves: the same
+// session id lets it in again (a return to the character selection), where
+// a session still in use would refuse it.
+TEST_F(SampleWorldE2E, APlayerWhoLeftEntersAgainWithItsSession) {
+  std::optional<ServerProcess> server;
+  ASSERT_TRUE(StartWorld(server));
+  ASSERT_TRUE(Enter(20, 20)) << world.Logs();
+  THumanDBExtObj ext;
+  ASSERT_TRUE(LeaveAndReadSave(ext)) << world.Logs();
+  ASSERT_TRUE(EnterStored("u1", "acc", 7, 100)) << Dump() << world.Logs();
+}
+
 }  // namespace
 }  // namespace quarn::test

@@ -48,12 +48,18 @@ TEST(SessionList, AnAdmissionIsCheckedWhole) {
   }
 }
 
-TEST(SessionList, ASessionAdmitsOneLoginOnly) {
+TEST(SessionList, ASessionAdmitsOnePlayerAtATimeAndReopensOnceItLeft) {
   TSessionList list;
   list.NewSession("acc", "1.2.3.4", 7, 1, 0);
   EXPECT_TRUE(list.GetAdmission("acc", "1.2.3.4", 7).boOK);
   EXPECT_EQ(list.GetAdmission("acc", "1.2.3.4", 7).Fail, TAdmitFail::Reused);
-  list.SendHumanLogOutMsg("acc", 7);  // leaving does not make it usable again
+  list.SendHumanLogOutMsg("bob", 7);  // another account's leave closes nothing
+  EXPECT_EQ(list.GetAdmission("acc", "1.2.3.4", 7).Fail, TAdmitFail::Reused);
+  list.SendHumanLogOutMsg("acc", 7);
+  ASSERT_TRUE(list.Copy()[0].boClosed);
+  EXPECT_EQ(list.GetAdmission("acc", "9.9.9.9", 7).Fail, TAdmitFail::WrongAddress);
+  EXPECT_TRUE(list.GetAdmission("acc", "1.2.3.4", 7).boOK);  // reopened: no longer announced
+  EXPECT_FALSE(list.Copy()[0].boClosed);
   EXPECT_EQ(list.GetAdmission("acc", "1.2.3.4", 7).Fail, TAdmitFail::Reused);
 }
 

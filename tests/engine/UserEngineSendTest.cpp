@@ -138,6 +138,7 @@ TEST_F(UserEngineSend, ClientConfigGoesToLivePlayersWhenTheTableHasAVersion) {
   engine.SendClientConfig("cfg_suit");
   EXPECT_EQ(a.Sent(), std::vector<std::int32_t>{SM_CLIENTCONFIG});
   EXPECT_EQ(a.SentText().back(), R"({"LableName":"cfg_suit"})");
+  EXPECT_EQ(a.SentParam().back(), 1);  // a reload's copy; the login's copies carry 0
   EXPECT_TRUE(b.Sent().empty());
   for (auto* p : {&a, &b}) engine.DelPlayer(p);
   SetClientConfigSource(nullptr);

@@ -368,3 +368,50 @@ TEST_F(PlayTimers, RunTimerTable) {
 
 }  // namespace
 }  // namespace quarn::test
+
+namespace quarn::test {
+namespace {
+
+// A character saved on a team-fight map: fallen there, it comes back on the
+// spot with full hit and magic points until its third fall, which sends it
+// home with 14 hit points; a living one starts its count of falls again.
+TEST_F(PlayOnMap, ALoginOnATeamFightMapRevivesTheFallenUntilTheThirdFall) {
+  dir.Write("Map/F3.map", MapFileBytes(OpenMapRows(12, 12)));
+  TMapFlag flag;
+  flag.boFight3Zone = true;
+  ASSERT_NE(mm.AddMapInfo("F3", "F3", "team fight", 0, flag), nullptr);
+  struct Case {
+    const char* name;
+    std::int32_t hp, falls;
+    const char* wantMap;
+    std::int64_t wantHp, wantMp;
+    std::int32_t wantFalls;
+  };
+  const Case cases[] = {
+      {"fallen twice: back on the spot, whole", 0, 2, "F3", 50, 30, 2},
+      {"third fall: home", 0, 3, "C1", 14, 0, 0},
+      {"alive: the count starts again", 40, 2, "F3", 40, 0, 0},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string user = "tf" + std::to_string(++n);
+    TUserOpenInfo info = CharacterOpenInfo({user, "acc", "C_" + user, "F3", 6, 6, "C1", 5, 5, 2, c.hp});
+    THumData& d = info.HumanRcd.Data;
+    d.Abil.MaxHP = 50;
+    d.Abil.MaxMP = 30;
+    d.Abil.MP = 0;
+    d.btFightZoneDieCount = static_cast<std::uint8_t>(c.falls);
+    IEnginePlayer* e = PlayerFactory().MakeNewHuman(info);
+    ASSERT_NE(e, nullptr);
+    made.push_back(e);
+    TPlayObject* p = e->AsPlayObject();
+    EXPECT_EQ(p->m_sMapName, c.wantMap);
+    EXPECT_EQ(p->Abil().m_Abil.HP, c.wantHp);
+    EXPECT_EQ(p->Abil().m_Abil.MP, c.wantMp);
+    EXPECT_EQ(p->m_nFightZoneDieCount, c.wantFalls);
+  }
+}
+
+}  // namespace
+}  // namespace quarn::test

@@ -9,6 +9,8 @@
 #include "foundation/wire/ExtMsgObjs.h"
 #include "foundation/wire/GameMsgObjs.h"
 #include "items/body/Body.h"
+#include "items/defs/Item.h"
+#include "items/defs/ItemManager.h"
 #include "items/exabil/ItemExAbil.h"
 #include "world/abil/MyAbil.h"
 
@@ -174,6 +176,33 @@ TEST_F(PlayRecord, SaveGivesBackTheLoadedRecordWithTheNextVersion) {
   THumDataInfo again;
   ASSERT_TRUE(p->MakeSaveRcd(again));
   EXPECT_EQ(again.Data.DataVer, 43);
+}
+
+// A stored item whose definition says it vanishes at log-off (property 6)
+// is not taken back into the storage; the others are.
+TEST_F(PlayRecord, StoredItemsThatVanishAtLogOffAreGoneAtLogin) {
+  TItemMagange mgr;
+  auto tables = std::make_unique<TItemTables>();
+  for (auto [idx, article] : {std::pair{300, "6"}, std::pair{301, "2|6|9"}, std::pair{302, "16"}}) {
+    auto d = std::make_unique<TItem>();
+    d->nIdx = idx;
+    d->Name = "item" + std::to_string(idx);
+    d->Article = article;
+    d->btRecordLog = 1;
+    tables->m_ItemList.add(std::move(d));
+  }
+  mgr.Publish(std::move(tables));
+  SetItemManager(&mgr);
+  THumDataInfo in = MakeRecord(1);
+  THumanDBExtObj ext;
+  ext.Initiailize();
+  for (int idx : {300, 301, 302}) ext.StoreItems.Add(Item(idx, 7000 + idx, 0));
+  in.Data.AppendString = ext.asstring(true);
+  TPlayObject* p = MakePlayer();
+  p->GetHumData(in, 1);
+  SetItemManager(nullptr);
+  ASSERT_EQ(p->m_StorageItemList.size(), 1u);
+  EXPECT_EQ(p->m_StorageItemList[0]->_wIndex, 302);
 }
 
 TEST_F(PlayRecord, NamesAreCutAtAWholeCharacterAndNoRevivalSavesZero) {

@@ -182,7 +182,7 @@ bool TMonDrops::MonGetRandomItems(TDropMonster& mon, IDropKiller* hiter) {
     if (grp.RandList.empty() || (!isRandom && !grp.ItemName.empty())) continue;
     if (!grp.sCon.empty() && pass.player && !CalcEquaFormula(grp.sCon, pass.actor, grp.bClearParam)) continue;
     if (isRandom) {
-      const std::int32_t draw = Rnd(RoundEven(static_cast<double>(grp.iSumPoint) / m_Set.nGlobalMonDropRate));
+      const std::int32_t draw = Rnd(RoundEven(static_cast<double>(grp.iSumPoint) / GlobalDropRate()));
       std::int64_t sum = 0;
       for (const TMonItemRand& e : grp.RandList) {
         sum += e.MaxPoint;
@@ -205,7 +205,7 @@ bool TMonDrops::MonGetRandomItems(TDropMonster& mon, IDropKiller* hiter) {
           if (e.MaxPoint != 0) points = std::min(points, e.MaxPoint);
           if (points <= 0) continue;
           for (std::int32_t u = 0; u < points / 10000; ++u) AddNewItem(pass, e.ItemName, e.CallFunc, 1);
-          const std::int64_t rest = (static_cast<std::int64_t>(points) * m_Set.nGlobalMonDropRate) % 10000;
+          const std::int64_t rest = (static_cast<std::int64_t>(points) * GlobalDropRate()) % 10000;
           if (Rnd(10000) < rest) AddNewItem(pass, e.ItemName, e.CallFunc, 1);
         }
       }

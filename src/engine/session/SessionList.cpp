@@ -61,7 +61,10 @@ TAdmission TSessionList::GetAdmission(std::string_view sAccount, std::string_vie
   for (auto& s : m_SessionList) {
     if (s.nSessionID != nSessionID || s.sAccount != sAccount) continue;
     a.nPayMode = s.nPayMode;
-    if (s.boUsed) {
+    // A session admits one player at a time; once that player has left
+    // (closed) the same admission lets it in again, as after a return to
+    // the character selection, until the session server withdraws it.
+    if (s.boUsed && !s.boClosed) {
       a.Fail = TAdmitFail::Reused;
       return a;
     }

@@ -5,8 +5,8 @@
 // session, which is then announced back to the session server.
 //
 // An admission is checked whole: the account and the session id must match,
-// the session must not have admitted a login before (a session id is used
-// once), and the client's address must be the one the session server
+// the session must not be in use by a player still in the game (once that
+// player has left, the session admits a login again), and the client's address must be the one the session server
 // reported, unless the address check is turned off.
 #include <cstdint>
 #include <mutex>

@@ -247,6 +247,7 @@ class TEngineLinks final : public IEngineLinks {
     if (m_users) return;
     m_users = std::make_unique<TUserEngine>(m_factory, m_userGate.get(), UserEngineSettingsFromConfig());
     m_users->SetMainLoop(m_mainLoop);
+    if (m_ids) m_users->SetSessionList(&m_ids->Sessions());
     m_services =
         std::make_unique<TUserEngineServices>(*m_users, ServiceLinks(), UserEngineServiceSettingsFromConfig());
     m_users->SetDummyMaker([this](const TDummyLogon& logon) -> IEnginePlayer* {

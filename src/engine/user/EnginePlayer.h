@@ -33,6 +33,7 @@ class IEnginePlayer {
   virtual const std::string& CharName() const = 0;  // m_sCharName
   virtual const std::string& Account() const = 0;   // m_sAccount
   virtual const std::string& IPaddr() const = 0;    // m_sIPaddr
+  virtual std::int32_t SessionID() const { return 0; }  // m_nSessionID: the admission it entered with
   virtual std::string Token() const { return {}; }  // m_sToken
   // Whether the character is called sName; safe from any thread (a script
   // may rename the character on its own thread meanwhile).

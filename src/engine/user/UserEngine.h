@@ -27,6 +27,8 @@
 
 namespace quarn {
 
+class TSessionList;
+
 struct TAdminInfo {
   std::int32_t nLv = 0;
   std::string sChrName;  // at most 50 bytes
@@ -160,6 +162,9 @@ class TUserEngine : public IFrontEngineUsers {
   // Asks the database server to reload its white list.
   void RefreshWhiteListIP();
   void SetFrontEngine(TFrontEngine* front) { m_Front = front; }
+  // The session-server link's admissions: a player who leaves closes the
+  // session it entered with. Set before the main loop runs.
+  void SetSessionList(TSessionList* sessions) { m_Sessions = sessions; }
 
   // --- client-message routing (gate threads) ---
   // body: the bytes after the head as they arrived (bodyLen of them).
@@ -200,6 +205,7 @@ class TUserEngine : public IFrontEngineUsers {
   IUserGate* m_Gate;
   std::atomic<IUserResourceStore*> m_ResourceStore{nullptr};  // set by the main thread, read by gate threads
   TFrontEngine* m_Front = nullptr;
+  TSessionList* m_Sessions = nullptr;
   TUserEngineSettings m_Set;
 
   const std::int64_t m_ServerStartTime = GetUnixTime();

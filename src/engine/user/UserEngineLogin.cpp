@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include "engine/session/SessionList.h"
 #include "engine/user/UserEngine.h"
 #include "foundation/Log.h"
 #include "foundation/globals/ProcessGlobals.h"
@@ -276,6 +277,9 @@ void TUserEngine::GhostSweep() {
     }
   }
   for (IEnginePlayer* p : ghosts) {
+    // The session it entered with is closed: announced to the session
+    // server after the grace time, and open to the same account again.
+    if (m_Sessions) m_Sessions->SendHumanLogOutMsg(p->Account(), p->SessionID());
     p->m_dwGhostTick = GetTickCount64();
     try {
       p->Finalize();

@@ -153,6 +153,10 @@ std::atomic<TClientConfigSource> g_clientConfigSource{nullptr};
 
 void SetClientConfigSource(TClientConfigSource source) { g_clientConfigSource.store(source); }
 
+// Param of a table copy pushed to the players online after a reload (the
+// copies sent at log-on carry 0).
+constexpr std::int64_t kClientConfigPushed = 1;
+
 void TUserEngine::SendClientConfig(std::string_view sLabel) {
   TClientConfigSource source = g_clientConfigSource.load();
   std::string copy;
@@ -160,7 +164,7 @@ void TUserEngine::SendClientConfig(std::string_view sLabel) {
   std::vector<IEnginePlayer*> list;
   GetPlayerList(list);
   for (IEnginePlayer* p : list)
-    if (!p->Ghost() && !p->DummyObject()) p->SendDefMessage(SM_CLIENTCONFIG, 0, 0, 0, 0, copy);
+    if (!p->Ghost() && !p->DummyObject()) p->SendDefMessage(SM_CLIENTCONFIG, 0, kClientConfigPushed, 0, 0, copy);
 }
 
 void TUserEngine::SendQuestMsg(std::string_view sQuestName) {

@@ -18,6 +18,7 @@
 #include "foundation/Stretch.h"
 #include "foundation/TextCoding.h"
 #include "foundation/records/DBRequests.h"
+#include "foundation/wire/idents/GameEnums.h"
 #include "world/maps/Envir.h"
 
 namespace quarn {
@@ -279,7 +280,7 @@ void TPlayManager::RunOnePlayer(IWorldPlayer* p, Tick now, TPassStretches& parts
     if (!text.empty() && text[0] == '<')
       p->PlayMoveMsg(text);
     else
-      p->SysMsg(text, cfg->nLineNoticeColor, 0);
+      p->SysMsg(text, cfg->nLineNoticeColor, t_Notice);
     ++p->m_nShowLineNoticeIdx;
   });
   perf.SpotAndLog(5, "ShowLineNotice", kPlayerSpotLimit);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/Profiler.h"
+#include "foundation/wire/idents/GameEnums.h"
 #include "support/CaptureLog.h"
 #include "support/FakeClock.h"
 #include "world/thread/WorldDoubles.h"
@@ -270,6 +271,7 @@ TEST_F(PlayManagerTest, LineNotices) {
   }
   EXPECT_EQ(p.moveMsgs, (std::vector<std::string>{"<moving>", "<moving>"}));
   EXPECT_EQ(p.sysMsgs, (std::vector<std::string>{"plain"}));
+  EXPECT_EQ(p.sysTypes, std::vector<int>{t_Notice});  // a notice, not a system line
 
   sub.notices = std::make_shared<const std::vector<std::string>>();
   const int idx = p.m_nShowLineNoticeIdx;

@@ -110,7 +110,10 @@ class FakeWorldPlayer : public IWorldPlayer {
                       std::string_view sMsg) override {
     sent.push_back({wIdent, nRecog, nParam, std::string(sMsg)});
   }
-  void SysMsg(std::string_view s, int, int) override { sysMsgs.emplace_back(s); }
+  void SysMsg(std::string_view s, int, int type) override {
+    sysMsgs.emplace_back(s);
+    sysTypes.push_back(type);
+  }
   void PlayMoveMsg(std::string_view s) override { moveMsgs.emplace_back(s); }
   void QueueMsg(std::int32_t wIdent, std::int64_t, std::int64_t p1, std::int64_t p2, std::int64_t,
                 std::string_view sMsg, std::int32_t) override {
@@ -140,6 +143,7 @@ class FakeWorldPlayer : public IWorldPlayer {
   };
   std::vector<Sent> sent, queued;
   std::vector<std::string> sysMsgs, moveMsgs, labels, moves;
+  std::vector<int> sysTypes;
 
   TEnvirnoment* envir = nullptr;
   std::int32_t x = 10, y = 10;
