@@ -28,7 +28,6 @@ class IWorldPlayer : public IEnginePlayer {
   ~IWorldPlayer() override { m_dwObjFlag = 0; }
 
   // ---- identity and place ----
-  virtual std::int32_t SessionID() const { return 0; }  // m_nSessionID
   virtual bool IsHero() const { return false; }     // a hero (m_nType 1)
   virtual TEnvirnoment* Envir() const = 0;          // m_PEnvir
   virtual void SetEnvir(TEnvirnoment* envir) = 0;
