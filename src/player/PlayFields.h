@@ -45,6 +45,9 @@ inline constexpr int kSysValBagSize = 48;     // bag size; 0 means nBagOrgSize
 inline constexpr int kSysValRevival = 87;     // Unix time the revival wait started from
 inline constexpr std::int32_t kBagSizeMin = 46;
 inline constexpr std::int32_t kBagSizeMax = 224;
+// The client's notice type of the script's timed notice (its JSON "Type",
+// and the param of SM_CLEARSYSMESSAGE that drops it).
+inline constexpr std::int32_t kTimedNoticeType = 14;
 
 // Login and connection state (set by the user engine before the player
 // runs; read by other threads only as noted).

@@ -324,6 +324,18 @@ void TPlayObject::Initialize() {
                  m_nCurrX.Get(), m_nCurrY.Get());
 }
 
+void TPlayObject::OnInitialize() {
+  ResetRevivals(m_PEnvir);
+  // A stored bag size below the server's base size grows to it (0 already
+  // reads as the base size); none exceeds the largest bag.
+  const std::uint32_t stored = m_SysVal[kSysValBagSize];
+  if (stored == 0) return;
+  const TGameConfig* cfg = g_DataConfig.Get();
+  const std::int64_t org = cfg ? cfg->nBagOrgSize : kBagSizeMin;
+  m_SysVal[kSysValBagSize] =
+      static_cast<std::uint32_t>(std::min<std::int64_t>(std::max<std::int64_t>(stored, org), kBagSizeMax));
+}
+
 void TPlayObject::RefShowName() {
   // A traveller's viewers are on the cross server: it refreshes the name there.
   if (m_boKuafu) {

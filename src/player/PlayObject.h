@@ -204,6 +204,9 @@ class TPlayObject : public TAnimalObject,
   void RunNotice() override;
   void UserLogon() override;
   void Initialize() override;
+  // The start state of Initialize: the map's revivals and the bag size
+  // within nBagOrgSize and the largest bag.
+  void OnInitialize() override;
   void UpdateVisibleSelf() override { UpdateVisibleGay(this); }
   void RefShowName() override;
   // The world thread's refresh (no options) and the creature's own one
@@ -312,8 +315,9 @@ class TPlayObject : public TAnimalObject,
   using TBaseObject::SMDispear;
   void SMAppear(TBaseObject* other) override;
   void SMDispear(TBaseObject* other) override;
-  // Jumps bound to the map go when the player changes map, and so does a
-  // running trade: the partner stays behind, maybe on another world thread.
+  // Jumps bound to the map go when the player changes map, and so do a
+  // timed notice bound to the map and a running trade (the partner stays
+  // behind, maybe on another world thread); the new map's revivals count.
   void OnSpaceMoveLeave(TEnvirnoment* oldEnvir, TEnvirnoment* newEnvir, bool changed) override;
 
   // ---- IDropKiller ---------------------------------------------------------------
@@ -882,6 +886,9 @@ class TPlayObject : public TAnimalObject,
   // The creature of the running kill label (m_ParamBaseObj); nullptr once gone.
   TBaseObject* ParamBaseObj() const;
   bool RunReAliveFrmMapFlag();
+  // The revivals the map's REVIVAL flag grants (on placement and on every
+  // jump): the count of the map, the wait not started.
+  void ResetRevivals(const TEnvirnoment* envir);
   void GetHomePoint();
   // Who must have allowed a recall: checked with the target's other fields
   // on the target's own world thread.

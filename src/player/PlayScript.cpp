@@ -6,8 +6,10 @@
 
 #include "foundation/FileUtil.h"
 #include "foundation/Log.h"
+#include "foundation/wire/idents/ServerIdents.h"
 #include "player/PlayObject.h"
 #include "player/items/PlayItemUtil.h"
+#include "world/maps/Envir.h"
 #include "world/thread/EnvirThread.h"
 #include "world/thread/WorldNpc.h"
 
@@ -186,11 +188,26 @@ void TPlayObject::DelDelayGotoByMap() {
                         m_DelayTimeList.end());
 }
 
-void TPlayObject::OnSpaceMoveLeave(TEnvirnoment* /*oldEnvir*/, TEnvirnoment* /*newEnvir*/, bool changed) {
-  if (!changed) return;
-  DelDelayGotoByMap();
-  // Still on the old map's thread, where the partner stands.
-  if (m_boDealing) PlayDealCancel(*this);
+void TPlayObject::OnSpaceMoveLeave(TEnvirnoment* /*oldEnvir*/, TEnvirnoment* newEnvir, bool changed) {
+  if (changed) {
+    DelDelayGotoByMap();
+    // A timed message bound to its map ends with the map: no label, and the
+    // client drops the notice.
+    if (m_boTimeMsg && m_boChangeMapClaer) {
+      m_sTimeMsgLabel.clear();
+      m_nTimeTick = 1;
+      SendDefMessage(SM_CLEARSYSMESSAGE, 0, kTimedNoticeType, 0, 0, "");
+    }
+    // Still on the old map's thread, where the partner stands.
+    if (m_boDealing) PlayDealCancel(*this);
+  }
+  // Every jump, also within one map, takes the revivals of the map it lands on.
+  ResetRevivals(newEnvir);
+}
+
+void TPlayObject::ResetRevivals(const TEnvirnoment* envir) {
+  m_nAliveCount = envir ? envir->Flag.nREVIVALXVALUE : 0;
+  m_dwREVIVALDecTick = 0;
 }
 
 std::size_t TPlayObject::DelayGotoCount() {

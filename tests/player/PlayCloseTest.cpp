@@ -314,6 +314,48 @@ TEST_F(PlayOnMap, MapMoveReadsTheMapNameAsUtf8) {
   EXPECT_TRUE(OnWorld([&] { return p->m_nCurrX == 3 && p->m_nCurrY == 4 && p->m_sMapName == "比奇"; }));
 }
 
+// Every jump, also within one map, gives the player the revivals of the map
+// it lands on; a change of map ends a timed notice bound to its map (no
+// label, the client drops it), while an unbound one goes on.
+TEST_F(PlayOnMap, AJumpTakesTheNewMapsRevivalsAndEndsANoticeBoundToTheOldMap) {
+  OnWorld([&] {
+    envir->Flag.nREVIVALXVALUE = 2;
+    named->Flag.nREVIVALXVALUE = 5;
+    return 0;
+  });
+  IEnginePlayer* e = Login("r1");
+  TPlayObject* p = e->AsPlayObject();
+  EXPECT_EQ(OnWorld([&] { return p->m_nAliveCount; }), 2);
+  auto jump = [&](const std::string& map, bool bound, const std::string& label) {
+    OnWorld([&] {
+      p->m_nAliveCount = 0;
+      p->m_dwREVIVALDecTick = 9;
+      p->m_boTimeMsg = true;
+      p->m_boChangeMapClaer = bound;
+      p->m_sTimeMsgLabel = label;
+      p->m_nTimeTick = GetTickCount64() + 600000;
+      gate.Clear();
+      p->TBaseObject::SpaceMove(map, 3, 4, 1000);
+      return 0;
+    });
+    ASSERT_TRUE(Wait([&] { return OnWorld([&] { return p->m_sMapName == map && p->m_nCurrX == 3; }); }));
+  };
+  jump("C1", true, "@stays");  // the same map: the notice is not touched
+  EXPECT_TRUE(OnWorld([&] { return p->m_nAliveCount == 2 && p->m_dwREVIVALDecTick == 0; }));
+  EXPECT_EQ(OnWorld([&] { return p->m_sTimeMsgLabel; }), "@stays");
+  EXPECT_FALSE(Sent(SM_CLEARSYSMESSAGE));
+  jump("比奇", true, "@bound");
+  EXPECT_TRUE(OnWorld([&] { return p->m_nAliveCount == 5 && p->m_dwREVIVALDecTick == 0; }));
+  EXPECT_TRUE(OnWorld([&] { return p->m_sTimeMsgLabel.empty() && p->m_nTimeTick == 1; }));
+  ASSERT_TRUE(Sent(SM_CLEARSYSMESSAGE));
+  EXPECT_EQ(SentMsg(SM_CLEARSYSMESSAGE).head.Recog, 0);
+  EXPECT_EQ(SentMsg(SM_CLEARSYSMESSAGE).head.Param, 14);
+  jump("C1", false, "@unbound");
+  EXPECT_EQ(OnWorld([&] { return p->m_nAliveCount; }), 2);
+  EXPECT_EQ(OnWorld([&] { return p->m_sTimeMsgLabel; }), "@unbound");
+  EXPECT_FALSE(Sent(SM_CLEARSYSMESSAGE));
+}
+
 // The script timers, driven with explicit ticks on a player off any map thread.
 class PlayTimers : public PlayerTest {
  protected:

@@ -187,5 +187,32 @@ TEST_F(PlayMove, TheClientRowAnswersARefusalWithWhereThePlayerStands) {
   for (const TSentMsg& s : gate.Sent()) EXPECT_NE(s.head.Ident, SM_MOVEFAIL);
 }
 
+// Placed on its map, a player takes the revivals the map's REVIVAL flag
+// grants (the wait not started) and a stored bag size within the server's
+// base size and the largest bag.
+TEST_F(PlayMove, PlacementTakesTheMapsRevivalsAndBoundsTheBag) {
+  const std::int32_t org = g_DataConfig.Get()->nBagOrgSize;
+  g_DataConfig.Modify([](TGameConfig& c) { c.nBagOrgSize = 60; });
+  map->Flag.nREVIVALXVALUE = 3;
+  struct Case {
+    std::uint32_t stored, want;
+    std::int32_t size;
+  } cases[] = {{0, 0, 60}, {50, 60, 60}, {100, 100, 100}, {250, 224, 224}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    map->DeleteFromMap(p->m_nCurrX, p->m_nCurrY, OS_MOVINGOBJECT, p);
+    p->m_nAliveCount = 0;
+    p->m_dwREVIVALDecTick = 77;
+    p->m_SysVal[kSysValBagSize] = c.stored;
+    p->Initialize();
+    EXPECT_FALSE(p->m_boAddtoMapSuccess);
+    EXPECT_EQ(p->m_nAliveCount, 3);
+    EXPECT_EQ(p->m_dwREVIVALDecTick, 0u);
+    EXPECT_EQ(p->m_SysVal[kSysValBagSize], c.want);
+    EXPECT_EQ(p->BagSize(), c.size);
+  }
+  g_DataConfig.Modify([org](TGameConfig& c) { c.nBagOrgSize = org; });
+}
+
 }  // namespace
 }  // namespace quarn::test

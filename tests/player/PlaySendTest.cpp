@@ -166,6 +166,29 @@ TEST_F(PlaySend, AttributePointChangesReachTheClient) {
   EXPECT_TRUE(gate.Sent().empty());
 }
 
+// A creature pulled by a seizing spell is named to the client by its
+// number and identity text, never by its address in this process.
+TEST_F(PlaySend, ASeizedCreaturesMoveNamesItByItsNumber) {
+  InstallPlayerCore();
+  TPlayObject* p = MakePlayer();
+  TPlayObject* moved = MakePlayer("Moved");
+  TProcessMessage m;
+  m.wIdent = RM_SeizeDragonMove;
+  m.BaseObject = moved;
+  m.nParam2 = 7;
+  m.nParam3 = 8;
+  m.nParam4 = 3;
+  p->Operate(m);
+  auto sent = gate.Sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].head.Ident, SM_SeizeDragonMove);
+  EXPECT_EQ(sent[0].head.Recog, moved->m_nIdx);
+  EXPECT_EQ(sent[0].head.Param, 7);
+  EXPECT_EQ(sent[0].head.Tag, 8);
+  EXPECT_EQ(sent[0].head.Series, 3);
+  EXPECT_EQ(sent[0].body, moved->m_sUserID);
+}
+
 // A creature coming into view is drawn as it is (standing, dead, bones)
 // from its description record; a ghost is not shown; one leaving the view
 // is named by its identity.

@@ -274,6 +274,33 @@ TEST_F(SpaceMoveTest, RandomJumpKeepsTheMargin) {
   EXPECT_EQ(m->m_PEnvir, home);
 }
 
+// An NPC moved onto a team-fight map from one that is not shows its name
+// line anew; a move between maps alike does not.
+TEST_F(SpaceMoveTest, AnNpcMovedOntoATeamFightMapRefreshesItsName) {
+  TMapFlag fight = MakeDefaultMapFlag();
+  fight.boFight3Zone = true;
+  AddOpenMap("f3", 30, 30, 1, fight);
+  struct Case {
+    const char* name;
+    const char* to;
+    bool refreshed;
+  } cases[] = {{"onto the team-fight map", "f3", true}, {"between plain maps", "1", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Mover* npc = Spawn(std::string("npc_") + c.to, home, 10, 10, CRET_NPC);
+    npc->m_RealboFixedHideMode = true;  // its area messages come back to its own queue
+    int names = 0;
+    On(home, [&] {
+      npc->SpaceMoveNpc(c.to, 12, 12, 0);
+      TProcessMessage msg;
+      bool other = false;
+      while (npc->Msg().GetMessage(msg, 1, other)) names += msg.wIdent == RM_USERNAME;
+    });
+    EXPECT_EQ(npc->m_PEnvir->sMapName, c.to);
+    EXPECT_EQ(names, c.refreshed ? 1 : 0);
+  }
+}
+
 TEST_F(SpaceMoveTest, DeadCreatureIsAnnouncedAsDead) {
   Mover* m = Spawn("m", home, 10, 10);
   m->m_boDeath = true;

@@ -2,6 +2,7 @@
 // rules.
 #include "CreatureMotionKit.h"
 #include "foundation/wire/idents/GameCodes.h"
+#include "foundation/wire/idents/ObjectIdents.h"
 #include "world/maps/MapSettings.h"
 
 namespace quarn::test {
@@ -130,6 +131,30 @@ TEST_F(WalkTest, RefusedGatePutsTheWalkerBack) {
   side.questFlags[3] = 1;
   EXPECT_TRUE(Step(hum, DR_RIGHT));
   EXPECT_EQ(hum->m_PEnvir->sMapName, "q");
+}
+
+// A gate to a map that needs a hole, on a cell without one, is not taken:
+// the walker stays on the cell it reached, and the step is announced so that
+// its viewers see it there.
+TEST_F(WalkTest, AGateWithoutItsHoleLeavesTheWalkerWhereItsViewersSeeIt) {
+  TMapFlag f = MakeDefaultMapFlag();
+  f.boNEEDHOLE = true;
+  AddOpenMap("h", 30, 30, 1, f);
+  ASSERT_TRUE(maps->AddMapRoute("0", 11, 10, "h", 5, 5));
+  MovePlayer side;
+  Mover* hum = Spawn("hum", map, 10, 10, CRET_PLAYER, &side);
+  hum->m_RealboFixedHideMode = true;  // its area messages come back to its own queue
+  EXPECT_TRUE(Step(hum, DR_RIGHT));
+  EXPECT_EQ(hum->m_PEnvir, map);
+  EXPECT_EQ(hum->m_nCurrX, 11);
+  std::vector<std::int64_t> walks;
+  On(map, [&] {
+    TProcessMessage msg;
+    bool other = false;
+    while (hum->Msg().GetMessage(msg, 1, other))
+      if (msg.wIdent == RM_WALK) walks.push_back(msg.nParam1);
+  });
+  EXPECT_EQ(walks, std::vector<std::int64_t>{11});
 }
 
 TEST_F(WalkTest, PushStopsAtWallsAndFacesThePusher) {

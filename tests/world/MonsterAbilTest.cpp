@@ -7,6 +7,7 @@
 
 #include "CreatureMotionKit.h"
 #include "CreatureTestKit.h"
+#include "config/ConfigStore.h"
 #include "engine/user/EngineRegistries.h"
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "world/creature/MonsterTables.h"
@@ -189,6 +190,7 @@ class SpeechTest : public MoveWorldTest {
  protected:
   void TearDown() override {
     SetMonSayMsgTable(nullptr);
+    g_DataConfig.Modify([](TGameConfig& c) { c.boMonSayMsg = false; });
     MoveWorldTest::TearDown();
   }
   static TMonSayMsg Line(TMonStatus st, TMsgColor c, int rate, const std::string& text) {
@@ -258,6 +260,40 @@ TEST_F(SpeechTest, DrawOrderAndRoutingByStatusAndColour) {
   ASSERT_EQ(heard.size(), 1u);
   EXPECT_NE(heard[0].find("\"Msg\":\"spoken Ann\""), std::string::npos) << heard[0];
   EXPECT_NE(heard[0].find("\"ChannelId\":6,\"SendName\":\"Hen\""), std::string::npos) << heard[0];
+}
+
+// Placed at start, a monster takes its lines and, while monster speech is on,
+// has its spawn line broadcast; a player says nothing.
+TEST_F(SpeechTest, InitializeBroadcastsTheSpawnLineWhileMonsterSpeechIsOn) {
+  TEnvirnoment* map = AddOpenMap("field", 20, 20);
+  auto t = std::make_shared<TMonSayMsgTable>();
+  t->Add("Hen", {Line(s_MonGen, c_White, 0, "born")});
+  t->Add("Ann", {Line(s_MonGen, c_White, 0, "player born")});
+  SetMonSayMsgTable(t);
+  BroadcastRecorder world;
+  MovePlayer pp;
+  Mover* hen = Spawn("Hen", map, 3, 3, CRET_MON, nullptr, false);
+  Mover* ann = Spawn("Ann", map, 5, 5, CRET_PLAYER, &pp, false);
+  for (const bool on : {false, true}) {
+    SCOPED_TRACE(on ? "speech on" : "speech off");
+    g_DataConfig.Modify([&](TGameConfig& c) { c.boMonSayMsg = on; });
+    world.lines.clear();
+    On(map, [&] {
+      for (Mover* m : {hen, ann}) {
+        map->DeleteFromMap(m->m_nCurrX, m->m_nCurrY, OS_MOVINGOBJECT, m);
+        m->Initialize();
+        EXPECT_FALSE(m->m_boAddtoMapSuccess);
+      }
+    });
+    EXPECT_NE(hen->m_SayMsgList, nullptr);
+    if (on) {
+      ASSERT_EQ(world.lines.size(), 1u);
+      EXPECT_EQ(world.lines[0].first, "born");
+      EXPECT_EQ(world.lines[0].second, t_Mon);
+    } else {
+      EXPECT_TRUE(world.lines.empty());
+    }
+  }
 }
 
 }  // namespace

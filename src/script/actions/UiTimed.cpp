@@ -145,7 +145,7 @@ void ActionOfSendTimeMsg(TNormNpc& npc, IScriptPlayer* player, const TQuestActio
   p->m_sTimeMsgLabel = a.sParam5;
   p->m_TimeMsgNpc = &npc;
   nlohmann::ordered_json j;
-  j["Type"] = 14;
+  j["Type"] = kTimedNoticeType;
   j["Msg"] = a.sParam1;
   j["FColor"] = a.nParam3;
   j["Time"] = a.nParam2;

@@ -165,10 +165,13 @@ void TBaseObject::Initialize() {
   m_nLastY = m_nCurrY;
   m_sLastMapName = m_sMapName;
   m_boLastSafeZone = InSafeZone();
-  if (IsPlayerCharacter())
+  if (IsPlayerCharacter()) {
     m_Player->OnInitialize();
-  else
-    LoadSayMsg();
+    return;
+  }
+  LoadSayMsg();
+  const TGameConfig* cfg = g_DataConfig.Get();
+  if (cfg && cfg->boMonSayMsg) MonsterSayMsg(nullptr, s_MonGen);
 }
 
 }  // namespace quarn

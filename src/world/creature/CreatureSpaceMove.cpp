@@ -476,6 +476,10 @@ void TBaseObject::SpaceMoveNpc(const std::string& sMap, std::int32_t nDMapX, std
       if (old) AddToMap();
     }
     SearchViewRangeNew();
+    // Moved onto a team-fight map from one that is not: its name line is
+    // shown anew, as for a player passing a gate.
+    if (old && m_PEnvir == envir && envir->Flag.boFight3Zone && envir->Flag.boFight3Zone != old->Flag.boFight3Zone)
+      RefShowName();
   } catch (const std::exception& e) {
     OutErrorLog(StrFormat("[Exception] TBaseObject::SpaceMoveNpc %s %s %d %d", sMap.c_str(), m_sMapName.c_str(),
                           nDMapX, nDMapY),
