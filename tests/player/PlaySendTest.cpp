@@ -211,6 +211,35 @@ TEST_F(PlaySend, HintsForThePlayersAroundKeepTheirText) {
   SetMsgHint(nullptr);
 }
 
+// A player that enters the world or jumps onto another map learns the
+// map's weather at once, not at its next change.
+TEST_F(PlaySend, ThePlayerLearnsItsMapsWeatherOnEntryAndAfterAJump) {
+  SetWorldPlayerLiveness(nullptr);  // a player made here is live by its marker
+  auto map = MakeOpenMap(20, 20, "T");
+  map->m_WeatherTick = {0, 5, 0, 7};
+  TPlayObject* p = MakePlayer("Walker");
+  p->m_PEnvir = map.get();
+  auto weather = [&] {
+    std::vector<std::string> out;
+    for (const TSentMsg& m : gate.Sent()) {
+      if (m.head.Ident != SM_WEATHEREFFECT) continue;
+      EXPECT_EQ(m.head.Recog, 4);
+      out.push_back(m.body);
+    }
+    return out;
+  };
+  gate.Clear();
+  static_cast<IWorldPlayer*>(p)->NotifyWeather();  // the player manager's entry step
+  EXPECT_EQ(weather(), std::vector<std::string>{"0,1,0,1"});
+  gate.Clear();
+  p->AfterMapEntered();
+  EXPECT_EQ(weather(), std::vector<std::string>{"0,1,0,1"});
+  bool nameLine = false;
+  for (const TSentMsg& m : gate.Sent()) nameLine = nameLine || m.head.Ident == SM_USERNAME;
+  EXPECT_TRUE(nameLine);
+  p->m_PEnvir = nullptr;
+}
+
 TEST_F(PlaySend, AppearAndDisappearDrawTheOtherCreatureAsItIs) {
   TPlayObject* p = MakePlayer("Viewer");
   TPlayObject* o = MakePlayer("Other");
