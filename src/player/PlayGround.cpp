@@ -6,6 +6,11 @@
 
 #include "config/ConfigStore.h"
 #include "foundation/TextCoding.h"
+#include "foundation/records/ItemViews.h"
+#include "foundation/records/UserItem.h"
+#include "items/body/Body.h"
+#include "items/defs/Item.h"
+#include "items/exabil/ItemExAbil.h"
 #include "foundation/wire/SixBitCoding.h"
 #include "player/PlayObject.h"
 #include "foundation/records/ShortText.h"
@@ -22,6 +27,12 @@ constexpr std::size_t kHideItemSize = 16;
 constexpr std::size_t kShowEventSize = 80;
 constexpr int kEventShowCreator = 1, kEventShowGroup = 2, kEventShowGuild = 3, kEventShowAttackable = 4;
 constexpr std::int32_t kConfinementEvent = 6;
+// The colour of an excellent ("JP") item on the ground.
+constexpr std::int32_t kExcellentColor = 245;
+// Items of this class show the ground record's count, not the instance's.
+constexpr std::int32_t kStdModeCountOnGround = 41;
+// Item value 19 is 1 while the item shows its custom name.
+constexpr std::int32_t kItemValueCustomName = 19;
 
 template <class T>
 void PutLE(std::uint8_t* at, T v) {
@@ -93,18 +104,37 @@ bool EventHidden(TCellCreature* viewer, const TEvent& ev) {
 
 }  // namespace
 
-// The ground item as the map holds it: its number, name, look, count and
-// cell. The instance fields (definition index, make index, colour, drop
-// type, owner) follow once ground items carry their instance.
+// The ground item: the map's record (number, cell, look, drop type, owner,
+// free pick-up time) and its instance (definition, custom name, excellence,
+// make index, stack count). A pile without an instance shows its count.
 void TPlayObject::SMItemShow(TCellCreature* /*viewer*/, TCellItem* item, std::string& out) {
   if (!item) return;
+  const TUserItem* ui = item->ItemObj.get();
+  const TItem* def = ui ? TBody::StdOf(ui) : nullptr;
+  std::string name = item->Name;
+  if (ui && ui->GetValue(kItemValueCustomName) == 1) {
+    std::string custom = g_ItemExAbil().GetCustomItemName(*ui, ui->GetwIndex());
+    if (!custom.empty()) name = std::move(custom);
+  }
+  const bool excellent = ui && IsJpItem(ui);
   std::uint8_t rec[kShowItemSize] = {};
   PutLE<std::int64_t>(rec + 0, item->nID);
+  PutLE<std::int32_t>(rec + 8, ui ? ui->GetwIndex() : 0);
   PutLE<std::uint16_t>(rec + 12, item->MapCellX);
   PutLE<std::uint16_t>(rec + 14, item->MapCellY);
-  PutShort(rec + 16, item->Name);
+  PutShort(rec + 16, name);
+  PutLE<std::int32_t>(rec + 68, excellent ? kExcellentColor : item->nColor);
+  rec[72] = excellent ? 1 : 0;
+  rec[73] = item->iDropType;
   PutLE<std::uint32_t>(rec + 76, item->Looks);
-  PutLE<std::int32_t>(rec + 136, item->Count);
+  TBaseObject* of = item->OfBaseObject;
+  if (of && ValidCret(of) && !of->m_boGhost) PutShort(rec + 80, of->m_sUserID);
+  const std::int32_t stdMode = def ? def->StdMode : 0;
+  if (ui) PutLE<std::int32_t>(rec + 132, static_cast<std::int32_t>(ui->GetMakeIndex()));
+  PutLE<std::int32_t>(rec + 136, !ui || stdMode == kStdModeCountOnGround ? item->Count : ui->GetnOverLap());
+  PutLE<std::uint16_t>(rec + 140, static_cast<std::uint16_t>(stdMode));
+  PutLE<std::int64_t>(rec + 144, item->nFreePickTime);
+  if (ui) PutShort(rec + 152, ui->MakeIndexEx().empty() ? std::to_string(ui->GetMakeIndex()) : ui->MakeIndexEx());
   Append(out, rec, sizeof rec);
 }
 

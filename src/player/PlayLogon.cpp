@@ -248,6 +248,16 @@ std::string TPlayObject::ServerConfig() {
   return Dump(j);
 }
 
+void TPlayObject::NotifyWeather() {
+  if (m_PEnvir && m_PEnvir->ValidEnvir()) m_PEnvir->NotifyPlayerWeather(this);
+}
+
+void TPlayObject::AfterMapEntered() {
+  RefUserName(this, GetHeadShow(true));
+  RefreshSelfFeature();
+  NotifyWeather();
+}
+
 void TPlayObject::SendServerconfig() {
   if (SendsAllowed()) SendDefMessage(SM_SENDSERVERCONFIG, 0, 0, 0, 0, ServerConfig());
 }

@@ -265,6 +265,10 @@ class TPlayObject : public TAnimalObject,
   void SetEmergencyClose(std::uint8_t code) override { m_boEmergencyClose = code; }
   void SetRecal() override { m_boRecal = true; }
   std::string ServerConfig() override;
+  // The weather of the player's map, to this player alone.
+  void NotifyWeather() override;
+  // After a jump onto a new map: its own name line, its looks, the weather.
+  void AfterMapEntered() override;
   bool IsWaitKuafu() const override { return m_boWainKuafu; }
   TBaseObject* HeroObject() const override { return m_HeroObject; }  // companions
   // ---- groups (PlaySocial.cpp, through the social layer's hooks) ----

@@ -18,6 +18,9 @@
 #include "world/maps/CellObject.h"
 #include "world/maps/EnvirServices.h"
 #include "items/ItemsTestSupport.h"
+#include "items/defs/Item.h"
+#include "items/defs/ItemManager.h"
+#include "foundation/records/UserItem.h"
 #include "items/hints/MsgHintMgr.h"
 #include "player/PlayerParts.h"
 #include "player/items/PlayMoney.h"
@@ -231,6 +234,35 @@ TEST_F(PlaySend, HintsForThePlayersAroundKeepTheirText) {
   SetMsgHint(nullptr);
 }
 
+// A player that enters the world or jumps onto another map learns the
+// map's weather at once, not at its next change.
+TEST_F(PlaySend, ThePlayerLearnsItsMapsWeatherOnEntryAndAfterAJump) {
+  SetWorldPlayerLiveness(nullptr);  // a player made here is live by its marker
+  auto map = MakeOpenMap(20, 20, "T");
+  map->m_WeatherTick = {0, 5, 0, 7};
+  TPlayObject* p = MakePlayer("Walker");
+  p->m_PEnvir = map.get();
+  auto weather = [&] {
+    std::vector<std::string> out;
+    for (const TSentMsg& m : gate.Sent()) {
+      if (m.head.Ident != SM_WEATHEREFFECT) continue;
+      EXPECT_EQ(m.head.Recog, 4);
+      out.push_back(m.body);
+    }
+    return out;
+  };
+  gate.Clear();
+  static_cast<IWorldPlayer*>(p)->NotifyWeather();  // the player manager's entry step
+  EXPECT_EQ(weather(), std::vector<std::string>{"0,1,0,1"});
+  gate.Clear();
+  p->AfterMapEntered();
+  EXPECT_EQ(weather(), std::vector<std::string>{"0,1,0,1"});
+  bool nameLine = false;
+  for (const TSentMsg& m : gate.Sent()) nameLine = nameLine || m.head.Ident == SM_USERNAME;
+  EXPECT_TRUE(nameLine);
+  p->m_PEnvir = nullptr;
+}
+
 TEST_F(PlaySend, AppearAndDisappearDrawTheOtherCreatureAsItIs) {
   TPlayObject* p = MakePlayer("Viewer");
   TPlayObject* o = MakePlayer("Other");
@@ -315,6 +347,85 @@ TEST(PlayGround, ItemShowRecordFromTheRegisteredBuilder) {
   std::string h = DecodeBytes(hide);
   ASSERT_EQ(h.size(), 16u);
   EXPECT_EQ(EnvirServices().EncodeString("abc"), EncodeString("abc"));
+}
+
+// The instance's part of the show record: definition, custom name,
+// excellence, make index, stack count, class, owner and free pick-up time.
+TEST_F(PlaySend, ItemShowRecordCarriesTheInstance) {
+  TItemMagange mgr;
+  auto t = std::make_unique<TItemTables>();
+  for (auto [idx, mode] : {std::pair{300, 5}, std::pair{301, 41}}) {
+    auto d = std::make_unique<TItem>();
+    d->nIdx = idx;
+    d->Name = "item" + std::to_string(idx);
+    d->StdMode = static_cast<std::uint16_t>(mode);
+    t->m_ItemList.add(std::move(d));
+  }
+  mgr.Publish(std::move(t));
+  SetItemManager(&mgr);
+  TPlayObject::RegisterEnvirSenders();
+  TPlayObject* owner = MakePlayer("Owner");
+  struct Case {
+    const char* what;
+    std::int32_t wIndex;
+    bool custom, excellent, ghostOwner;
+    const char* name;
+    std::uint32_t color, jipin, count, stdMode;
+    const char* of;
+  };
+  const Case cases[] = {
+      {"plain", 300, false, false, false, "item300", 9, 0, 7, 5, "U_Owner"},
+      {"counted on the ground", 301, false, false, false, "item300", 9, 0, 3, 41, "U_Owner"},
+      {"custom name, excellent", 300, true, true, false, "Named", 245, 1, 7, 5, "U_Owner"},
+      {"owner a ghost", 300, false, false, true, "item300", 9, 0, 7, 5, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TCellItem item;
+    item.nID = 77;
+    item.Name = "item300";
+    item.Looks = 112;
+    item.Count = 3;
+    item.nColor = 9;
+    item.iDropType = 2;
+    item.nFreePickTime = 1700000123;
+    item.OfBaseObject = owner;
+    owner->m_boGhost = c.ghostOwner;
+    item.ItemObj = std::make_unique<TUserItem>();
+    item.ItemObj->SetwIndex(c.wIndex);
+    item.ItemObj->SetMakeIndex(123456);
+    item.ItemObj->SetsMakeIndex("S1-123456");
+    item.ItemObj->SetnOverLap(7);
+    if (c.custom) {
+      item.ItemObj->SetSGName("Named");
+      item.ItemObj->SetValue(19, 1);
+    }
+    if (c.excellent) item.ItemObj->SetValue(1, 5);
+    std::string out;
+    EnvirServices().SMItemShow(nullptr, &item, out);
+    const std::string rec = DecodeBytes(out);
+    ASSERT_EQ(rec.size(), 208u);
+    auto u = [&](std::size_t at, std::size_t n) {
+      std::uint64_t v = 0;
+      for (std::size_t i = 0; i < n; ++i) v |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(rec[at + i])) << (8 * i);
+      return v;
+    };
+    auto text = [&](std::size_t at) { return rec.substr(at + 1, static_cast<std::uint8_t>(rec[at])); };
+    EXPECT_EQ(u(8, 4), static_cast<std::uint64_t>(c.wIndex));
+    EXPECT_EQ(text(16), c.name);
+    EXPECT_EQ(u(68, 4), c.color);
+    EXPECT_EQ(u(72, 1), c.jipin);
+    EXPECT_EQ(u(73, 1), 2u);
+    EXPECT_EQ(u(76, 4), 112u);
+    EXPECT_EQ(text(80), c.of);
+    EXPECT_EQ(u(132, 4), 123456u);
+    EXPECT_EQ(u(136, 4), c.count);
+    EXPECT_EQ(u(140, 2), c.stdMode);
+    EXPECT_EQ(u(144, 8), 1700000123u);
+    EXPECT_EQ(text(152), "S1-123456");
+  }
+  owner->m_boGhost = false;
+  SetItemManager(nullptr);
 }
 
 }  // namespace

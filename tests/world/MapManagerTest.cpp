@@ -96,6 +96,27 @@ TEST(MapManager, MiniMapNumberAndQuestNpc) {
   EXPECT_EQ(other->m_PEnvir, nullptr);
 }
 
+TEST(MapManager, AnyEffectPowerSwitchesTheMapsEffectsOn) {
+  MapList l;
+  struct Row {
+    std::int32_t TMapFlag::*power;  // nullptr: no effect power at all
+    bool on;
+  };
+  const Row rows[] = {{nullptr, false},
+                      {&TMapFlag::nTHUNDER, true},
+                      {&TMapFlag::nGreatThunder, true},
+                      {&TMapFlag::nLAVA, true},
+                      {&TMapFlag::nSPURT, true}};
+  int n = 0;
+  for (const Row& r : rows) {
+    TMapFlag f = MakeDefaultMapFlag();
+    if (r.power) f.*r.power = 30;
+    TEnvirnoment* m = l.mgr.AddMapInfo("E" + std::to_string(n++), "0", "", 1, f);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->m_boMapEffect, r.on) << n;
+  }
+}
+
 TEST(MapManager, RoutesPlaceGates) {
   MapList l;
   l.mgr.AddMapInfo("0", "", "", 1, MakeDefaultMapFlag());

@@ -374,6 +374,16 @@ void TFrmDB::ReloadMerchantGroup() {
   }
   ReLoadMerchants();
   for (TEnvirThread* t : EnvirThreadList().List()) t->PostMsg(TM_RELOADNPC, 2, nullptr);
+  // The goods come back on each map's next NPC update (after its thread has
+  // reloaded the scripts), not up to 30 s later.
+  if (TMapManager* maps = EnvirMapManager()) {
+    for (TEnvirnoment* envir : maps->Maps()) {
+      if (!NpcManageOf(envir)) continue;
+      CallOnMapThread(envir, [envir] {
+        if (TNpcManage* npcs = NpcManageOf(envir)) npcs->FUpdateTick = 0;
+      });
+    }
+  }
 }
 
 }  // namespace quarn

@@ -4,6 +4,7 @@
 
 #include "foundation/Backtrace.h"
 #include "foundation/Log.h"
+#include "foundation/globals/CombatHelpers.h"
 #include "world/maps/Envir.h"
 #include "world/maps/WalkRules.h"
 
@@ -13,14 +14,6 @@ namespace {
 
 const char kGoldName[] = "金币";
 constexpr std::int32_t kGoldPileMax = 2000;
-
-std::uint32_t GoldShape(std::int32_t n) {
-  if (n < 30) return 120;
-  if (n < 100) return 121;
-  if (n < 300) return 122;
-  if (n < 1000) return 123;
-  return 124;
-}
 
 void EraseEntry(std::vector<TOSObject*>& list, size_t i) { list.erase(list.begin() + static_cast<long>(i)); }
 
@@ -44,7 +37,7 @@ TCellObject* TEnvirnoment::AddToMap(std::int32_t nX, std::int32_t nY, std::uint8
             if (pile->Name != kGoldName) continue;
             if (std::int64_t(pile->Count) + item->Count > kGoldPileMax) continue;
             pile->Count += item->Count;
-            pile->Looks = GoldShape(pile->Count);
+            pile->Looks = static_cast<std::uint32_t>(GetGoldShape(pile->Count));
             pile->AniCount = 0;
             pile->Reserved = 0;
             e->dwAddTime = GetTickCount64();

@@ -156,6 +156,9 @@ TEnvirnoment* TMapManager::AddMapInfo(const std::string& sMapName, const std::st
       }
     }
   }
+  // A map with any effect power has its thunder, lava or spurts from the start.
+  const TMapFlag& f = map->Flag;
+  if (f.nTHUNDER != 0 || f.nGreatThunder != 0 || f.nLAVA != 0 || f.nSPURT != 0) map->SetMapEffect(true);
   return map;
 }
 

@@ -160,6 +160,36 @@ TEST_F(Merchants, ReloadKeepsReplacesAndRemoves) {
   EXPECT_EQ(reg.MerchantCount(), 5u);  // kept, system and three new
 }
 
+// Group 99 ends with every map's merchants refilling their goods on the
+// map's next NPC update, not up to 30 s after the last one.
+TEST_F(Merchants, ReloadRefillsTheGoodsOnTheNextUpdate) {
+  Sheet({Row({1, "A", "0", 10, 10, "Trader", 1})});
+  ASSERT_EQ(db.LoadMerchant(), 1);
+  ASSERT_NE(map0->m_ehr, nullptr);
+  TThreadPool* world = map0->m_ehr->WorkerPool();
+  ASSERT_NE(world, nullptr);
+  auto onWorld = [world](std::function<void()> f) {
+    auto done = std::make_shared<std::promise<void>>();
+    world->Async([f = std::move(f), done] {
+      f();
+      done->set_value();
+    });
+    done->get_future().wait();
+  };
+  TNpcManage* npcs = NpcManageOf(map0);
+  Tick due = 0;
+  onWorld([&] {
+    npcs->Update();  // the next refill is 30 s away
+    due = npcs->FUpdateTick;
+  });
+  ASSERT_GT(due, GetTickCount64());
+  // A millisecond on: an update before the due time changes nothing, a
+  // refill at once (the map may tick meanwhile) moves the due time on.
+  clock.Advance(1);
+  EXPECT_EQ(db.ReloadExcle(99), 0);
+  onWorld([&] { EXPECT_NE(npcs->FUpdateTick, due); });
+}
+
 // Group 99 while the merchant's world thread runs it and players trade with
 // it: the goods are saved, the kept merchant takes the row's new values and
 // the other one leaves, each on that thread (checked under ThreadSanitizer).
