@@ -501,6 +501,10 @@ struct TPlayTextVarFields {
   std::int32_t m_LastHiterIsPlayer = 0;
   // The low-value warning that fired last: 1 hit points, 2 magic points.
   std::int32_t m_HumHpMp = 0;
+  // The warnings' last check (0: none yet) and whether health and mana were
+  // below their thresholds then.
+  Tick m_dwHumHpMpTick = 0;
+  bool m_boHumHpLow = false, m_boHumMpLow = false;
   // (The friend name of "<$FRIENDNAME>" is the social lists' m_AddFriendChar.)
   // The unique id of a bag item the client named.
   std::string FBagItemUqi;

@@ -516,6 +516,11 @@ class TPlayObject : public TAnimalObject,
   void UnLinkDirectory();
   void RunHumanDetail(Tick now);
   Tick HumanDetailDue() const;
+  // The low health and mana warnings (PlayHpMpWarn.cpp): every 3 s from
+  // the run, "@ChgHpMp" once each time health or mana falls below its
+  // threshold of the settings.
+  void RunHumHpMpCheck(Tick now);
+  Tick HumHpMpCheckDue() const;
 
   // ---- wearing and using items (use/) ------------------------------------------------
   // PlayNeeds.cpp: the wear and use requirements (each refusal tells the player).

@@ -44,6 +44,7 @@ void TPlayObject::Run() {
   RunStep("timers", m_sUserID, [&] { RunTimers(now); });
   RunStep("body", m_sUserID, [&] { RunBodySecond(now); });
   RunStep("human detail", m_sUserID, [&] { RunHumanDetail(now); });
+  RunStep("hp mp warning", m_sUserID, [&] { RunHumHpMpCheck(now); });
   RunPlaySteps(TPlayStepKind::Run, *this);
   TAnimalObject::Run();
 }

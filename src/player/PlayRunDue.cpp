@@ -149,6 +149,7 @@ Tick TPlayObject::NextRunDue(Tick now) {
   at(ShopVarDue());
   if (redVars && varCfg->nRedVarCheckTime > 0) at(m_dwRedVarCheckTick);
   at(HumanDetailDue());
+  at(HumHpMpCheckDue());
   for (const TNpcTimer& t : m_ArrTimer) at(t.nStartTime + t.nRunTick);
   if (m_boKuafuStart != 0) at(m_boKuafuStart);  // a visitor's "@KFLOGIN"
   const std::int64_t unix = GetUnixTime();

@@ -326,6 +326,41 @@ TEST_F(ItemSettingsTest, SavesAddTheKeysTheLoadLeavesOut) {
   EXPECT_EQ(again->CustomUserItem(72), "24");
 }
 
+// Scripts change the drop divisor and the spawn multiplier in force; every
+// group that writes them saves the values in force, and an edit of the
+// page still reaches the file.
+TEST_F(ItemSettingsTest, SavesWriteTheDropAndSpawnRatesInForce) {
+  Start();
+  store->Runtime().nGlobalMonDropRate.store(5);
+  store->Runtime().nGlobalMonGenRate.store(3);
+  struct Case {
+    TConfigType group;
+    const char* key;
+    std::int32_t drop, gen;  // the rates in force before the save
+    const char* text;
+  } cases[] = {
+      {nMonSet, "GlobalMonDropRate", 5, 3, "5"},
+      {nMonOption, "GlobalMonGenRate", 5, 3, "3"},
+      {nAddValueControl, "GlobalMonDropRate", 7, 4, "7"},
+      {nAddValueControl, "GlobalMonGenRate", 7, 4, "4"},
+  };
+  for (auto& tc : cases) {
+    SCOPED_TRACE(tc.key);
+    store->Runtime().nGlobalMonDropRate.store(tc.drop);
+    store->Runtime().nGlobalMonGenRate.store(tc.gen);
+    ASSERT_TRUE(store.SaveConfig(tc.group));
+    EXPECT_EQ(SetupIni().Get("Setup", tc.key), tc.text);
+    EXPECT_EQ(store->Runtime().nGlobalMonDropRate.load(), tc.drop);  // the save changes nothing in force
+    EXPECT_EQ(store->Runtime().nGlobalMonGenRate.load(), tc.gen);
+  }
+  EXPECT_EQ(store->nGlobalMonDropRate, 7);  // the settings copy follows
+  // The page's edit is in force at once and is what the next save writes.
+  ASSERT_TRUE(store.Modify([](TGameConfig& c) { c.nGlobalMonDropRate = 9; }));
+  EXPECT_EQ(store->Runtime().nGlobalMonDropRate.load(), 9);
+  ASSERT_TRUE(store.SaveConfig(nMonSet));
+  EXPECT_EQ(SetupIni().Get("Setup", "GlobalMonDropRate"), "9");
+}
+
 TEST(CustomWearSlotTest, ListsHoldKindsBetweenCommas) {
   TGameConfig c;
   c.arrCustomUserItem[71 - kCustomWhereFirst] = "244,245";

@@ -55,7 +55,8 @@ std::vector<std::int64_t> RunDueStamps(TPlayObject* p) {
                               p->m_tempAbilArr[3],
                               static_cast<std::int64_t>(p->m_ArrTimer.size()),
                               p->m_ArrTimer.empty() ? 0 : static_cast<std::int64_t>(p->m_ArrTimer[0].nStartTime),
-                              static_cast<std::int64_t>(p->m_dwHumanDetailTick)};
+                              static_cast<std::int64_t>(p->m_dwHumanDetailTick),
+                              static_cast<std::int64_t>(p->m_dwHumHpMpTick)};
   return v;
 }
 

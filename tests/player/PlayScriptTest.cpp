@@ -166,6 +166,8 @@ TEST_F(PlayScript, DelayedJumpsRunInTickOrderAndTheListIsCapped) {
 TEST_F(PlayScript, QueuedLabelsWaitForThePlayersOwnRun) {
   TPlayObject* p = MakePlayer();
   p->m_PEnvir = &map;
+  p->uAbil->SetHp(1000);  // in good health: no low-health label runs
+  p->uAbil->SetMp(1000);
   p->GotoLabel("@First", false);
   p->GotoLabel("@Second", false);  // one pending label: the later one replaces it
   p->GotoLabel("@A", true);

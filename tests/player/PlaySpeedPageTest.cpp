@@ -1,5 +1,7 @@
 // Action intervals, the phantom, the recommended equipment and the
 // equipment pages with their following fashion slots.
+#include <algorithm>
+
 #include "PlayUseKit.h"
 #include "engine/MsgManage.h"
 #include "foundation/records/MsgQueueRecords.h"
@@ -218,6 +220,54 @@ TEST_F(PlaySpeedPage, PotionSlotReports) {
   p->ClientUsedUpMed(-3);
   EXPECT_EQ(p->m_UsedUpMed, -1);
   EXPECT_EQ(host.gotos.size(), 1u);
+}
+
+// Every 3 s the run compares health and mana with their thresholds;
+// "@ChgHpMp" runs once each time one falls below, m_HumHpMp naming it.
+TEST_F(PlaySpeedPage, LowHealthAndManaRunTheirLabelOncePerFall) {
+  g_DataConfig.Modify([](TGameConfig& c) {
+    c.nHumHP = 100;
+    c.nHumMp = 50;
+  });
+  TPlayObject* p = Player();
+  struct Step {
+    Tick now;
+    std::int64_t hp, mp;
+    std::size_t labels;  // "@ChgHpMp" runs so far
+    std::int32_t which;  // m_HumHpMp after the step
+  } steps[] = {
+      {10000, 500, 500, 0, 0},
+      {11000, 80, 500, 0, 0},   // not yet 3 s since the last check
+      {13000, 80, 500, 1, 1},   // health fell below
+      {16000, 70, 500, 1, 1},   // still below: not again
+      {19000, 150, 40, 2, 2},   // health back up, mana fell below
+      {22000, 90, 40, 3, 1},    // health fell again
+      {25000, 100, 50, 3, 1},   // at the thresholds is not below
+      {28000, 5, 5, 5, 2},      // both at once: health first, then mana
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.now);
+    p->uAbil->SetHp(s.hp);
+    p->uAbil->SetMp(s.mp);
+    p->RunHumHpMpCheck(s.now);
+    EXPECT_EQ(std::count(host.gotos.begin(), host.gotos.end(), "@ChgHpMp"), static_cast<std::ptrdiff_t>(s.labels));
+    EXPECT_EQ(p->m_HumHpMp, s.which);
+  }
+  EXPECT_EQ(p->HumHpMpCheckDue(), 31000u);
+  // The player's run does the check.
+  p->uAbil->SetHp(500);
+  p->uAbil->SetMp(500);
+  p->m_dwHumHpMpTick = 0;
+  p->Run();
+  p->uAbil->SetHp(5);
+  p->m_dwHumHpMpTick = 0;
+  p->Run();
+  EXPECT_EQ(std::count(host.gotos.begin(), host.gotos.end(), "@ChgHpMp"), 6);
+  EXPECT_EQ(p->m_HumHpMp, 1);
+  g_DataConfig.Modify([](TGameConfig& c) {
+    c.nHumHP = 100;
+    c.nHumMp = 100;
+  });
 }
 
 TEST_F(PlaySpeedPage, FashionFollowsThePage) {

@@ -8,6 +8,16 @@ namespace {
 using G = TGameConfig;
 constexpr TConfigType kAdd = nAddValueControl;
 
+// The spawn multiplier and the drop divisor in force are the live values
+// (a script may have changed them since the copy was made): the groups that
+// write them save those.
+void TakeLiveRates(TGameConfig& c) {
+  c.nGlobalMonDropRate = c.Runtime().nGlobalMonDropRate.load();
+  c.nGlobalMonGenRate = c.Runtime().nGlobalMonGenRate.load();
+}
+constexpr TCfgGroupFixup kLiveRateFixups[] = {
+    {nAddValueControl, &TakeLiveRates}, {nMonSet, &TakeLiveRates}, {nMonOption, &TakeLiveRates}};
+
 constexpr TCfgKey kAddValueKeys[] = {
     Key<&G::nUseNewProperty>(kSecSetup, "UseNewProperty").Save(kAdd, 10),
     Key<&G::nMonDropRate>(kSecSetup, "MonDropRate").Save(kAdd, 20),
@@ -79,6 +89,6 @@ constexpr TCfgKey kAddValueKeys[] = {
 
 }  // namespace
 
-TCfgKeyTable AddValueKeys() { return MakeKeyTable("new attributes", kAddValueKeys); }
+TCfgKeyTable AddValueKeys() { return MakeKeyTable("new attributes", kAddValueKeys, kLiveRateFixups); }
 
 }  // namespace quarn::cfgkeys
