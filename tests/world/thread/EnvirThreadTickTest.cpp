@@ -1,8 +1,10 @@
 // The world thread's tick: stage order, fencing of failures, the thread-0
-// stages, the heartbeat before start-up, the retirement of mirror maps, the
-// profiler's frames and the thread's entry in the stall dump.
+// stages, the heartbeat before start-up, the run report's monster count, the
+// retirement of mirror maps, the profiler's frames and the thread's entry in
+// the stall dump.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <map>
