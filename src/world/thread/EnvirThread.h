@@ -89,6 +89,12 @@ class TEnvirThread : public TThreadPool, public IEnvirThread {
   }
   void AddMsgTime(std::int32_t wIdent, std::uint32_t ms) override;
   void ShowRunMessage();
+  // The monsters of the thread's maps for the run line: each tick counts
+  // the monsters of one map not counted since the last line, so that no
+  // tick walks every monster of every map (the line sums the counts; a map
+  // not reached yet is counted then).
+  void CountOneMapsMonsters();
+  std::int64_t MonsterTotalForRunLine();
 
   // ---- map services (world thread) ----
   IWorldNpc* CreateNpc(TEnvirnoment* Envir, const TQuestActionInfo& info, bool boIsSys);
@@ -144,6 +150,7 @@ class TEnvirThread : public TThreadPool, public IEnvirThread {
   std::uint64_t m_nStartTick = 0;
   std::uint64_t m_nGuildTick = 0;
   std::int32_t m_DbgMsgCount = 0;
+  std::int32_t m_MonCountNext = 0;  // the map entry CountOneMapsMonsters counts next
 
  protected:
   void OnBegin() override;
@@ -166,6 +173,7 @@ class TEnvirThread : public TThreadPool, public IEnvirThread {
     std::unique_ptr<TPlayManager> playManage;
     bool boRetired = false;     // FreeMirrorMap done: out of the registry
     bool boWaitLogged = false;  // the wait for its objects was logged
+    std::int64_t nMonCount = -1;  // its monsters when last counted (-1: not since the last run line)
   };
   struct TDbgNode {
     std::string sName;

@@ -87,7 +87,10 @@ void TEnvirThread::OnRun() {
   const std::uint64_t now = GetTickCount64();
   g_nHumCountMin = static_cast<std::int32_t>(now - dwCheckTime);
   g_nHumCountMax = std::max(g_nHumCountMax, g_nHumCountMin);
-  if (g_dwLogTick < now) ShowRunMessage();
+  if (g_dwLogTick < now)
+    ShowRunMessage();
+  else
+    CountOneMapsMonsters();
   if (g_nHumCountMin > 500 && m_DbgMsgCount < 3) SlowTickDump();
   const std::uint64_t end = GetTickCount64();
   g_dwRunThreadTick = end;
@@ -275,17 +278,33 @@ void TEnvirThread::SlowTickDump() {
   ++m_DbgMsgCount;
 }
 
+void TEnvirThread::CountOneMapsMonsters() {
+  std::lock_guard<TMyLock> g(m_Lock);
+  if (m_MonCountNext < 0 || m_MonCountNext >= m_EnvirList.Count()) return;
+  TEnvirEntry& e = *m_EnvirList.GetV(m_MonCountNext++);
+  Fence("TEnvirThread.CountOneMapsMonsters Error ->",
+        [&] { e.nMonCount = WorldSubsystems().EnvirMonsterCount(e.envir); });
+}
+
+std::int64_t TEnvirThread::MonsterTotalForRunLine() {
+  std::lock_guard<TMyLock> g(m_Lock);
+  std::int64_t total = 0;
+  for (int i = m_EnvirList.Count() - 1; i >= 0; --i) {
+    TEnvirEntry& e = *m_EnvirList.GetV(i);
+    if (e.nMonCount < 0) e.nMonCount = WorldSubsystems().EnvirMonsterCount(e.envir);
+    total += e.nMonCount;
+    e.nMonCount = -1;  // counted anew for the next line
+  }
+  m_MonCountNext = 0;
+  return total;
+}
+
 void TEnvirThread::ShowRunMessage() {
   const std::uint64_t now = GetTickCount64();
   const bool ok = Fence("TEnvirThread.ShowRunMessage Error ->", [&] {
     m_DbgMsgCount = 0;
     g_dwLogTick = now + 10000;
-    std::int64_t monTotal = 0;
-    {
-      std::lock_guard<TMyLock> g(m_Lock);
-      for (int i = m_EnvirList.Count() - 1; i >= 0; --i)
-        monTotal += WorldSubsystems().EnvirMonsterCount(m_EnvirList.GetV(i)->envir);
-    }
+    const std::int64_t monTotal = MonsterTotalForRunLine();
     OutDataLogF("EnvirThread:%d-%u 人物[%d]:%d/%d/%u/%u 循环:%d/%d  消息:%u/%d 怪物[%lld]:%d/%d/%u/%u/%u/%u", m_Tid,
                 ThreadId(), g_nPlayerCount, g_nHumCountMin, g_nHumCountMax, g_TotalPlayerRun, g_PlayerTotalSearchRun,
                 dwUsrRotCountMin, dwUsrRotCountMax, g_maxMsgTime, g_maxMsgIndex, static_cast<long long>(monTotal),

@@ -1,10 +1,15 @@
 // The world thread's tick: stage order, fencing of failures, the thread-0
-// stages, the heartbeat before start-up, the retirement of mirror maps, the
-// profiler's frames and the thread's entry in the stall dump.
+// stages, the heartbeat before start-up, the run report's monster count, the
+// retirement of mirror maps, the profiler's frames and the thread's entry in
+// the stall dump.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "world/thread/NpcTimers.h"
 #include "foundation/Profiler.h"
@@ -205,6 +210,78 @@ TEST_F(EnvirTickTest, AStalledThreadIsDumpedUnderItsNumber) {
   UnregisterThreadWatch(hMain);
   // Its index depends on the world threads registered; its number does not.
   EXPECT_TRUE(capture.Contains("/7(2500) m_nGrobalFlag = 0-----"));
+  t.OnEnd();
+}
+
+// The run report's monster total: the sum of every map's monsters, each map
+// counted once per report. Between two reports a tick counts at most one
+// map (a tick never walks the monsters of every map); a map no tick reached
+// before the report is counted by the report itself.
+class CountingSubsystems : public RecordingSubsystems {
+ public:
+  std::map<std::string, std::int32_t> monsters;
+  std::map<std::string, int> counted;
+  std::int32_t EnvirMonsterCount(TEnvirnoment* e) override {
+    ++counted[e->sMapName];
+    return monsters[e->sMapName];
+  }
+};
+
+class MonsterReportTest : public ::testing::Test {
+ protected:
+  FakeClock clock;
+  ScopedWorldState state;
+  CountingSubsystems sub;
+  CaptureLog capture;
+  int Counts() {
+    int n = 0;
+    for (auto& [name, c] : sub.counted) n += c;
+    return n;
+  }
+  std::vector<std::string> Reports() {
+    std::vector<std::string> v;
+    for (auto& l : capture.Lines())
+      if (l.text.find("EnvirThread:0-") != std::string::npos) v.push_back(l.text);
+    return v;
+  }
+};
+
+TEST_F(MonsterReportTest, EachMapIsCountedOncePerReportAtMostOneMapATick) {
+  auto a = MakeOpenEnvir("A"), b = MakeOpenEnvir("B"), c = MakeOpenEnvir("C");
+  sub.monsters = {{"A", 5}, {"B", 7}, {"C", 11}};
+  TestEnvirThread t(0);
+  t.OnBegin();
+  t.AddMap(a.get());
+  t.AddMap(b.get());
+  t.AddMap(c.get());
+  // The first tick reports: no map was counted before, the report counts all.
+  t.OnRun();
+  ASSERT_EQ(Reports().size(), 1u);
+  EXPECT_NE(Reports()[0].find("怪物[23]"), std::string::npos) << Reports()[0];
+  EXPECT_EQ(sub.counted, (std::map<std::string, int>{{"A", 1}, {"B", 1}, {"C", 1}}));
+  // Then one map a tick until each was counted once, then none.
+  for (int tick = 1; tick <= 5; ++tick) {
+    clock.Advance(1000);
+    t.OnRun();
+    EXPECT_EQ(Counts(), 3 + std::min(tick, 3)) << "tick " << tick;
+  }
+  EXPECT_EQ(sub.counted, (std::map<std::string, int>{{"A", 2}, {"B", 2}, {"C", 2}}));
+  // The next report sums those counts without walking any map again.
+  clock.Advance(5001);
+  t.OnRun();
+  ASSERT_EQ(Reports().size(), 2u);
+  EXPECT_NE(Reports()[1].find("怪物[23]"), std::string::npos) << Reports()[1];
+  EXPECT_EQ(Counts(), 6);
+  // A report that comes before every map was counted again counts the rest.
+  sub.monsters["C"] = 1;
+  clock.Advance(1000);
+  t.OnRun();  // counts one map
+  EXPECT_EQ(Counts(), 7);
+  clock.Advance(9001);
+  t.OnRun();
+  ASSERT_EQ(Reports().size(), 3u);
+  EXPECT_NE(Reports()[2].find("怪物[13]"), std::string::npos) << Reports()[2];
+  EXPECT_EQ(sub.counted, (std::map<std::string, int>{{"A", 3}, {"B", 3}, {"C", 3}}));
   t.OnEnd();
 }
 
