@@ -73,9 +73,10 @@ class PlayerDouble : public IEnginePlayer {
     m_SentParam.push_back(nParam);
     m_SentText.emplace_back(sMsg);
   }
-  void SysMsg(std::string_view, int, int) override {
+  void SysMsg(std::string_view sMsg, int, int nType) override {
     std::lock_guard<std::mutex> g(m_Mu);
     ++m_SysMsgs;
+    m_SysMsgText.push_back(std::to_string(nType) + ":" + std::string(sMsg));
   }
   // How many sockets the gate knew a player of when this one got its own.
   void SetConnection(std::int32_t nSocket, std::int32_t nGateIdx, std::int32_t nGSocketIdx) override {
@@ -125,6 +126,11 @@ class PlayerDouble : public IEnginePlayer {
     std::lock_guard<std::mutex> g(m_Mu);
     return m_SysMsgs;
   }
+  // The system messages as "<type>:<text>".
+  std::vector<std::string> SysMsgText() {
+    std::lock_guard<std::mutex> g(m_Mu);
+    return m_SysMsgText;
+  }
 
   THumData m_Rec;
   std::string m_UserID, m_CharName, m_Account, m_IPaddr, m_Token;
@@ -145,6 +151,7 @@ class PlayerDouble : public IEnginePlayer {
   std::vector<std::string> m_SentText;
   std::vector<std::int64_t> m_SentParam;
   int m_SysMsgs = 0;
+  std::vector<std::string> m_SysMsgText;
 };
 
 class PlayerFactoryDouble : public IPlayObjectFactory {

@@ -424,6 +424,41 @@ TEST_F(UserEngineFixture, TheShownCountFollowsRateAndOffset) {
   EXPECT_EQ(engine.GetShowOnlineHumCount(), 2);  // rate 10, offset 0
 }
 
+// While switched on, every player is told the shown online count as a
+// system message once per interval, counted from the engine's start; a
+// player that filters global messages is not told.
+TEST_F(UserEngineFixture, EveryPlayerIsToldTheShownOnlineCountAtTheSetInterval) {
+  for (bool on : {true, false}) {
+    SCOPED_TRACE(on ? "on" : "off");
+    TUserEngine users{&factory, &gate, [&] {
+                        TUserEngineSettings s;
+                        s.dwHumanFreeDelayTime = -1;
+                        s.nSendOnlineCountRate = 20;
+                        s.boSendOnlineCount = on;
+                        s.dwSendOnlineTime = 60000;
+                        return s;
+                      }()};
+    PlayerDouble a("u1", "A", "a"), b("u2", "B", "b"), quiet("u3", "C", "c");
+    quiet.m_Filter = true;
+    for (PlayerDouble* p : {&a, &b, &quiet}) users.AddPlayer(p);
+    clock.Advance(1);
+    users.ProcessHumans();
+    EXPECT_EQ(a.SysMsgs(), 0);  // not before the first interval
+    clock.Advance(60000);
+    users.ProcessHumans();
+    clock.Advance(1000);
+    users.ProcessHumans();  // once per interval
+    const std::vector<std::string> told = on ? std::vector<std::string>{"0:当前在线人数：6人"} : std::vector<std::string>{};
+    EXPECT_EQ(a.SysMsgText(), told);  // 3 players shown twice over
+    EXPECT_EQ(b.SysMsgText(), told);
+    EXPECT_EQ(quiet.SysMsgs(), 0);
+    clock.Advance(60000);
+    users.ProcessHumans();
+    EXPECT_EQ(a.SysMsgs(), on ? 2 : 0);
+    for (PlayerDouble* p : {&a, &b, &quiet}) users.DelPlayer(p);
+  }
+}
+
 // A player that reports its release is looked for only after a note; one
 // that does not is looked at on every pass.
 class ReportingPlayer final : public PlayerDouble {

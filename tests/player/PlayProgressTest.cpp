@@ -1,8 +1,9 @@
 // Experience and levels (the level lock, "@GetExp", the cut past the
 // highest level, several levels at once), the aggressor mark between
-// players, skill training thresholds, MP spent by casts, and the ability
-// recalculation of a fixture player.
+// players, skill training thresholds and the automatic level-up switch, MP
+// spent by casts, and the ability recalculation of a fixture player.
 #include <map>
+#include <string>
 
 #include "PlayerTestKit.h"
 #include "config/ConfigStore.h"
@@ -285,6 +286,40 @@ TEST_F(PlayProgress, TrainingThresholds) {
   EXPECT_FALSE(p->CheckMagicLevelup(&um));  // the highest trained level
   p->TrainSkill(&um, INT32_MAX);
   EXPECT_EQ(um.nTranPoint, INT32_MAX);  // no wrap
+}
+
+// The operator's automatic level-up switch and cap: with enough points and
+// level, a skill rises by itself only while the switch is on and its level
+// is below the cap (a cap of 0 stops every skill).
+TEST_F(PlayProgress, AutomaticLevelUpFollowsTheSwitchAndTheCap) {
+  struct Case {
+    bool on;
+    std::uint8_t cap;
+    std::uint8_t reached;
+  };
+  for (const Case& c : {Case{true, 3, 3}, Case{true, 1, 1}, Case{true, 0, 0}, Case{false, 3, 0}}) {
+    SCOPED_TRACE(std::to_string(c.on) + " cap " + std::to_string(c.cap));
+    g_DataConfig.Modify([&](TGameConfig& g) {
+      g.bSkillAutoLevelUp = c.on;
+      g.nSkillAutoLevelUpMax = c.cap;
+    });
+    TMagic def;
+    def.wMagicID = 1;
+    def.btTrainLv = 3;
+    for (int i = 0; i < 3; ++i) {
+      def.TrainLevel[i] = 1;
+      def.MaxTrain[i] = 10;
+    }
+    TUserMagic um;
+    um.MagicInfo = &def;
+    um.wMagIdx = 1;
+    SetLevel(*p, 10);
+    p->TrainSkill(&um, 100);
+    while (p->CheckMagicLevelup(&um)) {
+    }
+    EXPECT_EQ(um.btLevel, c.reached);
+    EXPECT_EQ(um.nTranPoint, 100 - 10 * c.reached);  // points kept for a later rise
+  }
 }
 
 TEST_F(PlayProgress, SpellPointsAndMP) {

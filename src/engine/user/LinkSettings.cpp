@@ -36,6 +36,8 @@ TUserEngineSettings UserEngineSettingsFromConfig() {
     s.nStartPermission = c->nStartPermission;
     s.nSendOnlineCountRate = c->nSendOnlineCountRate;
     s.nSendOnlineCountOffset = c->nSendOnlineCountOffset;
+    s.boSendOnlineCount = c->boSendOnlineCount;
+    s.dwSendOnlineTime = c->dwSendOnlineTime;
   }
   return s;
 }

@@ -46,6 +46,9 @@ struct TUserEngineSettings {
   std::int64_t dwHumanFreeDelayTime = 5 * 60 * 1000;  // negative: free at once
   std::int32_t nSendOnlineCountRate = 10;
   std::int32_t nSendOnlineCountOffset = 0;
+  // Every player is told the shown online count at this interval while on.
+  bool boSendOnlineCount = false;
+  Tick dwSendOnlineTime = 300000;
   Tick dwLoadPlayInterval = 200;
   // Colours of shouted chat (channels 2 and 7) and of red broadcast lines.
   std::int32_t btCryMsgFColor = 0, btCryMsgBColor = 0;
@@ -195,6 +198,7 @@ class TUserEngine : public IFrontEngineUsers {
   }
   // The sweep has something to look at (m_Lock held).
   bool SweepDue() const;
+  bool SendsOnlineCount() const;
   void CountPass();
   void BanNotice(IEnginePlayer* p);
   template <class F>
@@ -236,6 +240,7 @@ class TUserEngine : public IFrontEngineUsers {
   Tick m_dwShowOnlineTick = 0;
   Tick m_dwCalcOnlineTick = 0;
   Tick m_dwStartTick = 0;
+  Tick m_dwSendOnlineTick = 0;  // when the players were last told the online count
   TOnlineSampleClock m_OnlineSample;
 };
 

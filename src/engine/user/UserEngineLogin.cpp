@@ -2,12 +2,14 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "engine/session/SessionList.h"
 #include "engine/user/UserEngine.h"
 #include "foundation/Log.h"
 #include "foundation/globals/ProcessGlobals.h"
+#include "foundation/wire/idents/GameEnums.h"
 
 namespace quarn {
 
@@ -18,6 +20,9 @@ constexpr Tick kShowOnlineMs = 10000;
 constexpr Tick kCalcOnlineFirstHourMs = 3600000;
 constexpr Tick kCalcOnlineFirstHourIntervalMs = 10000;
 constexpr Tick kCalcOnlineMs = 3000;
+// The system message that tells every player the shown online count.
+constexpr const char* kOnlineCountMsgHead = "当前在线人数：";
+constexpr const char* kOnlineCountMsgTail = "人";
 
 // Release notes of players (NotePlayerReleasable), counted; and the main
 // loops of the user engines there are, woken by each note.
@@ -34,6 +39,7 @@ void NotePlayerReleasable() {
 
 TUserEngine::TUserEngine(IPlayObjectFactory* factory, IUserGate* gate, TUserEngineSettings settings)
     : m_Factory(factory), m_Gate(gate), m_Set(settings), m_dwStartTick(GetTickCount64()) {
+  m_dwSendOnlineTick = m_dwStartTick;
   std::lock_guard<std::mutex> g(g_ReleaseWakeMu);
   g_ReleaseWakes.push_back(&m_MainLoop);
 }
@@ -63,6 +69,8 @@ void TUserEngine::AddUserOpenInfo(std::unique_ptr<TUserOpenInfo> info) {
   }
   m_MainLoop.Wake();
 }
+
+bool TUserEngine::SendsOnlineCount() const { return m_Set.boSendOnlineCount && m_Set.dwSendOnlineTime > 0; }
 
 bool TUserEngine::SweepDue() const {
   return m_nSweepPolled > 0 || g_ReleaseNotes.load() != m_SweptNotes;
@@ -96,6 +104,7 @@ void TUserEngine::MainLoopDue(TRunDue& due) {
     due.Every(m_dwCalcOnlineTick, kCalcOnlineFirstHourIntervalMs);
     due.At(firstHourEnd + 1);  // the shorter interval starts then
   }
+  if (SendsOnlineCount()) due.Every(m_dwSendOnlineTick, m_Set.dwSendOnlineTime);
 }
 
 int TUserEngine::LoadQueueCount() {
@@ -310,6 +319,10 @@ void TUserEngine::CountPass() {
       m_dwCalcOnlineTick = now;
       double shown = std::nearbyint(GetUserCount() * m_Set.nSendOnlineCountRate / 10.0);
       m_CurrHumCount = static_cast<int>(shown) + std::max(m_Set.nSendOnlineCountOffset, 0);
+    }
+    if (SendsOnlineCount() && now - m_dwSendOnlineTick > m_Set.dwSendOnlineTime) {
+      m_dwSendOnlineTick = now;
+      SendBroadCastMsg(kOnlineCountMsgHead + std::to_string(m_CurrHumCount) + kOnlineCountMsgTail, t_System);
     }
     if (!IsKuaFu()) {
       const std::int64_t unixNow = GetUnixTime();

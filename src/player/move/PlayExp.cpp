@@ -177,6 +177,10 @@ bool TPlayObject::CheckMagicLevelup(TUserMagic* UserMagic) {
   const std::int32_t lv = UserMagic->btLevel;
   const std::int32_t top = std::min<std::int32_t>(m->btTrainLv, 9);
   if (lv >= top) return false;  // at the highest trained level
+  // The operator's switch and cap of the automatic level-up: a skill levels
+  // up by itself only while the switch is on and its level is below the cap.
+  if (const TGameConfig* cfg = g_DataConfig.Get(); cfg && (!cfg->bSkillAutoLevelUp || lv >= cfg->nSkillAutoLevelUpMax))
+    return false;
   if (Abil().GetLevel() < m->TrainLevel[lv]) return false;
   if (UserMagic->nTranPoint < m->MaxTrain[lv]) return false;
   UserMagic->nTranPoint -= m->MaxTrain[lv];
