@@ -52,7 +52,14 @@ TFrmMain::TFrmMain(TServiceParts& parts, TMainWindowLoop& loop) : m_parts(parts)
 }
 
 TFrmMain::~TFrmMain() {
+  // A window destroyed without the ordered stop (an early end, a test):
+  // the main loop's thread reads the globals and members below, so it is
+  // unwatched and ended before any of them goes.
+  if (m_watch >= 0) UnregisterThreadWatch(m_watch);
+  m_watch = -1;
+  if (m_mainRun) m_mainRun->Stop();
   if (MainRunThread == m_mainRun.get()) MainRunThread = nullptr;
+  m_mainRun.reset();
   if (IniFileItem == m_iniFiles.get()) IniFileItem = nullptr;
 }
 
