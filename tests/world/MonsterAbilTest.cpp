@@ -260,5 +260,35 @@ TEST_F(SpeechTest, DrawOrderAndRoutingByStatusAndColour) {
   EXPECT_NE(heard[0].find("\"ChannelId\":6,\"SendName\":\"Hen\""), std::string::npos) << heard[0];
 }
 
+TEST_F(SpeechTest, APlacedMonsterSpeaksItsSpawnLineOnlyWhenSpeechIsOn) {
+  TEnvirnoment* map = AddOpenMap("field", 20, 20);
+  auto t = std::make_shared<TMonSayMsgTable>();
+  t->Add("Hen", {Line(s_MonGen, c_Red, 0, "born at %x,%y")});
+  SetMonSayMsgTable(t);
+  BroadcastRecorder world;
+  const struct {
+    bool speechOn;
+    std::size_t lines;
+  } rows[] = {{true, 1}, {false, 0}};
+  int x = 3;
+  for (const auto& r : rows) {
+    ScopedConfig cfg([&](TGameConfig& c) { c.boMonSayMsg = r.speechOn; });
+    world.lines.clear();
+    cretList.push_back(std::make_unique<Mover>("Hen", CRET_MON));
+    Mover* hen = cretList.back().get();
+    hen->m_PEnvir = map;
+    hen->m_sMapName = map->sMapName;
+    hen->m_nCurrX = x++;
+    hen->m_nCurrY = 4;
+    On(map, [&] { hen->Initialize(); });
+    EXPECT_NE(hen->m_SayMsgList, nullptr) << "the lines are loaded either way";
+    ASSERT_EQ(world.lines.size(), r.lines) << "speech on: " << r.speechOn;
+    if (r.lines) {
+      EXPECT_EQ(world.lines[0].first, "born at 3,4");
+      EXPECT_EQ(world.lines[0].second, t_Mon);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quarn::test
