@@ -284,6 +284,43 @@ TEST_F(DropTest, InsuredItemStaysOnItsOwnerAtDeathOnly) {
   EXPECT_EQ(Ground()["Helmet"], 1);
 }
 
+// The game log's drop records: who wrote it, the note with the cell, and
+// the owner of the drop as the related object.
+TEST_F(DropTest, DropLogRecordsNameTheDropperAndTheOwner) {
+  DeathPlayer ps, ks;
+  DeathCreature player(CRET_PLAYER, &ps), killer(CRET_PLAYER, &ks), mon, hero(CRET_HERO);
+  hero.m_Master = &player;
+  const struct {
+    const char* name;
+    TBaseObject* dropper;
+    TBaseObject* owner;
+    bool dieDrop;
+    bool logged;
+    std::int32_t ident;
+    const char* note;
+    TBaseObject* actor;
+  } rows[] = {
+      {"monster for a player", &mon, &killer, true, true, LOG_BodyDrop, "怪物掉落 x:3 y:4", &mon},
+      {"monster for nobody", &mon, nullptr, true, false, 0, "", nullptr},
+      {"player's death", &player, &killer, true, true, LOG_BodyDrop, "死亡掉落 x:3 y:4", &player},
+      {"player throws", &player, nullptr, false, true, LOG_Hum_Throw, "丢弃 x:3 y:4", &player},
+      {"hero's death", &hero, &killer, true, true, LOG_BodyDrop, "英雄死亡掉落 x:3 y:4", &player},
+  };
+  for (const auto& r : rows) {
+    dw.logs.clear();
+    r.dropper->SetItemLoginfo(r.owner, r.dropper, 3, 4, 10, 1, 77, r.dieDrop, "s77", "text");
+    ASSERT_EQ(dw.logs.size(), r.logged ? 1u : 0u) << r.name;
+    if (!r.logged) continue;
+    const TDropLogRec& rec = dw.logs[0];
+    EXPECT_EQ(rec.nIdent, r.ident) << r.name;
+    EXPECT_EQ(rec.sNote, r.note) << r.name;
+    EXPECT_EQ(rec.Actor, r.actor) << r.name;
+    EXPECT_EQ(rec.Related, r.owner) << r.name;
+    EXPECT_EQ(rec.nMakeIndex, 77) << r.name;
+    EXPECT_EQ(rec.sMakeIndex, "s77") << r.name;
+  }
+}
+
 TEST_F(DropTest, DropListAddsUpPerName) {
   DeathCreature p;
   p.AddDieDropList("Sword", 1);

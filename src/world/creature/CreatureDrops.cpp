@@ -133,6 +133,9 @@ void TBaseObject::SetItemLoginfo(TBaseObject* ItemOfCreat, TBaseObject* droCreat
     rec.nCount = nNum;
     rec.sMakeIndex = sMakeIndex;
     rec.sItemText = sItemText;
+    // The record names whom the drop belongs to (an owner on another world
+    // thread is not read here).
+    rec.Related = droCreate->HereOrNull(ItemOfCreat);
     if (!DropperIsPlayerOrHero(droCreate)) {
       if (!DropperIsPlayerOrHero(DropLive(ItemOfCreat))) return;
       rec.nIdent = LOG_BodyDrop;
