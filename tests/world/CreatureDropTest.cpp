@@ -321,6 +321,55 @@ TEST_F(DropTest, DropLogRecordsNameTheDropperAndTheOwner) {
   }
 }
 
+// The time a client is shown before anyone may pick a drop up: what a
+// player drops (a hero's drop counts as its master's) is free after the
+// no-owner time; a drop with an owner keeps it for the floor time.
+TEST_F(DropTest, FreePickTimeFollowsTheDropperNamedOnTheItem) {
+  cfg.Set([](TGameConfig& c) {
+    c.dwNoOwnerPickUpTime = 5000;
+    c.dwFloorItemCanPickUpTime = 120000;
+  });
+  DeathPlayer ps, ks;
+  DeathCreature player(CRET_PLAYER, &ps), killer(CRET_PLAYER, &ks), mon, hero(CRET_HERO);
+  Put(player, 10, 10);
+  Put(killer, 30, 30);
+  Put(mon, 10, 20);
+  Put(hero, 20, 10);
+  hero.m_Master = &player;
+  const struct {
+    const char* name;
+    DeathCreature* self;
+    TBaseObject* owner;
+    TBaseObject* dropCreat;
+    bool dieDrop;
+    std::int64_t seconds;
+  } rows[] = {
+      {"hero's death drop", &hero, &killer, &hero, true, 5},
+      {"player's death drop", &player, &killer, &player, true, 5},
+      {"monster's drop for its killer", &mon, &killer, &mon, true, 120},
+      {"a script's gift at a full bag", &player, &player, nullptr, false, 120},
+  };
+  std::int32_t idx = 40;
+  for (const auto& r : rows) {
+    const std::string name = std::string("Item") + std::to_string(idx);
+    dw.Def(idx, name);
+    TUserItem item;
+    item.SetwIndex(idx++);
+    ASSERT_TRUE(r.self->DropItemDown(item, 1, r.dieDrop, r.owner, r.dropCreat, 0, -1)) << r.name;
+    const TCellItem* found = nullptr;
+    for (int x = 0; x < 40 && !found; ++x)
+      for (int y = 0; y < 40 && !found; ++y) {
+        TMapCellinfo* c = map->GetMapCellInfo(x, y);
+        if (!c || !c->ObjList) continue;
+        for (TOSObject* e : *c->ObjList)
+          if (e && e->btType == OS_ITEMOBJECT && e->Item()->Name == name) found = e->Item();
+      }
+    ASSERT_NE(found, nullptr) << r.name;
+    EXPECT_EQ(found->nFreePickTime, GetUnixTime() + r.seconds) << r.name;
+  }
+  for (DeathCreature* c : {&player, &killer, &mon, &hero}) map->DeleteFromMap(c->m_nCurrX, c->m_nCurrY, OS_MOVINGOBJECT, c);
+}
+
 TEST_F(DropTest, DropListAddsUpPerName) {
   DeathCreature p;
   p.AddDieDropList("Sword", 1);
