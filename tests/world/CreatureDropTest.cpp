@@ -5,6 +5,7 @@
 
 #include "DeathTestKit.h"
 #include "config/ConfigStore.h"
+#include "foundation/Clock.h"
 #include "foundation/globals/CombatHelpers.h"
 #include "foundation/wire/idents/GameCodes.h"
 #include "foundation/wire/idents/ServerIdents.h"

@@ -1,5 +1,6 @@
 // Monster ability recalculation (definition rates, slave growth from the
 // slave level table or the built-in rules, timed bonuses) and monster speech.
+#include <memory>
 #include <string>
 #include <vector>
 
