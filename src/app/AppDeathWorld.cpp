@@ -134,6 +134,7 @@ class TAppDeathWorld final : public ICreatureDeathWorld {
     r.sReason = rec.sNote;
     r.sMakeIndex = rec.sMakeIndex;
     r.sItemText = rec.sItemText;
+    r.Related = rec.Related;
     WriteItemLog(r);
   }
   // The death's gold record (gold, currency 1), the boss's and the

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -394,8 +395,18 @@ const ServerErrCase kServerErrCases[] = {
 TEST(ServerProcess, AProgramEndsWithTheThreadThatStartedIt) {
   test::TempDir dir;
   std::unique_ptr<test::ServerProcess> proc;
-  std::thread starter([&] { proc = std::make_unique<test::ServerProcess>("/bin/sleep", dir.path(),
-                                                                          std::vector<std::string>{"600"}); });
+  std::thread starter([&] {
+    proc = std::make_unique<test::ServerProcess>("/bin/sleep", dir.path(), std::vector<std::string>{"600"});
+    // The child asks for the signal before it runs the program: the thread
+    // ends only once the program runs, or the child could ask after the
+    // thread was gone and never be told.
+    const std::string exe = "/proc/" + std::to_string(proc->Pid()) + "/exe";
+    for (int i = 0; i < 6000; ++i) {
+      std::error_code ec;
+      if (std::filesystem::read_symlink(exe, ec).filename() == "sleep") break;
+      std::this_thread::sleep_for(10ms);
+    }
+  });
   starter.join();
   int status = 0;
   ASSERT_TRUE(proc->WaitExit(status, 60s)) << "the program outlived the thread that started it";

@@ -273,5 +273,27 @@ TEST_F(AttachEffectTest, DueRecalculationSweepsExpiredBoostsAndSchedulesTheNext)
   EXPECT_EQ(t->m_dwRecalTick, 0u);
 }
 
+// The fire bolt's raise is worked out for each monster it meets: a player
+// behind a monster takes the bolt's own power, not the monster's raise.
+TEST_F(AttachEffectTest, FireBoltRaisesTheDamageOfMonstersOnly) {
+  constexpr int kFire = 9;
+  world.skill[{kFire, 9, 1}] = 50;
+  Mover* mon = Mon("m", 12, 10);
+  MovePlayer op;
+  Mover* other = Spawn("p", map, 14, 10, CRET_PLAYER, &op, false);
+  std::int32_t n = 0;
+  On(map, [&] { n = caster->MagPassThroughMagic(10, 10, 17, 10, 2, 100, false, kFire, 0); });
+  EXPECT_EQ(n, 2);
+  clock.Advance(1000);
+  auto struck = [&](Mover* m) {
+    std::vector<std::int64_t> out;
+    for (const TProcessMessage& q : Collect(m, [](const auto& v) { return !v.empty(); }))
+      if (q.wIdent == RM_MAGSTRUCK) out.push_back(q.nParam1);
+    return out;
+  };
+  EXPECT_EQ(struck(mon), std::vector<std::int64_t>{150});
+  EXPECT_EQ(struck(other), std::vector<std::int64_t>{100});
+}
+
 }  // namespace
 }  // namespace quarn::test

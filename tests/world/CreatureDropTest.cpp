@@ -5,6 +5,7 @@
 
 #include "DeathTestKit.h"
 #include "config/ConfigStore.h"
+#include "foundation/Clock.h"
 #include "foundation/globals/CombatHelpers.h"
 #include "foundation/wire/idents/GameCodes.h"
 #include "foundation/wire/idents/ServerIdents.h"
@@ -282,6 +283,92 @@ TEST_F(DropTest, InsuredItemStaysOnItsOwnerAtDeathOnly) {
   EXPECT_TRUE(Ground().empty());
   EXPECT_TRUE(p.DropItemDown(helmet, 1, false, nullptr, &p, 0, 3));  // by hand it falls
   EXPECT_EQ(Ground()["Helmet"], 1);
+}
+
+// The game log's drop records: who wrote it, the note with the cell, and
+// the owner of the drop as the related object.
+TEST_F(DropTest, DropLogRecordsNameTheDropperAndTheOwner) {
+  DeathPlayer ps, ks;
+  DeathCreature player(CRET_PLAYER, &ps), killer(CRET_PLAYER, &ks), mon, hero(CRET_HERO);
+  hero.m_Master = &player;
+  const struct {
+    const char* name;
+    TBaseObject* dropper;
+    TBaseObject* owner;
+    bool dieDrop;
+    bool logged;
+    std::int32_t ident;
+    const char* note;
+    TBaseObject* actor;
+  } rows[] = {
+      {"monster for a player", &mon, &killer, true, true, LOG_BodyDrop, "怪物掉落 x:3 y:4", &mon},
+      {"monster for nobody", &mon, nullptr, true, false, 0, "", nullptr},
+      {"player's death", &player, &killer, true, true, LOG_BodyDrop, "死亡掉落 x:3 y:4", &player},
+      {"player throws", &player, nullptr, false, true, LOG_Hum_Throw, "丢弃 x:3 y:4", &player},
+      {"hero's death", &hero, &killer, true, true, LOG_BodyDrop, "英雄死亡掉落 x:3 y:4", &player},
+  };
+  for (const auto& r : rows) {
+    dw.logs.clear();
+    r.dropper->SetItemLoginfo(r.owner, r.dropper, 3, 4, 10, 1, 77, r.dieDrop, "s77", "text");
+    ASSERT_EQ(dw.logs.size(), r.logged ? 1u : 0u) << r.name;
+    if (!r.logged) continue;
+    const TDropLogRec& rec = dw.logs[0];
+    EXPECT_EQ(rec.nIdent, r.ident) << r.name;
+    EXPECT_EQ(rec.sNote, r.note) << r.name;
+    EXPECT_EQ(rec.Actor, r.actor) << r.name;
+    EXPECT_EQ(rec.Related, r.owner) << r.name;
+    EXPECT_EQ(rec.nMakeIndex, 77) << r.name;
+    EXPECT_EQ(rec.sMakeIndex, "s77") << r.name;
+  }
+}
+
+// The time a client is shown before anyone may pick a drop up: what a
+// player drops (a hero's drop counts as its master's) is free after the
+// no-owner time; a drop with an owner keeps it for the floor time.
+TEST_F(DropTest, FreePickTimeFollowsTheDropperNamedOnTheItem) {
+  cfg.Set([](TGameConfig& c) {
+    c.dwNoOwnerPickUpTime = 5000;
+    c.dwFloorItemCanPickUpTime = 120000;
+  });
+  DeathPlayer ps, ks;
+  DeathCreature player(CRET_PLAYER, &ps), killer(CRET_PLAYER, &ks), mon, hero(CRET_HERO);
+  Put(player, 10, 10);
+  Put(killer, 30, 30);
+  Put(mon, 10, 20);
+  Put(hero, 20, 10);
+  hero.m_Master = &player;
+  const struct {
+    const char* name;
+    DeathCreature* self;
+    TBaseObject* owner;
+    TBaseObject* dropCreat;
+    bool dieDrop;
+    std::int64_t seconds;
+  } rows[] = {
+      {"hero's death drop", &hero, &killer, &hero, true, 5},
+      {"player's death drop", &player, &killer, &player, true, 5},
+      {"monster's drop for its killer", &mon, &killer, &mon, true, 120},
+      {"a script's gift at a full bag", &player, &player, nullptr, false, 120},
+  };
+  std::int32_t idx = 40;
+  for (const auto& r : rows) {
+    const std::string name = std::string("Item") + std::to_string(idx);
+    dw.Def(idx, name);
+    TUserItem item;
+    item.SetwIndex(idx++);
+    ASSERT_TRUE(r.self->DropItemDown(item, 1, r.dieDrop, r.owner, r.dropCreat, 0, -1)) << r.name;
+    const TCellItem* found = nullptr;
+    for (int x = 0; x < 40 && !found; ++x)
+      for (int y = 0; y < 40 && !found; ++y) {
+        TMapCellinfo* c = map->GetMapCellInfo(x, y);
+        if (!c || !c->ObjList) continue;
+        for (TOSObject* e : *c->ObjList)
+          if (e && e->btType == OS_ITEMOBJECT && e->Item()->Name == name) found = e->Item();
+      }
+    ASSERT_NE(found, nullptr) << r.name;
+    EXPECT_EQ(found->nFreePickTime, GetUnixTime() + r.seconds) << r.name;
+  }
+  for (DeathCreature* c : {&player, &killer, &mon, &hero}) map->DeleteFromMap(c->m_nCurrX, c->m_nCurrY, OS_MOVINGOBJECT, c);
 }
 
 TEST_F(DropTest, DropListAddsUpPerName) {

@@ -129,6 +129,25 @@ TEST_F(StageTest, RevivalSourcesInTheirOrder) {
     map->DeleteFromMap(7, 7, OS_MOVINGOBJECT, &q);
   }
 
+  // A ring that is not due while a spare revival is left: the spare revival
+  // revives and is counted; the ring is not worn for it.
+  {
+    DeathPlayer s4;
+    DeathCreature w(CRET_PLAYER, &s4);
+    Put(w, 11, 11);
+    w.Abil().m_nLvMaxHP = 800;
+    w.m_boRevival = true;
+    w.m_dwRevivalTick = GetTickCount64();
+    w.m_wStatusArrValue3[22].nValue = 1;
+    w.m_wStatusArrValue3[22].nTime = 1;
+    w.Abil().SetHp(0);
+    Recover(w);
+    EXPECT_FALSE(w.m_boDeath);
+    EXPECT_EQ(w.m_wStatusArrValue3[22].nValue, 0);
+    EXPECT_EQ(s4.ringDamage, 0);
+    map->DeleteFromMap(11, 11, OS_MOVINGOBJECT, &w);
+  }
+
   // "@NextDie" asks that the character stay dead: the ring does not help.
   DeathPlayer s3;
   s3.stopLabels.insert("@NextDie");

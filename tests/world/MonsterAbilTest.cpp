@@ -1,5 +1,6 @@
 // Monster ability recalculation (definition rates, slave growth from the
 // slave level table or the built-in rules, timed bonuses) and monster speech.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -292,6 +293,37 @@ TEST_F(SpeechTest, InitializeBroadcastsTheSpawnLineWhileMonsterSpeechIsOn) {
       EXPECT_EQ(world.lines[0].second, t_Mon);
     } else {
       EXPECT_TRUE(world.lines.empty());
+    }
+  }
+}
+
+// The spawn line's place holders are filled with the monster's cell.
+TEST_F(SpeechTest, APlacedMonsterSpeaksItsSpawnLineOnlyWhenSpeechIsOn) {
+  TEnvirnoment* map = AddOpenMap("field", 20, 20);
+  auto t = std::make_shared<TMonSayMsgTable>();
+  t->Add("Hen", {Line(s_MonGen, c_Red, 0, "born at %x,%y")});
+  SetMonSayMsgTable(t);
+  BroadcastRecorder world;
+  const struct {
+    bool speechOn;
+    std::size_t lines;
+  } rows[] = {{true, 1}, {false, 0}};
+  int x = 3;
+  for (const auto& r : rows) {
+    ScopedConfig cfg([&](TGameConfig& c) { c.boMonSayMsg = r.speechOn; });
+    world.lines.clear();
+    cretList.push_back(std::make_unique<Mover>("Hen", CRET_MON));
+    Mover* hen = cretList.back().get();
+    hen->m_PEnvir = map;
+    hen->m_sMapName = map->sMapName;
+    hen->m_nCurrX = x++;
+    hen->m_nCurrY = 4;
+    On(map, [&] { hen->Initialize(); });
+    EXPECT_NE(hen->m_SayMsgList, nullptr) << "the lines are loaded either way";
+    ASSERT_EQ(world.lines.size(), r.lines) << "speech on: " << r.speechOn;
+    if (r.lines) {
+      EXPECT_EQ(world.lines[0].first, "born at 3,4");
+      EXPECT_EQ(world.lines[0].second, t_Mon);
     }
   }
 }

@@ -346,6 +346,15 @@ TEST_F(SpellEffectTest, ForcedMoves) {
   push.BaseObject = near;
   On(map, [&] { t->BeginPushed(push); });
   EXPECT_EQ(t->m_nCurrX, 8);
+  // The pushed creature's steel body keeps it in place; the pusher's own
+  // steel body does not.
+  t->m_MagicState.boSteelBody = true;
+  On(map, [&] { t->BeginPushed(push); });
+  EXPECT_EQ(t->m_nCurrX, 8);
+  t->m_MagicState.boSteelBody = false;
+  near->m_MagicState.boSteelBody = true;
+  On(map, [&] { t->BeginPushed(push); });
+  EXPECT_EQ(t->m_nCurrX, 6);
 }
 
 }  // namespace

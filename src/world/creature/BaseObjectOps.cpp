@@ -3,11 +3,13 @@
 #include <algorithm>
 
 #include "config/ConfigStore.h"
+#include "config/GameConfig.h"
 #include "engine/MsgManage.h"
 #include "engine/RefMsgBodies.h"
 #include "foundation/Log.h"
 #include "foundation/TextCoding.h"
 #include "foundation/wire/ObjIdentRegistries.h"
+#include "foundation/wire/idents/GameEnums.h"
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "world/abil/MyAbil.h"
@@ -170,6 +172,7 @@ void TBaseObject::Initialize() {
     return;
   }
   LoadSayMsg();
+  // A monster with a spawn line speaks it as it enters the world.
   const TGameConfig* cfg = g_DataConfig.Get();
   if (cfg && cfg->boMonSayMsg) MonsterSayMsg(nullptr, s_MonGen);
 }

@@ -60,6 +60,7 @@ struct TDropLogRec {
   std::string sMakeIndex;
   std::string sItemText;
   TBaseObject* Actor = nullptr;
+  TBaseObject* Related = nullptr;  // the drop's owner (the killer), when on this thread
 };
 inline constexpr std::int32_t LOG_BagDropRec = 3101;
 inline constexpr std::int32_t LOG_BodyDrop = 3103;

@@ -43,6 +43,9 @@ TBaseObject* DropLive(TBaseObject* o) { return ValidCret(o) ? o : nullptr; }
 
 bool DropperIsPlayerOrHero(const TBaseObject* o) { return o && (o->IsPlayerCharacter() || o->CheckHero()); }
 
+// The creature named as the dropper of a ground item is a live player.
+bool DropperIsPlayer(TBaseObject* o) { return DropLive(o) && o->IsPlayerCharacter(); }
+
 bool DropDiagBoss(const TBaseObject* o) { return o->m_boIsBoss >= 900 && o->m_boIsBoss <= 999; }
 
 std::uint32_t GoldLooks(std::int64_t n) {
@@ -133,6 +136,9 @@ void TBaseObject::SetItemLoginfo(TBaseObject* ItemOfCreat, TBaseObject* droCreat
     rec.nCount = nNum;
     rec.sMakeIndex = sMakeIndex;
     rec.sItemText = sItemText;
+    // The record names whom the drop belongs to (an owner on another world
+    // thread is not read here).
+    rec.Related = droCreate->HereOrNull(ItemOfCreat);
     if (!DropperIsPlayerOrHero(droCreate)) {
       if (!DropperIsPlayerOrHero(DropLive(ItemOfCreat))) return;
       rec.nIdent = LOG_BodyDrop;
@@ -219,7 +225,9 @@ bool TBaseObject::DropItemDown(TUserItem& UserItem, std::int32_t nScatterRange, 
       map->sOwner = owner->m_MyGuild->GuildID();
   }
   if (m_nDropType == 0 && cfg) {
-    const bool free = IsPlayerCharacter() || (map->sOwner.empty() && !owner);
+    // What a player dropped (a hero's or pet's drop counts as its master's)
+    // is free at once; a drop with an owner is the owner's for a while.
+    const bool free = DropperIsPlayer(DropCreat) || (map->sOwner.empty() && !owner);
     map->nFreePickTime = GetUnixTime() + (free ? cfg->dwNoOwnerPickUpTime : cfg->dwFloorItemCanPickUpTime) / 1000;
   }
   if (DropLive(DropCreat)) map->sUID = DropCreat->m_sUserID;
@@ -346,7 +354,7 @@ bool TBaseObject::DropGoldDown(std::int64_t nGold, bool boFalg, TBaseObject* Gol
     map->sOwner = owner->m_MyGuild->GuildID();
   map->iDropOwnerType = IsPlayerCharacter() ? 1 : 0;
   if (m_nDropType == 0 && cfg) {
-    const bool free = IsPlayerCharacter() || (map->sOwner.empty() && !owner);
+    const bool free = DropperIsPlayer(DropGoldCreat) || (map->sOwner.empty() && !owner);
     map->nFreePickTime = GetUnixTime() + (free ? cfg->dwNoOwnerPickUpTime : cfg->dwFloorItemCanPickUpTime) / 1000;
   }
   std::int32_t x = m_nCurrX, y = m_nCurrY;
