@@ -19,6 +19,7 @@
 #include "foundation/records/MsgQueueRecords.h"
 #include "foundation/wire/idents/GameCodes.h"
 #include "magic/skillcfg/SkillCfgManager.h"
+#include "support/DelayWorkers.h"
 
 namespace quarn::test {
 
@@ -115,17 +116,11 @@ class SpellQueueTest : public MagicWorldTest {
   // workers hand over what they hold and the world thread delivers it.
   bool NothingArrives(Mover* c, std::int32_t ident) {
     clock.Advance(kPastDelayMs);
-    for (int i = 0; i < 500 && Pending() != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (Pending() != 0) return false;
+    if (!SettleDelayWorkers(5000)) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     for (const QueuedMsg& m : Drain(c))
       if (m.ident == ident) return false;
     return true;
-  }
-  static int Pending() {
-    int n = 0;
-    for (std::size_t k = 0; k < kDelayMsgThreadCount; ++k) n += DelayMsgThreadAt(k)->Pending();
-    return n;
   }
   SpellSideDouble side;
   ScopedBuffTable buffs;

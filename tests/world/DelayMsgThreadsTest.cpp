@@ -12,6 +12,7 @@
 #include "engine/MsgWorkers.h"
 #include "foundation/records/MsgQueueRecords.h"
 #include "foundation/wire/idents/ObjectIdents.h"
+#include "support/DelayWorkers.h"
 
 namespace quarn::test {
 namespace {
@@ -26,11 +27,7 @@ class DelayMsgThreads : public MoveWorldTest {
     StopMsgWorkers();
     MoveWorldTest::TearDown();
   }
-  static int Pending() {
-    int n = 0;
-    for (std::size_t i = 0; i < kDelayMsgThreadCount; ++i) n += DelayMsgThreadAt(i)->Pending();
-    return n;
-  }
+  static int Pending() { return DelayWorkersPending(); }
   static void WakeWorkers() {
     for (std::size_t i = 0; i < kDelayMsgThreadCount; ++i) DelayMsgThreadAt(i)->Wake();
   }
@@ -75,9 +72,8 @@ TEST_F(DelayMsgThreads, EachReachesItsReceiverWhileItJumpsBetweenTheMapsOfItsThr
   done = true;
   walker.join();
   clock.Advance(1);
-  WakeWorkers();
-  for (int i = 0; i < 30000 && Pending() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  ASSERT_EQ(Pending(), 0);
+  // The last rounds' entries may still wait in the workers' inboxes.
+  ASSERT_TRUE(SettleDelayWorkers());
   // What the workers handed to the world threads has been put in the queues.
   for (int round = 0; round < 2; ++round)
     for (auto& t : threads.list) RunOn(*t->WorkerPool(), [] {});
