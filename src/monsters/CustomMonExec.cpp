@@ -287,7 +287,9 @@ void TCustomMon::AddedEffects(TBaseObject* t, const TCustomMonAttack& d, std::in
     std::int64_t pts = p.nParam3;
     if (pts == 0) {
       if (k == 1)
-        pts = d.nHitType == 1 ? me.m_WAbil.DC2 / 20 : d.nHitType == 2 ? Rnd(static_cast<double>(me.m_WAbil.MC2) / 20.0) : 0;
+        pts = d.nHitType == 1   ? Rnd(static_cast<double>(me.m_WAbil.DC2) / 20.0)
+              : d.nHitType == 2 ? Rnd(static_cast<double>(me.m_WAbil.MC2) / 20.0)
+                                : 0;
       else
         pts = d.nHitType == 1 ? Rnd(static_cast<double>(me.m_WAbil.AC1) / 100.0)
               : d.nHitType == 2 ? Rnd(static_cast<double>(me.m_WAbil.MAC1) / 100.0) : 0;
