@@ -626,7 +626,9 @@ TEST_F(CustomMonTest, AddedEffectsAndImmunities) {
     foe->Abil().m_WAbil.MaxMP = foe->Abil().m_WAbil.MP = 50;
     foe->Abil().m_WAbil.Level = 10;
     mon->m_btDirection = 2;
+    foe->m_RealboFixedHideMode = true;  // its area messages wait in its queue
     mon->AttackSingle(foe, *reg.GetCMAttack(8005), 0, 0);
+    foe->m_RealboFixedHideMode = false;
     auto noted = [&](const std::string& n) {
       return std::find(seen->notes.begin(), seen->notes.end(), n) != seen->notes.end();
     };
@@ -639,6 +641,11 @@ TEST_F(CustomMonTest, AddedEffectsAndImmunities) {
     EXPECT_EQ(foe->Abil().GetMP(), 43) << "7 MP drained";
     EXPECT_EQ(mon->Abil().GetMP(), 17);
     EXPECT_EQ(foe->m_nCurrX, 12) << "pushed one cell (p3 1: regardless of level)";
+    const auto pushes = OfIdent(DrainQueue(foe), RM_PUSH);
+    ASSERT_EQ(pushes.size(), 1u);
+    EXPECT_EQ(pushes[0].w, 6) << "shown facing back towards the monster (pushed east)";
+    EXPECT_EQ(pushes[0].p1, 12);
+    EXPECT_EQ(pushes[0].p3, 270);
 
     // dispel: the states it names end, regardless of level with p3
     foe->m_wStatusTempTimeArr[8].nTime = 30;
