@@ -109,7 +109,10 @@ TBaseObject* FrontMagicBlow(TMonster& m, std::uint8_t btDir, bool checkHit) {
   m.SendHitMsg(0, "");
   TBaseObject* c = m.GetPoseCreate(true);
   if (!c || !ValidCret(c) || !m.IsAttackTarget(c)) return nullptr;
-  if (checkHit && GameRandom(c->Abil().m_btSpeedPoint) >= m.Abil().m_btHitPoint) return nullptr;
+  // The gas blow checks accuracy against agility; the magic cow's blow goes
+  // on only while its own magic resistance is not negative.
+  if (checkHit ? GameRandom(c->Abil().m_btSpeedPoint) >= m.Abil().m_btHitPoint : m.Abil().MagicParry(10) < 0)
+    return nullptr;
   std::int64_t kind = 0, parried = 0;
   std::int64_t dmg = c->GetMagStruckDamage(&m, power, kind, parried, 0, 1, 100);
   if (dmg < 1) return nullptr;
@@ -153,14 +156,7 @@ bool TMagCowMonster::AttackTarget() {
       [this](std::uint8_t d) { sub_4A9F6C(d); });
 }
 
-void TMagCowMonster::sub_4A9F6C(std::uint8_t btDir) {
-  // Its own magic resistance must not be negative for the blow to go on.
-  if (Abil().MagicParry(10) < 0) {
-    m_btDirection = btDir;
-    return;
-  }
-  FrontMagicBlow(*this, btDir, false);
-}
+void TMagCowMonster::sub_4A9F6C(std::uint8_t btDir) { FrontMagicBlow(*this, btDir, false); }
 
 // ---- TCowKingMonster -------------------------------------------------------------------------
 

@@ -89,7 +89,9 @@ class TCowMonster : public TATMonster {
 };
 
 // The gas and magic-cow blow on the creature in front: power roll, hit
-// message, magic damage, struck notice. checkHit: agility against accuracy.
+// message, magic damage, struck notice. checkHit: agility against accuracy;
+// without it the blow lands only while the monster's magic resistance is
+// not negative.
 // The creature damaged, or nullptr.
 TBaseObject* FrontMagicBlow(TMonster& mon, std::uint8_t btDir, bool checkHit);
 

@@ -287,7 +287,9 @@ void TCustomMon::AddedEffects(TBaseObject* t, const TCustomMonAttack& d, std::in
     std::int64_t pts = p.nParam3;
     if (pts == 0) {
       if (k == 1)
-        pts = d.nHitType == 1 ? me.m_WAbil.DC2 / 20 : d.nHitType == 2 ? Rnd(static_cast<double>(me.m_WAbil.MC2) / 20.0) : 0;
+        pts = d.nHitType == 1   ? Rnd(static_cast<double>(me.m_WAbil.DC2) / 20.0)
+              : d.nHitType == 2 ? Rnd(static_cast<double>(me.m_WAbil.MC2) / 20.0)
+                                : 0;
       else
         pts = d.nHitType == 1 ? Rnd(static_cast<double>(me.m_WAbil.AC1) / 100.0)
               : d.nHitType == 2 ? Rnd(static_cast<double>(me.m_WAbil.MAC1) / 100.0) : 0;
@@ -349,7 +351,7 @@ void TCustomMon::AddedEffects(TBaseObject* t, const TCustomMonAttack& d, std::in
     const std::int32_t cells = p.nParam2 != 0 ? p.nParam2 : kDefaultPushCells;
     const auto dir = static_cast<std::uint8_t>(GetNextDirection(m_nCurrX, m_nCurrY, t->m_nCurrX, t->m_nCurrY));
     t->CharPushed(dir, cells, 1);
-    t->Msg().SendRefMsg(RM_PUSH, TBaseObject::GetBackDir(t->m_btDirection), t->m_nCurrX, t->m_nCurrY,
+    t->Msg().SendRefMsg(RM_PUSH, TBaseObject::GetBackDir(dir), t->m_nCurrX, t->m_nCurrY,
                         static_cast<std::uint16_t>(cells * kPushCellShow), "");
   }
   if (e(11).boEffect && !t->m_boUnParalysis && ChanceAgainst(e(11).nParam1, ta.m_nDecStone))

@@ -295,6 +295,7 @@ TBaseObject* TMonManage::RegenMonsterByName(std::int32_t nX, std::int32_t nY, co
                                        static_cast<std::uint32_t>(std::max(0, obj->m_nDrillOut)), true, 0, 0, 0,
                                        obj->m_nDrillOutDir == 1 ? 1 : -1);
     ev->m_nEffectId = obj->m_nDrillOutEffID;
+    ev->m_nEffectNum = 1;  // shown once
     m_pEnvir->EventManage->AddEvent(std::move(ev));
   }
   return obj;

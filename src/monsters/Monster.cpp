@@ -117,9 +117,9 @@ bool TMonster::PetStep(std::int32_t rc, Tick now) {
     if (m_boMission) SetTargetXY(m_nMissionX, m_nMissionY);
     NoTargRun();
   }
-  SpacetoMaster();
+  // Brought to its master: the step ends there.
   (void)now;
-  return false;
+  return SpacetoMaster();
 }
 
 bool TMonster::WildStep(Tick now) {

@@ -4,6 +4,7 @@
 #include "foundation/wire/idents/GameCodes.h"
 #include "monsters/ActiveMons.h"
 #include "monsters/MonsterTestKit.h"
+#include "support/QueuedMsgs.h"
 #include "world/creature/CreatureConsts.h"
 
 namespace quarn::test {
@@ -137,9 +138,12 @@ TEST_F(ActiveFamiliesTest, TheMagicCowStrikesOnlyWithoutNegativeMagicResistance)
     p->Abil().m_btSpeedPoint = 100;
     cow->sub_4A9F6C(0);
     EXPECT_EQ(p->Abil().GetHP(), 90);
+    cow->m_RealboFixedHideMode = true;  // its area messages wait in its queue
+    DrainQueue(cow);
     cow->Abil().m_nAntiMagic = -10;
     cow->sub_4A9F6C(0);
     EXPECT_EQ(p->Abil().GetHP(), 90) << "negative magic resistance: no blow";
+    EXPECT_EQ(OfIdent(DrainQueue(cow), RM_HIT).size(), 1u) << "the swing is shown all the same";
   });
 }
 

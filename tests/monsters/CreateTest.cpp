@@ -12,6 +12,7 @@
 #include "monsters/SmallMons.h"
 #include "monsters/npc/NormNpc.h"
 #include "world/creature/CharDescRcd.h"
+#include "world/maps/Event.h"
 
 namespace quarn::test {
 namespace {
@@ -260,6 +261,56 @@ TEST_F(CreateTest, AMonsterWearsItsDefinitionsIcons) {
     EXPECT_EQ(i3.iY, 9);
     EXPECT_EQ(i3.sEffSrc.Get(), "fx/ring");
     EXPECT_EQ(i3.iDrop, 1);
+  });
+}
+
+// A monster of the burrowing image that is made by name rises out of the
+// ground: an effect event on its cell for the drill-out time, shown once,
+// facing by the definition's direction.
+TEST_F(CreateTest, ABurrowerMadeByNameRisesWithAnEffectShownOnce) {
+  struct Row {
+    const char* name;
+    int raceImg, drillOut, drillType, dir;
+    bool event;
+    int shownDir;
+  };
+  const Row rows[] = {
+      {"Rise", 36, 1500, 1, 1, true, 1},
+      {"RiseBack", 36, 1500, 2, 3, true, -1},
+      {"NoTime", 36, 0, 1, 1, false, 0},
+      {"NoType", 36, 1500, 0, 1, false, 0},
+      {"OtherImg", 35, 1500, 1, 1, false, 0},
+  };
+  std::vector<std::shared_ptr<TMonInfo>> defs{MonDef("Mon", 80)};
+  for (const Row& r : rows) {
+    auto d = MonDef(r.name, 80);
+    d->wRaceImg = r.raceImg;
+    d->nDrillOut = r.drillOut;
+    d->nDrillOuttype = r.drillType;
+    d->nDrillOutDir = r.dir;
+    d->nDrillOutEffID = 44;
+    defs.push_back(d);
+  }
+  Publish(defs);
+  OnWorld([&] {
+    TMonManage& mm = *MonManageOf(m);
+    int x = 5;
+    for (const Row& r : rows) {
+      x += 4;
+      TBaseObject* a = mm.RegenMonsterByName(x, 20, r.name, false, 0, nullptr);
+      ASSERT_NE(a, nullptr) << r.name;
+      auto* ev = dynamic_cast<TEvent*>(m->GetEvent(a->m_nCurrX, a->m_nCurrY));
+      if (!r.event) {
+        EXPECT_EQ(ev, nullptr) << r.name;
+        continue;
+      }
+      ASSERT_NE(ev, nullptr) << r.name;
+      EXPECT_EQ(ev->m_nEventType, ET_Effect) << r.name;
+      EXPECT_EQ(ev->m_nEffectId, 44) << r.name;
+      EXPECT_EQ(ev->m_nEffectNum, 1) << r.name << ": the client shows it once";
+      EXPECT_EQ(ev->m_Dir, r.shownDir) << r.name;
+      EXPECT_TRUE(ev->m_boVisible) << r.name;
+    }
   });
 }
 

@@ -121,7 +121,9 @@ class BuffNotes : public ICreatureBuff {
     notes.push_back("add " + std::to_string(id));
     return true;
   }
-  bool AddBuffParam(std::int32_t id, std::int64_t s, std::int32_t, const TOtherParam&) override {
+  std::vector<std::int32_t> points;  // the points of each buff put on with parameters
+  bool AddBuffParam(std::int32_t id, std::int64_t s, std::int32_t point, const TOtherParam&) override {
+    points.push_back(point);
     notes.push_back("param " + std::to_string(id) + " " + std::to_string(s));
     return true;
   }
@@ -624,7 +626,9 @@ TEST_F(CustomMonTest, AddedEffectsAndImmunities) {
     foe->Abil().m_WAbil.MaxMP = foe->Abil().m_WAbil.MP = 50;
     foe->Abil().m_WAbil.Level = 10;
     mon->m_btDirection = 2;
+    foe->m_RealboFixedHideMode = true;  // its area messages wait in its queue
     mon->AttackSingle(foe, *reg.GetCMAttack(8005), 0, 0);
+    foe->m_RealboFixedHideMode = false;
     auto noted = [&](const std::string& n) {
       return std::find(seen->notes.begin(), seen->notes.end(), n) != seen->notes.end();
     };
@@ -637,6 +641,11 @@ TEST_F(CustomMonTest, AddedEffectsAndImmunities) {
     EXPECT_EQ(foe->Abil().GetMP(), 43) << "7 MP drained";
     EXPECT_EQ(mon->Abil().GetMP(), 17);
     EXPECT_EQ(foe->m_nCurrX, 12) << "pushed one cell (p3 1: regardless of level)";
+    const auto pushes = OfIdent(DrainQueue(foe), RM_PUSH);
+    ASSERT_EQ(pushes.size(), 1u);
+    EXPECT_EQ(pushes[0].w, 6) << "shown facing back towards the monster (pushed east)";
+    EXPECT_EQ(pushes[0].p1, 12);
+    EXPECT_EQ(pushes[0].p3, 270);
 
     // dispel: the states it names end, regardless of level with p3
     foe->m_wStatusTempTimeArr[8].nTime = 30;
@@ -651,6 +660,42 @@ TEST_F(CustomMonTest, AddedEffectsAndImmunities) {
     mon->AttackSingle(immune, *reg.GetCMAttack(8005), 0, 0);
     EXPECT_EQ(immune->m_wStatusTimeArr[POISON_STONE], 0);
     EXPECT_EQ(immune->m_wStatusTimeArr[POISON_STONE], 0);
+  });
+}
+
+// Green poison without points of its own takes a twentieth of the
+// monster's DC or MC high value, rounded (ties to the even one).
+TEST_F(CustomMonTest, GreenPoisonPointsFromTheMonstersPowerAreRounded) {
+  struct Row {
+    std::uint8_t hitType;
+    std::int64_t high;
+    std::int32_t points;
+  };
+  const Row rows[] = {{1, 30, 2}, {1, 50, 2}, {1, 70, 4}, {1, 29, 1}, {2, 30, 2}, {2, 70, 4}, {0, 70, 0}};
+  OnWorld([&] {
+    Cast c(m);
+    TCustomMon* mon = Mon(c, 10, 10, "8005");
+    TCustomMonAttack d = *reg.GetCMAttack(8005);
+    for (auto& e : d.aAddEffect) e.boEffect = false;
+    d.AddBuffList.clear();
+    d.aAddEffect[1] = TCMAttEffect{true, 100, 5, 0, 0};
+    for (const Row& r : rows) {
+      d.nHitType = r.hitType;
+      mon->Abil().m_WAbil.DC2 = r.hitType == 1 ? r.high : 0;
+      mon->Abil().m_WAbil.MC2 = r.hitType == 2 ? r.high : 0;
+      TBaseObject* foe = Foe(c, 11, 10, 100000);
+      auto notes = std::make_unique<BuffNotes>();
+      BuffNotes* seen = notes.get();
+      foe->m_Buff = std::move(notes);
+      mon->AttackSingle(foe, d, 1, 0);
+      if (r.points == 0) {
+        EXPECT_TRUE(seen->points.empty()) << "hit type " << int(r.hitType);
+      } else {
+        ASSERT_EQ(seen->points.size(), 1u) << "hit type " << int(r.hitType) << ", high " << r.high;
+        EXPECT_EQ(seen->points[0], r.points) << "hit type " << int(r.hitType) << ", high " << r.high;
+      }
+      c.Free(foe);
+    }
   });
 }
 

@@ -1,8 +1,11 @@
 // The monster base class: its step (going home, the chase, pet modes), the
 // think check, IsAttackTarget, MakeClone and the pet scaling.
+#include <cstdlib>
+
 #include "monsters/Monster.h"
 #include "monsters/MonsterTestKit.h"
 #include "monsters/npc/NormNpc.h"
+#include "world/abil/MyAbil.h"
 
 namespace quarn::test {
 namespace {
@@ -112,6 +115,40 @@ TEST_F(MonsterTest, PetModesDecideTargets) {
     owner->m_boGhost = true;
     Step(pet);
     EXPECT_TRUE(pet->m_boGhost);
+  });
+}
+
+// A pet brought to its master (SpacetoMaster) ends its step there: no walk
+// from the new cell and no inherited step (recovery, messages) in that
+// step; the next step is an ordinary one.
+TEST_F(MonsterTest, APetBroughtToItsMasterEndsItsStepThere) {
+  g_DataConfig.Modify([](TGameConfig& c) {
+    c.nBBGoMasterTime1 = 0;  // brought as soon as it is out of range
+    c.nBBRecallRange = 15;
+  });
+  TravelMaps travel(t);
+  TEnvirnoment* tm = travel.Add("T", OpenMapRows(40, 40));
+  OnWorld([&] {
+    {
+    Cast c(tm);
+    KitPlayer* owner = c.Put<KitPlayer>(CRET_PLAYER, RC_PLAYOBJECT, 30, 30);
+    owner->m_btSlaveRelax = 1;  // follow
+    TMonster* pet = c.Mon(2, 2);
+    pet->m_Master = owner;
+    pet->m_nMasterRoyaltyTime = 0x7FFFFFFF;
+    pet->m_rootOwner = owner;
+    MyAbil& a = pet->Abil();
+    a.m_WAbil.MaxHP = 100;
+    a.m_WAbil.HP = 50;
+    a.m_PerSecRecoveryHP = 5;
+    Step(pet, 3001);
+    EXPECT_LE(std::abs(pet->m_nCurrX - 30), 5) << "brought next to its master";
+    EXPECT_LE(std::abs(pet->m_nCurrY - 30), 5);
+    EXPECT_EQ(a.m_WAbil.HP, 50) << "the step ended with the jump";
+    Step(pet, 3001);
+    EXPECT_GT(a.m_WAbil.HP, 50) << "the next step is whole";
+    }
+    travel.Free();
   });
 }
 

@@ -142,6 +142,11 @@ TEST_F(WarriorElfTest, AWarriorWithoutTheTrailingOneVanishesAlone) {
     ASSERT_NE(w, nullptr);
     KitPlayer* master = c.Put<KitPlayer>(CRET_PLAYER, RC_PLAYOBJECT, 23, 23);
     BindPet(w, master);
+    // The master's last hitter is gone: a stale record is no fight.
+    TBaseObject* gone = mm.AddBaseObject(30, 30, 114, "Warrior");
+    ASSERT_NE(gone, nullptr);
+    master->m_LastHiter = gone;
+    FreeMonsterLater(gone);
     w->Run();
     EXPECT_FALSE(w->m_boGhost) << "the idle minute counts from its rising";
     clock.Advance(30000);
