@@ -99,6 +99,7 @@ TEST_F(PlayCustomMagicTest, WarriorSwitchOnThenFiredByTheNextBlow) {
   ASSERT_EQ(Of(SM_MAGICCON).size(), 1u);
   EXPECT_EQ(Of(SM_MAGICCON)[0].head.Recog, kBlow);
   EXPECT_EQ(Of(SM_MAGICCON)[0].head.Param, 1);
+  EXPECT_EQ(Of(SM_MAGICCON)[0].coded, "NC");  // the plain body, not 6-bit coded
 
   // the next blow fires it once, switches it off and waits out the cool-down
   static const TPlayerWarriorMagic hooks{nullptr, nullptr, &CountFire};
