@@ -111,6 +111,7 @@ TEST_F(PlayCustomMagicTest, WarriorSwitchOnThenFiredByTheNextBlow) {
   EXPECT_GT(p->GetWarrorMagicData(kBlow)->nNextTick, 0u);
   ASSERT_EQ(Of(SM_MAGICCON).size(), 2u);
   EXPECT_EQ(Of(SM_MAGICCON)[1].head.Param, 0);
+  EXPECT_EQ(Of(SM_MAGICCON)[1].coded, "NC");
   p->FireWarriorMagic(nullptr);
   EXPECT_EQ(g_Fired, 1) << "nothing armed";
 }
