@@ -2,6 +2,9 @@
 // definitions, buff labels of carriers that are no player reach the bare
 // player, and creatures read the message hints' texts (these areas are
 // neighbours; the program joins them).
+#include <mutex>
+
+#include "app/AppParts.h"
 #include "engine/user/EngineRegistries.h"
 #include "items/hints/MsgHintMgr.h"
 #include "magic/buff/Buff.h"
@@ -12,6 +15,7 @@
 #include "magic/spell/SpellPlayerSide.h"
 #include "monsters/MonManage.h"
 #include "player/PlayObject.h"
+#include "player/PlayOperate.h"
 #include "player/PlayerParts.h"
 #include "player/move/PlaySpellHooks.h"
 #include "world/creature/CreatureServices.h"
@@ -84,7 +88,16 @@ const TPlayerSkillCoolDown kSkillCoolDown{&AppSkillCoolLeft, &AppSkillCoolStart}
 
 }  // namespace
 
+void AppBuffLogon(TPlayObject& player) {
+  if (auto* buffs = dynamic_cast<TBuff*>(player.Buff())) {
+    buffs->LoadBuff();
+    buffs->CheckBuff();
+  }
+}
+
 void InstallAppPlayerSpells() {
+  static std::once_flag once;
+  std::call_once(once, [] { RegisterPlayStep(TPlayStepKind::Logon, kAppBuffLogonStep, &AppBuffLogon); });
   SetPlayerSpellCast(&AppPlayerCast);
   SetPlayerMag60(&AppPlayerMag60);
   SetPlayerMagicLookup(&AppPlayerMagic);

@@ -57,6 +57,10 @@
 #include "foundation/TextCoding.h"
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "items/bag/BagOwner.h"
+#include "foundation/records/BuffRecords.h"
+#include "foundation/wire/idents/GameCodes.h"
+#include "magic/buff/Buff.h"
+#include "player/PlayObject.h"
 #include "items/exabil/ItemExAbil.h"
 #include "items/host/ItemParts.h"
 #include "config/ConfigStore.h"
@@ -389,6 +393,7 @@ TEST_F(AppAssembly, LogonStepsRunInTheirFixedOrder) {
       "guild log-on (SetMemberLastLoginTime, MasterOnLine)",
       "LoadFriend, LoadBlack, LoadRevenge",
       "QueryNewMail",
+      kAppBuffLogonStep,
       "game-log login record",
       "platform sale settlement (SetPlayMoney)",
       "platform visit check (TM_CHECKCANVISIT)",
@@ -397,6 +402,35 @@ TEST_F(AppAssembly, LogonStepsRunInTheirFixedOrder) {
       "auction red point (RM_RedPoint)",
   };
   EXPECT_EQ(PlayStepNames(TPlayStepKind::Logon), expected);
+}
+
+// A player's saved buffs come back at its log-on: the step the assembly
+// registers reads the saved text into the player's real buff table, and a
+// transparency whose buff is not kept over a log-out ends there.
+TEST_F(AppAssembly, SavedBuffsComeBackAtTheLogon) {
+  ASSERT_EQ(frm->Stage(), TServerStage::Serving);
+  const std::vector<std::string> on = PlayStepNames(TPlayStepKind::Logon);
+  EXPECT_NE(std::find(on.begin(), on.end(), kAppBuffLogonStep), on.end());
+  auto kept = std::make_shared<TBuffInfo>();
+  kept->iBuffId = 19990;
+  kept->iMaxOverLap = 1;
+  kept->ttBuffTimeType.iSaveType = 1;
+  PublishBuffInfos({kept});
+  ASSERT_EQ(FindBuffInfo(STATE_TRANSPARENT), nullptr);  // no row: transparency is not kept
+  TPlayObject p(false);
+  p.m_sCharName = "buffed";
+  p.m_sUserID = "U_buffed";
+  p.SetSaveVar(kBuffSaveField, "19990=0#1#0#3=7#");
+  p.m_wStatusTimeArr[STATE_TRANSPARENT] = 5000;
+  AppBuffLogon(p);
+  auto* table = dynamic_cast<TBuff*>(p.Buff());
+  ASSERT_NE(table, nullptr);
+  const TBuffState* s = table->FindBuffState(19990);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->tOverTime, 0);  // a permanent buff stays permanent
+  ASSERT_EQ(s->arrAbil.size(), 1u);
+  EXPECT_EQ(s->arrAbil[0].nParam2, 7);
+  EXPECT_EQ(p.m_wStatusTimeArr[STATE_TRANSPARENT], 0);
 }
 
 // The game-log client is made and started by the start (the settings name

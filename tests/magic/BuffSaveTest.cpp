@@ -127,6 +127,13 @@ TEST_F(BuffSaveTest, ClientListKeyOrderAndIdList) {
   std::vector<std::int32_t> ids = {42};
   B(hum).GetAllBuff(ids);
   EXPECT_EQ(ids, (std::vector<std::int32_t>{10, 6, 7, 10231, 10230}));
+
+  // the jade flower's timer holds an end tick: the client gets seconds left
+  hum->m_wStatusTimeArr = {};
+  B(hum).DelBuffEx(10230, false);
+  hum->m_wStatusTempTimeArr[TEMP_FLOWERTRANJADE].nTime = static_cast<std::int64_t>(GetTickCount64()) + 5000;
+  B(hum).GetBuff(0);
+  EXPECT_EQ(B(hum).m_sBuff, "{\"UserID\":\"hum\",\"buff\":[{\"id\":102,\"param\":1,\"time\":5}]}");
 }
 
 TEST_F(BuffSaveTest, TheTwoPoisonsComeAfterTheBubbleAndBeforeTransparency) {

@@ -114,6 +114,16 @@ TEST_F(BuffTableTest, TimeKinds) {
   EXPECT_EQ(r->tRunTime, 60'000u);  // the old run time stays
   EXPECT_NEAR((r->tOverTime - BuffNow()) * 86400.0, 20.0, 0.01);
 
+  // a kind-1 add to a buff without an end leaves it without one (adding
+  // the new duration to "no end" would end it at once)
+  TBuffInfo& open = table.Add(10024);
+  open.iOverLapTimeType = 1;
+  TBuffState* o = B(mon).AddBuff1(10024, 0, 1, nullptr, nullptr, nullptr);
+  B(mon).AddBuff1(10024, 30, 1, nullptr, nullptr, nullptr);
+  EXPECT_EQ(o->tOverTime, 0);
+  B(mon).Run();
+  EXPECT_TRUE(B(mon).FindBuff(10024));
+
   // no time at all: never ends by itself
   table.Add(10023);
   TBuffState* forever = B(mon).AddBuff1(10023, 0, 1, nullptr, nullptr, nullptr);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <functional>
 #include <set>
 #include <string>
@@ -305,6 +306,51 @@ TEST_F(CustomMagicTest, TrueDamageAndItsStruckMessage) {
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].w, lost);
   EXPECT_EQ(got[0].p4, kId);
+}
+
+// Heroes carry skill power as players do: a hero target's worn skill
+// defence and scripted defence lower the power, a hero caster's scripted
+// power raises it; a monster has neither.
+TEST_F(CustomMagicTest, SkillPowerOfPlayerAndHeroSides) {
+  TCustomMagic r = Rec(1, 0);
+  r.nPowerAttr = 0;
+  caster->Abil().m_WAbil.DC1 = 40;
+  caster->Abil().m_WAbil.DC2 = 40;
+  auto* ref = Mon("ref", 11, 10);
+  ASSERT_TRUE(Cast(r, 11, 10, ref));
+  const std::int64_t full = 1000 - ref->Abil().GetHP();
+  ASSERT_GT(full, 20);
+  cside.defSkillPower = 50;  // worn items take half
+  struct Case {
+    const char* name;
+    int type;
+    bool guarded;
+  } cases[] = {{"monster", CRET_MON, false}, {"player", CRET_PLAYER, true}, {"hero", CRET_HERO, true}};
+  std::deque<SpellPlayer> sides;
+  int x = 12;
+  for (const Case& c : cases) {
+    SpellPlayer& side = sides.emplace_back();
+    side.magicPower[{kId, 1}] = 10;  // scripted defence, taken before the items
+    auto* t = Actor(c.name, x, 10, c.type, c.type == CRET_MON ? nullptr : &side);
+    if (c.type == CRET_HERO) t->m_wRaceServer = RC_HEROOBJECT;
+    t->Abil().m_WAbil.MaxHP = 1000;
+    t->Abil().SetHp(1000);
+    ASSERT_TRUE(Cast(r, x++, 10, t)) << c.name;
+    EXPECT_EQ(1000 - t->Abil().GetHP(), c.guarded ? (full - 10) / 2 : full) << c.name;
+  }
+  cside.defSkillPower = 0;
+  // a hero caster: no rolled power, but its scripted power counts
+  SpellPlayer heroSide;
+  heroSide.magicPower[{kId, 0}] = 30;
+  auto* hero = Actor("hero", 10, 12, CRET_HERO, &heroSide);
+  hero->m_wRaceServer = RC_HEROOBJECT;
+  hero->m_btAttatckMode = HAM_ALL;
+  auto* m = Mon("m", 11, 12);
+  Publish({r});
+  bool ok = false;
+  On(map, [&] { ok = mgr.DoSpellCustomMagic(hero, &um, 11, 12, m, 0); });
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(1000 - m->Abil().GetHP(), 30);
 }
 
 TEST_F(CustomMagicTest, EachEffectWithImmunityResistanceAndChance) {

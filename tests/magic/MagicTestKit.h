@@ -53,6 +53,11 @@ class SpellPlayer : public MovePlayer {
   }
   bool CheckMagicLevelup(TUserMagic*) override { return levelUp; }
   bool SendMagicLevelup(TUserMagic*) override { return sendLevel; }
+  std::map<std::pair<std::int32_t, std::int32_t>, std::int64_t> magicPower;  // (skill, kind) -> flat power
+  std::int64_t GetUserMagicPower(std::int32_t s, std::int32_t k, std::int64_t) override {
+    auto it = magicPower.find({s, k});
+    return it == magicPower.end() ? 0 : it->second;
+  }
   std::int64_t GetSysVal(std::int32_t i) const override {
     auto it = sysVals.find(i);
     return it == sysVals.end() ? 0 : it->second;

@@ -99,6 +99,7 @@ TEST_F(PlayCustomMagicTest, WarriorSwitchOnThenFiredByTheNextBlow) {
   ASSERT_EQ(Of(SM_MAGICCON).size(), 1u);
   EXPECT_EQ(Of(SM_MAGICCON)[0].head.Recog, kBlow);
   EXPECT_EQ(Of(SM_MAGICCON)[0].head.Param, 1);
+  EXPECT_EQ(Of(SM_MAGICCON)[0].coded, "NC");  // the plain body, not 6-bit coded
 
   // the next blow fires it once, switches it off and waits out the cool-down
   static const TPlayerWarriorMagic hooks{nullptr, nullptr, &CountFire};
@@ -110,6 +111,7 @@ TEST_F(PlayCustomMagicTest, WarriorSwitchOnThenFiredByTheNextBlow) {
   EXPECT_GT(p->GetWarrorMagicData(kBlow)->nNextTick, 0u);
   ASSERT_EQ(Of(SM_MAGICCON).size(), 2u);
   EXPECT_EQ(Of(SM_MAGICCON)[1].head.Param, 0);
+  EXPECT_EQ(Of(SM_MAGICCON)[1].coded, "NC");
   p->FireWarriorMagic(nullptr);
   EXPECT_EQ(g_Fired, 1) << "nothing armed";
 }

@@ -130,11 +130,12 @@ bool TCustomMagicManager::DoSpellCustomMagic(TBaseObject* A, TUserMagic* U, std:
     // item and skill modifiers
     std::int64_t k = 0;
     ICustomMagicSide* side = CustomMagicSide();
-    if (playerCaster) {
+    // players and heroes carry skill power on their items and scripts
+    if (playerCaster || A->CheckHero()) {
       if (IPlayerCore* p = A->PlayerCore()) P += p->GetUserMagicPower(C.nMagicID, 0, P);
       if (side) k += side->ItemSkillPower(A, C.nMagicID, false);
     }
-    if (T && combat::IsPlayerRace(T)) {
+    if (T && (combat::IsPlayerRace(T) || T->CheckHero())) {
       if (IPlayerCore* p = T->PlayerCore()) P -= p->GetUserMagicPower(C.nMagicID, 1, P);
       if (side) k -= side->ItemSkillPower(T, C.nMagicID, true);
       A->SetTargetCreat(T);

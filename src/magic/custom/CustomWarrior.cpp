@@ -1,10 +1,22 @@
 // The switches of warrior custom magics: switched on (with MP enough for a
 // cast) a magic fires with the player's next blow.
+#include "engine/MsgManage.h"
+#include "foundation/wire/SixBitCoding.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "magic/custom/CustomCastParts.h"
 #include "magic/custom/CustomMagicSide.h"
 
 namespace quarn {
+
+namespace {
+
+// SM_MAGICCON: the switch's state, with the plain body "NC" (not coded).
+void SendMagicCon(TBaseObject* P, std::int32_t id, bool on) {
+  const TDefaultMessage head = MakeDefaultMsg(SM_MAGICCON, id, on ? 1 : 0, 0, 0);
+  P->Msg().SendSocket(&head, "NC");
+}
+
+}  // namespace
 
 bool TCustomMagicManager::SetWarriorMagic(TBaseObject* P, const TUserMagic* U, std::int8_t nState) {
   if (!custom::Live(P) || !P->CheckPlayer() || !U || !U->MagicInfo.get()) return false;
@@ -21,12 +33,12 @@ bool TCustomMagicManager::SetWarriorMagic(TBaseObject* P, const TUserMagic* U, s
     if (P->Abil().GetMP() < side->SpellPoint(P, *U)) return false;
     info->boOn = true;
     if (core) core->SysMsg(name + "已开启", c_Green, t_Hint);
-    P->Msg().SendDefMessage(SM_MAGICCON, id, 1, 0, 0, "NC");
+    SendMagicCon(P, id, true);
     return true;
   }
   info->boOn = false;
   if (core) core->SysMsg(name + "已关闭", c_Green, t_Hint);
-  P->Msg().SendDefMessage(SM_MAGICCON, id, 0, 0, 0, "NC");
+  SendMagicCon(P, id, false);
   return true;
 }
 

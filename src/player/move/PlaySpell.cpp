@@ -15,6 +15,7 @@
 #include "foundation/Log.h"
 #include "foundation/globals/CombatHelpers.h"
 #include "foundation/globals/NumberText.h"
+#include "foundation/wire/SixBitCoding.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "items/defs/Item.h"
 #include "player/PlayObject.h"
@@ -101,7 +102,9 @@ void TPlayObject::FireWarriorMagic(TBaseObject* target) {
     w->boOn = false;
     w->nNextTick = now + (m ? m->GetSkillCD(0) : 0);
   }
-  SendDefMessage(SM_MAGICCON, id, 0, 0, 0, "NC");
+  // the switch's off state as the switch itself sends it: the plain body "NC"
+  const TDefaultMessage off = MakeDefaultMsg(SM_MAGICCON, id, 0, 0, 0);
+  SendSocket(&off, "NC");
 }
 
 void TPlayObject::OnSpecialRings(std::uint8_t btResurrection, std::uint8_t btParalysis, std::uint8_t btProtection,
