@@ -67,6 +67,20 @@ TEST_F(PlayTakeOnOff, RefusalsInTheirOrder) {
   }
 }
 
+TEST_F(PlayTakeOnOff, AnItemBoundOnEntryIsWornByItsHolder) {
+  // The holder's login account differs from the user id that binding writes.
+  TPlayObject* p = Player();
+  p->m_sAccount = "acct_" + p->m_sUserID;
+  TUserItem* it = Give(p, kIronSword, 0, 5'000'001);  // a real make index: none is drawn
+  it->SetValue(111, 1);
+  p->BeforeAdditemtoBag(*it, false);
+  ASSERT_FALSE(it->FsOwnerId.empty());
+  gate.Clear();
+  EXPECT_TRUE(p->ClientTakeOnItems(U_WEAPON, it->GetsMakeIndex()));
+  EXPECT_EQ(TakeOnAnswer(), 1);
+  EXPECT_TRUE(Lines().empty());
+}
+
 TEST_F(PlayTakeOnOff, AMissingItemIsRefusedWithAnEmptyBody) {
   TPlayObject* p = Player();
   EXPECT_FALSE(p->ClientTakeOnItems(1, "0_404"));

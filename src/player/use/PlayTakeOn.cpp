@@ -86,7 +86,7 @@ bool TPlayObject::ClientTakeOnItems(std::int32_t btWhere, std::string avMakeInde
     SysMsgEx(StrFormat("“%s”禁止人物使用！！！", std->Name.c_str()), c_Red, t_World, 0);
     return fail(kTakeOnRefused, avMakeIndex);
   }
-  if (!item->FsOwnerId.empty() && item->FsOwnerId != m_sAccount) {
+  if (!item->FsOwnerId.empty() && item->FsOwnerId != m_sUserID) {
     SysMsgEx(StrFormat("归属人为[%s],你无法使用！！！", item->FsOwnerName.c_str()), c_Red, t_Hint, 0);
     return fail(kTakeOnRefused, avMakeIndex);
   }
