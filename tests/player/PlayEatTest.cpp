@@ -264,11 +264,17 @@ TEST_F(PlayEat, ChecksBeforeAnyUse) {
   EXPECT_TRUE(p->ClientUseItems(mi, 1));
   // Items forbidden for the player.
   TUserItem* b = Give(p, kFood, 1);
+  // The refusal is a message box on behalf of the map's manager NPC.
+  host.merchants[&manager] = TMerchantView{"manager#7", 7};
   p->m_boCanUseItem = false;
   gate.Clear();
   clock.Advance(50);
   EXPECT_FALSE(p->ClientUseItems(b->GetsMakeIndex(), 1));
-  EXPECT_EQ(Lines(), std::vector<std::string>{"当前无法进行此操作！！！"});
+  EXPECT_TRUE(Lines().empty());
+  const auto box = Of(SM_MENU_OK);
+  ASSERT_EQ(box.size(), 1u);
+  EXPECT_NE(box[0].body.find("\"UserID\":\"manager#7\""), std::string::npos) << box[0].body;
+  EXPECT_NE(box[0].body.find("当前无法进行此操作！！！"), std::string::npos) << box[0].body;
   EXPECT_EQ(Eat().idx, 0);
   // A locked player gets nothing at all.
   p->m_boCanUseItem = true;
