@@ -349,6 +349,30 @@ TEST_F(PlayEat, UnpackingJoinsTheStackAndCountsRoom) {
   ItemSideTables().UnbindList.Set(nullptr);
 }
 
+TEST_F(PlayEat, ABlessingJarGivesItsItemWithItsOrigin) {
+  auto list = std::make_shared<TUnbindList>();
+  list->push_back({"7", TUnbindInfo{7, "金条", 5, 0}});
+  ItemSideTables().UnbindList.Set(list);
+  Def(2010, "祝福罐", 96).Shape = 7;
+  g_DataConfig.Modify([](TGameConfig& c) { c.boItemDropSource = true; });
+  map.sMapDesc = "JarLand";
+  TPlayObject* p = Player();
+  TUserItem* jar = Give(p, 2010);
+  jar->SetDura(2000);
+  jar->DuraMax = 2000;
+  EXPECT_TRUE(p->ClientUseItems(jar->GetsMakeIndex(), 1));
+  EXPECT_TRUE(Eat().ok);
+  EXPECT_EQ(jar->GetDura(), 1000);
+  EXPECT_EQ(jar->DuraMax, 1000);
+  const TUserItem* made = p->Bagt().GetItemsByIdx(kPiece);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->extdt.Src().sDropChrName, "祝福罐释放");
+  EXPECT_EQ(made->extdt.Src().sMapDesc, "JarLand");
+  EXPECT_EQ(made->extdt.Src().DropType, 6);
+  g_DataConfig.Modify([](TGameConfig& c) { c.boItemDropSource = false; });
+  ItemSideTables().UnbindList.Set(nullptr);
+}
+
 TEST_F(PlayEat, BoxesOpenTheirBoxesToAFixedDepth) {
   auto entry = [](std::int32_t id, std::int32_t n) {
     TBoxItemInfo e;

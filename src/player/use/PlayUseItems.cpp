@@ -11,6 +11,7 @@
 #include "foundation/globals/TimeHelpers.h"
 #include "foundation/records/ItemHelpers.h"
 #include "foundation/records/ItemSideTables.h"
+#include "foundation/records/ItemViews.h"
 #include "foundation/records/MagicRecords.h"
 #include "foundation/records/UserItem.h"
 #include "foundation/wire/idents/GameEnums.h"
@@ -363,6 +364,9 @@ bool TPlayObject::UseBlessJar(const TItem& StdItem, TUserItem& UserItem, const s
   const TItemMagange* mgr = ItemManager();
   auto made = std::make_unique<TUserItem>();
   if (!mgr || !mgr->CopyToUserItemFromName(name, *made, true)) return answer(false);
+  if (const TGameConfig* cfg = g_DataConfig.Get(); cfg && cfg->boItemDropSource)
+    AddSrcToItem(*made, m_PEnvir ? m_PEnvir->sMapDesc : std::string(), "祝福罐释放", m_sCharName,
+                 static_cast<std::int32_t>(GetUnixTime()), ditSys);
   if (!UseBagAdd(*this, made)) UseBagForceAdd(*this, std::move(made));
   UserItem.SetDura(UserItem.GetDura() - 1000);
   if (StdItem.Source == 0) UserItem.DuraMax -= 1000;
