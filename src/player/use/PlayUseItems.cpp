@@ -21,7 +21,7 @@
 #include "items/defs/ItemManager.h"
 #include "player/PlayObject.h"
 #include "player/PlayPets.h"
-#include "player/PlayScriptHost.h"
+#include "player/items/PlayItemUtil.h"
 #include "player/move/PlaySpellHooks.h"
 #include "player/use/PlayUseBag.h"
 #include "player/use/PlayUseItemsRules.h"
@@ -104,13 +104,7 @@ bool TPlayObject::ClientUseItems(std::string MakeIndex, std::int32_t nCount) {
   };
   const TAbility& w = Abil().m_WAbil;
   if (!m_boCanUseItem || w.HP <= 0) {
-    if (!m_boDeath && w.HP > 0) {
-      // A message box on behalf of the map's manager NPC.
-      TMerchantView v;
-      if (IWorldNpc* npc = m_PEnvir ? PlayerScriptHost().ManageNpcOf(m_PEnvir) : nullptr)
-        PlayerScriptHost().MerchantOf(npc, v);
-      SendMenuMsg(v, g_sCanotUseItemMsg, "", "");
-    }
+    if (!m_boDeath && w.HP > 0) PlayMenuMsg(*this, g_sCanotUseItemMsg);
     return answer(false, 0);
   }
   TUserItem* item = UseBagFind(*this, MakeIndex);

@@ -264,10 +264,19 @@ TEST_F(Drop, RefusalsAndVetoesMoveNothing) {
   });
   EXPECT_FALSE(p->ClientDropItem("x", "0_3800003", 1));
   EXPECT_NE(p->Bagt().GetItems("0_3800003"), nullptr);
-  // The whole map forbids throwing.
+  // The whole map forbids throwing: a message box of the map's manager NPC.
+  FakeNpc manager{"manager"};
+  host.manager = &manager;
+  host.merchants[&manager] = TMerchantView{"mgr#9", 9};
   map->Flag.boNOTHROWITEM = true;
+  gate.Clear();
   EXPECT_FALSE(p->ClientDropItem("x", "0_3800001", 1));
   EXPECT_EQ(p->Bagt().GetItems("0_3800001")->GetnOverLap(), 7);
+  const TSentMsg* box = LastSent(SM_MENU_OK);
+  ASSERT_NE(box, nullptr);
+  EXPECT_NE(box->body.find("\"UserID\":\"mgr#9\""), std::string::npos) << box->body;
+  EXPECT_NE(box->body.find("当前无法进行此操作！！！"), std::string::npos) << box->body;
+  host.manager = nullptr;
 }
 
 TEST_F(Drop, GoldBelowTheBalanceOnly) {
