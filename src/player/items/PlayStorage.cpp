@@ -292,9 +292,10 @@ void TPlayObject::ClientTakeBackStorageItem(std::int32_t nMerchant, const std::s
     if (logCopy) StoreLog(*this, LOG_StoreDec, *logCopy, movedCount, "仓库取");
     return;
   }
-  // The bag refused it: the warehouse keeps everything.
+  // The bag refused (the rest of) it: the warehouse keeps what did not
+  // reach the bag (pieces a bag stack took before it filled stay there).
   if (split) {
-    entry->SetnOverLap(stack);
+    entry->SetnOverLap(entry->GetnOverLap() + (moving ? StackPieces(moving->GetnOverLap()) : 0));
     moving.reset();
   } else if (moving) {
     m_StorageItemList.Insert(at, std::move(moving));
