@@ -142,7 +142,9 @@ void TPlayObject::ClientOverlapItem(const std::string& iDestItem, const std::str
       std->nOverLap <= 0)
     return;
   const std::int32_t limit = std->nOverLap;
-  const std::int32_t d = dest->GetnOverLap(), s = src->GetnOverLap();
+  // Counts of 0 are one piece; a stack already at (or past) the limit takes nothing.
+  const std::int32_t d = StackPieces(dest->GetnOverLap()), s = StackPieces(src->GetnOverLap());
+  if (d >= limit) return;
   if (static_cast<std::int64_t>(d) + s > limit) {
     src->SetnOverLap(s - (limit - d));
     dest->SetnOverLap(limit);
