@@ -310,6 +310,25 @@ TEST_F(PlayEat, ScriptItemsRunAndKeepOrConsume) {
   EXPECT_EQ(p->Bagt().BagItemList()[0]->GetnOverLap(), 1);
 }
 
+TEST_F(PlayEat, AShapeZeroPackNeedsAStackOfTheCountAsked) {
+  TPlayObject* p = Player();
+  TUserItem* it = Give(p, kPack, 3);
+  const std::string mi = it->GetsMakeIndex();
+  // More than the stack holds: no run, no answer, nothing spent.
+  EXPECT_FALSE(p->ClientUseItems(mi, 5));
+  EXPECT_FALSE(Eat().sent);
+  EXPECT_EQ(std::count(host.gotos.begin(), host.gotos.end(), "@StdModeFunc0"), 0);
+  ASSERT_EQ(p->Bagt().BagItemList().size(), 1u);
+  EXPECT_EQ(p->Bagt().BagItemList()[0]->GetnOverLap(), 3);
+  // Within the stack: one run and the count is spent.
+  clock.Advance(50);
+  EXPECT_TRUE(p->ClientUseItems(mi, 2));
+  EXPECT_TRUE(Eat().ok);
+  EXPECT_EQ(std::count(host.gotos.begin(), host.gotos.end(), "@StdModeFunc0"), 1);
+  ASSERT_EQ(p->Bagt().BagItemList().size(), 1u);
+  EXPECT_EQ(p->Bagt().BagItemList()[0]->GetnOverLap(), 1);
+}
+
 TEST_F(PlayEat, AScriptItemWithSourceStaysAndAnswersFailure) {
   Def(2001, "神符", 2).Source = 1;
   TPlayObject* p = Player();

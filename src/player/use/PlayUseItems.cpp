@@ -189,7 +189,8 @@ bool TPlayObject::ClientUseItems(std::string MakeIndex, std::int32_t nCount) {
     }
     case 31:
       if (std->Shape == 0) {
-        const std::int32_t n = UseRepeatCount(nCount, item->GetnOverLap());
+        // The stack must hold the count asked for (the count is not cut to it).
+        const std::int32_t n = std::min(nCount, kUseRepeatMax);
         if (Pieces(*item) < n) return false;
         if (!UseStdmodeFunItem(*std, *item)) return answer(false, std->nIdx);
         if (TUserItem* cur = UseBagFind(*this, MakeIndex)) SpendPieces(*this, cur, n);
