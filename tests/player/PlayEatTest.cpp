@@ -4,7 +4,9 @@
 
 #include "PlayUseKit.h"
 #include "foundation/records/ItemSideTables.h"
+#include "items/ItemsTestSupport.h"
 #include "items/boxes/BoxItems.h"
+#include "items/hints/MsgHintMgr.h"
 #include "foundation/records/MagicRecords.h"
 #include "player/move/PlaySpellHooks.h"
 #include "player/use/PlayUseBag.h"
@@ -308,6 +310,28 @@ TEST_F(PlayEat, ScriptItemsRunAndKeepOrConsume) {
   EXPECT_TRUE(Eat().sent);
   EXPECT_FALSE(Eat().ok);
   EXPECT_EQ(p->Bagt().BagItemList()[0]->GetnOverLap(), 1);
+}
+
+TEST_F(PlayEat, AUseThatLeavesPiecesShowsTheLeftHint) {
+  test::TItemsEnv env;
+  test::WriteSheetFile(env.Data() / "cfg_MsgHint.xls",
+                       {{test::S("//id")},
+                        test::Cells({{0, test::N(94)}, {1, test::N(1)}, {6, test::S("[%VAR%]还剩[%VAR%]个")}})});
+  TMsgHintMgr hints;
+  ASSERT_GT(hints.LoadConfig(), 0);
+  SetMsgHint(&hints);
+  TPlayObject* p = Player();
+  TUserItem* it = Give(p, kFood, 3);
+  const std::string mi = it->GetsMakeIndex();
+  EXPECT_TRUE(p->ClientUseItems(mi, 1));
+  EXPECT_EQ(Lines(), std::vector<std::string>{"肉还剩2个"});
+  // The last piece: nothing is left, no hint.
+  TUserItem* last = Give(p, kPotionG8, 1);
+  gate.Clear();
+  clock.Advance(50);
+  EXPECT_TRUE(p->ClientUseItems(last->GetsMakeIndex(), 1));
+  EXPECT_TRUE(Lines().empty());
+  SetMsgHint(nullptr);
 }
 
 TEST_F(PlayEat, AShapeZeroPackNeedsAStackOfTheCountAsked) {

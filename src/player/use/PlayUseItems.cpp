@@ -8,6 +8,7 @@
 
 #include "config/ConfigStore.h"
 #include "foundation/Log.h"
+#include "foundation/TextTemplate.h"
 #include "foundation/globals/TimeHelpers.h"
 #include "foundation/records/ItemHelpers.h"
 #include "foundation/records/ItemSideTables.h"
@@ -19,6 +20,7 @@
 #include "items/boxes/BoxItems.h"
 #include "items/defs/Item.h"
 #include "items/defs/ItemManager.h"
+#include "items/hints/MsgHintMgr.h"
 #include "player/PlayObject.h"
 #include "player/PlayPets.h"
 #include "player/items/PlayItemUtil.h"
@@ -35,6 +37,8 @@ namespace quarn {
 namespace {
 
 constexpr std::uint64_t kDisActionItems = 0x10;
+// The message hint shown after a use that leaves something of the item.
+constexpr std::int32_t kEatLeftHint = 94;
 // The skills whose switch a book turns on.
 constexpr std::int32_t kThrustingSkill = 12, kHalfMoonSkill = 25;
 
@@ -148,7 +152,13 @@ bool TPlayObject::ClientUseItems(std::string MakeIndex, std::int32_t nCount) {
         used = SpendDura(*this, item, std->StdMode == 3 ? 1000 : 1);
       else
         SpendPieces(*this, item, 1);
-      if (used) SendWeightChanged();
+      if (used) {
+        SendWeightChanged();
+        // What is left of it: the hint with the name and the pieces left.
+        if (TUserItem* left = UseBagFind(*this, MakeIndex); left && MsgHint())
+          SysMsgHint(kEatLeftHint, FormatTemplate(MsgHint()->GetMsgHint(kEatLeftHint), std->Name,
+                                                  Pieces(*left)));
+      }
       return answer(used, std->nIdx);
     }
     case 2: {
