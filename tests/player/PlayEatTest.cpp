@@ -4,7 +4,9 @@
 
 #include "PlayUseKit.h"
 #include "foundation/records/ItemSideTables.h"
+#include "items/ItemsTestSupport.h"
 #include "items/boxes/BoxItems.h"
+#include "items/hints/MsgHintMgr.h"
 #include "foundation/records/MagicRecords.h"
 #include "player/move/PlaySpellHooks.h"
 #include "player/use/PlayUseBag.h"
@@ -264,11 +266,17 @@ TEST_F(PlayEat, ChecksBeforeAnyUse) {
   EXPECT_TRUE(p->ClientUseItems(mi, 1));
   // Items forbidden for the player.
   TUserItem* b = Give(p, kFood, 1);
+  // The refusal is a message box on behalf of the map's manager NPC.
+  host.merchants[&manager] = TMerchantView{"manager#7", 7};
   p->m_boCanUseItem = false;
   gate.Clear();
   clock.Advance(50);
   EXPECT_FALSE(p->ClientUseItems(b->GetsMakeIndex(), 1));
-  EXPECT_EQ(Lines(), std::vector<std::string>{"当前无法进行此操作！！！"});
+  EXPECT_TRUE(Lines().empty());
+  const auto box = Of(SM_MENU_OK);
+  ASSERT_EQ(box.size(), 1u);
+  EXPECT_NE(box[0].body.find("\"UserID\":\"manager#7\""), std::string::npos) << box[0].body;
+  EXPECT_NE(box[0].body.find("当前无法进行此操作！！！"), std::string::npos) << box[0].body;
   EXPECT_EQ(Eat().idx, 0);
   // A locked player gets nothing at all.
   p->m_boCanUseItem = true;
@@ -301,6 +309,47 @@ TEST_F(PlayEat, ScriptItemsRunAndKeepOrConsume) {
   host.onGoto = nullptr;
   EXPECT_TRUE(Eat().sent);
   EXPECT_FALSE(Eat().ok);
+  EXPECT_EQ(p->Bagt().BagItemList()[0]->GetnOverLap(), 1);
+}
+
+TEST_F(PlayEat, AUseThatLeavesPiecesShowsTheLeftHint) {
+  test::TItemsEnv env;
+  test::WriteSheetFile(env.Data() / "cfg_MsgHint.xls",
+                       {{test::S("//id")},
+                        test::Cells({{0, test::N(94)}, {1, test::N(1)}, {6, test::S("[%VAR%]还剩[%VAR%]个")}})});
+  TMsgHintMgr hints;
+  ASSERT_GT(hints.LoadConfig(), 0);
+  SetMsgHint(&hints);
+  TPlayObject* p = Player();
+  TUserItem* it = Give(p, kFood, 3);
+  const std::string mi = it->GetsMakeIndex();
+  EXPECT_TRUE(p->ClientUseItems(mi, 1));
+  EXPECT_EQ(Lines(), std::vector<std::string>{"肉还剩2个"});
+  // The last piece: nothing is left, no hint.
+  TUserItem* last = Give(p, kPotionG8, 1);
+  gate.Clear();
+  clock.Advance(50);
+  EXPECT_TRUE(p->ClientUseItems(last->GetsMakeIndex(), 1));
+  EXPECT_TRUE(Lines().empty());
+  SetMsgHint(nullptr);
+}
+
+TEST_F(PlayEat, AShapeZeroPackNeedsAStackOfTheCountAsked) {
+  TPlayObject* p = Player();
+  TUserItem* it = Give(p, kPack, 3);
+  const std::string mi = it->GetsMakeIndex();
+  // More than the stack holds: no run, no answer, nothing spent.
+  EXPECT_FALSE(p->ClientUseItems(mi, 5));
+  EXPECT_FALSE(Eat().sent);
+  EXPECT_EQ(std::count(host.gotos.begin(), host.gotos.end(), "@StdModeFunc0"), 0);
+  ASSERT_EQ(p->Bagt().BagItemList().size(), 1u);
+  EXPECT_EQ(p->Bagt().BagItemList()[0]->GetnOverLap(), 3);
+  // Within the stack: one run and the count is spent.
+  clock.Advance(50);
+  EXPECT_TRUE(p->ClientUseItems(mi, 2));
+  EXPECT_TRUE(Eat().ok);
+  EXPECT_EQ(std::count(host.gotos.begin(), host.gotos.end(), "@StdModeFunc0"), 1);
+  ASSERT_EQ(p->Bagt().BagItemList().size(), 1u);
   EXPECT_EQ(p->Bagt().BagItemList()[0]->GetnOverLap(), 1);
 }
 
@@ -340,6 +389,30 @@ TEST_F(PlayEat, UnpackingJoinsTheStackAndCountsRoom) {
   gate.Clear();
   EXPECT_TRUE(q->ClientUseItems(one->GetsMakeIndex(), 1));  // the pack's own cell frees: 5 pieces fit one new stack
   EXPECT_EQ(q->Bagt().BagItemList().size(), 46u);
+  ItemSideTables().UnbindList.Set(nullptr);
+}
+
+TEST_F(PlayEat, ABlessingJarGivesItsItemWithItsOrigin) {
+  auto list = std::make_shared<TUnbindList>();
+  list->push_back({"7", TUnbindInfo{7, "金条", 5, 0}});
+  ItemSideTables().UnbindList.Set(list);
+  Def(2010, "祝福罐", 96).Shape = 7;
+  g_DataConfig.Modify([](TGameConfig& c) { c.boItemDropSource = true; });
+  map.sMapDesc = "JarLand";
+  TPlayObject* p = Player();
+  TUserItem* jar = Give(p, 2010);
+  jar->SetDura(2000);
+  jar->DuraMax = 2000;
+  EXPECT_TRUE(p->ClientUseItems(jar->GetsMakeIndex(), 1));
+  EXPECT_TRUE(Eat().ok);
+  EXPECT_EQ(jar->GetDura(), 1000);
+  EXPECT_EQ(jar->DuraMax, 1000);
+  const TUserItem* made = p->Bagt().GetItemsByIdx(kPiece);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->extdt.Src().sDropChrName, "祝福罐释放");
+  EXPECT_EQ(made->extdt.Src().sMapDesc, "JarLand");
+  EXPECT_EQ(made->extdt.Src().DropType, 6);
+  g_DataConfig.Modify([](TGameConfig& c) { c.boItemDropSource = false; });
   ItemSideTables().UnbindList.Set(nullptr);
 }
 

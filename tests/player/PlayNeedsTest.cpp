@@ -148,6 +148,34 @@ TEST_F(PlayNeeds, GroupsOfItemsAndCurrencies) {
   EXPECT_TRUE(p->Bagt().BagItemList().empty());
 }
 
+TEST_F(PlayNeeds, TheTakeTypeChoosesThePiecesAndTheBindStateComesBack) {
+  TPlayObject* p = Player();
+  Give(p, kPiece, 2);
+  TUserItem* bound = Give(p, kPiece, 3);
+  bound->SetAddValue(1, 0x4);
+  // 1 counts the unbound pieces only, 2 the bound ones, 0 every piece.
+  struct Row {
+    std::int32_t type;
+    const char* group;
+    bool pass;
+  };
+  for (const Row& r : {Row{1, "1061#3", false}, Row{1, "1061#2", true}, Row{2, "1061#4", false},
+                       Row{2, "1061#3", true}, Row{0, "1061#5", true}}) {
+    std::int32_t type = r.type;
+    EXPECT_EQ(p->CheckItemsCanTake(r.group, type, false, false, false, '|', '#', "t"), r.pass)
+        << r.type << " " << r.group;
+  }
+  // Taking bound pieces reports their bind state; unbound ones report 0.
+  std::int32_t type = 2;
+  ASSERT_TRUE(p->CheckItemsCanTake("1061#3", type, true, false, false, '|', '#', "t"));
+  EXPECT_EQ(type, 0x4);
+  EXPECT_EQ(p->Bagt().GetItemCount(kPiece, 0, 0), 2);
+  type = 0;
+  ASSERT_TRUE(p->CheckItemsCanTake("1061#2", type, true, false, false, '|', '#', "t"));
+  EXPECT_EQ(type, 0);
+  EXPECT_EQ(p->Bagt().GetItemCount(kPiece, 0, 0), 0);
+}
+
 TEST_F(PlayNeeds, TakingMoneyThatFailsFailsTheGroup) {
   TPlayObject* p = Player();
   // A count of 0 needs nothing, but taking takes one: with an empty purse

@@ -2,6 +2,8 @@
 // result codes, hooks that stop without a reply, the swap, and the mends
 // (slots above 150 refused first, the room checked again after the hooks).
 #include "PlayUseKit.h"
+#include "items/bag/BagOwner.h"
+#include "player/use/PlayUseUtil.h"
 #include "config/fields/CustomItemFields.h"
 #include "foundation/wire/idents/GameCodes.h"
 #include "player/use/PlayDiyMsg.h"
@@ -65,6 +67,20 @@ TEST_F(PlayTakeOnOff, RefusalsInTheirOrder) {
     EXPECT_EQ(p->Bagt().BagItemList().size(), 1u);
     EXPECT_EQ(p->Bodyt().UseItem(c.slot), nullptr);
   }
+}
+
+TEST_F(PlayTakeOnOff, AnItemBoundOnEntryIsWornByItsHolder) {
+  // The holder's login account differs from the user id that binding writes.
+  TPlayObject* p = Player();
+  p->m_sAccount = "acct_" + p->m_sUserID;
+  TUserItem* it = Give(p, kIronSword, 0, 5'000'001);  // a real make index: none is drawn
+  it->SetValue(111, 1);
+  p->BeforeAdditemtoBag(*it, false);
+  ASSERT_FALSE(it->FsOwnerId.empty());
+  gate.Clear();
+  EXPECT_TRUE(p->ClientTakeOnItems(U_WEAPON, it->GetsMakeIndex()));
+  EXPECT_EQ(TakeOnAnswer(), 1);
+  EXPECT_TRUE(Lines().empty());
 }
 
 TEST_F(PlayTakeOnOff, AMissingItemIsRefusedWithAnEmptyBody) {
@@ -186,6 +202,49 @@ TEST_F(PlayTakeOnOff, AWeaponChangeIsReportedWithTheOneItReplaced) {
   g_DataConfig->Runtime().nLogCustBury.store(0);
   EXPECT_EQ(g_Events, (std::vector<std::pair<std::string, nlohmann::json>>{hold(5, kWoodSword, 0, 0),
                                                                             hold(5, kIronSword, 5, kWoodSword)}));
+}
+
+class RecordedItemLogs final : public IItemLog {
+ public:
+  RecordedItemLogs() { SetItemLog(this); }
+  ~RecordedItemLogs() override { SetItemLog(nullptr); }
+  void ItemUse(const TItemLogRec& rec) override { items.push_back(rec); }
+  std::vector<TItemLogRec> items;
+};
+
+TEST_F(PlayTakeOnOff, WearLogsNameTheItemThatMovedInTheLogsTextForm) {
+  Def(1201, "日志剑", 5).btRecordLog = 1;
+  RecordedItemLogs logs;
+  TPlayObject* p = Player();
+  // The text form every item log carries, of the worn item as it leaves for the bag.
+  auto leaving = [&] {
+    TUserItem copy;
+    copy.CloneFrom(p->Bodyt().UseItem(U_WEAPON));
+    copy.btWhere = -1;
+    return UserItemAsString(&copy, true);
+  };
+  TUserItem* first = Give(p, 1201);
+  first->SetAddValue(2, 7);  // a colour: its text form differs from a blank item's
+  const std::string firstMi = first->GetsMakeIndex();
+  ASSERT_TRUE(p->ClientTakeOnItems(1, firstMi));
+  const std::string wornText = UserItemAsString(p->Bodyt().UseItem(U_WEAPON), true);
+  const std::string firstLeaving = leaving();
+  ASSERT_TRUE(p->ClientTakeOnItems(1, Give(p, 1201)->GetsMakeIndex()));  // the first comes off
+  const std::string secondMi = p->Bodyt().UseItem(U_WEAPON)->GetsMakeIndex();
+  const std::string secondLeaving = leaving();
+  ASSERT_TRUE(p->ClientTakeOffItems(1, secondMi));
+  std::vector<TItemLogRec> wear;  // the records of wearing (the bag writes its own)
+  for (const TItemLogRec& r : logs.items)
+    if (r.nIdent == LOG_TakeOnItem || r.nIdent == LOG_TakeOffItem) wear.push_back(r);
+  std::vector<std::int32_t> kinds;
+  for (const TItemLogRec& r : wear) kinds.push_back(r.nIdent);
+  EXPECT_EQ(kinds, (std::vector<std::int32_t>{LOG_TakeOnItem, LOG_TakeOffItem, LOG_TakeOnItem, LOG_TakeOffItem}));
+  ASSERT_EQ(wear.size(), 4u);
+  EXPECT_EQ(wear[0].sItemText, wornText);
+  EXPECT_EQ(wear[1].sMakeIndex, firstMi);
+  EXPECT_EQ(wear[1].sItemText, firstLeaving);
+  EXPECT_EQ(wear[3].sMakeIndex, secondMi);
+  EXPECT_EQ(wear[3].sItemText, secondLeaving);
 }
 
 TEST_F(PlayTakeOnOff, LockedWornItemsStayOn) {

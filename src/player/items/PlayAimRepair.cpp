@@ -19,6 +19,7 @@
 #include "player/PlayOperate.h"
 #include "player/items/PlayAim.h"
 #include "player/items/PlayItemUtil.h"
+#include "player/use/PlayUseUtil.h"
 #include "world/thread/WorldNpc.h"
 
 namespace quarn {
@@ -29,12 +30,6 @@ constexpr std::uint16_t kRepairStdMode = 96;
 constexpr std::int32_t kRepairPoints = 1000;
 constexpr std::uint32_t kAimSpends = 50, kAimKeeps = 51;
 constexpr std::int32_t kEffectLastSlot = 150;
-
-std::string AimMakeIndexJson(const std::string& s) {
-  nlohmann::json j;
-  j["SMakeIndex"] = s;
-  return j.dump();
-}
 
 std::uint32_t U(std::int32_t v) { return static_cast<std::uint32_t>(v); }
 std::int32_t I(std::uint32_t v) { return static_cast<std::int32_t>(v); }
@@ -104,7 +99,7 @@ void TPlayObject::ClientAimItem(const std::string& MakeIndex) {
       }
     }
     if (ok) WeightChanged();
-    SendDefMessage(ok ? SM_EAT_OK_NEW : SM_EAT_FAIL_NEW, 0, 0, 0, 0, AimMakeIndexJson(used));
+    SendDefMessage(ok ? SM_EAT_OK_NEW : SM_EAT_FAIL_NEW, 0, 0, 0, 0, MakeIndexJson(used));
   } else {
     FuncNpcCallStop("@StdmodeShow" + std::to_string(c.nFunIndex), {});
   }
@@ -142,7 +137,9 @@ void TPlayObject::ClientOverlapItem(const std::string& iDestItem, const std::str
       std->nOverLap <= 0)
     return;
   const std::int32_t limit = std->nOverLap;
-  const std::int32_t d = dest->GetnOverLap(), s = src->GetnOverLap();
+  // Counts of 0 are one piece; a stack already at (or past) the limit takes nothing.
+  const std::int32_t d = StackPieces(dest->GetnOverLap()), s = StackPieces(src->GetnOverLap());
+  if (d >= limit) return;
   if (static_cast<std::int64_t>(d) + s > limit) {
     src->SetnOverLap(s - (limit - d));
     dest->SetnOverLap(limit);

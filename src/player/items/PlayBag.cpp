@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "config/ConfigStore.h"
+#include "config/fields/CustomItemFields.h"
 #include "engine/mail/MailSender.h"
 #include "engine/startup/Placeholders.h"
 #include "engine/RefMsgBodies.h"
@@ -249,9 +250,8 @@ bool TPlayObject::AddOnItem(std::unique_ptr<TUserItem>& UserItem, const std::str
   } else if (nWhere == -1) {
     SendAddItem(*item, kBagWherePlain, 0);
   } else if ((nWhere >= 0 && nWhere <= 55) || nWhere == 60 || nWhere == 61 ||
-             (nWhere >= 71 && nWhere <= 150 && cfg &&
-              static_cast<std::size_t>(nWhere) < std::size(cfg->arrCustomUserItem) &&
-              !cfg->arrCustomUserItem[static_cast<std::size_t>(nWhere)].empty())) {
+             (nWhere >= kCustomWhereFirst && nWhere <= kCustomWhereLast && cfg &&
+              !cfg->CustomUserItem(nWhere).empty())) {
     WearFromBag(*this, nWhere, makeIndex);
   }
   m_sAddItemName.clear();

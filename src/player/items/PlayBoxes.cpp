@@ -195,10 +195,23 @@ void TPlayObject::ClientOpenBox(const std::string& nItemIdx, const std::string& 
     if (!bs || !ks || bs == ks || bs->StdMode != kBoxStdMode || ks->StdMode != kKeyStdMode || bs->Shape != ks->Shape) {
       code = 3;
     } else {
+      const TPlayLastBoxData before = m_LastBoxData;
       code = DoOpenBoxEx(static_cast<std::int32_t>(bs->Shape), sRet, bs->Source);
       if (code == 0) {
-        Bagt().TakeItemEx(nItemIdx, 1, this, 0, "NPC收回ex");
-        Bagt().TakeItemEx(nKeyItemIdx, 1, this, 0, "NPC收回ex");
+        // The script of the draw may have moved the box or the key, and a bag
+        // that cannot give them up (the cross server's) spends nothing: a draw
+        // whose box and key are not both spent is taken back.
+        const bool spent =
+            Bagt().GetItems(nKeyItemIdx) != nullptr && Bagt().TakeItemEx(nItemIdx, 1, this, 0, "NPC收回ex");
+        if (!spent) {
+          OutDebugLog("[TPlayObject] " + m_sCharName + ": box " + nItemIdx + " or key " + nKeyItemIdx +
+                      " could not be spent; the draw is taken back");
+          m_LastBoxData = before;
+          sRet.clear();
+          code = 2;
+        } else if (!Bagt().TakeItemEx(nKeyItemIdx, 1, this, 0, "NPC收回ex")) {
+          OutErrorLog("[TPlayObject] " + m_sCharName + ": key " + nKeyItemIdx + " of an opened box was not spent");
+        }
       }
     }
   }

@@ -3,8 +3,6 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "config/ConfigStore.h"
 #include "foundation/Log.h"
 #include "foundation/globals/Counters.h"
@@ -14,6 +12,7 @@
 #include "items/bag/Bagt.h"
 #include "items/defs/Item.h"
 #include "player/PlayObject.h"
+#include "player/PlayScriptHost.h"
 #include "player/items/PlayItemUtil.h"
 #include "world/maps/Envir.h"
 #include "world/maps/MapSideTables.h"
@@ -37,14 +36,12 @@ bool NameInList(const std::string& list, const std::string& name) {
 
 }  // namespace
 
+// A message box on behalf of the manager NPC of the player's map.
 void PlayMenuMsg(TPlayObject& p, const std::string& text) {
-  nlohmann::ordered_json j;
-  j["UserID"] = "";
-  j["newIndex"] = 0;
-  j["Msg"] = text;
-  j["Btn1"] = "";
-  j["Btn2"] = "";
-  p.SendDefMessage(SM_MENU_OK, 0, 0, 0, 0, j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  TMerchantView v;
+  if (IWorldNpc* npc = p.m_PEnvir ? PlayerScriptHost().ManageNpcOf(p.m_PEnvir) : nullptr)
+    PlayerScriptHost().MerchantOf(npc, v);
+  p.SendMenuMsg(v, text, "", "");
 }
 
 bool TPlayObject::ClientDropItem(const std::string& sItemName, const std::string& sMakeIndex, std::int32_t nCount) {

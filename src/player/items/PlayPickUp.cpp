@@ -214,6 +214,9 @@ std::int32_t PickItemIntoBag(TPlayObject& p, std::unique_ptr<TCellItem> ground, 
     logCopy->CloneFrom(copy.get());
   }
   if (!p.AddItemToBag(copy, false, 0, true)) {
+    // Pieces a bag stack took before the bag filled stay there: the ground
+    // item keeps only the rest.
+    if (copy && ground->ItemObj) ground->ItemObj->SetnOverLap(copy->GetnOverLap());
     PutBackOnCell(envir, x, y, std::move(ground));
     return -2;
   }

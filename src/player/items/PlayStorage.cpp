@@ -31,6 +31,7 @@
 #include "player/PlayOperate.h"
 #include "player/items/PlayItemUtil.h"
 #include "player/items/PlayStorage.h"
+#include "player/use/PlayUseUtil.h"
 #include "world/maps/Envir.h"
 
 namespace quarn {
@@ -47,7 +48,6 @@ constexpr std::uint32_t kStoreTimedFirst = 102, kStoreTimedLast = 104, kStoreTim
 // A timed item is sent again when its remaining value modulo this is kResendAt.
 constexpr std::int32_t kResendEvery = 50, kResendAt = 10;
 
-std::string MakeIndexJson(const std::string& s) { return "{\"SMakeIndex\":" + JsonQuote(s) + "}"; }
 
 bool StoreTimed(const TUserItem& item, const TItem& std, bool bLogout) {
   if (std.Need < kStoreTimedFirst || std.Need > kStoreTimedLast) return false;
@@ -292,9 +292,10 @@ void TPlayObject::ClientTakeBackStorageItem(std::int32_t nMerchant, const std::s
     if (logCopy) StoreLog(*this, LOG_StoreDec, *logCopy, movedCount, "仓库取");
     return;
   }
-  // The bag refused it: the warehouse keeps everything.
+  // The bag refused (the rest of) it: the warehouse keeps what did not
+  // reach the bag (pieces a bag stack took before it filled stay there).
   if (split) {
-    entry->SetnOverLap(stack);
+    entry->SetnOverLap(entry->GetnOverLap() + (moving ? StackPieces(moving->GetnOverLap()) : 0));
     moving.reset();
   } else if (moving) {
     m_StorageItemList.Insert(at, std::move(moving));

@@ -229,7 +229,7 @@ std::string TReclaimMgr::AwardText(TPlayObject& p, const TReclaim& r) const {
   return fixed;
 }
 
-void TReclaimMgr::SubTakeBagSellItemEx(TPlayObject& p, const std::string& sMakeIndex, const std::string& sAward,
+bool TReclaimMgr::SubTakeBagSellItemEx(TPlayObject& p, const std::string& sMakeIndex, const std::string& sAward,
                                        std::int32_t nPieces, std::int32_t opflag, const std::string& sLog) {
   PlayDealCancel(p);
   std::vector<std::vector<std::string>> lines;
@@ -241,9 +241,9 @@ void TReclaimMgr::SubTakeBagSellItemEx(TPlayObject& p, const std::string& sMakeI
   }
   if (!p.IsEnoughBag(itemAwards)) {
     p.SysMsgEx(kBagFullAward, c_Red, t_Hint, 0);
-    return;
+    return false;
   }
-  if (!p.Bagt().TakeItemEx(sMakeIndex, nPieces, &p, opflag, kTakeReason)) return;
+  if (!p.Bagt().TakeItemEx(sMakeIndex, nPieces, &p, opflag, kTakeReason)) return false;
   for (const std::vector<std::string>& f : lines) {
     const std::int32_t id = StrToIntDef(Trimmed(Field(f, 0)), 0);
     const std::int64_t amount = static_cast<std::int64_t>(StrToIntDef(Field(f, 1), 0)) * nPieces;
@@ -257,6 +257,7 @@ void TReclaimMgr::SubTakeBagSellItemEx(TPlayObject& p, const std::string& sMakeI
                     true);
     }
   }
+  return true;
 }
 
 void TReclaimMgr::ClientReClaimItems(TPlayObject& p, const std::string& avParam1, std::int32_t ActionType) {
@@ -292,12 +293,14 @@ void TReclaimMgr::ClientReClaimItems(TPlayObject& p, const std::string& avParam1
         const TReclaim* r = Find(taken[i].nIdx);
         TUserItem* item = p.Bagt().GetItems(taken[i].sMakeIndex);
         if (!r || !item) continue;
-        ++count;
-        reply += taken[i].sMakeIndex + "#";
+        // Only items that left the bag are reported as reclaimed: the client
+        // takes the listed ones out of its bag view.
         const std::int32_t opflag = taken.size() <= kReclaimBatchFrom ? 0 : (i + 1 < taken.size() ? 1 : 2);
         const std::int32_t pieces = StackPieces(item->GetnOverLap());
         if (r->nMode == 0) {
           if (!p.Bagt().TakeItemEx(taken[i].sMakeIndex, pieces, &p, opflag, kTakeReason)) continue;
+          ++count;
+          reply += taken[i].sMakeIndex + "#";
           const std::int64_t amount = static_cast<std::int64_t>(r->nMoneyCnt) * pieces;
           if (amount <= 0 || !PayableId(r->nMoneyType)) continue;
           if (r->nMoneyType >= kSimpleItemFrom)
@@ -308,8 +311,9 @@ void TReclaimMgr::ClientReClaimItems(TPlayObject& p, const std::string& avParam1
                           StrFormat("%s|类型=%d|数量=%lld", kManualLog, static_cast<int>(r->nMoneyType),
                                     static_cast<long long>(amount)),
                           true);
-        } else {
-          SubTakeBagSellItemEx(p, taken[i].sMakeIndex, taken[i].sAward, pieces, opflag, kManualLog);
+        } else if (SubTakeBagSellItemEx(p, taken[i].sMakeIndex, taken[i].sAward, pieces, opflag, kManualLog)) {
+          ++count;
+          reply += taken[i].sMakeIndex + "#";
         }
       }
     }

@@ -78,8 +78,9 @@ class TReclaimMgr {
   std::string AwardText(TPlayObject& avCret, const TReclaim& r) const;
 
  private:
-  // Pays a mode-1 (or other) row: takes the stack, then every award line.
-  void SubTakeBagSellItemEx(TPlayObject& avCret, const std::string& sMakeIndex, const std::string& sAward,
+  // Pays a mode-1 (or other) row: takes the stack, then every award line;
+  // false when the stack stayed (no room for the item awards).
+  bool SubTakeBagSellItemEx(TPlayObject& avCret, const std::string& sMakeIndex, const std::string& sAward,
                             std::int32_t nPieces, std::int32_t opflag, const std::string& sLog);
 
   void PublishLocked(std::unique_ptr<TTable> t);

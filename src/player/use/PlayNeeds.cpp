@@ -2,6 +2,7 @@
 // items and currencies, the unbind look-ups and the item look overrides.
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "foundation/records/ItemHelpers.h"
 #include "foundation/records/ItemSideTables.h"
 #include "foundation/wire/idents/GameEnums.h"
+#include "items/bag/Bagt.h"
 #include "items/body/Body.h"
 #include "items/defs/Item.h"
 #include "items/defs/ItemManager.h"
@@ -166,6 +168,9 @@ bool TPlayObject::CheckItemsCanTake(const std::string& sItemsGroup, std::int32_t
                                     bool bAutoBuy, char sGroupSeparator, char sItemSeparator,
                                     const std::string& sMsg) {
   bool result = sItemsGroup.empty();
+  // The take type asked for (1 unbound pieces only, 2 bound ones only,
+  // else any) selects the pieces counted and taken.
+  const std::int32_t takeType = ATakeType;
   // Totals per id in the order first named.
   std::vector<std::pair<std::int32_t, std::int64_t>> totals;
   const TItemMagange* mgr = ItemManager();
@@ -189,7 +194,7 @@ bool TPlayObject::CheckItemsCanTake(const std::string& sItemsGroup, std::int32_t
   }
   for (const auto& [id, total] : totals) {
     if (id >= 100) {
-      const std::int64_t have = UseBagItemCount(*this, id);
+      const std::int64_t have = Bagt().GetItemCount(id, 0, takeType);
       result = have >= total;
       if (!result && bAutoBuy) {
         std::shared_ptr<const TShopList> shop = ItemSideTables().Shoplist.Get();
@@ -216,7 +221,12 @@ bool TPlayObject::CheckItemsCanTake(const std::string& sItemsGroup, std::int32_t
     for (const auto& [id, rawTotal] : totals) {
       const std::int64_t total = rawTotal <= 0 ? 1 : rawTotal;
       if (id >= 100) {
-        if (UseBagTakePieces(*this, id, total, sMsg) != total) return false;
+        // The bind state of the pieces taken goes back to the caller.
+        std::int32_t taken = takeType;
+        const std::int32_t n =
+            Bagt().NewTakeItem(static_cast<std::int32_t>(std::min<std::int64_t>(total, INT32_MAX)), id, sMsg, taken);
+        if (CheckIsBindItemByNUm(taken)) ATakeType = taken;
+        if (n != total) return false;
       } else if (!UseChangeMoney(*this, id, '-', total, 9, sMsg)) {
         // Money that cannot be taken fails the whole take.
         return false;

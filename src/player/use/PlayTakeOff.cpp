@@ -107,6 +107,9 @@ bool TPlayObject::ClientTakeOffItems(std::int32_t btWhere, std::string avMakeInd
   const bool exAbil = copy->GetAddValue(kAddHasExAbil) > 0;
   const std::int32_t color = copy->GetValue(2);
   const std::string copyArg = ItemScriptArg(*copy);
+  // The log names the item that came off (the bag may merge it away).
+  TUserItem logItem;
+  if (std->btRecordLog) logItem.CloneFrom(copy.get());
   body.DelPosItem(btWhere, false, std::string());
   if (!UseBagAdd(*this, copy)) UseBagForceAdd(*this, std::move(copy));
 
@@ -126,12 +129,7 @@ bool TPlayObject::ClientTakeOffItems(std::int32_t btWhere, std::string avMakeInd
   FuncNpcCallEx("@TakeOffEx", {copyArg, slotText, m_TakeItemName, avMakeIndex});
   if (m_boKuafu) m_kuafuManager.SendKuafuTakeOffItem(btWhere);
   m_TakeItemName.clear();
-  if (std->btRecordLog) {
-    TUserItem shown;
-    shown.SetwIndex(std->nIdx);
-    shown.SetsMakeIndex(avMakeIndex);
-    UseItemLog(*this, LOG_TakeOffItem, shown, *std, 1, 1, StrFormat("%s|%d", "脱下", btWhere));
-  }
+  if (std->btRecordLog) UseItemLog(*this, LOG_TakeOffItem, logItem, *std, 1, 1, StrFormat("%s|%d", "脱下", btWhere));
   body.m_BoNeedCheckBody = true;
   (void)code;
   return true;

@@ -86,7 +86,7 @@ bool TPlayObject::ClientTakeOnItems(std::int32_t btWhere, std::string avMakeInde
     SysMsgEx(StrFormat("“%s”禁止人物使用！！！", std->Name.c_str()), c_Red, t_World, 0);
     return fail(kTakeOnRefused, avMakeIndex);
   }
-  if (!item->FsOwnerId.empty() && item->FsOwnerId != m_sAccount) {
+  if (!item->FsOwnerId.empty() && item->FsOwnerId != m_sUserID) {
     SysMsgEx(StrFormat("归属人为[%s],你无法使用！！！", item->FsOwnerName.c_str()), c_Red, t_Hint, 0);
     return fail(kTakeOnRefused, avMakeIndex);
   }
@@ -167,6 +167,9 @@ bool TPlayObject::ClientTakeOnItems(std::int32_t btWhere, std::string avMakeInde
     const std::int32_t oldColor = old->GetValue(2);
     const TItem* logStd = oldStd;
     const std::string oldArg = ItemScriptArg(*old);
+    // The log names the item that came off (the bag may merge it away).
+    TUserItem logItem;
+    if (logStd && logStd->btRecordLog) logItem.CloneFrom(old.get());
     // The new item left the bag, so its cell is free for the old one; should
     // the add still fail the item is kept all the same.
     if (!UseBagAdd(*this, old)) UseBagForceAdd(*this, std::move(old));
@@ -176,12 +179,8 @@ bool TPlayObject::ClientTakeOnItems(std::int32_t btWhere, std::string avMakeInde
     FuncNpcCallEx("@TakeOff" + slotText, {oldArg});
     FuncNpcCallEx("@TakeOffEx", {oldArg, slotText, m_TakeItemName, oldIndex});
     m_TakeItemName.clear();
-    if (logStd && logStd->btRecordLog) {
-      TUserItem shown;
-      shown.SetwIndex(logStd->nIdx);
-      shown.SetsMakeIndex(oldIndex);
-      UseItemLog(*this, LOG_TakeOffItem, shown, *logStd, 1, 1, StrFormat("%s|%d|%d", "脱下", btWhere, std->nIdx));
-    }
+    if (logStd && logStd->btRecordLog)
+      UseItemLog(*this, LOG_TakeOffItem, logItem, *logStd, 1, 1, StrFormat("%s|%d|%d", "脱下", btWhere, std->nIdx));
   }
 
   body.Suit().CalAbil();

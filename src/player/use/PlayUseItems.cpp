@@ -8,9 +8,11 @@
 
 #include "config/ConfigStore.h"
 #include "foundation/Log.h"
+#include "foundation/TextTemplate.h"
 #include "foundation/globals/TimeHelpers.h"
 #include "foundation/records/ItemHelpers.h"
 #include "foundation/records/ItemSideTables.h"
+#include "foundation/records/ItemViews.h"
 #include "foundation/records/MagicRecords.h"
 #include "foundation/records/UserItem.h"
 #include "foundation/wire/idents/GameEnums.h"
@@ -18,8 +20,10 @@
 #include "items/boxes/BoxItems.h"
 #include "items/defs/Item.h"
 #include "items/defs/ItemManager.h"
+#include "items/hints/MsgHintMgr.h"
 #include "player/PlayObject.h"
 #include "player/PlayPets.h"
+#include "player/items/PlayItemUtil.h"
 #include "player/move/PlaySpellHooks.h"
 #include "player/use/PlayUseBag.h"
 #include "player/use/PlayUseItemsRules.h"
@@ -33,6 +37,8 @@ namespace quarn {
 namespace {
 
 constexpr std::uint64_t kDisActionItems = 0x10;
+// The message hint shown after a use that leaves something of the item.
+constexpr std::int32_t kEatLeftHint = 94;
 // The skills whose switch a book turns on.
 constexpr std::int32_t kThrustingSkill = 12, kHalfMoonSkill = 25;
 
@@ -102,7 +108,7 @@ bool TPlayObject::ClientUseItems(std::string MakeIndex, std::int32_t nCount) {
   };
   const TAbility& w = Abil().m_WAbil;
   if (!m_boCanUseItem || w.HP <= 0) {
-    if (!m_boDeath && w.HP > 0) SysMsgEx(g_sCanotUseItemMsg, c_Red, t_Hint, 0);
+    if (!m_boDeath && w.HP > 0) PlayMenuMsg(*this, g_sCanotUseItemMsg);
     return answer(false, 0);
   }
   TUserItem* item = UseBagFind(*this, MakeIndex);
@@ -146,7 +152,13 @@ bool TPlayObject::ClientUseItems(std::string MakeIndex, std::int32_t nCount) {
         used = SpendDura(*this, item, std->StdMode == 3 ? 1000 : 1);
       else
         SpendPieces(*this, item, 1);
-      if (used) SendWeightChanged();
+      if (used) {
+        SendWeightChanged();
+        // What is left of it: the hint with the name and the pieces left.
+        if (TUserItem* left = UseBagFind(*this, MakeIndex); left && MsgHint())
+          SysMsgHint(kEatLeftHint, FormatTemplate(MsgHint()->GetMsgHint(kEatLeftHint), std->Name,
+                                                  Pieces(*left)));
+      }
       return answer(used, std->nIdx);
     }
     case 2: {
@@ -187,7 +199,8 @@ bool TPlayObject::ClientUseItems(std::string MakeIndex, std::int32_t nCount) {
     }
     case 31:
       if (std->Shape == 0) {
-        const std::int32_t n = UseRepeatCount(nCount, item->GetnOverLap());
+        // The stack must hold the count asked for (the count is not cut to it).
+        const std::int32_t n = std::min(nCount, kUseRepeatMax);
         if (Pieces(*item) < n) return false;
         if (!UseStdmodeFunItem(*std, *item)) return answer(false, std->nIdx);
         if (TUserItem* cur = UseBagFind(*this, MakeIndex)) SpendPieces(*this, cur, n);
@@ -356,6 +369,9 @@ bool TPlayObject::UseBlessJar(const TItem& StdItem, TUserItem& UserItem, const s
   const TItemMagange* mgr = ItemManager();
   auto made = std::make_unique<TUserItem>();
   if (!mgr || !mgr->CopyToUserItemFromName(name, *made, true)) return answer(false);
+  if (const TGameConfig* cfg = g_DataConfig.Get(); cfg && cfg->boItemDropSource)
+    AddSrcToItem(*made, m_PEnvir ? m_PEnvir->sMapDesc : std::string(), "祝福罐释放", m_sCharName,
+                 static_cast<std::int32_t>(GetUnixTime()), ditSys);
   if (!UseBagAdd(*this, made)) UseBagForceAdd(*this, std::move(made));
   UserItem.SetDura(UserItem.GetDura() - 1000);
   if (StdItem.Source == 0) UserItem.DuraMax -= 1000;

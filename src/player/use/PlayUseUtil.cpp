@@ -10,6 +10,7 @@
 #include "items/defs/Item.h"
 #include "items/defs/ItemManager.h"
 #include "player/PlayObject.h"
+#include "player/items/PlayItemUtil.h"
 
 namespace quarn {
 
@@ -25,19 +26,9 @@ std::string ItemScriptArg(const TUserItem& item) {
 
 std::int32_t LightKind(const TItem* std) { return std && std->StdMode == 30 ? static_cast<std::int32_t>(std->Shape) : 0; }
 
-void UseItemLog(TPlayObject& p, std::int32_t nIdent, const TUserItem& item, const TItem& std, std::int64_t nCount,
-                std::int64_t nTotal, const std::string& sLabel) {
-  TItemLogRec r;
-  r.nIdent = nIdent;
-  r.Actor = &p;
-  r.nMakeIndex = item.GetMakeIndex();
-  r.nItemIdx = std.nIdx;
-  r.nCount = nCount;
-  r.nTotal = nTotal;
-  r.sReason = sLabel;  // the record's remark (its label stays empty)
-  r.sMakeIndex = item.GetsMakeIndex();
-  r.sItemText = UserItemAsString(&item, false);
-  WriteItemLog(r);
+void UseItemLog(TPlayObject& p, std::int32_t nIdent, const TUserItem& item, const TItem& /*std*/,
+                std::int64_t nCount, std::int64_t nTotal, const std::string& sLabel) {
+  ItemLog(p, nIdent, item, item.GetMakeIndex(), nCount, nTotal, sLabel);
 }
 
 std::string ClientMakeIndex(const std::string& body) {

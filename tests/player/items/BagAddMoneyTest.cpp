@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 
 #include "ItemHandKit.h"
+#include "config/fields/CustomItemFields.h"
+#include "items/body/Body.h"
 #include "foundation/globals/TimeHelpers.h"
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "player/items/PlayMoney.h"
@@ -168,6 +170,33 @@ TEST_F(BagAdd, GivingAndWearingAtOnceFillsItemBoxes) {
   auto fourth = Item(kSwordIdx, 3000304);
   EXPECT_FALSE(p->AddOnItem(fourth, "-1", 0));
   EXPECT_NE(fourth, nullptr);
+}
+
+TEST_F(BagAdd, GivingAndWearingAtOnceUsesTheCustomSlotsSetting) {
+  // The sword is kind 5; each row sets one custom slot's list only.
+  struct Case {
+    int slot;         // the position asked for
+    int configured;   // the custom slot whose list holds kind 5 (0: none)
+    bool worn;
+  } const cases[] = {{100, 100, true}, {75, 75, true}, {71, 146, false}, {150, 150, true}, {80, 0, false}};
+  std::int64_t mi = 3000500;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.slot);
+    g_DataConfig.Modify([&](TGameConfig& g) {
+      for (std::string& e : g.arrCustomUserItem) e.clear();
+      if (c.configured) g.arrCustomUserItem[c.configured - kCustomWhereFirst] = "5";
+    });
+    TPlayObject* p = Player("C" + std::to_string(c.slot));
+    auto it = Item(kSwordIdx, ++mi);
+    const std::string text = "0_" + std::to_string(mi);
+    ASSERT_TRUE(p->AddOnItem(it, std::to_string(c.slot), 0));
+    const TUserItem* on = p->Bodyt().UseItem(c.slot);
+    EXPECT_EQ(on != nullptr && on->MakeIndexEx() == text, c.worn);
+    EXPECT_EQ(p->Bagt().GetItems(text) != nullptr, !c.worn);
+  }
+  g_DataConfig.Modify([](TGameConfig& g) {
+    for (std::string& e : g.arrCustomUserItem) e.clear();
+  });
 }
 
 TEST_F(BagAdd, TheBagListingGoesOutInPartsOfSixty) {

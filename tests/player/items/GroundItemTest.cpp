@@ -136,6 +136,29 @@ TEST_F(PickUp, RequestsHooksAndGold) {
   EXPECT_EQ(q->m_nGold, 0u);
 }
 
+TEST_F(PickUp, AStackThatFindsTheBagFullAfterTheHooksLeavesOnlyTheRestOnTheGround) {
+  TPlayObject* p = Player();
+  for (int i = 0; i < 44; ++i) Give(p, Item(kSwordIdx, 3600100 + i));
+  Give(p, Item(kHerbIdx, 3600001, 45));  // room for 5 more
+  TCellItem* g = Ground(5, 5, Item(kHerbIdx, 3600002, 12), "Herb");
+  // The front hook takes the bag's last free cell.
+  bool given = false;
+  host.onGoto = [&](TPlayObject* q, const std::string& label) {
+    if (label == "@pickupitemfrontex" && !given) {
+      given = true;
+      Give(q, Item(kSwordIdx, 3600200));
+    }
+  };
+  EXPECT_FALSE(p->ClientPickUpItem(std::to_string(g->nID) + ";"));
+  ASSERT_TRUE(given);
+  EXPECT_EQ(LastSent(SM_PICKUP_FAIL)->head.Recog, -2);
+  EXPECT_EQ(p->Bagt().GetItemCount(kHerbIdx, 0, 0), 50);
+  TCellItem* back = map->GetItem(5, 5);
+  ASSERT_NE(back, nullptr);
+  ASSERT_NE(back->ItemObj, nullptr);
+  EXPECT_EQ(back->ItemObj->GetnOverLap(), 7);
+}
+
 TEST_F(PickUp, TheDispatchChecksTheCell) {
   TPlayObject* p = Player();
   Ground(5, 5, Item(kSwordIdx, 3600001));
@@ -264,10 +287,19 @@ TEST_F(Drop, RefusalsAndVetoesMoveNothing) {
   });
   EXPECT_FALSE(p->ClientDropItem("x", "0_3800003", 1));
   EXPECT_NE(p->Bagt().GetItems("0_3800003"), nullptr);
-  // The whole map forbids throwing.
+  // The whole map forbids throwing: a message box of the map's manager NPC.
+  FakeNpc manager{"manager"};
+  host.manager = &manager;
+  host.merchants[&manager] = TMerchantView{"mgr#9", 9};
   map->Flag.boNOTHROWITEM = true;
+  gate.Clear();
   EXPECT_FALSE(p->ClientDropItem("x", "0_3800001", 1));
   EXPECT_EQ(p->Bagt().GetItems("0_3800001")->GetnOverLap(), 7);
+  const TSentMsg* box = LastSent(SM_MENU_OK);
+  ASSERT_NE(box, nullptr);
+  EXPECT_NE(box->body.find("\"UserID\":\"mgr#9\""), std::string::npos) << box->body;
+  EXPECT_NE(box->body.find("当前无法进行此操作！！！"), std::string::npos) << box->body;
+  host.manager = nullptr;
 }
 
 TEST_F(Drop, GoldBelowTheBalanceOnly) {

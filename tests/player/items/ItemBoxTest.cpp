@@ -167,6 +167,24 @@ TEST_F(ItemBox, OpeningRefusalsAnswerTheirCodes) {
   EXPECT_EQ(p->DoOpenBoxEx(kBoxId + 5, ret, 1), 5);
 }
 
+TEST_F(ItemBox, ADrawWhoseBoxOrKeyIsGoneAfterTheScriptIsTakenBack) {
+  // The draw's script takes the box (then, in the second row, the key) away.
+  for (const char* gone : {"0_7000001", "0_7000002"}) {
+    SCOPED_TRACE(gone);
+    TPlayObject* p = WithBoxAndKey(gone);
+    host.onGoto = [&](TPlayObject* q, const std::string& label) {
+      if (label == "@CanOpenBox") q->Bagt().TakeItemEx(gone, 1, "test");
+    };
+    p->ClientOpenBox("0_7000001", "0_7000002");
+    EXPECT_EQ(Ret()->head.Recog, 2);
+    EXPECT_EQ(Ret()->body, "");
+    EXPECT_EQ(p->Bagt().Count(), 1);  // what the script left is still there
+    p->ClientGetBoxItem();
+    EXPECT_EQ(Ret()->head.Recog, 1);  // no prize to collect
+    EXPECT_EQ(p->Bagt().GetItemCount(kPrizeIdx, 0, 0), 0);
+  }
+}
+
 TEST_F(ItemBox, BoxesThatCannotBeDrawnAnswer6AndDecoysNeedAList) {
   TPlayObject* p = Player();
   std::string ret;

@@ -200,6 +200,31 @@ TEST_F(LootAim, AnAimSpendsOnePieceOfAShape50ItemAndAlwaysAnswers) {
   EXPECT_EQ(Sent(SM_EAT_FAIL_NEW), 1);
 }
 
+TEST_F(LootAim, MergingMovesEachPieceOnce) {
+  // Herbs stack to 50; a count of 0 is one piece.
+  struct Case {
+    int dest, src;
+    int destAfter, srcAfter;  // -1: the source is gone
+  } const cases[] = {
+      {0, 0, 2, -1},     // one piece each
+      {0, 49, 50, -1},   // 1 + 49
+      {49, 0, 50, -1},
+      {50, 5, 50, 5},    // full already: nothing moves
+      {60, 5, 60, 5},    // past the limit (a lowered limit): nothing moves
+      {45, 10, 50, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.dest) + "+" + std::to_string(c.src));
+    TPlayObject* p = Player("M" + std::to_string(c.dest) + "_" + std::to_string(c.src));
+    Give(p, Item(kHerbIdx, 9310001, c.dest));
+    Give(p, Item(kHerbIdx, 9310002, c.src));
+    p->ClientOverlapItem("0_9310001", "0_9310002");
+    EXPECT_EQ(p->Bagt().GetItems("0_9310001")->GetnOverLap(), c.destAfter);
+    const TUserItem* src = p->Bagt().GetItems("0_9310002");
+    EXPECT_EQ(src ? src->GetnOverLap() : -1, c.srcAfter);
+  }
+}
+
 TEST_F(LootAim, MergingRepairAndTheSameItemTwice) {
   TPlayObject* p = Player();
   Give(p, Item(kHerbIdx, 9300001, 30));

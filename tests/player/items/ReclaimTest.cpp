@@ -101,6 +101,20 @@ TEST_F(Reclaim, AThresholdReachedUnbindsTheAwardAndAConditionForbidsIt) {
   EXPECT_EQ(p->Bagt().GetItemCount(kAwardIdx, 0, 0), 0);
 }
 
+TEST_F(Reclaim, AnItemKeptForWantOfRoomIsNotReportedAsReclaimed) {
+  TPlayObject* p = Player();
+  for (int i = 0; i < 44; ++i) Give(p, Item(kSwordIdx + 1000, 8200100 + i));  // no row
+  Give(p, Item(kSwordIdx, 8200001));  // its award needs a free cell: the bag is full
+  Give(p, Item(kPotionIdx, 8200002, 2));
+  Send(p, CM_RECLAIM, "0_8200001#0_8200002");
+  const TSentMsg* r = LastSent(SM_RECLAIM);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->head.Param, 1);
+  EXPECT_EQ(r->body, "0_8200002");
+  EXPECT_NE(p->Bagt().GetItems("0_8200001"), nullptr);
+  EXPECT_EQ(p->GetMoneyList(kIngotIdx), 60u);
+}
+
 TEST_F(Reclaim, AwardTextsWeighTheirLotteryAndAMissingWeightAddsNone) {
   TPlayObject* p = Player();
   TReclaim r;

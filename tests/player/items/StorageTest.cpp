@@ -232,6 +232,27 @@ TEST_F(Storage, ASplitTakeBackLeavesTheRestAndAnnouncesIt) {
   EXPECT_EQ(p->Bagt().BagItemList()[0]->GetnOverLap(), 10);
 }
 
+TEST_F(Storage, ASplitTakeBackThatFillsABagStackThenFindsTheBagFullKeepsEachPieceOnce) {
+  TPlayObject* p = Player();
+  for (int i = 0; i < 44; ++i) Give(p, Item(kSwordIdx, 4100000 + i));
+  Give(p, Item(kHerbIdx, 4100100, 45));  // room for 5 more
+  Store(p, Item(kHerbIdx, 4000001, 30));
+  // The hook before the add takes the bag's last free cell.
+  bool given = false;
+  host.onGoto = [&](TPlayObject* q, const std::string& label) {
+    if (label == "@AddBagBefore" && !given) {
+      given = true;
+      Give(q, Item(kSwordIdx, 4100200));
+    }
+  };
+  Operate(p, CM_USERTAKEBACKSTORAGEITEM_NEW, kGrocer, 12, 0, "{\"SMakeIndex\":\"0_4000001\"}");
+  ASSERT_TRUE(given);
+  EXPECT_EQ(Sent(SM_TAKEBACKSTORAGEITEM_FULLBAG_NEW), 1);
+  // 5 pieces reached the bag stack, the other 7 stay in the warehouse.
+  EXPECT_EQ(p->Bagt().GetItemCount(kHerbIdx, 0, 0), 50);
+  EXPECT_EQ(StoreCounts(p), (std::vector<int>{25}));
+}
+
 TEST_F(Storage, TimedItemsCountDownEachSecondAndAreResentAt10And60And110) {
   TPlayObject* p = Player();
   auto t = Item(kTimed103Idx, 4000001);
