@@ -14,6 +14,7 @@
 #include "script/npc/MyLua.h"
 #include "script/ScriptParts.h"
 #include "script/npc/SystemNpcs.h"
+#include "monsters/npc/NpcCastle.h"
 #include "support/PlaceholderParts.h"
 #include "world/thread/WorldSubsystems.h"
 #include "world/thread/EnvirThread.h"
@@ -49,6 +50,16 @@ struct TSysNpcWant {
   const char* userId;  // nullptr: not set
   bool boIsSys;
   bool boLua;
+  bool boCastle;  // holds the world's castle
+};
+
+// The world's one castle, as the castle parts give it to NPCs.
+struct TSysTestCastle final : INpcCastle {
+  TSysTestCastle() : before(NpcCastle()) { SetNpcCastle(this); }
+  ~TSysTestCastle() override { SetNpcCastle(before); }
+  TUserCastle* CastleOfArea(TEnvirnoment*, std::int32_t, std::int32_t) override { return nullptr; }
+  TUserCastle* MainCastle() override { return reinterpret_cast<TUserCastle*>(this); }
+  INpcCastle* before;
 };
 
 void SysTestCheck(IWorldNpc* npc, const TSysNpcWant& w) {
@@ -63,6 +74,8 @@ void SysTestCheck(IWorldNpc* npc, const TSysNpcWant& w) {
     EXPECT_EQ(m->m_sUserID.find("99999999"), std::string::npos);
   EXPECT_EQ(m->m_boIsSys, w.boIsSys);
   EXPECT_EQ(m->m_boLua, w.boLua);
+  EXPECT_EQ(m->m_Castle != nullptr, w.boCastle);
+  if (w.boCastle) EXPECT_EQ(m->m_Castle, NpcCastle() ? NpcCastle()->MainCastle() : nullptr);
   EXPECT_EQ(m->m_sMapName, "0");
   EXPECT_TRUE(m->m_boIsHide);
   EXPECT_FALSE(m->m_boIsQuest);
@@ -79,15 +92,16 @@ TEST(SystemNpcs, TwoWorldThreadsAndOneRobot) {
   TEnvirThreadList& threads = EnvirThreadList();
   threads.CreateThread(0);
   threads.CreateThread(1);
+  TSysTestCastle castle;
 
   CreateSystemNpcs();
   EXPECT_TRUE(std::filesystem::is_directory(kit.dir / "Envir" / "Robot_def"));
   std::set<IWorldNpc*> seen;
   for (TEnvirThread* t : threads.List()) {
-    SysTestCheck(t->ManageNPC, {"QManage", 999999996, nullptr, true, false});
-    SysTestCheck(t->FunctionNPC, {"QFunction", 999999999, "999999999", true, false});
-    SysTestCheck(t->LuaFuncNPC, {"LuaFunc", 999999994, "999999994", true, true});
-    SysTestCheck(t->LuaCondNPC, {"LuaCond", 999999995, "999999995", true, true});
+    SysTestCheck(t->ManageNPC, {"QManage", 999999996, nullptr, true, false, false});
+    SysTestCheck(t->FunctionNPC, {"QFunction", 999999999, "999999999", true, false, true});
+    SysTestCheck(t->LuaFuncNPC, {"LuaFunc", 999999994, "999999994", true, true, true});
+    SysTestCheck(t->LuaCondNPC, {"LuaCond", 999999995, "999999995", true, true, true});
     for (IWorldNpc* n : {t->ManageNPC, t->FunctionNPC, t->LuaFuncNPC, t->LuaCondNPC}) seen.insert(n);
     EXPECT_EQ(NpcScripts(*static_cast<TNormNpc*>(t->ManageNPC)).m_ScriptList.size(), 1u);
     EXPECT_EQ(NpcScripts(*static_cast<TNormNpc*>(t->FunctionNPC)).m_ScriptList.size(), 1u);
@@ -95,7 +109,7 @@ TEST(SystemNpcs, TwoWorldThreadsAndOneRobot) {
   }
   EXPECT_EQ(seen.size(), 8u);
   ASSERT_NE(RobotNpc(), nullptr);
-  SysTestCheck(RobotNpc(), {"RobotManage", 999999998, "999999998", false, false});
+  SysTestCheck(RobotNpc(), {"RobotManage", 999999998, "999999998", false, false, false});
   EXPECT_TRUE(kit.log.Contains("Robot_def/RobotManage.txt", TLogChannel::Data));
   const TFuncLableList* labels = g_FuncLableList.load();
   ASSERT_NE(labels, nullptr);
