@@ -15,6 +15,7 @@
 #include "script/ScriptParts.h"
 #include "script/npc/SystemNpcs.h"
 #include "monsters/npc/NpcCastle.h"
+#include "foundation/records/MagicRegistry.h"
 #include "support/PlaceholderParts.h"
 #include "world/thread/WorldSubsystems.h"
 #include "world/thread/EnvirThread.h"
@@ -85,7 +86,7 @@ void SysTestCheck(IWorldNpc* npc, const TSysNpcWant& w) {
 TEST(SystemNpcs, TwoWorldThreadsAndOneRobot) {
   ScriptEnvKit kit;
   kit.Put("MapQuest_def/QManage.txt", "[@Startup]\nhi\n");
-  kit.Put("Market_Def/QFunction-0.txt", "[@Walk]\n#ACT\ngive A 1\n[@NotATrigger]\n");
+  kit.Put("Market_Def/QFunction-0.txt", "[@Walk]\n#ACT\ngive A 1\n[@NotATrigger]\n[@MagSelfFunc12]\n");
   kit.Put("Market_Def/LuaFunc-0.lua", "version = 1\n");
   kit.Put("Market_Def/LuaCond-0.lua", "version = 1\n");
   kit.Put("Market_Def/LuaFuncList.txt", "MyFunc\n\nhas blank\n");
@@ -93,8 +94,21 @@ TEST(SystemNpcs, TwoWorldThreadsAndOneRobot) {
   threads.CreateThread(0);
   threads.CreateThread(1);
   TSysTestCastle castle;
+  // The loaded magics give the spell labels.
+  TMagicRegistry magics;
+  {
+    std::vector<std::unique_ptr<TMagic>> defs;
+    for (std::uint16_t id : {12, 7}) {
+      defs.push_back(std::make_unique<TMagic>());
+      defs.back()->wMagicID = id;
+    }
+    ASSERT_TRUE(magics.Publish(std::move(defs)));
+  }
+  const TMagicRegistry* magicsBefore = ProcessMagicRegistry();
+  SetProcessMagicRegistry(&magics);
 
   CreateSystemNpcs();
+  SetProcessMagicRegistry(magicsBefore);
   EXPECT_TRUE(std::filesystem::is_directory(kit.dir / "Envir" / "Robot_def"));
   std::set<IWorldNpc*> seen;
   for (TEnvirThread* t : threads.List()) {
@@ -115,6 +129,10 @@ TEST(SystemNpcs, TwoWorldThreadsAndOneRobot) {
   ASSERT_NE(labels, nullptr);
   EXPECT_EQ(labels->Probe("@WALK"), 2);
   EXPECT_EQ(labels->Probe("@RUN"), 1);
+  // Spells of a magic the script does not answer run nothing there.
+  EXPECT_EQ(labels->Probe("@MAGSELFFUNC12"), 2);
+  EXPECT_EQ(labels->Probe("@MAGTAGFUNCEX7"), 1);
+  EXPECT_EQ(labels->Probe("@MAGMONFUNC7"), 1);
 
   // After a list reload the Lua function NPCs, and only they, compile again.
   std::vector<std::string> list = {"OLD"};

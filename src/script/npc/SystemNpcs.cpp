@@ -10,6 +10,7 @@
 #include "foundation/Log.h"
 #include "foundation/globals/DelayFree.h"
 #include "foundation/files/TextLines.h"
+#include "foundation/records/MagicRegistry.h"
 #include "items/defs/Item.h"
 #include "items/defs/ItemManager.h"
 #include "monsters/npc/NpcCastle.h"
@@ -171,6 +172,9 @@ void LuaCondNPC() { SysLuaNpcs(true); }
 
 void CreateSystemNpcs() {
   TFuncLableSource labels;
+  // The spell labels of every loaded magic, in list order.
+  if (const TMagicRegistry* magics = ProcessMagicRegistry())
+    magics->ForEach([&labels](const TMagic& m) { labels.MagicIds.push_back(m.wMagicID); });
   if (TItemMagange* items = ItemManager())
     if (const TItemTables* t = items->Tables()) {
       const auto& list = t->m_ItemList.Items();
