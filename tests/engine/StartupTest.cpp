@@ -335,6 +335,18 @@ TEST_F(MainWindow, AFailingLoadWithAStopCodeEndsTheStartWithItsLine) {
   EXPECT_GE(p.trail.IndexOf("Links.FreeFrontEngine"), 0);
 }
 
+TEST_F(MainWindow, TheEngineStartSaysWhenTheCustomMagicLoadFails) {
+  // The loader turns a load that threw into a negative code; the start goes
+  // on and says the load failed rather than that it worked.
+  CaptureLog log;
+  p.loader->codes[TLoadId::LoadCustomMagicDB] = -1;
+  frm->StartTimerTimer();
+  ASSERT_EQ(frm->Stage(), TServerStage::Serving);
+  EXPECT_TRUE(InView(log, "加载自定义技能数据列表异常.."));
+  EXPECT_FALSE(InView(log, "加载自定义技能数据成功"));
+  EXPECT_GE(p.trail.IndexOf("Links.OpenGateListener"), 0);
+}
+
 TEST_F(MainWindow, ASecondCloseRequestWhileDrainingStopsInOrderAtOnce) {
   frm->StartTimerTimer();
   ASSERT_EQ(frm->Stage(), TServerStage::Serving);

@@ -14,6 +14,8 @@
 #include "script/npc/MyLua.h"
 #include "script/ScriptParts.h"
 #include "script/npc/SystemNpcs.h"
+#include "monsters/npc/NpcCastle.h"
+#include "foundation/records/MagicRegistry.h"
 #include "support/PlaceholderParts.h"
 #include "world/thread/WorldSubsystems.h"
 #include "world/thread/EnvirThread.h"
@@ -49,6 +51,16 @@ struct TSysNpcWant {
   const char* userId;  // nullptr: not set
   bool boIsSys;
   bool boLua;
+  bool boCastle;  // holds the world's castle
+};
+
+// The world's one castle, as the castle parts give it to NPCs.
+struct TSysTestCastle final : INpcCastle {
+  TSysTestCastle() : before(NpcCastle()) { SetNpcCastle(this); }
+  ~TSysTestCastle() override { SetNpcCastle(before); }
+  TUserCastle* CastleOfArea(TEnvirnoment*, std::int32_t, std::int32_t) override { return nullptr; }
+  TUserCastle* MainCastle() override { return reinterpret_cast<TUserCastle*>(this); }
+  INpcCastle* before;
 };
 
 void SysTestCheck(IWorldNpc* npc, const TSysNpcWant& w) {
@@ -63,6 +75,8 @@ void SysTestCheck(IWorldNpc* npc, const TSysNpcWant& w) {
     EXPECT_EQ(m->m_sUserID.find("99999999"), std::string::npos);
   EXPECT_EQ(m->m_boIsSys, w.boIsSys);
   EXPECT_EQ(m->m_boLua, w.boLua);
+  EXPECT_EQ(m->m_Castle != nullptr, w.boCastle);
+  if (w.boCastle) EXPECT_EQ(m->m_Castle, NpcCastle() ? NpcCastle()->MainCastle() : nullptr);
   EXPECT_EQ(m->m_sMapName, "0");
   EXPECT_TRUE(m->m_boIsHide);
   EXPECT_FALSE(m->m_boIsQuest);
@@ -72,22 +86,36 @@ void SysTestCheck(IWorldNpc* npc, const TSysNpcWant& w) {
 TEST(SystemNpcs, TwoWorldThreadsAndOneRobot) {
   ScriptEnvKit kit;
   kit.Put("MapQuest_def/QManage.txt", "[@Startup]\nhi\n");
-  kit.Put("Market_Def/QFunction-0.txt", "[@Walk]\n#ACT\ngive A 1\n[@NotATrigger]\n");
+  kit.Put("Market_Def/QFunction-0.txt", "[@Walk]\n#ACT\ngive A 1\n[@NotATrigger]\n[@MagSelfFunc12]\n");
   kit.Put("Market_Def/LuaFunc-0.lua", "version = 1\n");
   kit.Put("Market_Def/LuaCond-0.lua", "version = 1\n");
   kit.Put("Market_Def/LuaFuncList.txt", "MyFunc\n\nhas blank\n");
   TEnvirThreadList& threads = EnvirThreadList();
   threads.CreateThread(0);
   threads.CreateThread(1);
+  TSysTestCastle castle;
+  // The loaded magics give the spell labels.
+  TMagicRegistry magics;
+  {
+    std::vector<std::unique_ptr<TMagic>> defs;
+    for (std::uint16_t id : {12, 7}) {
+      defs.push_back(std::make_unique<TMagic>());
+      defs.back()->wMagicID = id;
+    }
+    ASSERT_TRUE(magics.Publish(std::move(defs)));
+  }
+  const TMagicRegistry* magicsBefore = ProcessMagicRegistry();
+  SetProcessMagicRegistry(&magics);
 
   CreateSystemNpcs();
+  SetProcessMagicRegistry(magicsBefore);
   EXPECT_TRUE(std::filesystem::is_directory(kit.dir / "Envir" / "Robot_def"));
   std::set<IWorldNpc*> seen;
   for (TEnvirThread* t : threads.List()) {
-    SysTestCheck(t->ManageNPC, {"QManage", 999999996, nullptr, true, false});
-    SysTestCheck(t->FunctionNPC, {"QFunction", 999999999, "999999999", true, false});
-    SysTestCheck(t->LuaFuncNPC, {"LuaFunc", 999999994, "999999994", true, true});
-    SysTestCheck(t->LuaCondNPC, {"LuaCond", 999999995, "999999995", true, true});
+    SysTestCheck(t->ManageNPC, {"QManage", 999999996, nullptr, true, false, false});
+    SysTestCheck(t->FunctionNPC, {"QFunction", 999999999, "999999999", true, false, true});
+    SysTestCheck(t->LuaFuncNPC, {"LuaFunc", 999999994, "999999994", true, true, true});
+    SysTestCheck(t->LuaCondNPC, {"LuaCond", 999999995, "999999995", true, true, true});
     for (IWorldNpc* n : {t->ManageNPC, t->FunctionNPC, t->LuaFuncNPC, t->LuaCondNPC}) seen.insert(n);
     EXPECT_EQ(NpcScripts(*static_cast<TNormNpc*>(t->ManageNPC)).m_ScriptList.size(), 1u);
     EXPECT_EQ(NpcScripts(*static_cast<TNormNpc*>(t->FunctionNPC)).m_ScriptList.size(), 1u);
@@ -95,12 +123,16 @@ TEST(SystemNpcs, TwoWorldThreadsAndOneRobot) {
   }
   EXPECT_EQ(seen.size(), 8u);
   ASSERT_NE(RobotNpc(), nullptr);
-  SysTestCheck(RobotNpc(), {"RobotManage", 999999998, "999999998", false, false});
+  SysTestCheck(RobotNpc(), {"RobotManage", 999999998, "999999998", false, false, false});
   EXPECT_TRUE(kit.log.Contains("Robot_def/RobotManage.txt", TLogChannel::Data));
   const TFuncLableList* labels = g_FuncLableList.load();
   ASSERT_NE(labels, nullptr);
   EXPECT_EQ(labels->Probe("@WALK"), 2);
   EXPECT_EQ(labels->Probe("@RUN"), 1);
+  // Spells of a magic the script does not answer run nothing there.
+  EXPECT_EQ(labels->Probe("@MAGSELFFUNC12"), 2);
+  EXPECT_EQ(labels->Probe("@MAGTAGFUNCEX7"), 1);
+  EXPECT_EQ(labels->Probe("@MAGMONFUNC7"), 1);
 
   // After a list reload the Lua function NPCs, and only they, compile again.
   std::vector<std::string> list = {"OLD"};

@@ -234,7 +234,9 @@ void TFrmMain::StartEngine() {
   }
   try {
     code = m_parts.Loader->RunLoad(TLoadId::LoadCustomMagicDB);
-    Log(StrFormat("加载自定义技能数据成功...[%d]", code));
+    // The loader answers a load that threw (logged there) with a negative
+    // code; a missing sheet gives 0.
+    Log(code < 0 ? std::string("加载自定义技能数据列表异常..") : StrFormat("加载自定义技能数据成功...[%d]", code));
   } catch (const std::exception&) {
     Log("加载自定义技能数据列表异常..");
   }

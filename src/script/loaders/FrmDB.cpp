@@ -201,10 +201,7 @@ int TFrmDB::ReloadExcle(int nID) {
         send("cfg_npclist");
         return 0;
       });
-    case 5: case 16: case 20: case 21: case 22: case 25: case 28: case 30:
-      NotPresent("data loader", "ReloadExcle(" + std::to_string(nID) + ")");
-      return 0;
-    default: return 0;
+    default: return 0;  // not a group
   }
 }
 

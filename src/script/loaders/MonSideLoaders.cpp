@@ -80,7 +80,8 @@ std::shared_ptr<const TPlayMonInfo> ReadPlayMon(const std::vector<std::string>& 
   auto p = std::make_shared<TPlayMonInfo>();
   p->btJob = static_cast<std::uint8_t>(IniInt(ini, "Job", 0));
   p->btGender = static_cast<std::uint8_t>(IniInt(ini, "Gender", 0));
-  p->btHair = static_cast<std::uint8_t>(std::min(IniInt(ini, "Hair", 0), 1));
+  // The byte the value gives, above 1 taken as 1 (a negative value too).
+  p->btHair = std::min<std::uint8_t>(static_cast<std::uint8_t>(IniInt(ini, "Hair", 0)), 1);
   p->bDropItem = IniInt(ini, "DropItem", -1) < 0;
   p->bNoDropUseItemEx = IniInt(ini, "DropUseItem", -1) < 0;
   p->nDropUseItemRate = IniInt(ini, "DieDropUseItemRate", 0);

@@ -10,8 +10,10 @@
 #include "foundation/Log.h"
 #include "foundation/globals/DelayFree.h"
 #include "foundation/files/TextLines.h"
+#include "foundation/records/MagicRegistry.h"
 #include "items/defs/Item.h"
 #include "items/defs/ItemManager.h"
+#include "monsters/npc/NpcCastle.h"
 #include "script/compile/ScriptCompiler.h"
 #include "script/npc/NpcScripts.h"
 #include "world/maps/MapManager.h"
@@ -31,6 +33,13 @@ void SysMakeFolder(const std::string& envir, const char* name) {
     std::filesystem::create_directories(dir, ec);
     if (ec) OutErrorLog("无法创建脚本目录 " + dir + ": " + ec.message());
   }
+}
+
+// The world's castle (g_Castle), which the function and Lua NPCs answer
+// for in their scripts' castle conditions; nullptr when there is none.
+TUserCastle* SysMainCastle() {
+  INpcCastle* c = NpcCastle();
+  return c ? c->MainCastle() : nullptr;
 }
 
 TEnvirnoment* SysMapZero() {
@@ -118,6 +127,7 @@ void QFunctionNPC(const TFuncLableSource& labels) {
     SysInstall(t.FunctionNPC, std::move(m));
     npc->LoadMerchantScript(false);
     npc->LoadNPCData();
+    npc->m_Castle = SysMainCastle();
   });
 }
 
@@ -146,9 +156,13 @@ void SysLuaNpcs(bool cond) {
     m->m_boLua = true;
     TEnvirnoment* first = t.GetFirstMap();
     m->m_PEnvir = first ? first : SysMapZero();
+    // The condition NPC holds the castle before its script loads, the
+    // function NPC after.
+    if (cond) m->m_Castle = SysMainCastle();
     TMerchant* npc = m.get();
     SysInstall(cond ? t.LuaCondNPC : t.LuaFuncNPC, std::move(m));
     npc->LoadMerchantScript(false);
+    if (!cond) npc->m_Castle = SysMainCastle();
   });
 }
 }  // namespace
@@ -158,6 +172,9 @@ void LuaCondNPC() { SysLuaNpcs(true); }
 
 void CreateSystemNpcs() {
   TFuncLableSource labels;
+  // The spell labels of every loaded magic, in list order.
+  if (const TMagicRegistry* magics = ProcessMagicRegistry())
+    magics->ForEach([&labels](const TMagic& m) { labels.MagicIds.push_back(m.wMagicID); });
   if (TItemMagange* items = ItemManager())
     if (const TItemTables* t = items->Tables()) {
       const auto& list = t->m_ItemList.Items();

@@ -533,7 +533,7 @@ TEST_F(MonsterLoaders, PlayerLikeMonstersSlavesPetsAndSpeech) {
   WriteText("MonUseItems/Guard.txt",
             "[Info]\r\nJob=1\r\nHair=3\r\nDropUseItem=0\r\nUseAllSkillByJob=0\r\n"
             "UseSkill= Fire , Ice \r\n[UseItems]\r\nUseItems0=Sword\r\nUseItems150=Pill\r\nUseItems151=Junk\r\n");
-  WriteText("MonUseItems/Plain.txt", "[Info]\r\nDropItem=1\r\n");
+  WriteText("MonUseItems/Plain.txt", "[Info]\r\nDropItem=1\r\nHair=-1\r\n");
   EXPECT_EQ(db.LoadPlayMon(), 2);  // the entries, which the start's line shows
   auto pm = LoaderTables().PlayMonSettings.Get();
   const TPlayMonInfo& g = *pm->at("Guard.txt");
@@ -545,6 +545,7 @@ TEST_F(MonsterLoaders, PlayerLikeMonstersSlavesPetsAndSpeech) {
   EXPECT_EQ(g.SKillList, (std::vector<std::string>{"Fire", "Ice"}));
   EXPECT_EQ(g.EquipList, (std::vector<std::string>{"0#Sword", "150#Pill"}));
   EXPECT_FALSE(pm->at("Plain.txt")->bDropItem);
+  EXPECT_EQ(pm->at("Plain.txt")->btHair, 1);  // -1 is the byte 255, taken as 1
   EXPECT_TRUE(pm->at("Plain.txt")->bReadAllSkill);
 
   WriteSheet("cfg_slavelvupatts.xls", {Cells({{0, S("M")}, {1, N(2)}, {2, S("0#5#10|1#7#20")}, {3, N(900)}}),
