@@ -269,6 +269,20 @@ TEST_F(GroundFieldsTest, FlowerJadeLendsAttackToThePetAndRenewsOnlyLongerTransfe
   caster->Abil().m_WAbil.SC2 = 1;
   EXPECT_TRUE(OnMap([&] { return mm.FlowerTranJade(caster, pet, &um); }));
   EXPECT_EQ(pet->m_wStatusTempTimeArr[TEMP_FLOWERTRANJADE].nTime, now + 120000 - 1);
+
+  // every pet at once: a pet on a map of another world thread is not this
+  // thread's to change and is left out
+  TEnvirnoment* home = map;
+  map = AddOpenMap("9", 40, 40, 2);
+  SpellMover* away = Actor("away", 5, 5);
+  map = home;
+  away->m_Master = caster;
+  caster->m_SlaveList.push_back(away);
+  pet->m_wStatusTempTimeArr[TEMP_FLOWERTRANJADE] = {};
+  Settings(SkillFile({SkillEntry(123, 4, {{2, 1}})}));
+  EXPECT_TRUE(OnMap([&] { return mm.FlowerTranJade(caster, nullptr, &um); }));
+  EXPECT_EQ(pet->m_wStatusTempTimeArr[TEMP_FLOWERTRANJADE].nTime, now + 90000 - 1);
+  EXPECT_EQ(away->m_wStatusTempTimeArr[TEMP_FLOWERTRANJADE].nTime, 0);
 }
 
 TEST_F(GroundFieldsTest, FlowerWoodOnlyWhileItsTimerIsOff) {
