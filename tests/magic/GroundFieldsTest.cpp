@@ -320,5 +320,29 @@ TEST_F(GroundFieldsTest, StealthStartsUnlessAWalkCancelledIt) {
             static_cast<std::int64_t>(GetTickCount64()) + 5000);
 }
 
+// A hidden caster's spell start and the stealth's fire message wait in the
+// caster's own queue (setting (121, 2, 4), on by default); when they fall
+// due the caster shows them to its onlookers as they were cast.
+TEST_F(GroundFieldsTest, HeldBackSpellStartAndFireGoToTheOnlookersWhenDue) {
+  struct Case {
+    std::int32_t held, shown;
+  } cases[] = {{RM_SPELLDELAY, RM_SPELL}, {RM_MAGICFIREDELAY, RM_MAGICFIRE}};
+  for (const Case& c : cases) {
+    Sent(caster);
+    // handled from the test's thread: the area message then waits in the
+    // caster's own queue
+    TProcessMessage m;
+    m.wIdent = c.held;
+    m.nParam1 = 2;  // the release value
+    m.sMsg = "coded";
+    caster->Operate(m);
+    const auto shown = OfIdent(Sent(caster), c.shown);
+    ASSERT_EQ(shown.size(), 1u) << c.shown;
+    EXPECT_EQ(shown[0].w, 0);
+    EXPECT_EQ(shown[0].p1, 2);
+    EXPECT_EQ(shown[0].s, "coded");
+  }
+}
+
 }  // namespace
 }  // namespace quarn::test
