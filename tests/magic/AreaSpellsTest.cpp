@@ -11,6 +11,7 @@
 #include "SpellGoldenKit.h"
 #include "SpellSideDouble.h"
 #include "foundation/wire/idents/GameCodes.h"
+#include "foundation/wire/GameMsgObjs.h"
 #include "foundation/wire/idents/ObjectIdents.h"
 
 namespace quarn::test {
@@ -100,6 +101,77 @@ TEST_F(AreaSpellTest, GodLighteningCustomCutsFarTargetsAndRaisesMonsters) {
       {"hum", RM_DELAYMAGIC, 99, XY(22, 20), 2, A(m2), SKILL_GODLIGHTENING, "hum", 100},
   };
   ExpectGolden(Collect(golden), golden, "MagGodLightening custom");
+}
+
+// The god fire anger sends its own fire message, strikes every proper
+// target around the aim (undead half again) with a flash where one stands
+// off the aim, flashes the aim after 400 ms and leaves a lasting fire
+// after 800 ms; true only when a monster was struck.
+TEST_F(AreaSpellTest, GodFireAngerStrikesAroundTheAimAndLeavesALastingFire) {
+  const auto ownFire = [&](int x, int y) {
+    TMsgMagicFireObj f;
+    f.GetMsgMagicFire("hum", false, true, hum->m_btDirection, kGodFireSkill, "", 0, 0, x, y, 0, 0);
+    return f.asstring(true);
+  };
+  const auto lasting = [&](int x, int y, int range, int time) {
+    TDelaySkillObj b;
+    b.SkillID = kGodFireSkill;
+    b.SenderID = "hum";
+    b.TargetX = x;
+    b.TargetY = y;
+    b.Power = 100;
+    b.Range = range;
+    b.Time = time;
+    b.MapName = map->sMapName;
+    return b.asstring(true);
+  };
+  // L 2 without settings: range 2 (far stays out), fire range 1, fire
+  // time GetPower(10) 30 + round(100 / 3) 33
+  TUserMagic& um = Skill(kGodFireSkill, 2);
+  bool fire = true;
+  EXPECT_TRUE(mm.MagGodFireAnger(hum, &um, 22, 20, m1, fire, 1.0, 0));
+  EXPECT_FALSE(fire);
+  std::vector<Queued> golden = {
+      {"hum", RM_10205, 0, 21, 22, 56, 0, "hum", -1},
+      {"hum", RM_10205, 0, 23, 21, 56, 0, "hum", -1},
+      {"hum", RM_MAGICFIRE, 0, 0, 0, 0, 0, "hum", -1, ownFire(22, 20)},
+      {"hum", RM_10205, 0, 22, 20, 56, 0, "hum", 400},
+      {"hum", RM_DELAYMAGIC, 150, XY(21, 22), 2, A(u1), 0, "hum", 700},
+      {"hum", RM_DELAYMAGIC, 100, XY(22, 20), 2, A(m1), 0, "hum", 700},
+      {"hum", RM_DELAYMAGIC, 100, XY(23, 21), 2, A(m2), 0, "hum", 700},
+      {"hum", RM_DELAYSKILL, 0, 0, 0, 0, 0, "", 800, lasting(22, 20, 1, 63)},
+  };
+  ExpectGolden(Collect(golden), golden, "MagGodFireAnger L2");
+
+  // L 0 takes the acting range of level 1; only a player struck: false
+  SpellPlayer otherSide;
+  SpellMover* p1 = Cret("p1", 40, 40, CRET_PLAYER, &otherSide);
+  hum->m_btAttatckMode = 0;
+  TUserMagic& l0 = Skill(kGodFireSkill, 0);
+  EXPECT_FALSE(mm.MagGodFireAnger(hum, &l0, 40, 41, nullptr, fire, 1.0, 0));
+  golden = {
+      {"hum", RM_10205, 0, 40, 40, 56, 0, "hum", -1},
+      {"hum", RM_MAGICFIRE, 0, 0, 0, 0, 0, "hum", -1, ownFire(40, 41)},
+      {"hum", RM_10205, 0, 40, 41, 56, 0, "hum", 400},
+      {"hum", RM_DELAYMAGIC, 100, XY(40, 40), 2, A(p1), 0, "hum", 700},
+      {"hum", RM_DELAYSKILL, 0, 0, 0, 0, 0, "", 800, lasting(40, 41, 1, 43)},
+  };
+  ExpectGolden(Collect(golden), golden, "MagGodFireAnger L0 on a player");
+
+  // configured (range 3, +30 %) with a fire time of 0 and no level or
+  // random part: no lasting fire
+  WriteSkillConfig(SkillJson({{197, 9, 0, 1}, {197, 9, 3, 0}, {197, 5, 2, 0}}));
+  EXPECT_TRUE(mm.MagGodFireAnger(hum, &um, 22, 20, m1, fire, 1.0, 0));
+  golden = {
+      {"hum", RM_10205, 0, 21, 22, 56, 0, "hum", -1},
+      {"hum", RM_10205, 0, 23, 21, 56, 0, "hum", -1},
+      {"hum", RM_MAGICFIRE, 0, 0, 0, 0, 0, "hum", -1, ownFire(22, 20)},
+      {"hum", RM_10205, 0, 22, 20, 56, 0, "hum", 400},
+      {"hum", RM_DELAYMAGIC, 130, XY(21, 22), 2, A(u1), 0, "hum", 700},
+      {"hum", RM_DELAYMAGIC, 130, XY(22, 20), 2, A(m1), 0, "hum", 700},
+      {"hum", RM_DELAYMAGIC, 130, XY(23, 21), 2, A(m2), 0, "hum", 700},
+  };
+  ExpectGolden(Collect(golden), golden, "MagGodFireAnger without fire time");
 }
 
 TEST_F(AreaSpellTest, GroupDeDingSparesPlayersButShowsEveryCreature) {

@@ -233,6 +233,28 @@ TEST_F(BuiltinBranchesTest, AmuletSpellsOneUseShortFailWithNothingSpent) {
   }
 }
 
+// The fire charm in configured mode: the level bonus always; with a
+// kind-12 amulet the kind bonus against a monster (undead or living), never
+// against a player; without that amulet no kind bonus at all.
+TEST_F(BuiltinBranchesTest, FireCharmKindBonusNeedsTheKindTwelveAmuletAndAMonster) {
+  Settings(SkillFile({SkillEntry(13, 9, {{0, 1}, {1, 50}, {2, 20}})}));
+  caster->m_btAttatckMode = 0;  // players are targets too
+  const auto power = [&](int kind, SpellMover* t) {
+    side.worn[9] = SpellSideDouble::Reagent(kind, 1000, "0_9");
+    const Outcome o = Cast(SKILL_FIRECHARM, t->m_nCurrX, t->m_nCurrY, t);
+    EXPECT_TRUE(o.ok);
+    const auto hits = Await(caster, RM_DELAYMAGIC, 1);
+    EXPECT_EQ(hits.size(), 1u);
+    return hits.empty() ? std::int64_t{-1} : hits[0].w;
+  };
+  const std::int64_t player12 = power(12, other);
+  ASSERT_GE(player12, 10);  // large enough for the percentages to show
+  EXPECT_EQ(power(12, undead), player12 + player12 * 20 / 100);
+  EXPECT_EQ(power(12, mon), player12 + player12 * 50 / 100);
+  EXPECT_EQ(power(7, undead), player12);
+  EXPECT_EQ(power(7, mon), player12);
+}
+
 TEST_F(BuiltinBranchesTest, HangmajinbubAddValueByLevelAndElementOfTheWornAmulet) {
   // the ground field reads the worn amulet's element (shape 7: 1) as the fire message's mode
   const Outcome o = Cast(SKILL_HANGMAJINBUB, 20, 20, nullptr);

@@ -269,6 +269,20 @@ TEST_F(GroundFieldsTest, FlowerJadeLendsAttackToThePetAndRenewsOnlyLongerTransfe
   caster->Abil().m_WAbil.SC2 = 1;
   EXPECT_TRUE(OnMap([&] { return mm.FlowerTranJade(caster, pet, &um); }));
   EXPECT_EQ(pet->m_wStatusTempTimeArr[TEMP_FLOWERTRANJADE].nTime, now + 120000 - 1);
+
+  // every pet at once: a pet on a map of another world thread is not this
+  // thread's to change and is left out
+  TEnvirnoment* home = map;
+  map = AddOpenMap("9", 40, 40, 2);
+  SpellMover* away = Actor("away", 5, 5);
+  map = home;
+  away->m_Master = caster;
+  caster->m_SlaveList.push_back(away);
+  pet->m_wStatusTempTimeArr[TEMP_FLOWERTRANJADE] = {};
+  Settings(SkillFile({SkillEntry(123, 4, {{2, 1}})}));
+  EXPECT_TRUE(OnMap([&] { return mm.FlowerTranJade(caster, nullptr, &um); }));
+  EXPECT_EQ(pet->m_wStatusTempTimeArr[TEMP_FLOWERTRANJADE].nTime, now + 90000 - 1);
+  EXPECT_EQ(away->m_wStatusTempTimeArr[TEMP_FLOWERTRANJADE].nTime, 0);
 }
 
 TEST_F(GroundFieldsTest, FlowerWoodOnlyWhileItsTimerIsOff) {
@@ -304,6 +318,30 @@ TEST_F(GroundFieldsTest, StealthStartsUnlessAWalkCancelledIt) {
   EXPECT_TRUE(caster->m_boHideModeEX);
   EXPECT_EQ(caster->m_wStatusTempTimeArr[TEMP_TRANSPARENT].nTime,
             static_cast<std::int64_t>(GetTickCount64()) + 5000);
+}
+
+// A hidden caster's spell start and the stealth's fire message wait in the
+// caster's own queue (setting (121, 2, 4), on by default); when they fall
+// due the caster shows them to its onlookers as they were cast.
+TEST_F(GroundFieldsTest, HeldBackSpellStartAndFireGoToTheOnlookersWhenDue) {
+  struct Case {
+    std::int32_t held, shown;
+  } cases[] = {{RM_SPELLDELAY, RM_SPELL}, {RM_MAGICFIREDELAY, RM_MAGICFIRE}};
+  for (const Case& c : cases) {
+    Sent(caster);
+    // handled from the test's thread: the area message then waits in the
+    // caster's own queue
+    TProcessMessage m;
+    m.wIdent = c.held;
+    m.nParam1 = 2;  // the release value
+    m.sMsg = "coded";
+    caster->Operate(m);
+    const auto shown = OfIdent(Sent(caster), c.shown);
+    ASSERT_EQ(shown.size(), 1u) << c.shown;
+    EXPECT_EQ(shown[0].w, 0);
+    EXPECT_EQ(shown[0].p1, 2);
+    EXPECT_EQ(shown[0].s, "coded");
+  }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <set>
 #include <vector>
 
+#include "config/ConfigStore.h"
+#include "config/GameConfig.h"
 #include "foundation/globals/CombatHelpers.h"
 #include "magic/power/PowerRolls.h"
 #include "world/abil/MyAbil.h"
@@ -16,17 +18,31 @@ namespace {
 struct RollsTest : ::testing::Test {
   void SetUp() override {
     GameRandomize(99);
+    saved = *g_DataConfig.Get();
     SetLuck(false, 9);
     um.MagicInfo = &magic;
   }
-  void TearDown() override { SetLuckConfig(nullptr); }
+  void TearDown() override {
+    SetLuckConfig(nullptr);
+    g_DataConfig.Modify([this](TGameConfig& c) { c = saved; });
+  }
+  // The luck rules: the game settings' switch and top luck, and a luck
+  // table loaded with the same settings.
   static void SetLuck(bool newRules, int maxLuck, std::vector<TLuckNode> rows = {}) {
+    SetRules(newRules, maxLuck);
     auto c = std::make_shared<TLuckConfig>();
     c->bNewLuckConfig = newRules;
     c->nMaxLuckValue = maxLuck;
     c->g_LuckArr = std::move(rows);
     SetLuckConfig(c);
   }
+  static void SetRules(bool newRules, int maxLuck) {
+    g_DataConfig.Modify([&](TGameConfig& g) {
+      g.bNewLuckConfig = newRules;
+      g.nMaxLuckValue = maxLuck;
+    });
+  }
+  TGameConfig saved;
   TMagic magic;
   TUserMagic um;
 };
@@ -47,6 +63,44 @@ TEST_F(RollsTest, MPowRangesAndLuck) {
   SetLuck(true, 9, {{9, 0, 0, 100, 50}});  // new rules: lucky always, +50 %
   EXPECT_EQ(MPowEx(&um, &caster), 45);
   EXPECT_LT(MPowEx(&um, nullptr), 30);  // no creature: never lucky
+}
+
+// Which luck rules apply and the old rules' top luck are the game
+// settings in use: without a luck table (the file is optional), or with a
+// table loaded under other settings, luck below the top is not lucky on
+// every roll.
+TEST_F(RollsTest, LuckRulesAreTheGameSettingsInUse) {
+  magic.wPower = 10;
+  magic.wMaxPower = 20;
+  struct Case {
+    const char* what;
+    bool table;             // a luck table loaded (under the other rules, top 0)
+    bool newRules;          // the settings in use
+    int maxLuck, luck;
+    bool alwaysTop;
+  } cases[] = {
+      {"no table, new rules", false, true, 9, 0, false},
+      {"no table, old rules, luck below the top", false, false, 9, 0, false},
+      {"no table, old rules, luck at the top", false, false, 9, 9, true},
+      {"table of old rules with top 0, settings now new rules", true, true, 9, 0, false},
+      {"table of new rules, settings now old rules with top 5", true, false, 5, 5, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    if (k.table)
+      SetLuck(!k.newRules, 0, {});
+    else
+      SetLuckConfig(nullptr);
+    SetRules(k.newRules, k.maxLuck);
+    TBaseObject caster;
+    caster.uAbil->m_nLuck = k.luck;
+    std::int64_t low = 20;
+    for (int i = 0; i < 200; ++i) low = std::min(low, MPowEx(&um, &caster));
+    if (k.alwaysTop)
+      EXPECT_EQ(low, 20);
+    else
+      EXPECT_LT(low, 20);
+  }
 }
 
 TEST_F(RollsTest, GetPowerScalingAndRateBonus) {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "config/ConfigStore.h"
+#include "config/GameConfig.h"
 #include "foundation/globals/CombatHelpers.h"
 #include "world/abil/MyAbil.h"
 #include "world/creature/BaseObject.h"
@@ -23,15 +25,19 @@ std::int64_t Random64(std::int64_t n) {
 std::int32_t LuckOf(TBaseObject* obj) { return obj && obj->uAbil ? obj->uAbil->m_nLuck : 0; }
 
 // The luck test of the rolls; addRate is the new rules' extra percent.
+// Which rules apply and the old rules' top luck are game settings, read
+// live (a missing luck table must not make every roll lucky); the new
+// rules' table is the luck table's.
 bool Lucky(TBaseObject* obj, std::int32_t& addRate) {
   addRate = 0;
   if (!ValidCret(obj)) return false;
   const std::int32_t luck = LuckOf(obj);
-  const TLuckConfig* cfg = GetLuckConfig().get();
-  if (cfg && cfg->bNewLuckConfig) return CheckNewLucky(luck, addRate);
-  const std::int32_t maxLuck = cfg ? cfg->nMaxLuckValue : 0;
-  if (luck >= maxLuck) return true;
-  return Random64(static_cast<std::int64_t>(maxLuck) - luck + 1) == 0;
+  static const TGameConfig kDefaults{};
+  const TGameConfig* g = g_DataConfig.Get();
+  const TGameConfig& cfg = g ? *g : kDefaults;
+  if (cfg.bNewLuckConfig) return CheckNewLucky(luck, addRate);
+  if (luck >= cfg.nMaxLuckValue) return true;
+  return Random64(static_cast<std::int64_t>(cfg.nMaxLuckValue) - luck + 1) == 0;
 }
 
 std::int64_t Scaled(std::int64_t p, const TMagic& m, std::int32_t L) {

@@ -229,6 +229,16 @@ bool TBaseObject::Operate(TProcessMessage& msg) {
       if (ValidCret(&s)) CreatureWorld().DelaySkill(&s, m.sMsg);
       return false;
     });
+    // A spell start or fire message a cast held back (a hidden caster's
+    // start, the stealth's fire) goes to the onlookers when it falls due.
+    on(RM_SPELLDELAY, [](TBaseObject& s, TProcessMessage& m) {
+      s.uMsg->SendRefMsg(RM_SPELL, m.wParam, m.nParam1, m.nParam2, m.nParam3, m.sMsg);
+      return false;
+    });
+    on(RM_MAGICFIREDELAY, [](TBaseObject& s, TProcessMessage& m) {
+      s.uMsg->SendRefMsg(RM_MAGICFIRE, m.wParam, m.nParam1, m.nParam2, m.nParam3, m.sMsg);
+      return false;
+    });
     // The stealth spell's delayed start: unless a walk or a purification
     // cancelled it (2), the caster enters the stealth for the carried seconds.
     on(RM_DISAPPEARDELAY, [](TBaseObject& s, TProcessMessage& m) {
