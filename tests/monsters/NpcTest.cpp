@@ -5,6 +5,7 @@
 #include "monsters/npc/NpcCastle.h"
 #include "monsters/npc/Officials.h"
 #include "foundation/globals/SysVars.h"
+#include "world/abil/MyAbil.h"
 
 namespace quarn::test {
 namespace {
@@ -152,6 +153,27 @@ TEST_F(NpcTest, MerchantsAndTheGuildOfficialNamedAfterAServerVariableShowItsValu
   });
   SetGlobalAValByNo(705, "");
   SetGlobalValByNo(105, 0);
+}
+
+TEST_F(NpcTest, EveryScriptNpcIsMadeUnpushablePoisonResistantAndInvulnerable) {
+  struct Row {
+    const char* kind;
+    std::function<TNormNpc*()> make;
+  };
+  const Row rows[] = {{"plain", [] { return new TNormNpc; }},
+                      {"merchant", [] { return new TMerchant; }},
+                      {"castle official", [] { return new TCastleOfficial; }},
+                      {"guild official", [] { return new TGuildOfficial; }}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.kind);
+    std::unique_ptr<TNormNpc> npc(r.make());
+    EXPECT_TRUE(npc->m_boSuperMan);
+    EXPECT_TRUE(npc->m_boStickMode);
+    EXPECT_EQ(npc->Abil().m_btAntiPoison, 99);
+    EXPECT_EQ(npc->m_nNameColor, 250);
+    EXPECT_TRUE(npc->m_boIsQuest);
+    EXPECT_FALSE(npc->m_boIsSys);
+  }
 }
 
 TEST_F(NpcTest, DeadEffectTextGivesAppearanceAndRange) {

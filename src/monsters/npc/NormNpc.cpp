@@ -10,6 +10,7 @@
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "monsters/npc/NpcCastle.h"
+#include "world/abil/MyAbil.h"
 #include "world/creature/CreatureConsts.h"
 #include "world/maps/Envir.h"
 
@@ -20,6 +21,9 @@ namespace {
 // The move kind of a guild war's dead: a merchant moves so only when it
 // may (m_GuildWarDie), and then comes back to life first.
 constexpr std::int32_t kGuildWarDieMove = 1101;
+
+// The poison resistance every script NPC is made with.
+constexpr std::int32_t kNpcAntiPoison = 99;
 
 // Runs a hook on the installed script host; says once that NPC scripts are
 // missing when there is none.
@@ -37,6 +41,8 @@ TNormNpc::TNormNpc(std::int32_t nRace) : TAnimalObject(nRace) {
   m_nType = CRET_NPC;
   m_wRaceServer = RC_NPC;
   m_boSuperMan = true;
+  m_boStickMode = true;  // pushes, charges and winds leave a script NPC where it stands
+  Abil().m_btAntiPoison = kNpcAntiPoison;
   m_nViewRange = 7;
   m_nRunTime = 250;
   m_nNameColor = 250;

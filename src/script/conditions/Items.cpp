@@ -406,7 +406,8 @@ bool ChangeItemName(TNormNpc&, IScriptPlayer* p, TBaseObject*, const Info& c) {
   if (!po) return false;
   const TCondReads& r = CondReads();
   if (!r.MarrayRingName) return CondReadMissing("the wedding ring's name");
-  if (r.MarrayRingName().find(c.sParam2) != std::string::npos) return false;
+  // An empty name (the custom name cleared) lies inside no ring's name.
+  if (!c.sParam2.empty() && r.MarrayRingName().find(c.sParam2) != std::string::npos) return false;
   if (ItemNameUtf16Len(c.sParam2) > 8) return false;
   auto ring = PlayUseSocial().CheckRingL;
   return !(ring && ring(*po, static_cast<std::int32_t>(c.nParam1 & 0xFF)));

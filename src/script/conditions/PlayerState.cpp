@@ -193,7 +193,7 @@ bool HumanState(TNormNpc&, IScriptPlayer* p, TBaseObject*, const Info& c) {
   auto timeOf = [&](std::size_t i) { return i < po->m_wStatusTimeArr.size() && po->m_wStatusTimeArr[i] != 0; };
   switch (c.nParam1 & 0xFF) {
     case 1: return timeOf(11);
-    case 2: return false;  // the god shield has no flag on this server's players
+    case 2: return po->m_CanGodShield;
     case 3: return po->m_wStatusArrValue[2] != 0;
     case 4: return timeOf(10);
     case 5: return timeOf(9);

@@ -141,7 +141,7 @@ bool IsAttackGuild(TNormNpc& n, IScriptPlayer* p, TBaseObject*, const Info& c) {
   return CastleRelation(n, p, c, TCondCastleRel::Attack, "ISATTACKGUILD");
 }
 bool IsDefenseGuild(TNormNpc& n, IScriptPlayer* p, TBaseObject*, const Info& c) {
-  return CastleRelation(n, p, c, TCondCastleRel::Defense, "ISDEFENSEGUILD");
+  return CastleRelation(n, p, c, TCondCastleRel::Defense, "ISDEFENSEGUILD; 错误:无科瓦斯行会");
 }
 bool IsAttackAllyGuild(TNormNpc& n, IScriptPlayer* p, TBaseObject*, const Info& c) {
   return CastleRelation(n, p, c, TCondCastleRel::AttackAlly, "ISATTACKALLYGUILD");

@@ -298,11 +298,11 @@ void DoLogAct(TNpcActionCtx& ctx, TQuestActionInfo& a) {
              a.sParam2);
 }
 
-// Only a game master's run goes on past it.
+// Only a game master's run, on an NPC not in admin mode, goes on past it.
 void DoPrintUseTime(TNpcActionCtx& ctx, TQuestActionInfo& a) {
   TPlayObject* p = DispatchPlayOf(ctx.target);
   if (!p) return;
-  if (p->m_btPermission > kGmLevelFloor) {
+  if (p->m_btPermission > kGmLevelFloor && !ctx.npc.m_boAdminMode) {
     if (a.nParam1 == 1) BeginCounter();
     if (a.nParam1 == 2) {
       const TNpcScriptState* s = FindNpcScripts(ctx.npc);

@@ -16,6 +16,7 @@
 #include "foundation/records/ItemHelpers.h"
 #include "foundation/records/UpgradeInfo.h"
 #include "foundation/records/UserItem.h"
+#include "foundation/wire/idents/GameCodes.h"
 #include "foundation/wire/idents/GameEnums.h"
 #include "items/bag/BagOwner.h"
 #include "items/bag/Bagt.h"
@@ -38,6 +39,7 @@ namespace {
 constexpr std::int32_t kLogUpgradeHandIn = 3134;  // LOG_WuQi_SJ
 constexpr std::int32_t kLogUpgradeGive = 3132;    // LOG_NpcGive
 constexpr std::size_t kMoneyNameChars = 53;
+constexpr std::int32_t kWeaponLooks = 1;  // the looks kind of the weapon hand
 
 const TItem* UpgDef(std::int32_t nIndex) {
   const TItemMagange* mgr = ItemManager();
@@ -269,8 +271,11 @@ void UpgradeWapon(TMerchant& m, TPlayObject& p, std::uint8_t nType, std::int32_t
     const std::string mi = weapon->GetsMakeIndex();
     const std::int32_t idx = weapon->GetwIndex();
     p.SendDelItems(*weapon, 0);
-    p.Bodyt().DelPosItem(kUpgWeaponSlot, false, "武器升级");
+    // The hand-in is logged above; the weapon is not recycled.
+    p.Bodyt().DelPosItem(kUpgWeaponSlot, false, std::string());
     p.RecalcAbilitys(true);
+    p.FeatureChanged(kWeaponLooks, p.Bodyt().GetWeaponID(), 0, true);
+    p.FeatureChanged(FC_WEAPONEFF, 0, 0, true);
     p.SendAbility();
     p.m_BoUpgWeapon = true;
     OutDebugLog(StrFormat("request save success %d %s %d", idx, mi.c_str(),

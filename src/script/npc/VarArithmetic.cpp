@@ -49,7 +49,9 @@ bool AmountOf(IScriptPlayer* player, const TQuestActionInfo& info, std::int64_t&
   text = info.sParam2;
   if (AllDigits(info.sParam2)) return true;
   const int n = ScriptVarNo(info.sParam2);
-  if (n < 0) return true;
+  // A name of no variable is a text; a variable name of no range (G000 to
+  // G099) reads nothing.
+  if (n < 0 && GetValNameNo(info.sParam2) < 0) return true;
   if (ScriptVarReadInt(player, n, info.sParam2, number)) return true;
   if (ScriptVarReadText(player, n, info.sParam2, text)) return true;
   return false;

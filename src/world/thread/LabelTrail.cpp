@@ -3,7 +3,10 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
+
+#include "foundation/TextCoding.h"
 
 namespace quarn {
 
@@ -33,7 +36,10 @@ struct TThreadTrail {
 }  // namespace
 
 void TLabelTrail::Record(std::string_view sLabel) {
-  if (sLabel.size() > kLabelBytes) sLabel = sLabel.substr(0, kLabelBytes);
+  std::size_t end = 0;
+  for (std::size_t chars = 0; end < sLabel.size() && chars < kLabelChars; ++chars)
+    end += std::min(Utf8CharLen(static_cast<unsigned char>(sLabel[end])), sLabel.size() - end);
+  sLabel = sLabel.substr(0, end);
   std::lock_guard<std::mutex> g(m_mu);
   m_slots[static_cast<std::size_t>(m_next)].assign(sLabel);
   m_next = m_next >= kSlots - 1 ? 0 : m_next + 1;

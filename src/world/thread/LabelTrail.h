@@ -1,6 +1,6 @@
 #pragma once
 // The trail of the last labels a thread jumped to: 51 slots of at most 50
-// bytes each, written by the script interpreter on every jump of its thread
+// characters each, written by the script interpreter on every jump of its thread
 // and read by the main loop's watchdog when a world thread is stuck. Each
 // thread has its own trail, found by the OS thread id.
 #include <array>
@@ -15,9 +15,10 @@ namespace quarn {
 class TLabelTrail {
  public:
   static constexpr int kSlots = 51;
-  static constexpr std::size_t kLabelBytes = 50;
+  static constexpr std::size_t kLabelChars = 50;
 
-  // recordGotoCall: writes the label (cut to 50 bytes) and advances.
+  // recordGotoCall: writes the label (cut to 50 characters, never inside
+  // one) and advances.
   void Record(std::string_view sLabel);
   // recordcsstr: "|" and the slot's text for each of the 51 slots, from the
   // slot the next jump writes backwards.

@@ -6,6 +6,8 @@
 #include "items/body/Body.h"
 #include "items/defs/Item.h"
 #include "items/defs/ItemManager.h"
+#include "player/use/PlayUseTexts.h"
+#include "script/conditions/CondReads.h"
 #include "script/conditions/CondTestKit.h"
 #include "world/thread/WorldPlayer.h"
 
@@ -15,6 +17,7 @@ namespace {
 constexpr std::int32_t kUpgradeCount = 14, kBagSize = 33, kWeaponLevelQ = 324, kNameColor = 214, kEquipAdd = 813,
                        kAddValue = 153, kSocketStone = 209, kBagItem = 300, kItemFlag = 436, kItemBind = 391,
                        kDrillHole = 210, kItemDura = 175, kStoneCount = 216, kHumBag = 188;
+constexpr std::int32_t kChangeItemName = 327;
 constexpr std::int32_t kSwordIdx = 10, kRingIdx = 11, kStoneIdx = 12, kHerbIdx = 13;
 
 class ItemConds : public CondFixture {
@@ -207,6 +210,32 @@ TEST_F(ItemConds, BagListsAndRoom) {
   EXPECT_TRUE(Check(kHumBag, {"Hero", "", "44"}));  // no operator: at least
   EXPECT_FALSE(Check(kHumBag, {"Nobody", "<", "100"}));
   SetCondWorld({});
+}
+
+TEST_F(ItemConds, ARenameKeepsClearOfTheWeddingRing) {
+  TCondReads reads;
+  reads.MarrayRingName = [] { return std::string("Golden Vow Ring"); };
+  SetCondReads(reads);
+  const TPlayUseSocial saved = PlayUseSocial();
+  TPlayUseSocial social = saved;
+  social.CheckRingL = [](TPlayObject&, std::int32_t slot) { return slot == 8; };
+  SetPlayUseSocial(social);
+  struct Case {
+    const char* what;
+    std::vector<std::string> params;
+    bool want;
+  } cases[] = {
+      {"a part of the ring's name", {"7", "Vow"}, false},
+      {"more than 8 characters", {"7", "Blade of X"}, false},
+      {"8 characters", {"7", "Blade of"}, true},
+      {"8 Chinese characters", {"7", "一二三四五六七八"}, true},
+      {"9 Chinese characters", {"7", "一二三四五六七八九"}, false},
+      {"an empty name clears the custom name", {"7", ""}, true},
+      {"the slot of the wedding ring", {"8", "Blade"}, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Check(kChangeItemName, c.params), c.want) << c.what;
+  SetPlayUseSocial(saved);
+  SetCondReads({});
 }
 
 }  // namespace

@@ -112,6 +112,9 @@ TEST_F(PlayerConds, PercentagesLevelsAndExperience) {
   EXPECT_TRUE(log.Contains("CHECKEXP", TLogChannel::Script));
   po->m_wStatusTimeArr[5] = 100;
   EXPECT_TRUE(Check(kHumanState, {"8"}));
+  EXPECT_FALSE(Check(kHumanState, {"2"}));
+  po->m_CanGodShield = true;
+  EXPECT_TRUE(Check(kHumanState, {"2"}));
 }
 
 TEST_F(PlayerConds, FixedCurrenciesCompareByValue) {

@@ -166,6 +166,23 @@ TEST_F(SocialConds, CastleDaysGatesAndMaps) {
   log.Clear();
   EXPECT_FALSE(Check(kIsDefenseGuild, {}));
   EXPECT_FALSE(log.Contains("ISDEFENSEGUILD", TLogChannel::Script));
+  // With a guild, an NPC without a castle is a bad line, each named as the
+  // script log has always named it.
+  class OpenGuild final : public ICreatureGuild {
+   public:
+    bool IsClosed() const override { return false; }
+  } guild;
+  po->m_MyGuild = &guild;
+  const std::pair<std::int32_t, const char*> sides[] = {{80, "Cmd:ISATTACKGUILD NPC名称:"},
+                                                        {81, "Cmd:ISDEFENSEGUILD; 错误:无科瓦斯行会 NPC名称:"},
+                                                        {89, "Cmd:ISATTACKALLYGUILD NPC名称:"},
+                                                        {90, "Cmd:ISDEFENSEALLYGUILD NPC名称:"}};
+  for (const auto& [code, word] : sides) {
+    log.Clear();
+    EXPECT_FALSE(Check(code, {})) << word;
+    EXPECT_TRUE(log.Contains(word, TLogChannel::Script)) << word;
+  }
+  po->m_MyGuild = nullptr;
 }
 
 TEST_F(SocialConds, PetsFollowTheSwitchAndTheCount) {

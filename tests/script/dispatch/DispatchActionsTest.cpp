@@ -401,15 +401,20 @@ TEST_F(DispatchActionsTest, TimingProbeAndTestHookEndTheList) {
     std::uint8_t permission;
     std::vector<TQuestActionInfo> lines;
     bool secondRuns;
+    bool npcAdminMode = false;
   };
   for (const Case& c : {Case{5, {DispatchLine(731, {"1"}), DispatchLine(395, {"1"})}, false},
                         Case{10, {DispatchLine(731, {"1"}), DispatchLine(395, {"1"})}, true},
+                        Case{10, {DispatchLine(731, {"1"}), DispatchLine(395, {"1"})}, false, true},
                         Case{10, {DispatchLine(999, {}), DispatchLine(395, {"1"})}, false}}) {
     p->SetPermission(c.permission);
     p->m_qfTempBoolean = false;
+    npc.m_boAdminMode = c.npcAdminMode;
     CaptureLog log;
     Run(p, c.lines);
-    EXPECT_EQ(p->m_qfTempBoolean, c.secondRuns) << int(c.permission) << " " << c.lines[0].nCMDCode;
+    npc.m_boAdminMode = false;
+    EXPECT_EQ(p->m_qfTempBoolean, c.secondRuns)
+        << int(c.permission) << " " << c.lines[0].nCMDCode << " admin mode " << c.npcAdminMode;
     if (c.lines[0].nCMDCode == 999) {
       EXPECT_TRUE(log.Contains("加载脚本调用接口[@cccc]123-222-333!", TLogChannel::Data));
       EXPECT_TRUE(log.Contains("TEST run by NPC Guide", TLogChannel::Script));

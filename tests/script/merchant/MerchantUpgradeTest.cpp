@@ -4,11 +4,13 @@
 // breaks or keeps the weapon, expires, and never loses an entry it cannot
 // return.
 #include <filesystem>
+#include <vector>
 
 #include "MerchantKit.h"
 #include "foundation/globals/CombatHelpers.h"
 #include "foundation/records/ItemHelpers.h"
 #include "foundation/records/UpgradeInfo.h"
+#include "items/bag/BagOwner.h"
 #include "items/body/Body.h"
 #include "script/merchant/MerchantUpgrade.h"
 
@@ -36,6 +38,14 @@ class WeaponRows final : public IItemHelperHost {
   std::map<std::string, TWeaponLv> rows;
 };
 
+class UpgradeItemLog final : public IItemLog {
+ public:
+  UpgradeItemLog() { SetItemLog(this); }
+  ~UpgradeItemLog() override { SetItemLog(nullptr); }
+  void ItemUse(const TItemLogRec& rec) override { idents.push_back(rec.nIdent); }
+  std::vector<std::int32_t> idents;
+};
+
 class MerchantUpgrade : public MerchantFixture {
  protected:
   void SetUp() override {
@@ -45,7 +55,9 @@ class MerchantUpgrade : public MerchantFixture {
       c.nClearExpireUpgradeWeaponDays = 7;
       c.boUpgradeFailNotBreakWeapon = false;
     });
-    Priced(kWoodSword, 50).nUpgradeLv = 5;
+    TItem& sword = Priced(kWoodSword, 50);
+    sword.nUpgradeLv = 5;
+    sword.btRecordLog = 1;  // its moves reach the item log
     Publish();
     p = Buyer(1000);
     Reset();
@@ -120,10 +132,18 @@ TEST_F(MerchantUpgrade, RefusalsLeaveTheWeaponTheGoldAndTheListAsTheyWere) {
 
 TEST_F(MerchantUpgrade, AHandInTakesThePriceAndTheWeaponAndASecondOneWaits) {
   const std::string mi = Weapon()->GetsMakeIndex();
+  gate.Clear();
+  UpgradeItemLog log;
   HandIn();
+  // One record: handed in for upgrading (not recycled by the merchant).
+  EXPECT_EQ(log.idents, (std::vector<std::int32_t>{3134}));
   EXPECT_EQ(Weapon(), nullptr);
   EXPECT_EQ(p->m_nGold, 700u);
   EXPECT_TRUE(p->m_BoUpgWeapon);
+  // The looks of the emptied weapon hand are told (kind 1, no weapon).
+  bool looks = false;
+  for (const TSentMsg& msg : Of(SM_FEATURECHANGED)) looks |= msg.head.Recog == 1 && msg.head.Param == 0;
+  EXPECT_TRUE(looks);
   ASSERT_EQ(m.m_UpgradeWeaponList.size(), 1u);
   const TUpgradeInfo& e = *m.m_UpgradeWeaponList[0];
   EXPECT_EQ(e.sUserName, "Hero1");

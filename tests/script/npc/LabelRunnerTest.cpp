@@ -240,6 +240,23 @@ TEST(LabelTrail, KeepsTheLast51LabelsCutTo50Bytes) {
   EXPECT_EQ(text, want);
 }
 
+TEST(LabelTrail, CutsALabelToFiftyCharactersNeverInsideOne) {
+  std::string text;
+  const std::string chinese50 = [] {
+    std::string s;
+    for (int i = 0; i < 50; ++i) s += "任";
+    return s;
+  }();
+  std::thread t([&] {
+    recordGotoCall("@" + chinese50);  // 51 characters, 151 bytes
+    text = recordcsstr();
+  });
+  t.join();
+  // The slot the next jump writes (empty), then the newest: "@" and 49
+  // whole characters.
+  EXPECT_EQ(text.substr(0, text.find('|', 2) + 1), "||@" + chinese50.substr(0, 49 * 3) + "|");
+}
+
 TEST(LabelTrail, TheWatchdogReadsTheStuckThreadsTrail) {
   TEnvirThreadList& threads = EnvirThreadList();
   IEnvirThread* a = threads.CreateThread(41);

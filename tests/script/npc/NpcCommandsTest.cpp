@@ -416,6 +416,20 @@ TEST_F(NpcCommandsTest, VariableArithmetic) {
   EXPECT_EQ(ScriptPercent(1, 0), 0);
 }
 
+TEST_F(NpcCommandsTest, DecReportsAnAmountNamingAVariableOfNoRange) {
+  // G050 is a variable name whose number (1550) lies in no range: DEC says
+  // so and changes nothing; INC reads nothing from it and appends the text.
+  player.vars.SetStringVal(601, "aG050b", {});
+  std::vector<TQuestActionInfo> list = {A(kDec, {"S1", "G050"})};
+  Run(list);
+  EXPECT_EQ(player.vars.GetStringVal(601, {}), "aG050b");
+  EXPECT_TRUE(log.Contains("脚本命令:DEC", TLogChannel::Script));
+  list = {A(kInc, {"S1", "G050"})};
+  Run(list);
+  EXPECT_EQ(player.vars.GetStringVal(601, {}), "aG050bG050");
+  EXPECT_FALSE(log.Contains("脚本命令:INC", TLogChannel::Script));
+}
+
 TEST_F(NpcCommandsTest, SumMovrPkPointAndTheReturnValue) {
   SetGlobalValByNo(101, 3);
   SetGlobalValByNo(102, 4);
