@@ -64,11 +64,16 @@ if [ "${QUARN_TSAN:-1}" != 0 ]; then
     echo "== [${SECONDS}s] ThreadSanitizer tests started; their output follows when both passes are done"
   fi
   # In a process group of its own, so that the exit trap below stops all
-  # of it.
+  # of it; but in this session (job control, not setsid): where the kernel
+  # groups the scheduling by session (autogroup), a session of its own
+  # would take an equal share beside the build below, and the build's
+  # lower priority would count for nothing against the tests.
+  set -m
   TSAN_OPTIONS="second_deadlock_stack=1:suppressions=$ROOT/tests/tsan.supp" JOBS="$JOBS" \
-    setsid bash -c 'cd "$1" && { ctest -L tsan --output-on-failure -j "$JOBS" >ctest-output.log 2>&1; echo $? >ctest-exit-code; }' \
+    bash -c 'cd "$1" && { ctest -L tsan --output-on-failure -j "$JOBS" >ctest-output.log 2>&1; echo $? >ctest-exit-code; }' \
     tsan-tests "$TSAN_BUILD" &
   tsan_pid=$!
+  set +m
 fi
 
 # Waits for the ThreadSanitizer tests and prints their output; returns
