@@ -433,7 +433,8 @@ void TPlayObject::RunItemSecond(Tick now) {
     bag.SetBoNeedCheckBag(false);
     bag.CheckCountDownItems();
   }
-  if (bag.BoBagCountDown()) bag.CountDown(1, false);
+  // A bag item that ran out changes what the player carries.
+  if (bag.BoBagCountDown() && bag.CountDown(1, false)) SetRecal();
   if (m_BoCheckStore) {
     m_BoCheckStore = false;
     CheckStorageCountDownItems();
