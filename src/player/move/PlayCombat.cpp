@@ -10,6 +10,7 @@
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "items/bag/Bagt.h"
 #include "items/body/Body.h"
+#include "items/defs/Item.h"
 #include "items/defs/ItemManager.h"
 #include "items/mining/PileStoneMgr.h"
 #include "player/PlayObject.h"
