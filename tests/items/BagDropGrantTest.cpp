@@ -154,12 +154,32 @@ TEST_F(BagDrop, StackSplitsRemaindersAndAFailedGroundDrop) {
   OnGround(o);
   TUserItem* s = o.Put(kStack20, 10);
   const std::string mi = s->GetsMakeIndex();
+  const std::int64_t entryMakeIndex = s->GetMakeIndex();
   std::vector<std::pair<std::string, std::string>> del;
-  o.bag.DropItem(nullptr, false, del, false);
+  {
+    // 4 of the 10 pieces fall (the draw of the dropped count), whatever the
+    // generator's state: the test does not lean on the tests before it.
+    struct ScriptedDraws {
+      ScriptedDraws() { SetGameRandomDraws([](std::int32_t n) { return n == 10 ? 3 : -1; }); }
+      ~ScriptedDraws() { SetGameRandomDraws({}); }
+    } draws;
+    o.bag.DropItem(nullptr, false, del, false);
+  }
   ASSERT_EQ(del.size(), 1u);
   ASSERT_EQ(o.bag.Count(), 1);
   TUserItem* rest = o.bag.GetItemByIndex(0);
   EXPECT_NE(rest->GetsMakeIndex(), mi);  // a new make index
+  // The split's record: the entry's make index, the new instance's count,
+  // text make index and text.
+  const TItemLogRec* split = nullptr;
+  for (const TItemLogRec& r : log.recs)
+    if (r.nIdent == LOG_Split) split = &r;
+  ASSERT_NE(split, nullptr);
+  EXPECT_EQ(split->nMakeIndex, entryMakeIndex);
+  EXPECT_EQ(split->nCount, rest->GetnOverLap());
+  EXPECT_EQ(split->sReason, "拆分出物品ID为 " + std::to_string(rest->GetMakeIndex()));
+  EXPECT_EQ(split->sMakeIndex, rest->GetsMakeIndex());
+  EXPECT_EQ(split->sItemText, UserItemAsString(rest, true));
   std::int32_t c = 0;
   TCellItem* g = nullptr;
   for (int x = 8; x <= 12 && !g; ++x)

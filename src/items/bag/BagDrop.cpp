@@ -5,6 +5,7 @@
 #include "foundation/globals/Counters.h"
 #include "foundation/globals/ProcessGlobals.h"
 #include "foundation/records/UserItem.h"
+#include "items/bag/BagOwner.h"
 #include "items/bag/Bagt.h"
 #include "items/defs/ItemManager.h"
 #include "world/abil/MyAbil.h"
@@ -90,9 +91,19 @@ void TBagt::DropItem(TBaseObject* ItemOfCreat, bool boDropall,
       if (rest > 0) {
         auto r = std::make_unique<TUserItem>();
         r->SplitFrom(*e, GetItemNumberEx(self->m_sUserID), rest, cfg->nServerId);
-        if (s->btRecordLog != 0)
-          LogItem(LOG_Split, *r, e->GetwIndex(), StackPieces(r->GetnOverLap()),
-                  "拆分出物品ID为 " + std::to_string(r->GetMakeIndex()), r->GetsMakeIndex(), nullptr);
+        if (s->btRecordLog != 0) {
+          // The split's record names the entry it came from and shows the new instance.
+          TItemLogRec rec;
+          rec.nIdent = LOG_Split;
+          rec.Actor = self;
+          rec.nMakeIndex = static_cast<std::int32_t>(emi);
+          rec.nItemIdx = e->GetwIndex();
+          rec.nCount = StackPieces(r->GetnOverLap());
+          rec.sReason = "拆分出物品ID为 " + std::to_string(r->GetMakeIndex());
+          rec.sMakeIndex = r->GetsMakeIndex();
+          rec.sItemText = UserItemAsString(r.get(), true);
+          WriteItemLog(rec);
+        }
         rests.push_back(std::move(r));
       }
       bool dropped = false;
