@@ -9,7 +9,9 @@
 #include "foundation/Clock.h"
 #include "foundation/globals/TimeHelpers.h"
 #include "foundation/records/UserItem.h"
+#include "foundation/Log.h"
 #include "items/body/Body.h"
+#include "items/defs/Item.h"
 #include "items/exabil/ExAbil.h"
 #include "items/suit/Suit.h"
 #include "foundation/globals/SysVars.h"
@@ -35,8 +37,11 @@ struct TPlayBody final : IBodyOwner {
     return player->GetSysVal(nIdx);
   }
   void SendUpdateItem(const TUserItem& item) override { player->SendUpdateItem(item, 0); }
-  void SendDelItems(const TUserItem& item, std::int32_t nType, bool, std::int32_t) override {
+  void SendDelItems(const TUserItem& item, std::int32_t nType, bool withHint, std::int32_t) override {
     player->SendDelItems(item, nType);
+    // An item worn down to nothing: the owner is told which one is gone.
+    if (const TItem* std = withHint ? TBody::StdOf(&item) : nullptr)
+      player->SysMsgEx(StrFormat("《%s》持久力变0，已消失。", std->Name.c_str()), c_Red, t_Hint, 0);
   }
   void SendAbility() override { player->SendAbility(false); }
   void FeatureChanged(std::int32_t nKind, std::int64_t nValue) override {

@@ -1,8 +1,9 @@
 // What the player's own actions and ticks do to his items: a pick struck at
 // a cell that cannot be walked into digs on a mine map, the first blow of a
 // weapon settles the refinement it brought back from the smith, the bag
-// items meant to drop at log-off lie on the ground when he leaves, and a
-// timed bag item that runs out asks for a new ability pass.
+// items meant to drop at log-off lie on the ground when he leaves, a timed
+// bag item that runs out asks for a new ability pass, and a worn item worn
+// down to nothing is named to him.
 #include <memory>
 
 #include "PlayUseKit.h"
@@ -30,7 +31,7 @@ class PlayItemTriggers : public PlayUseFixture {
     // Row 3 holds a wall at (6, 3); the player stands at (5, 3).
     mine = MakeMap({"........", "........", "........", "......#.", "........"}, "MINE");
     SetPileStoneMgr(&mines);
-    g_DataConfig.Modify([](TGameConfig& c) {
+    settings.Set([](TGameConfig& c) {
       c.nMakeMineHitRate = 1;
       c.nMakeMineRate = 1;
       c.nMakeMineNum = 100;
@@ -70,6 +71,7 @@ class PlayItemTriggers : public PlayUseFixture {
   std::unique_ptr<TEnvirnoment> mine;
   TPileStoneMgr mines;
   FakeDeathWorld deaths;  // the definitions the ground knows
+  ConfigGuard settings;   // the settings go back as the test found them
 };
 
 TEST_F(PlayItemTriggers, APickStruckAtAWallDigsOnAMineMap) {
@@ -141,6 +143,25 @@ TEST_F(PlayItemTriggers, ATimedBagItemRunningOutAsksForANewAbilityPass) {
   p->RunItemSecond(GetTickCount64());
   EXPECT_EQ(p->Bagt().Count(), 0);
   EXPECT_TRUE(p->m_boRecal);
+}
+
+TEST_F(PlayItemTriggers, AWornItemWornDownToNothingIsNamedToItsOwner) {
+  settings.Set([](TGameConfig& c) {
+    c.nDescChiJiuAdd = 100;
+    c.bDisposeItemFrmChiJiu = true;
+  });
+  const std::string hint = "《布衣(男)》持久力变0，已消失。";
+  TPlayObject* p = OnMine("Worn");
+  Wear(p, U_DRESS, kManDress)->SetDura(1);  // any blow (5 to 14 points) ends it
+  gate.Clear();
+  p->DoDamageItems();
+  EXPECT_EQ(p->Bodyt().GetDressIndex(), 0);
+  EXPECT_EQ(Lines(), std::vector<std::string>{hint});
+  // Taken by other means, the same dress is not said to be worn out.
+  const std::string mi = Wear(p, U_DRESS, kManDress)->GetsMakeIndex();
+  gate.Clear();
+  ASSERT_TRUE(p->Bodyt().Delitem(mi, true, "x"));
+  EXPECT_TRUE(Lines().empty());
 }
 
 }  // namespace
