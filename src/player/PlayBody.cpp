@@ -16,6 +16,7 @@
 #include "items/suit/Suit.h"
 #include "foundation/globals/SysVars.h"
 #include "foundation/wire/HUtil32.h"
+#include "foundation/wire/idents/ServerIdents.h"
 #include "player/PlayObject.h"
 #include "player/use/PlayDiyMsg.h"
 #include "player/use/PlayUseTexts.h"
@@ -50,8 +51,19 @@ struct TPlayBody final : IBodyOwner {
   void SysMsg(const std::string& sMsg, std::int32_t color, std::int32_t type) override {
     player->SysMsgEx(sMsg, color, type, 0);
   }
-  void SysMsgColor(const std::string& sMsg, std::int32_t fColor, std::int32_t /*bColor*/) override {
-    player->SysMsgEx(sMsg, fColor, t_Hint, 0);
+  // The coloured form: the text in the text and background colours given
+  // (palette numbers). A hero's line goes to its master in the plain form.
+  void SysMsgColor(const std::string& sMsg, std::int32_t fColor, std::int32_t bColor) override {
+    if (player->CheckHero()) {
+      player->SysMsgEx(sMsg, c_Red, t_Hint, 0);
+      return;
+    }
+    if (sMsg.empty() || player->IsNonePlayObject() || player->IsDummyObject() || player->OffLine()) return;
+    nlohmann::ordered_json j;
+    j["Msg"] = sMsg;
+    j["FColor"] = fColor;
+    j["BColor"] = bColor;
+    player->SendDefMessage(SM_SYSMESSAGE, 0, 0, 0, 0, j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
   }
   void SysMsgHint(std::int32_t nId) override { player->SysMsgHint(nId); }
   void RecalcAbilitys() override { player->RecalcAbilitys(false); }
