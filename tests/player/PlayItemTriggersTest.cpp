@@ -2,8 +2,9 @@
 // a cell that cannot be walked into digs on a mine map, the first blow of a
 // weapon settles the refinement it brought back from the smith, the bag
 // items meant to drop at log-off lie on the ground when he leaves, a timed
-// bag item that runs out asks for a new ability pass, and a worn item worn
-// down to nothing is named to him.
+// bag item that runs out asks for a new ability pass, a worn item worn
+// down to nothing is named to him, and what he offers in a trade or shows
+// on his stall is not taken from his bag by count.
 #include <memory>
 
 #include "PlayUseKit.h"
@@ -11,6 +12,7 @@
 #include "foundation/wire/idents/ClientIdents.h"
 #include "items/mining/PileStoneMgr.h"
 #include "player/PlayerParts.h"
+#include "player/items/PlayItemUtil.h"
 #include "world/DeathTestKit.h"
 #include "world/MapTestKit.h"
 
@@ -162,6 +164,25 @@ TEST_F(PlayItemTriggers, AWornItemWornDownToNothingIsNamedToItsOwner) {
   gate.Clear();
   ASSERT_TRUE(p->Bodyt().Delitem(mi, true, "x"));
   EXPECT_TRUE(Lines().empty());
+}
+
+TEST_F(PlayItemTriggers, WhatHeOffersOrShowsIsNotTakenByCount) {
+  TPlayObject* p = OnMine("Trader");
+  TUserItem* offered = Give(p, kFood);
+  TUserItem* shown = Give(p, kFood);
+  Give(p, kFood);
+  p->m_DealItemList.push_back(ItemIdentText(*offered));
+  p->TCellCreature::m_boStallFlag = true;
+  TStallInfo stall;
+  stall.sItemGuid = ItemIdentText(*shown);
+  p->m_StallList.push_back(stall);
+  EXPECT_FALSE(p->Bagt().CheckItemIdx(kFood, 2));  // one entry counts
+  EXPECT_TRUE(p->Bagt().CheckItemIdx(kFood, 1));
+  std::int32_t bind = 0;
+  EXPECT_EQ(p->Bagt().NewTakeItem(3, kFood, "", bind), 1);
+  ASSERT_EQ(p->Bagt().Count(), 2);
+  EXPECT_NE(p->Bagt().GetItems(offered->GetsMakeIndex()), nullptr);
+  EXPECT_NE(p->Bagt().GetItems(shown->GetsMakeIndex()), nullptr);
 }
 
 }  // namespace
