@@ -155,6 +155,7 @@ TEST_F(BagDrop, StackSplitsRemaindersAndAFailedGroundDrop) {
   TUserItem* s = o.Put(kStack20, 10);
   const std::string mi = s->GetsMakeIndex();
   const std::int64_t entryMakeIndex = s->GetMakeIndex();
+  const std::string entryObject = s->FStru.ToAnsiString();
   std::vector<std::pair<std::string, std::string>> del;
   {
     // 4 of the 10 pieces fall (the draw of the dropped count), whatever the
@@ -187,7 +188,16 @@ TEST_F(BagDrop, StackSplitsRemaindersAndAFailedGroundDrop) {
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(g->Count + rest->GetnOverLap(), 10);
   EXPECT_EQ(o.client.back(), "add:" + rest->GetsMakeIndex());
-  EXPECT_EQ(o.calls.back(), "@AddBag|" + rest->GetsMakeIndex());
+  // The front hooks and "@AddBag" get the instance as scripts take an item
+  // object: its identity.
+  int fronts = 0;
+  for (const std::string& c : o.calls)
+    if (c.rfind("@dropitemfront", 0) == 0) {
+      ++fronts;
+      EXPECT_EQ(c.find("|" + entryObject + "|"), c.find('|')) << c;
+    }
+  EXPECT_EQ(fronts, 2);
+  EXPECT_EQ(o.calls.back(), "@AddBag|" + rest->FStru.ToAnsiString());
 
   // The ground refuses and the bag is full: the stack keeps its dropped
   // pieces, the rest lies... nowhere, so it stays in the bag: never lost.
