@@ -18,6 +18,7 @@
 #include "foundation/wire/HUtil32.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "player/PlayObject.h"
+#include "player/items/PlayItemUtil.h"
 #include "player/use/PlayDiyMsg.h"
 #include "player/use/PlayUseTexts.h"
 
@@ -97,6 +98,13 @@ struct TPlayBody final : IBodyOwner {
   }
   bool FuncNpcCallByStop(const std::string& sLabel, const std::vector<std::string>& args) override {
     return player->FuncNpcCallStop(sLabel, args);
+  }
+  // A hero's label runs for its master (the player's script call routes a
+  // hero's labels there).
+  void MasterFuncNpcCall(const std::string& sLabel) override { player->FuncNpcCallEx(sLabel, {}); }
+  // The item goes to the label as scripts take an item object: its identity.
+  void FuncNpcCallItem(const std::string& sLabel, const TUserItem& item) override {
+    player->FuncNpcCallEx(sLabel, {ItemIdentText(item)});
   }
 };
 

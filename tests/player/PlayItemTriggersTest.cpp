@@ -113,6 +113,19 @@ TEST_F(PlayItemTriggers, TheFirstBlowSettlesAPendingRefinement) {
   EXPECT_EQ(w->GetValue(88), 1);
 }
 
+// The success label gets the weapon as scripts take an item object.
+TEST_F(PlayItemTriggers, TheRefinementLabelGetsTheWeapon) {
+  host.luaNpc = &function;  // the function script is Lua: its calls are recorded with their arguments
+  TPlayObject* p = OnMine("Smith2");
+  TUserItem* w = Wear(p, U_WEAPON, kIronSword);
+  w->SetValue(15, (1 << 16) + 2);
+  const std::string weapon = ItemIdentText(*w);
+  ASSERT_TRUE(Blow(p, 6));
+  ASSERT_FALSE(host.luaCalls.empty());
+  EXPECT_EQ(host.luaCalls.back(), "refinesucceed");
+  EXPECT_EQ(host.luaArgs, std::vector<std::string>{weapon});
+}
+
 TEST_F(PlayItemTriggers, ItemsMeantToDropAtLogOffLieOnTheGroundWhenHeLeaves) {
   deaths.Def(kOffLineDrop, "下线掉落", 3);
   TPlayObject* p = OnMine("Leaver");
