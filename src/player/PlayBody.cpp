@@ -9,12 +9,16 @@
 #include "foundation/Clock.h"
 #include "foundation/globals/TimeHelpers.h"
 #include "foundation/records/UserItem.h"
+#include "foundation/Log.h"
 #include "items/body/Body.h"
+#include "items/defs/Item.h"
 #include "items/exabil/ExAbil.h"
 #include "items/suit/Suit.h"
 #include "foundation/globals/SysVars.h"
 #include "foundation/wire/HUtil32.h"
+#include "foundation/wire/idents/ServerIdents.h"
 #include "player/PlayObject.h"
+#include "player/items/PlayItemUtil.h"
 #include "player/use/PlayDiyMsg.h"
 #include "player/use/PlayUseTexts.h"
 
@@ -35,8 +39,11 @@ struct TPlayBody final : IBodyOwner {
     return player->GetSysVal(nIdx);
   }
   void SendUpdateItem(const TUserItem& item) override { player->SendUpdateItem(item, 0); }
-  void SendDelItems(const TUserItem& item, std::int32_t nType, bool, std::int32_t) override {
+  void SendDelItems(const TUserItem& item, std::int32_t nType, bool withHint, std::int32_t) override {
     player->SendDelItems(item, nType);
+    // An item worn down to nothing: the owner is told which one is gone.
+    if (const TItem* std = withHint ? TBody::StdOf(&item) : nullptr)
+      player->SysMsgEx(StrFormat("《%s》持久力变0，已消失。", std->Name.c_str()), c_Red, t_Hint, 0);
   }
   void SendAbility() override { player->SendAbility(false); }
   void FeatureChanged(std::int32_t nKind, std::int64_t nValue) override {
@@ -45,8 +52,19 @@ struct TPlayBody final : IBodyOwner {
   void SysMsg(const std::string& sMsg, std::int32_t color, std::int32_t type) override {
     player->SysMsgEx(sMsg, color, type, 0);
   }
-  void SysMsgColor(const std::string& sMsg, std::int32_t fColor, std::int32_t /*bColor*/) override {
-    player->SysMsgEx(sMsg, fColor, t_Hint, 0);
+  // The coloured form: the text in the text and background colours given
+  // (palette numbers). A hero's line goes to its master in the plain form.
+  void SysMsgColor(const std::string& sMsg, std::int32_t fColor, std::int32_t bColor) override {
+    if (player->CheckHero()) {
+      player->SysMsgEx(sMsg, c_Red, t_Hint, 0);
+      return;
+    }
+    if (sMsg.empty() || player->IsNonePlayObject() || player->IsDummyObject() || player->OffLine()) return;
+    nlohmann::ordered_json j;
+    j["Msg"] = sMsg;
+    j["FColor"] = fColor;
+    j["BColor"] = bColor;
+    player->SendDefMessage(SM_SYSMESSAGE, 0, 0, 0, 0, j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
   }
   void SysMsgHint(std::int32_t nId) override { player->SysMsgHint(nId); }
   void RecalcAbilitys() override { player->RecalcAbilitys(false); }
@@ -80,6 +98,13 @@ struct TPlayBody final : IBodyOwner {
   }
   bool FuncNpcCallByStop(const std::string& sLabel, const std::vector<std::string>& args) override {
     return player->FuncNpcCallStop(sLabel, args);
+  }
+  // A hero's label runs for its master (the player's script call routes a
+  // hero's labels there).
+  void MasterFuncNpcCall(const std::string& sLabel) override { player->FuncNpcCallEx(sLabel, {}); }
+  // The item goes to the label as scripts take an item object: its identity.
+  void FuncNpcCallItem(const std::string& sLabel, const TUserItem& item) override {
+    player->FuncNpcCallEx(sLabel, {ItemIdentText(item)});
   }
 };
 

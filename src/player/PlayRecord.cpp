@@ -19,6 +19,7 @@
 #include "items/body/Body.h"
 #include "items/bag/Bagt.h"
 #include "items/defs/Item.h"
+#include "items/instances/UseMakeIndex.h"
 #include "player/PlayObject.h"
 #include "player/PlayVar.h"
 #include "player/items/PlayItemUtil.h"
@@ -197,9 +198,13 @@ void TPlayObject::GetHumData(const THumDataInfo& rcd, int AType) {
   m_nSuckDamageLimit = ext.SuckDamageLimit;
   // A record whose extension is missing or damaged keeps its own version.
   FDataVer = std::max<std::int64_t>(ext.Version, d.DataVer);
+  // The spent make indexes by the registry's rule: this server's, each once.
   m_MakeIndexList.clear();
-  for (int i = 0; i < ext.sMakeIndexList.Count(); ++i)
-    if (auto* m = ext.sMakeIndexList.At<TSaveMakeIndexObj>(i)) m_MakeIndexList.emplace_back(m->MakeIndex, m->ServerID);
+  {
+    TUseMakeIndexSet kept;
+    TUseMakeIndexMgr().InitMakeIndex(kept, ext.sMakeIndexList, g_DataConfig->nServerId);
+    for (const TSaveMakeIndex& r : kept.m_UseMakeIndexList) m_MakeIndexList.emplace_back(r.MakeIndex, r.ServerID);
+  }
   m_nGold = GetMoneyList(g_GoldIndex);
 
   // The revival wait goes on across the logout.

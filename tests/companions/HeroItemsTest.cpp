@@ -489,4 +489,17 @@ TEST_F(HeroItems, PickUpTakesTheFirstOfTheListAndGoldReachesTheMaster) {
 }
 
 }  // namespace
+// A timed item the hero wears that runs out is announced to the master's
+// scripts with the hero's own label.
+TEST_F(HeroItems, AWornTimedItemThatRunsOutCallsTheMastersHeroLabel) {
+  Wear(U_HELMET, kTimed103Idx, 1000);
+  TUserItem* it = hero->Bodyt().Getpm_UseItems()[U_HELMET].get();
+  it->SetValue(46, 103);   // the timer kind it was put on with
+  it->SetAddValue(0, 1);   // one second left
+  host.gotos.clear();
+  EXPECT_TRUE(hero->Bodyt().CountDown(1, false));
+  EXPECT_EQ(hero->Bodyt().Getpm_UseItems()[U_HELMET], nullptr);
+  EXPECT_EQ(host.gotos, std::vector<std::string>{"@HeroItemExpired"});
+}
+
 }  // namespace quarn::test

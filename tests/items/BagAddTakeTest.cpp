@@ -224,12 +224,15 @@ TEST_F(BagAdd, TakeItemExAmuletsAndDeleters) {
   BagOwnerDouble o;
   TUserItem* s = o.Put(kPotion, 3);
   const std::string mi = s->GetsMakeIndex();
+  const std::string stackOf3 = UserItemAsString(s, true);
   EXPECT_TRUE(o.bag.TakeItemEx(mi, 1, "用"));
   EXPECT_EQ(s->GetnOverLap(), 2);
   EXPECT_TRUE(o.bag.TakeItemEx(mi, 3, "用"));
   EXPECT_EQ(o.bag.Count(), 0);
-  // Written after the take: the whole removal's record, then the caller's.
-  EXPECT_EQ(log.Reasons(), (std::vector<std::string>{"用:1", std::string(kDelByMakeIndex) + ":2", "用:2"}));
+  // The take's record first, showing the stack before the take; a whole
+  // removal then writes the deletion's record.
+  EXPECT_EQ(log.Reasons(), (std::vector<std::string>{"用:1", "用:2", std::string(kDelByMakeIndex) + ":2"}));
+  EXPECT_EQ(log.recs.at(0).sItemText, stackOf3);
   EXPECT_FALSE(o.bag.TakeItemEx(mi, 1, "用"));
 
   TUserItem* am = o.Put(kAmulet);

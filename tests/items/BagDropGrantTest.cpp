@@ -154,12 +154,33 @@ TEST_F(BagDrop, StackSplitsRemaindersAndAFailedGroundDrop) {
   OnGround(o);
   TUserItem* s = o.Put(kStack20, 10);
   const std::string mi = s->GetsMakeIndex();
+  const std::int64_t entryMakeIndex = s->GetMakeIndex();
+  const std::string entryObject = s->FStru.ToAnsiString();
   std::vector<std::pair<std::string, std::string>> del;
-  o.bag.DropItem(nullptr, false, del, false);
+  {
+    // 4 of the 10 pieces fall (the draw of the dropped count), whatever the
+    // generator's state: the test does not lean on the tests before it.
+    struct ScriptedDraws {
+      ScriptedDraws() { SetGameRandomDraws([](std::int32_t n) { return n == 10 ? 3 : -1; }); }
+      ~ScriptedDraws() { SetGameRandomDraws({}); }
+    } draws;
+    o.bag.DropItem(nullptr, false, del, false);
+  }
   ASSERT_EQ(del.size(), 1u);
   ASSERT_EQ(o.bag.Count(), 1);
   TUserItem* rest = o.bag.GetItemByIndex(0);
   EXPECT_NE(rest->GetsMakeIndex(), mi);  // a new make index
+  // The split's record: the entry's make index, the new instance's count,
+  // text make index and text.
+  const TItemLogRec* split = nullptr;
+  for (const TItemLogRec& r : log.recs)
+    if (r.nIdent == LOG_Split) split = &r;
+  ASSERT_NE(split, nullptr);
+  EXPECT_EQ(split->nMakeIndex, entryMakeIndex);
+  EXPECT_EQ(split->nCount, rest->GetnOverLap());
+  EXPECT_EQ(split->sReason, "拆分出物品ID为 " + std::to_string(rest->GetMakeIndex()));
+  EXPECT_EQ(split->sMakeIndex, rest->GetsMakeIndex());
+  EXPECT_EQ(split->sItemText, UserItemAsString(rest, true));
   std::int32_t c = 0;
   TCellItem* g = nullptr;
   for (int x = 8; x <= 12 && !g; ++x)
@@ -167,7 +188,16 @@ TEST_F(BagDrop, StackSplitsRemaindersAndAFailedGroundDrop) {
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(g->Count + rest->GetnOverLap(), 10);
   EXPECT_EQ(o.client.back(), "add:" + rest->GetsMakeIndex());
-  EXPECT_EQ(o.calls.back(), "@AddBag|" + rest->GetsMakeIndex());
+  // The front hooks and "@AddBag" get the instance as scripts take an item
+  // object: its identity.
+  int fronts = 0;
+  for (const std::string& c : o.calls)
+    if (c.rfind("@dropitemfront", 0) == 0) {
+      ++fronts;
+      EXPECT_EQ(c.find("|" + entryObject + "|"), c.find('|')) << c;
+    }
+  EXPECT_EQ(fronts, 2);
+  EXPECT_EQ(o.calls.back(), "@AddBag|" + rest->FStru.ToAnsiString());
 
   // The ground refuses and the bag is full: the stack keeps its dropped
   // pieces, the rest lies... nowhere, so it stays in the bag: never lost.

@@ -1,6 +1,9 @@
 // The player's worn equipment feeds the ability passes: completed suits and
 // item extras reach the ability block through the player.
+#include <nlohmann/json.hpp>
+
 #include "PlayerTestKit.h"
+#include "foundation/wire/idents/ServerIdents.h"
 #include "foundation/records/UserItem.h"
 #include "foundation/wire/GameMsgObjs.h"
 #include "items/body/Body.h"
@@ -38,6 +41,7 @@ class PlayBody : public PlayerTest {
     a.nValue = 7;
     s.Attribute = {a};
     s.Special = {3};
+    s.Prompt = "250/7|套装已激活";
     suits->g_SuitList.push_back(s);
     suits->IndexKitNames();
     SetSuitTables(suits);
@@ -70,6 +74,28 @@ TEST_F(PlayBody, SuitsAndItemExtrasReachTheAbilityBlock) {
   EXPECT_EQ(ab.GetAbilValue(10), ac + 7);
   EXPECT_EQ(ab.GetAbilValue(11), id11 + 4);
   EXPECT_TRUE(p->BodyPowers().m_boTeleport);  // special 3
+}
+
+// The prompt of a suit that comes on names its own text and background
+// colours; the client gets the line in exactly those.
+TEST_F(PlayBody, ASuitPromptKeepsTheColoursItNames) {
+  TPlayObject* p = MakePlayer();
+  auto it = std::make_unique<TUserItem>();
+  it->SetwIndex(kSuitDress);
+  it->SetMakeIndex(78);
+  it->SetsMakeIndex("0_78");
+  it->SetDura(1000);
+  it->DuraMax = 1000;
+  p->Bodyt().Getpm_AllUseItems()[U_DRESS] = std::move(it);
+  gate.Clear();
+  p->Bodyt().Suit().CalAbil();
+  std::vector<nlohmann::json> lines;
+  for (const TSentMsg& m : gate.Sent())
+    if (m.head.Ident == SM_SYSMESSAGE) lines.push_back(nlohmann::json::parse(m.body, nullptr, false));
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].value("Msg", ""), "套装已激活");
+  EXPECT_EQ(lines[0].value("FColor", -1), 250);
+  EXPECT_EQ(lines[0].value("BColor", -1), 7);
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 // The character record: GetHumData then MakeSaveRcd gives the record back,
 // with the data version one higher.
+#include <utility>
+#include <vector>
+
 #include "PlayerTestKit.h"
+#include "config/ConfigStore.h"
 #include "items/bag/Bagt.h"
 #include "foundation/Clock.h"
 #include "foundation/TextCoding.h"
@@ -47,7 +51,7 @@ std::string MakeExtension(std::int64_t version, int bagCount = 5) {
   ext.MagicList.Add(std::move(mag));
   auto mk = std::make_unique<TSaveMakeIndexObj>();
   mk->MakeIndex = 99;
-  mk->ServerID = 4;
+  mk->ServerID = 0;  // this server's
   ext.sMakeIndexList.Add(std::move(mk));
   ext.UpgradeObj->UpgradeMaxDC = 6;
   ext.HighGold = 11;
@@ -219,6 +223,35 @@ TEST_F(PlayRecord, NamesAreCutAtAWholeCharacterAndNoRevivalSavesZero) {
   EXPECT_EQ(out.Data.SysVar[kSysValRevival], 0u);
   // The long status time saturates at the record's room.
   EXPECT_EQ(out.Data.wStatusTimeArr[49], 65535);
+}
+
+// The spent make indexes come back as this server keeps them: another
+// server's records are dropped at the login here, a repeated one is kept once.
+TEST_F(PlayRecord, OnlyThisServersSpentMakeIndexesStayEachOnce) {
+  struct ServerIdGuard {
+    ServerIdGuard() { g_DataConfig.Modify([](TGameConfig& c) { c.nServerId = 3; }); }
+    ~ServerIdGuard() { g_DataConfig.Modify([](TGameConfig& c) { c.nServerId = 0; }); }
+  } server3;
+  THumanDBExtObj ext;
+  ext.Initiailize();
+  for (auto [mi, server] : {std::pair{7, 3}, std::pair{8, 4}, std::pair{7, 3}, std::pair{9, 3}}) {
+    auto o = std::make_unique<TSaveMakeIndexObj>();
+    o->MakeIndex = static_cast<std::uint64_t>(mi);
+    o->ServerID = server;
+    ext.sMakeIndexList.Add(std::move(o));
+  }
+  THumDataInfo in = MakeRecord(1);
+  in.Data.AppendString = ext.asstring(true);
+  TPlayObject* p = MakePlayer();
+  p->GetHumData(in, 1);
+  THumDataInfo out;
+  ASSERT_TRUE(p->MakeSaveRcd(out));
+  THumanDBExtObj saved;
+  saved.ReadString(out.Data.AppendString, true);
+  std::vector<std::pair<std::uint64_t, std::int32_t>> got;
+  for (int i = 0; i < saved.sMakeIndexList.Count(); ++i)
+    if (auto* m = saved.sMakeIndexList.At<TSaveMakeIndexObj>(i)) got.emplace_back(m->MakeIndex, m->ServerID);
+  EXPECT_EQ(got, (std::vector<std::pair<std::uint64_t, std::int32_t>>{{7, 3}, {9, 3}}));
 }
 
 TEST_F(PlayRecord, AnEmptyOrDamagedExtensionLeavesEmptyLists) {

@@ -5,6 +5,7 @@
 #include "foundation/globals/Counters.h"
 #include "foundation/globals/ProcessGlobals.h"
 #include "foundation/records/UserItem.h"
+#include "items/bag/BagOwner.h"
 #include "items/bag/Bagt.h"
 #include "items/defs/ItemManager.h"
 #include "world/abil/MyAbil.h"
@@ -14,6 +15,8 @@ namespace quarn {
 
 namespace {
 const char* TrueFalse(bool b) { return b ? "True" : "False"; }
+// An item handed to a script label as an object: its identity text.
+std::string ItemObjectArg(const TUserItem& item) { return item.FStru.ToAnsiString(); }
 }  // namespace
 
 void TBagt::ForceAppend(std::unique_ptr<TUserItem> item) {
@@ -73,9 +76,12 @@ void TBagt::DropItem(TBaseObject* ItemOfCreat, bool boDropall,
       const std::int64_t emi = e->GetMakeIndex();
       if (m_baseObj->FuncNpcCallByStop("@PickUpDropItemEX", {TrueFalse(boDropall), s->Name, mi})) continue;
       if (FindEntry(e, emi) == kNoEntry) continue;
-      if (m_baseObj->FuncNpcCallByStop("@dropitemfrontex", {mi, s->Name, "1"})) continue;
+      // The two front hooks get the instance itself (its identity, as
+      // scripts take an item object).
+      if (m_baseObj->FuncNpcCallByStop("@dropitemfrontex", {ItemObjectArg(*e), s->Name, "1"})) continue;
       if (FindEntry(e, emi) == kNoEntry) continue;
-      if (m_baseObj->FuncNpcCallByStop("@dropitemfront" + std::to_string(s->nIdx), {mi, s->Name, "1"})) break;
+      if (m_baseObj->FuncNpcCallByStop("@dropitemfront" + std::to_string(s->nIdx), {ItemObjectArg(*e), s->Name, "1"}))
+        break;
       if (FindEntry(e, emi) == kNoEntry) continue;
       const std::int32_t c = StackPieces(e->GetnOverLap());
       e->SetnOverLap(c);
@@ -90,9 +96,19 @@ void TBagt::DropItem(TBaseObject* ItemOfCreat, bool boDropall,
       if (rest > 0) {
         auto r = std::make_unique<TUserItem>();
         r->SplitFrom(*e, GetItemNumberEx(self->m_sUserID), rest, cfg->nServerId);
-        if (s->btRecordLog != 0)
-          LogItem(LOG_Split, *r, e->GetwIndex(), StackPieces(r->GetnOverLap()),
-                  "拆分出物品ID为 " + std::to_string(r->GetMakeIndex()), r->GetsMakeIndex(), nullptr);
+        if (s->btRecordLog != 0) {
+          // The split's record names the entry it came from and shows the new instance.
+          TItemLogRec rec;
+          rec.nIdent = LOG_Split;
+          rec.Actor = self;
+          rec.nMakeIndex = static_cast<std::int32_t>(emi);
+          rec.nItemIdx = e->GetwIndex();
+          rec.nCount = StackPieces(r->GetnOverLap());
+          rec.sReason = "拆分出物品ID为 " + std::to_string(r->GetMakeIndex());
+          rec.sMakeIndex = r->GetsMakeIndex();
+          rec.sItemText = UserItemAsString(r.get(), true);
+          WriteItemLog(rec);
+        }
         rests.push_back(std::move(r));
       }
       bool dropped = false;
@@ -124,7 +140,7 @@ void TBagt::DropItem(TBaseObject* ItemOfCreat, bool boDropall,
     TUserItem* raw = r.get();
     if (AddItemEx(r)) {
       m_baseObj->SendAddItem(*raw, -1, 0);
-      m_baseObj->FuncNpcCall("@AddBag", {raw->GetsMakeIndex()});
+      m_baseObj->FuncNpcCall("@AddBag", {ItemObjectArg(*raw)});
       continue;
     }
     // No room (a ground drop failed and kept its entry): the pieces lie at

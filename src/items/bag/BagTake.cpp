@@ -228,21 +228,17 @@ bool TBagt::TakeItemEx(const std::string& avMakeIndex, std::int32_t nCount, TBas
   }
   const TItem* s = TakeStdOf(*p);
   const std::int32_t pieces = StackPieces(p->GetnOverLap());
-  const std::int64_t logCount = std::max(1, std::min(nCount, pieces));
+  // The take's record comes first and shows the stack as it was; a whole
+  // removal then writes the deletion's own record.
+  if (s && s->btRecordLog != 0)
+    LogItem(LOG_Npc_HuiShou, *p, p->GetwIndex(), std::max(1, std::min(nCount, pieces)), sLog, p->GetsMakeIndex(),
+            OperateObj);
   if (nCount < pieces) {
     p->SetnOverLap(pieces - nCount);
     m_baseObj->SendUpdateItem(*p, 0);
-    if (s && s->btRecordLog != 0)
-      LogItem(LOG_Npc_HuiShou, *p, p->GetwIndex(), logCount, sLog, p->GetsMakeIndex(), OperateObj);
     return true;
   }
-  std::unique_ptr<TUserItem> gone;
-  if (!DelItem1(avMakeIndex, 0, true, std::string(), 0, false, opflag, kDelByMakeIndex, &gone) || !gone)
-    return false;
-  if (s && s->btRecordLog != 0)
-    LogItem(LOG_Npc_HuiShou, *gone, gone->GetwIndex(), logCount, sLog, gone->GetsMakeIndex(), OperateObj);
-  DisPoseUserItem(gone, true);
-  return true;
+  return DelItem1(avMakeIndex, 1, true, std::string(), 0, true, opflag, kDelByMakeIndex);
 }
 
 bool TBagt::UseAmulet(std::int32_t nCount, const std::string& lvMakeIndex) {

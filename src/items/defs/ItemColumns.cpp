@@ -1,8 +1,8 @@
 #include "items/defs/ItemColumns.h"
 
-#include <ctime>
 #include <stdexcept>
 
+#include "foundation/Clock.h"
 #include "foundation/TextCoding.h"
 #include "foundation/wire/HUtil32.h"
 #include "items/defs/Item.h"
@@ -149,15 +149,7 @@ std::uint32_t ReadDateRequirement(const std::string& text) {
   if (y < 1 || y > 9999 || mo < 1 || mo > 12 || d < 1 ||
       d > kDays[mo - 1] + ((mo == 2 && leap) ? 1 : 0) || h < 0 || h > 23 || mi < 0 || mi > 59)
     throw std::runtime_error("'" + text + "' is not a valid date and time");
-  std::tm tm{};
-  tm.tm_year = y - 1900;
-  tm.tm_mon = mo - 1;
-  tm.tm_mday = d;
-  tm.tm_hour = h;
-  tm.tm_min = mi;
-  tm.tm_isdst = -1;
-  std::time_t t = std::mktime(&tm);
-  return static_cast<std::uint32_t>(static_cast<std::int64_t>(t));
+  return static_cast<std::uint32_t>(LocalToUnix(y, mo, d, h, mi));
 }
 
 void ReadReservedColumn(const std::string& text, std::int32_t number, TItem& it) {

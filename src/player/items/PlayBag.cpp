@@ -56,6 +56,10 @@ struct TPlayBag final : IBagOwner {
     player->SendAddItem(item, nWhere, nType);
   }
   void SaveToBagItem(const TUserItem& item) override { player->SaveToBagItem(item); }
+  // Entries laid into the current trade offer or shown on the stall: the
+  // count-takers, the timers and the index counts pass them over.
+  bool CheckDealItem(const TUserItem& item) override { return player->CheckDealItem(item.GetsMakeIndex()); }
+  bool IsStallItem(const TUserItem& item) override { return player->IsStallItem(&item); }
   void IniPickDropInfo(const TUserItem& item, const TItem& std) override { player->IniPickDropInfo(&item, &std); }
   void SetLinkPickItem(const TUserItem* item) override { player->setm_LinkPickItem(const_cast<TUserItem*>(item)); }
   void SetExpiredItemName(const std::string& name) override { player->m_sExpiredItemName = name; }

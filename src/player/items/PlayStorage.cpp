@@ -434,7 +434,8 @@ void TPlayObject::RunItemSecond(Tick now) {
     bag.SetBoNeedCheckBag(false);
     bag.CheckCountDownItems();
   }
-  if (bag.BoBagCountDown()) bag.CountDown(1, false);
+  // A bag item that ran out changes what the player carries.
+  if (bag.BoBagCountDown() && bag.CountDown(1, false)) SetRecal();
   if (m_BoCheckStore) {
     m_BoCheckStore = false;
     CheckStorageCountDownItems();
@@ -467,6 +468,12 @@ bool OpTakeBackStorageItem(TPlayObject& p, TProcessMessage& m) {
 
 void StepItemSecond(TPlayObject& p) { p.RunItemSecond(GetTickCount64()); }
 
+// The items meant to drop when their owner leaves the game go to the ground
+// while the player still stands on his map.
+void StepOffLineDrops(TPlayObject& p) {
+  if (!p.CheckHero()) p.Bagt().DropItemOfOffLine();
+}
+
 }  // namespace
 
 void InstallPlayerStorageRows() {
@@ -475,6 +482,7 @@ void InstallPlayerStorageRows() {
   RegisterPlayOperate(CM_USERTAKEBACKSTORAGEITEM, "CM_USERTAKEBACKSTORAGEITEM", &OpTakeBackStorageItem);
   RegisterPlayOperate(CM_USERTAKEBACKSTORAGEITEM_NEW, "CM_USERTAKEBACKSTORAGEITEM_NEW", &OpTakeBackStorageItem);
   RegisterPlayStep(TPlayStepKind::Run, "bag and warehouse countdown", &StepItemSecond);
+  RegisterPlayStep(TPlayStepKind::LogonOut, "bag items that drop at log-off", &StepOffLineDrops);
 }
 
 }  // namespace quarn

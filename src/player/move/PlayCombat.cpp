@@ -8,6 +8,11 @@
 #include "config/ConfigStore.h"
 #include "foundation/Log.h"
 #include "foundation/wire/idents/ObjectIdents.h"
+#include "items/bag/Bagt.h"
+#include "items/body/Body.h"
+#include "items/defs/Item.h"
+#include "items/defs/ItemManager.h"
+#include "items/mining/PileStoneMgr.h"
 #include "player/PlayObject.h"
 #include "world/abil/MyAbil.h"
 #include "world/creature/CombatCommon.h"
@@ -24,6 +29,22 @@ constexpr std::int32_t kHitPower = 3, kHitLong = 4, kHitWide = 5, kHitFire = 7;
 constexpr std::uint64_t kCbNoAttack = 4;
 // The map event that a blow raises.
 constexpr std::int32_t kHitMapEvent = 3;
+// The weapon shape of a pick.
+constexpr std::uint32_t kPickShape = 7;
+
+// A blow with a pick at a cell that cannot be walked into digs (the mine
+// decides by its map flags whether anything comes of it).
+void DigWithPick(TPlayObject& p) {
+  TPileStoneMgr* mines = PileStoneMgr();
+  const TItemMagange* items = ItemManager();
+  IBagOwner* owner = p.Bagt().Owner();
+  if (!mines || !items || !owner || !p.m_PEnvir || p.CheckHero()) return;
+  const TItem* weapon = items->GetItem(p.Bodyt().GetWeaponIndex());
+  if (!weapon || weapon->Shape != kPickShape) return;
+  std::int32_t x = 0, y = 0;
+  if (!p.GetFrontPosition(x, y) || p.m_PEnvir->CanWalk(x, y, false)) return;
+  mines->PileStones(*owner, p.Bagt(), x, y);
+}
 
 }  // namespace
 
@@ -85,6 +106,9 @@ std::int32_t TPlayObject::HitModeOf(std::int32_t wIdent) {
 bool TPlayObject::AttackDir(TBaseObject* target, std::int32_t wHitMode, std::uint8_t nDir) {
   if (HaveDebuff(1)) return false;
   m_btDirection = nDir;
+  // A refinement the weapon brought back from the smith is settled by the
+  // first blow struck with it.
+  Bodyt().CheckWeaponUpgrade();
   TBaseObject* t = combat::Live(target) ? target : nullptr;
   if (t == nullptr && m_PEnvir != nullptr) {
     std::int32_t x = 0, y = 0;
@@ -111,6 +135,7 @@ bool TPlayObject::AttackDir(TBaseObject* target, std::int32_t wHitMode, std::uin
     }
   }
   SendAttackMsg(RM_HIT, m_btDirection, m_nCurrX, m_nCurrY, 0, 0, mode);
+  DigWithPick(*this);
   FireWarriorMagic(t);
   return landed;
 }
