@@ -669,6 +669,42 @@ TEST_F(FrontEngineFixture, ALoginHeldBehindASaveWaitingForItsRetryIsNotTimedOut)
   EXPECT_EQ(users.opened[0]->HumanRcd.Data.DataVer, 7);
 }
 
+// The wait behind the save is granted once. A database server that takes
+// the save and loses it again and again (it keeps refusing it here; one
+// that accepts connections and drops them does the same) does not hold the
+// login for ever: from the save's first going out the load has its own
+// time-out, and the client may try again later.
+TEST_F(FrontEngineFixture, ALoginBehindASaveSentAgainAndAgainTimesOutOnce) {
+  test::FakeClock clock;  // before the link's thread starts
+  FrontEngineTestStopFirst stopFirst{front};
+  Start(5000, 1000);
+  test::CaptureLog log;
+  db.RefuseSaves(1000);
+  front->AddToSaveRcdList(Save("u1", 7));
+  ASSERT_TRUE(WaitFor([&] { return log.Contains("refused the save of u1; it is sent again"); }));
+  Load("acc", "u1");
+  ASSERT_TRUE(WaitFor([&] { return log.Contains(">>Login 4_3 Fail,In save list;acc u1", TLogChannel::Debug); }));
+  const auto refusals = [&] {
+    std::size_t n = 0;
+    for (const auto& l : log.Lines()) n += l.text.find("refused the save of u1") != std::string::npos;
+    return n;
+  };
+  // Each second the retry goes out and is refused again; the held login
+  // goes out behind it each time.
+  bool timedOut = false;
+  for (int s = 1; s <= 12 && !timedOut; ++s) {
+    const std::size_t refused = refusals();
+    clock.Advance(1000);
+    ASSERT_TRUE(WaitFor([&] {
+      timedOut = log.Contains(">>Login 4_1 Fail,Time out;acc u1", TLogChannel::Debug);
+      return timedOut || refusals() > refused;
+    })) << "second " << s;
+  }
+  EXPECT_TRUE(timedOut) << "the login was held past its time-out";
+  EXPECT_EQ(users.Opened(), 0u);
+  EXPECT_EQ(front->PendingLoads(), 0);
+}
+
 // A database server that acknowledges: more saves than the window holds all
 // arrive, each once, and all are done.
 TEST_F(FrontEngineFixture, ManyMoreSavesThanTheWindowAllArriveOnceWhenAcknowledged) {

@@ -227,7 +227,8 @@ std::int64_t TFrontEngine::RunDueIn() {
     // Held loads are looked at on every tick, except those behind a save
     // that has not gone out (the save's own wake-ups bring them on); sent
     // ones wait for their time-out.
-    const bool saveHeld = l->nReLoadCount >= 0 && l->boSaveHeld && SaveNotSentLocked(l->sUserID);
+    const bool saveHeld =
+        l->nReLoadCount >= 0 && l->boSaveHeld && !l->boSaveWaitOver && SaveNotSentLocked(l->sUserID);
     if (l->nReLoadCount >= 0 && !saveHeld) due.Now();
     else if (!(saveHeld && LinkReady())) due.Every(static_cast<Tick>(l->dwNewUserTick), m_Set.dwLoadTimeout);
   }
@@ -634,8 +635,8 @@ void TFrontEngine::ProcessLoads() {
     for (auto it = m_LoadHumTempList.begin(); it != m_LoadHumTempList.end();) {
       TLoadDBInfo& l = *it->second;
       // Behind a save that has not gone out, while the link is up: its
-      // time-out starts once the save is out.
-      if (l.boSaveHeld && l.nReLoadCount >= 0 && LinkReady() && SaveNotSentLocked(l.sUserID))
+      // time-out starts once the save is out (the first time only).
+      if (l.boSaveHeld && !l.boSaveWaitOver && l.nReLoadCount >= 0 && LinkReady() && SaveNotSentLocked(l.sUserID))
         l.dwNewUserTick = static_cast<std::int64_t>(now);
       if (now - static_cast<Tick>(l.dwNewUserTick) > m_Set.dwLoadTimeout || l.nReLoadCount > m_Set.nMaxReLoadCount) {
         dead.push_back(std::move(it->second));
@@ -676,9 +677,14 @@ void TFrontEngine::ProcessLoads() {
     // whose name is not checked needs no database server.
     if (!LinkReady() && !(l->boDummy && m_Set.boCheckDummyName)) continue;
     if (l->boSaveHeld) {
-      // Its time-out starts now that nothing stands before it.
+      // Its time-out starts now that nothing stands before it; once only,
+      // or a database server that takes the save and drops the connection
+      // (or refuses it) again and again would hold the login for ever.
       l->boSaveHeld = false;
-      l->dwNewUserTick = static_cast<std::int64_t>(GetTickCount64());
+      if (!l->boSaveWaitOver) {
+        l->boSaveWaitOver = true;
+        l->dwNewUserTick = static_cast<std::int64_t>(GetTickCount64());
+      }
     }
     OutDebugLogF(">>Login 4 登陆;%s %s", l->sAccount.c_str(), l->sUserID.c_str());
     if (l->boDummy) {

@@ -52,6 +52,10 @@ struct TLoadDBInfo {
   std::uint8_t btClientTypeH5 = 0;
   bool boOpenCharge = false;
   bool boSaveHeld = false;  // waits for a save of the character to go out
+  // Its save has gone out once: from then on the wait behind it no more
+  // holds the load's own time-out (a save sent again after a lost
+  // connection or a refusal grants the load no new one).
+  bool boSaveWaitOver = false;
 };
 
 // A loaded character waiting for the main loop to create the player.
