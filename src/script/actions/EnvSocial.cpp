@@ -450,6 +450,13 @@ void GetMaster(TNormNpc& npc, IScriptPlayer* p, const Info&) {
   }
 }
 
+// Whether any live creature (a monster or an NPC too) stands on the cell
+// in front: the separations tell "nobody there" from "no player there".
+bool SomeoneInFront(TPlayObject& po) {
+  TBaseObject* c = po.GetPoseCreate(true);
+  return c && ValidCret(c) && !c->m_boGhost;
+}
+
 void NoEffect(TNormNpc&, IScriptPlayer*, const Info&) {}
 
 bool FacingEachOther(TPlayObject& a, TPlayObject& b) {
@@ -469,7 +476,7 @@ void UnMarry(TNormNpc& npc, IScriptPlayer* p, const Info& info) {
   }
   IWorldPlayer* fw = p->PosePlayer();
   TPlayObject* f = fw ? fw->AsPlayObject() : nullptr;
-  if (!fw) {
+  if (!SomeoneInFront(*po)) {
     RunLabel(npc, po, "@UnMarryCheckDir");
   } else if (info.sParam1.empty()) {
     if (!f) {
@@ -526,7 +533,7 @@ void UnMaster(TNormNpc& npc, IScriptPlayer* p, const Info& info) {
   }
   IWorldPlayer* fw = p->PosePlayer();
   TPlayObject* f = fw ? fw->AsPlayObject() : nullptr;
-  if (!fw) {
+  if (!SomeoneInFront(*po)) {
     RunLabel(npc, po, "@UnMasterCheckDir");
   } else if (info.sParam1.empty()) {
     if (!f) {

@@ -108,7 +108,7 @@ void ActtionOfDELATTLIST(TNormNpc&, IScriptPlayer* player, const TQuestActionInf
 namespace {
 
 constexpr std::int32_t kCustomGroupMax = 9;
-constexpr std::size_t kCustomTitleMax = 300;
+constexpr std::size_t kCustomTitleMax = 300;  // characters, not bytes
 constexpr std::int32_t kCustomMarkValue = 18;  // added value 18: the item carries custom values
 
 // The item of a position: -1 the linked item, 0..maxSlot a worn item; only
@@ -130,6 +130,13 @@ bool CustomGroupOk(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo&
                         ")的属性操作",
                     info, sCmd);
   return false;
+}
+
+// The number of characters of a UTF-8 text.
+std::size_t CustomChars(const std::string& s) {
+  std::size_t n = 0;
+  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+  return n;
 }
 
 void CustomStore(TPlayObject& p, const std::string& name, const std::string& text) {
@@ -238,7 +245,7 @@ void ActionOfCHANGECUSTOMITEMTEXT(TNormNpc&, IScriptPlayer* player, const TQuest
   TPlayObject* p = ActPlayer(player);
   if (!p || IsKuaFu()) return;
   const std::string title = info.sParam2 == "-1" || info.nParam2 == -1 ? std::string() : info.sParam2;
-  if (title.size() > kCustomTitleMax) return;
+  if (CustomChars(title) > kCustomTitleMax) return;
   TUserItem* it = CustomItem(*p, info.nParam1, 149, true);
   if (!it) return;
   g_ItemExAbil().ChangeTitle(*it, title, static_cast<std::int32_t>(info.nParam3));

@@ -26,6 +26,7 @@
 #include "world/abil/MyAbil.h"
 #include "world/creature/BaseObject.h"
 #include "world/creature/CreatureServices.h"
+#include "world/maps/Envir.h"
 
 namespace quarn {
 
@@ -59,7 +60,7 @@ void RebirthLog(TNormNpc& npc, TPlayObject& p) {
   }
   const std::string memo = NpcMemoReason(npc);
   const std::size_t bar = memo.find('|');
-  const std::string text = "NPC调整 " + (p.m_PEnvir ? p.m_sMapName : std::string()) + "(" + p.m_sMapName + ")|" +
+  const std::string text = "NPC调整 " + (p.m_PEnvir ? p.m_PEnvir->sMapDesc : std::string()) + "(" + p.m_sMapName + ")|" +
                            (bar == std::string::npos ? std::string() : memo.substr(bar + 1));
   log.LogAct(p, kRebirthLogAct, {p.m_nCurrX, p.m_nCurrY, p.m_btReLevel, 0, 0}, text);
 }

@@ -139,9 +139,11 @@ void ActionOfTimer(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo&
   p->SendMerchantSayMsg(&npc, npc.m_nIdx, JsonText(j));
 }
 
-void ActionOfPlayEffect(TNormNpc&, IScriptPlayer* player, const TQuestActionInfo& a) {
-  if (TPlayObject* p = DispatchPlayOf(player))
-    p->AddPeopleEffect(a.sParam1, static_cast<std::int32_t>(a.nParam2), static_cast<std::int32_t>(a.nParam3),
+// On the line's subject: the monster of the target word "M" while it
+// lives, else the player.
+void DoPlayEffect(TNpcActionCtx& ctx, TQuestActionInfo& a) {
+  if (TBaseObject* o = DispatchSubject(ctx))
+    o->AddPeopleEffect(a.sParam1, static_cast<std::int32_t>(a.nParam2), static_cast<std::int32_t>(a.nParam3),
                        static_cast<std::int32_t>(a.nParam4), static_cast<std::int32_t>(a.nParam5), a.nParam6 > 0);
 }
 
@@ -232,7 +234,7 @@ void RegisterClientActions() {
   RegisterNpcAction(602, &ActionOfRedDot);
   RegisterNpcAction(643, &ActionOfTaskTopShow);
   RegisterNpcAction(318, &ActionOfTimer);
-  RegisterNpcAction(396, &ActionOfPlayEffect);
+  RegisterNpcActionEx(396, &DoPlayEffect);
   RegisterNpcAction(31, &ActionOfClearPlayEffect);
   RegisterNpcAction(522, &ActionOfScrEffectClient);
   RegisterNpcAction(524, &ActionOfDelEffectClient);

@@ -10,6 +10,7 @@
 #include "config/ConfigStore.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
+#include "foundation/TextCoding.h"
 #include "foundation/globals/CombatHelpers.h"
 #include "foundation/globals/Counters.h"
 #include "foundation/globals/TimeHelpers.h"
@@ -42,7 +43,7 @@ constexpr std::uint8_t kThrowLyDropGm = 1;   // ditGM
 constexpr std::uint8_t kThrowLyDropNpc = 2;  // ditNpc
 constexpr std::int32_t kThrowDropTypeSys = 6;      // ditSys
 constexpr std::int32_t kThrowStdModeRandomLooks = 45;
-constexpr std::size_t kThrowNameMax = 40;
+constexpr std::size_t kThrowNameMax = 40;  // bytes of the game's code page
 constexpr std::int64_t kThrowMaxCount = 1000;  // one command puts at most this many on a map
 
 // The name without its trailing digits (the dropper shown in the notice).
@@ -94,8 +95,7 @@ void ActionOfThrowItem(TNormNpc&, IScriptPlayer* player, const TQuestActionInfo&
     cell->ItemObj->CloneFrom(&made);
     std::string shown = GetItemName(made);
     if (shown.empty()) shown = def->Name;
-    if (shown.size() > kThrowNameMax) shown.resize(kThrowNameMax);
-    cell->Name = shown;
+    cell->Name = std::string(CutGbk(shown, kThrowNameMax));
     cell->nID = GetMapItemNumber();
     cell->Looks = def->Looks;
     if (def->StdMode == kThrowStdModeRandomLooks)

@@ -9,6 +9,9 @@
 #include "foundation/files/SideLists.h"
 #include "script/actions/EnvSocial.h"
 #include "script/dispatch/DispatchParts.h"
+#include "script/npc/NpcTestKit.h"
+#include "world/MapTestKit.h"
+#include "world/creature/AnimalObject.h"
 #include "world/creature/CreatureServices.h"
 #include "world/thread/WorldSubsystems.h"
 
@@ -189,6 +192,41 @@ TEST_F(EnvSocialTest, ForcedDivorceAndReleaseOfAMaster) {
   Line(p, 278, {"REQUESTUNMASTER", "FORCE"});
   EXPECT_TRUE(lists.UnForceMasterList().Contains("Gone"));
   EXPECT_NE(dir.Read("Envir/UnForceMaster.txt").find("Gone"), std::string::npos);
+}
+
+// What stands in front decides the separation labels: nobody there asks
+// the player to turn, a creature that is no player is the wrong partner.
+TEST_F(EnvSocialTest, SeparationsTellNobodyFromSomethingElseInFront) {
+  NpcTestCommands cmds;
+  TScript& block = AddBlock(npc);
+  for (const char* l : {"@UnMarryCheckDir", "@UnMarryTypeErr", "@UnMasterCheckDir", "@UnMasterTypeErr"})
+    AddPage(block, UpperAscii(l), {{{}, "", {quarn::test::Act(l)}}});
+  std::unique_ptr<TEnvirnoment> open = MakeOpenMap(20, 20, "T");
+  TPlayObject* p = Player("Wife");
+  p->m_PEnvir = open.get();
+  p->m_nCurrX = 5;
+  p->m_nCurrY = 5;
+  p->m_btDirection = 2;  // faces (6, 5)
+  p->m_sDearName = "Husband";
+  p->m_sMasterName = "Master";
+  Line(p, 258, {});
+  Line(p, 278, {});
+  EXPECT_EQ(cmds.done, (std::vector<std::string>{"@UnMarryCheckDir", "@UnMasterCheckDir"}));
+  cmds.done.clear();
+  TAnimalObject mon;
+  mon.m_wRaceServer = 50;
+  mon.m_sCharName = "Deer";
+  mon.m_PEnvir = open.get();
+  mon.m_nCurrX = 6;
+  mon.m_nCurrY = 5;
+  open->AddToMap(6, 5, OS_MOVINGOBJECT, &mon, 0);
+  Line(p, 258, {});
+  Line(p, 278, {});
+  open->DeleteFromMap(6, 5, OS_MOVINGOBJECT, &mon);
+  p->m_PEnvir = &map;
+  EXPECT_EQ(cmds.done, (std::vector<std::string>{"@UnMarryTypeErr", "@UnMasterTypeErr"}));
+  EXPECT_EQ(p->m_sMasterName, "Master");
+  EXPECT_FALSE(p->m_boStartUnMarry || p->m_boStartUnMaster);
 }
 
 }  // namespace

@@ -70,6 +70,28 @@ TEST_F(CustomValues, RefusalsWriteTheirLines) {
   EXPECT_FALSE(p->Vart().GetStringVal(602, "S2").empty()) << "a new group has its default title";
 }
 
+// The title limit counts characters: 300 Chinese characters are taken,
+// 301 are not, whatever their byte count.
+TEST_F(CustomValues, TitleLimitCountsCharacters) {
+  TPlayObject* p = Player();
+  TUserItem* w = Wear(p, 1, kActSword, 9700001);
+  auto repeat = [](const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  struct Case {
+    std::string title;
+    bool taken;
+  } cases[] = {{repeat("龙", 300), true}, {repeat("龙", 301), false}, {repeat("a", 300), true},
+               {repeat("a", 301), false}};
+  for (const Case& c : cases) {
+    g_ItemExAbil().ChangeTitle(*w, "old", 4);
+    Run(&ActionOfCHANGECUSTOMITEMTEXT, p, Line({"1", c.title, "4"}));
+    EXPECT_EQ(g_ItemExAbil().GetTitle(*w, 4) == c.title, c.taken) << c.title.size() << " bytes";
+  }
+}
+
 using AttList = ItemActionTest;
 
 TEST_F(AttList, RangesFlagsJobsAndTheRecalculation) {

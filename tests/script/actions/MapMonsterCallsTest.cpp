@@ -13,6 +13,7 @@
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "monsters/CarMonster.h"
+#include "script/dispatch/DispatchKit.h"
 #include "world/creature/CreatureDeathServices.h"
 #include "world/thread/PlayManager.h"
 
@@ -254,6 +255,28 @@ TEST_F(MapMonsterCalls, MonItemsRollTheKillLabelsMonsterLootForItsKiller) {
   OnWorld([&] { player->m_ParamBaseObjStru.Clear(); });
   ActOnA(kMonItemsEx, {"Deer", "3", "500"});
   EXPECT_TRUE(deaths.Rolls().empty());
+}
+
+// PLAYEFFECT with the target word "M" shows the effect on the monster the
+// player is engaged with, not on the player; without a target word on the
+// player.
+TEST_F(MapMonsterCalls, PlayEffectMarksTheChosenMonster) {
+  RegisterClientActions();
+  TBaseObject* mon = MonOnA("Mon", 8, 8);
+  ASSERT_NE(mon, nullptr);
+  OnWorld([&] { player->m_Otherbject = mon; });
+  LineOnA(396, {"spark", "0", "0", "1", "0", "0"}, "M");
+  ActOnA(396, {"glow", "0", "0", "1", "0", "0"});
+  std::string onMon, onPlayer;
+  OnWorld([&] {
+    onMon = mon->GetPeopleEffect(nullptr);
+    onPlayer = player->GetPeopleEffect(nullptr);
+    player->m_Otherbject = nullptr;
+  });
+  EXPECT_NE(onMon.find("spark"), std::string::npos) << onMon;
+  EXPECT_EQ(onMon.find("glow"), std::string::npos) << onMon;
+  EXPECT_EQ(onPlayer.find("spark"), std::string::npos) << onPlayer;
+  EXPECT_NE(onPlayer.find("glow"), std::string::npos) << onPlayer;
 }
 
 // RANGEHARM: the player hits the monsters of the square (target kind 2);

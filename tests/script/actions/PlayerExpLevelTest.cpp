@@ -7,6 +7,8 @@
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "magic/buff/Buff.h"
+#include "script/dispatch/DispatchParts.h"
+#include "script/npc/NpcScripts.h"
 #include "world/creature/CreatureServices.h"
 
 namespace quarn::test {
@@ -198,6 +200,24 @@ TEST_F(PlayerExpLevel, SetSuperChangeBounds) {
   EXPECT_EQ(p->m_btReLevel, 255);
   EXPECT_EQ(p->Abil().GetLevel(), 20);
   EXPECT_EQ(p->m_nBonusPoint, 6);
+}
+
+// The rebirth record: code 9999, the new rebirth level, and the text made
+// of the map's description, its name in brackets and the NPC's memo.
+TEST_F(PlayerExpLevel, RebirthRecordNamesTheMapDescription) {
+  std::vector<std::string> acts;
+  TScriptActLog log;
+  log.LogAct = [&](TPlayObject&, std::int32_t act, const std::vector<std::int64_t>& nums, const std::string& text) {
+    acts.push_back(std::to_string(act) + "|" + std::to_string(nums.at(2)) + "|" + text);
+  };
+  SetScriptActLog(log);
+  map->sMapDesc = "龙城";
+  NpcScripts(npc).m_sMemo = "memo";
+  TPlayObject* p = PlayerAt(10);
+  Run(&ActionOfReNewLevel, p, Line({"1", "0", "0"}));
+  Run(&ActionOfReNewLevelEX, p, Line({"+", "1"}));
+  SetScriptActLog({});
+  EXPECT_EQ(acts, (std::vector<std::string>{"9999|1|NPC调整 龙城(T)|memo", "9999|2|NPC调整 龙城(T)|memo"}));
 }
 
 TEST_F(PlayerExpLevel, UseBonusPointHalvesAndWholes) {

@@ -18,6 +18,9 @@
 namespace quarn::test {
 namespace {
 
+// 16 Chinese characters: 32 bytes in the game's code page, 48 in UTF-8.
+const std::string kLongName = "龙龙龙龙龙龙龙龙龙龙龙龙龙龙龙龙";
+
 // Records what the world thread did with each placed item.
 class ThrowSubsystems final : public LoaderSubsystems {
  public:
@@ -60,7 +63,8 @@ class ThrowItem : public LoaderWorld {
     LoaderWorld::SetUp();
     SetWorldSubsystems(&thrown);
     SetItemManager(&items);
-    WriteItemSheets(env, {Cells({{0, N(25)}, {1, S("Sword")}, {2, N(5)}})}, {Cells({{0, N(101)}, {1, S("Pill")}})});
+    WriteItemSheets(env, {Cells({{0, N(25)}, {1, S("Sword")}, {2, N(5)}}), Cells({{0, N(26)}, {1, S(kLongName)}, {2, N(5)}})},
+                    {Cells({{0, N(101)}, {1, S("Pill")}})});
     ASSERT_GE(items.LoadItemsDB(), 0);
     WriteMap("0");
     WriteText("Mapinfo.txt", "[0 A]\r\n");
@@ -137,6 +141,15 @@ TEST_F(ThrowItem, PostsEachItemToTheMapsThreadWithItsProtection) {
   Throw("0", "Nothing", "1", 1, 0, 0);
   Throw("0", "Pill", "1", 1, 0, 0);
   want.insert(want.end(), {"drop:Pill:1::101", "say:Hero|Pill|", "link:numbered"});
+  EXPECT_EQ(thrown.WaitCalls(want.size()), want);
+}
+
+// The ground name holds 40 bytes of the game's code page: a name of 16
+// Chinese characters lies on the ground whole (never cut inside a
+// character by its UTF-8 length).
+TEST_F(ThrowItem, AGroundNameKeepsItsWholeCharacters) {
+  Throw("0", kLongName, "1", 1, 0, 0);
+  const std::vector<std::string> want = {"drop:" + kLongName + ":1::26", "say:Hero|" + kLongName + "|", "link:numbered"};
   EXPECT_EQ(thrown.WaitCalls(want.size()), want);
 }
 
