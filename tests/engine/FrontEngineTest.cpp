@@ -669,14 +669,21 @@ TEST_F(FrontEngineFixture, ALoginHeldBehindASaveWaitingForItsRetryIsNotTimedOut)
   EXPECT_EQ(users.opened[0]->HumanRcd.Data.DataVer, 7);
 }
 
-// The wait behind the save is granted once. A database server that takes
-// the save and loses it again and again (it keeps refusing it here; one
-// that accepts connections and drops them does the same) does not hold the
-// login for ever: from the save's first going out the load has its own
-// time-out, and the client may try again later.
+// A database server that takes the save and loses it again and again (it
+// keeps refusing it here; one that accepts connections and drops them does
+// the same). The load that went out behind the save's first try is
+// answered before the retry lands: that older record never opens the
+// character. And the wait behind the save is granted once: from the save's
+// first going out the load has its own time-out, so the login is not held
+// for ever, and the client may try again later.
 TEST_F(FrontEngineFixture, ALoginBehindASaveSentAgainAndAgainTimesOutOnce) {
   test::FakeClock clock;  // before the link's thread starts
   FrontEngineTestStopFirst stopFirst{front};
+  // The stored record is older than the save: each answer to the load is
+  // put aside and the load asked again once the save is out.
+  THumData old = test::MakeHumRecord("u1", "acc", "u1");
+  old.DataVer = 1;
+  db.PutRecord(old);
   Start(5000, 1000);
   test::CaptureLog log;
   db.RefuseSaves(1000);
@@ -701,7 +708,7 @@ TEST_F(FrontEngineFixture, ALoginBehindASaveSentAgainAndAgainTimesOutOnce) {
     })) << "second " << s;
   }
   EXPECT_TRUE(timedOut) << "the login was held past its time-out";
-  EXPECT_EQ(users.Opened(), 0u);
+  EXPECT_EQ(users.Opened(), 0u) << "the character was opened on a record older than its save";
   EXPECT_EQ(front->PendingLoads(), 0);
 }
 

@@ -369,10 +369,17 @@ void TFrontEngine::DoLoadHumData(std::string_view body) {
   std::vector<std::unique_ptr<TLoadDBInfo>> foreign;
   {
     std::lock_guard<std::mutex> g(m_DBCriticalSection);
-    if (SaveNotSentLocked(recUser)) {
+    bool sentLater = false;
+    for (auto it = m_LoadHumTempList.lower_bound({recUser, std::string()});
+         !sentLater && it != m_LoadHumTempList.end() && it->first.first == recUser; ++it)
+      if (!it->second->boDummy && it->second->nReLoadCount < 0)
+        for (const TSaveInFlight& f : m_SaveInFlight)
+          if (f.Rcd->sUserID == recUser && f.nSeq > it->second->nSaveSeqAtLoad) sentLater = true;
+    if (sentLater || SaveNotSentLocked(recUser)) {
       // A save of the character waits to be sent again (refused, or lost
-      // with its connection): this record may be older than it. The load
-      // is asked for again once the save is out.
+      // with its connection), or went out again after the load did: this
+      // record may be older than it. The load is asked for again once the
+      // save is out.
       int n = 0;
       for (auto it = m_LoadHumTempList.lower_bound({recUser, std::string()});
            it != m_LoadHumTempList.end() && it->first.first == recUser; ++it)
@@ -696,6 +703,7 @@ void TFrontEngine::ProcessLoads() {
       }
       continue;
     }
+    l->nSaveSeqAtLoad = m_SaveSeq;
     LoadHumRcdFromDB(*l);
     l->nReLoadCount = -1;
   }

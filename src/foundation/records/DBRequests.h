@@ -56,6 +56,10 @@ struct TLoadDBInfo {
   // holds the load's own time-out (a save sent again after a lost
   // connection or a refusal grants the load no new one).
   bool boSaveWaitOver = false;
+  // The number of the last character save sent when its load went out: a
+  // save of the character sent after it (a retry, a resend after a lost
+  // connection) may reach the database server after the load was answered.
+  std::uint64_t nSaveSeqAtLoad = 0;
 };
 
 // A loaded character waiting for the main loop to create the player.
