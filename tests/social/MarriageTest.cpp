@@ -12,6 +12,7 @@
 #include "foundation/TextCoding.h"
 #include "items/body/Body.h"
 #include "items/exabil/ItemExAbil.h"
+#include "player/PlayFields.h"
 #include "social/mail/MailHandlers.h"
 #include "world/maps/Envir.h"
 #include "world/thread/WorldSubsystems.h"
@@ -476,6 +477,43 @@ TEST_F(MarriageTest, TheScriptBindsTheRingPlacedInTheItemBox) {
   EXPECT_EQ(Count(man, SM_TAKEON_OK), 1);
   marray->ActionOfTakeOnRing(*man, 1);
   EXPECT_EQ(HintsOf(man), Ids{33});  // bound already
+}
+
+// A worn item that cannot come off (here: the bag is full) keeps the slot:
+// the ring is not bound over it, and neither item is lost.
+TEST_F(MarriageTest, ARingIsNeverBoundOverAWornItemThatStaysOn) {
+  Couple();
+  ASSERT_TRUE(marray->ReqMarrayEX(man, woman));
+  std::unique_ptr<TUserItem> spare = Item(kSpareRingIdx, 7400);
+  man->Bodyt().InitBody(kRingSlot, *spare);
+  man->m_SysVal[kSysValBagSize] = 1;
+  Give(man, Item(kRingIdx, 7401));  // the bag's one cell
+  const std::string bagRing = KeyOf(man, 7401);
+  ASSERT_FALSE(bagRing.empty());
+  struct Case {
+    const char* what;
+    std::function<void()> bind;
+  };
+  const Case cases[] = {
+      {"the box ring of the script action",
+       [&] {
+         man->m_btAddBoxItemIndex = 2;
+         man->m_BoxItemArr[2] = Item(kRingIdx, 7402);
+         marray->ActionOfTakeOnRing(*man, 1);
+         ASSERT_NE(man->m_BoxItemArr[2], nullptr);
+         EXPECT_EQ(man->m_BoxItemArr[2]->GetwIndex(), kRingIdx);  // still in the box
+       }},
+      {"a bag ring", [&] { marray->TakeOnRing(*man, *man->Bagt().GetItems(bagRing)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.bind();
+    const TUserItem* worn = man->Bodyt().UseItem(kRingSlot);
+    ASSERT_NE(worn, nullptr);
+    EXPECT_EQ(worn->GetMakeIndex(), 7400);
+    EXPECT_FALSE(KeyOf(man, 7401).empty());
+    EXPECT_FALSE(Bound(man));
+  }
 }
 
 TEST_F(MarriageTest, TheRingConditions) {

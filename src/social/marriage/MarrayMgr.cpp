@@ -108,6 +108,13 @@ void MarriedLabels(TPlayObject& man, TPlayObject& woman) {
   OnPlayerThread(woman, [name = man.m_sCharName](TPlayObject& w) { w.FuncNpcCallEx(kMarriedLabel, {name}); });
 }
 
+// The ring slot still holds an item (one whose take-off was refused):
+// wearing a ring there would overwrite it and so destroy it.
+bool SlotHeld(TPlayObject& p) {
+  const TUserItem* worn = p.Bodyt().UseItem(kRingSlot);
+  return worn && worn->GetwIndex() > 0;
+}
+
 void RefShowNameThere(TPlayObject& p) {
   OnPlayerThread(p, [](TPlayObject& q) { q.RefShowName(); });
 }
@@ -550,7 +557,7 @@ bool TMarrayMgr::ReqMarrayEX(TPlayObject* man, TPlayObject* woman) {
 
 void TMarrayMgr::TakeOnRing(TPlayObject& p, TUserItem& item) {
   const TSPDRec rec = MarraySpdOf(p);
-  if (rec.Idx <= 0 || rec.MarryRingBind) return;
+  if (rec.Idx <= 0 || rec.MarryRingBind || SlotHeld(p)) return;
   const std::string makeIndex = item.GetsMakeIndex();
   p.Bodyt().InitBody(kRingSlot, item);
   p.Bagt().DelItem1(makeIndex, 0, true, std::string(), 0, false, 0, "TakeOnRing");
@@ -593,6 +600,7 @@ void TMarrayMgr::ActionOfTakeOnRing(TPlayObject& p, std::int32_t /*nId*/) {
   const TGameConfig* cfg = g_DataConfig.Get();
   if (cfg && cfg->boMRingJob && std->btJob != 0 && std->btJob != p.m_btJob) return MarrayHint(p, kHintRingJobBox);
   TakeOffRingR(p);
+  if (SlotHeld(p)) return;  // the worn item stayed on (it told the player why)
   // The box item is worn as it is (it is not in the bag: nothing to remove there).
   p.Bodyt().InitBody(kRingSlot, *it);
   BindWornRing(p, rec.Idx);
