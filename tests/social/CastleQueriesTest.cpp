@@ -2,6 +2,7 @@
 // the treasury with tax, deposits and withdrawals and their saving,
 // repairs, gate control, hiring, and the palace door over CM_OPENDOOR.
 #include "social/CastleKit.h"
+#include "social/SocialKit.h"
 #include "engine/startup/Placeholders.h"
 #include "foundation/globals/ProgramDir.h"
 #include "social/castle/CastleParts.h"
@@ -189,6 +190,26 @@ TEST_F(CastleQueriesTest, DepositsAndWithdrawals) {
   EXPECT_EQ(c->WithDrawalGolds(lead, 20), 1);
   EXPECT_EQ(lead->GetGoldNum(), 920u);
   EXPECT_EQ(c->m_nTotalGold, 30);
+}
+
+// Gold between the master and the treasury: the giving side's record is
+// saved before the taker's, so a stop between the two never leaves the
+// gold with both (the master's save is queued with the treasury file as it
+// was at that moment).
+TEST_F(CastleQueriesTest, ADepositSavesTheMasterBeforeTheTreasuryAndAWithdrawalAfter) {
+  TGUild* wolves = Guild("Wolves");
+  c->GetCastle(wolves, 0);
+  TPlayObject* lead = Leader(wolves, "Lead", 1000);
+  SaveRecorder saves([this] { return static_cast<std::size_t>(NewCastleGold()); });
+  ASSERT_EQ(c->ReceiptGolds(lead, 700), 1);
+  EXPECT_EQ(saves.users, (std::vector<std::string>{lead->m_sUserID}));
+  EXPECT_EQ(saves.at, (std::vector<std::size_t>{0}));  // the treasury written after the save
+  EXPECT_EQ(NewCastleGold(), 700);
+  ASSERT_EQ(c->WithDrawalGolds(lead, 200), 1);
+  EXPECT_EQ(saves.users, (std::vector<std::string>{lead->m_sUserID, lead->m_sUserID}));
+  EXPECT_EQ(saves.at, (std::vector<std::size_t>{0, 500}));  // the treasury written before the save
+  EXPECT_EQ(c->ReceiptGolds(lead, 10'000), -2);  // refused: nobody saved
+  EXPECT_EQ(saves.users.size(), 2u);
 }
 
 TEST_F(CastleQueriesTest, TheTreasurySurvivesARestart) {

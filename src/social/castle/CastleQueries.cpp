@@ -14,6 +14,7 @@
 #include "world/creature/BaseObject.h"
 #include "world/creature/CreatureServices.h"
 #include "world/maps/Envir.h"
+#include "world/thread/PlayManager.h"
 
 namespace quarn {
 
@@ -147,6 +148,9 @@ std::int32_t TUserCastle::ReceiptGolds(TPlayObject* player, std::int64_t nGold) 
   if (!cfg || static_cast<std::int64_t>(m_nTotalGold) + nGold > cfg->nCastleGoldMax) return -3;
   if (!player->DecGold(static_cast<std::uint64_t>(nGold), kCastleDepositReason)) return -2;
   m_nTotalGold += static_cast<std::int32_t>(nGold);
+  // The giving side is saved first, then the treasury: a stop between the
+  // two never leaves the gold with both.
+  TPlayManager::SaveAfterMove(player);
   SaveTreasury();  // gold held by the castle is never only in memory
   return 1;
 }
@@ -162,7 +166,8 @@ std::int32_t TUserCastle::WithDrawalGolds(TPlayObject* player, std::int64_t nGol
     m_nTotalGold += static_cast<std::int32_t>(nGold);
     return -3;
   }
-  SaveTreasury();
+  SaveTreasury();  // the giving side first, then the player
+  TPlayManager::SaveAfterMove(player);
   return 1;
 }
 
