@@ -10,6 +10,7 @@
 #include "foundation/wire/ExtMsgObjs.h"
 #include "foundation/wire/GameMsgObjs.h"
 #include "player/use/PlayUseBag.h"
+#include "world/thread/WorldSubsystems.h"
 
 namespace quarn::test {
 namespace {
@@ -88,6 +89,43 @@ TEST_F(PetManagerTest, UsingAnEggHatchesSummonsAndTakesTheItem) {
   EXPECT_EQ(UseBagFind(*owner, mi), nullptr);
   EXPECT_EQ(Ran("@UsePetItem"), 1);
   EXPECT_EQ(pet->m_sPetGUID, "A0000000000040008000000000000000");  // the seeded source, bare
+}
+
+// The character saves queued while it lives, each with the number of pet
+// saves made by then.
+class CharacterSaves final : public IWorldSubsystems {
+ public:
+  explicit CharacterSaves(const std::vector<std::unique_ptr<TSavePetRcd>>& pets) : m_pets(pets) {
+    SetWorldSubsystems(this);
+  }
+  ~CharacterSaves() override { SetWorldSubsystems(nullptr); }
+  void AddToSaveRcdList(std::unique_ptr<TSaveRcd> rcd) override {
+    users.push_back(rcd->sUserID);
+    petSavesBefore.push_back(m_pets.size());
+  }
+  std::vector<std::string> users;
+  std::vector<std::size_t> petSavesBefore;
+
+ private:
+  const std::vector<std::unique_ptr<TSavePetRcd>>& m_pets;
+};
+
+// A pet turned into its egg: the pet's record (marked gone) is saved
+// first, then the owner with the egg in the bag, at once: a stop between
+// the pet's save and the next periodic one lost the pet.
+TEST_F(PetManagerTest, APetTurnedIntoItsEggSavesTheOwnerAfterThePet) {
+  NewPet(kPupIdx, 5);
+  saves.clear();
+  CharacterSaves chars(saves);
+  Pets().DeletePet(0, true);
+  ASSERT_NE(UseBagFindIdx(*owner, kPupEggIdx), nullptr);
+  ASSERT_EQ(saves.size(), 1u);
+  EXPECT_EQ(chars.users, (std::vector<std::string>{owner->m_sUserID}));
+  EXPECT_EQ(chars.petSavesBefore, (std::vector<std::size_t>{1}));
+  // Released without an egg: nothing of the owner's moved, no save.
+  NewPet(kPupIdx, 5);
+  Pets().DeletePet(0, false);
+  EXPECT_EQ(chars.users.size(), 1u);
 }
 
 TEST_F(PetManagerTest, PetToItemAndBackRestoresTheSamePet) {

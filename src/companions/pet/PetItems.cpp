@@ -21,6 +21,7 @@
 #include "player/PlayObject.h"
 #include "world/abil/MyAbil.h"
 #include "world/maps/Envir.h"
+#include "world/thread/PlayManager.h"
 
 namespace quarn {
 
@@ -149,6 +150,9 @@ void TPetManager::DeletePet(std::int32_t nPetIdx, bool boToItem) {
     WriteItemLog(rec);
     const std::int64_t makeIndex = item->GetMakeIndex();
     m_Owner.AddItemToBag(item, false, 0, false);
+    // The pet's record already says it is gone: the bag with its egg is
+    // saved at once, or a stop before the next save would lose the pet.
+    TPlayManager::SaveAfterMove(&m_Owner);
     m_Owner.FuncNpcCall("@PetToItem", {std::to_string(makeIndex)});
     OutDebugLogF(">>TPetManager.FreePet %s 怪物Idx: %d ToItem MakeIndex: %" PRId64, pet->m_sPetGUID.c_str(),
                  pet->m_nMonID, makeIndex);
