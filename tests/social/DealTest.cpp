@@ -319,6 +319,7 @@ TEST_F(DealTradeTest, EveryCancelEndsBothSides) {
       {"CM_OPENSTALL", [&] { a->ResetDealingAction(CM_OPENSTALL); }},
       {"CM_USERBUYITEM", [&] { a->ResetDealingAction(CM_USERBUYITEM); }},
       {"CM_CLICKNEWBUTTON", [&] { a->ResetDealingAction(CM_CLICKNEWBUTTON); }},
+      {"CM_RECLAIM", [&] { a->ResetDealingAction(CM_RECLAIM); }},  // reclaiming spends bag items too
       {"-1", [&] { a->ResetDealingAction(-1); }},
       {"logout", [&] { RunPlaySteps(TPlayStepKind::LogonOut, *a); }},
       {"death", [&] { a->Die(); }},
