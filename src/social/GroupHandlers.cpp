@@ -107,10 +107,11 @@ void ClientCreateGroup(TPlayObject& p) {
   p.FuncNpcCall("@GroupCreate");
 }
 
-void ClientAddGroupMember(TPlayObject& p, const std::string& sUserID) {
+void ClientAddGroupMember(TPlayObject& p, const std::string& sUserID, bool needRequest) {
   TGroup* g = GroupOf(p);
   if (!g) return;
-  // Only a player who asked to join this group within the last minute.
+  // From the client only a player who asked to join this group within the
+  // last minute.
   const bool asked = g->GetJoinMember(sUserID) &&
                      SocialConsent().Take(TConsentKind::GroupJoin, sUserID, g->Fstru.ToAnsiString(), GetTickCount64());
   g->DeleteJoinMember(sUserID);
@@ -120,7 +121,7 @@ void ClientAddGroupMember(TPlayObject& p, const std::string& sUserID) {
     return;
   }
   TPlayObject* m = SocialOnline(sUserID);
-  if (!m || m == &p || !asked) {
+  if (!m || m == &p || (needRequest && !asked)) {
     InviteInfo(p, kGroupAddNotPossible);
     return;
   }

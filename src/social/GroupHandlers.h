@@ -31,7 +31,9 @@ enum TGroupInviteCode : std::int32_t {
 };
 
 void ClientCreateGroup(TPlayObject& p);
-void ClientAddGroupMember(TPlayObject& p, const std::string& sUserID);
+// The owner takes a player into the group. A client's request needs the
+// player's own join request; a script (`needRequest` false) adds directly.
+void ClientAddGroupMember(TPlayObject& p, const std::string& sUserID, bool needRequest = true);
 void ClientRefuseJoin(TPlayObject& p, const std::string& sUserID);
 void ClientDelGroupMember(TPlayObject& p, const std::string& sUserID);
 void ClientTransferCaptain(TPlayObject& p, const std::string& sUserID);

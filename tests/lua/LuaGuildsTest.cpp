@@ -17,6 +17,8 @@
 #include "social/guild/Guild.h"
 #include "social/guild/GuildHandlers.h"
 #include "social/Group.h"
+#include "social/GroupHandlers.h"
+#include "social/SocialWorld.h"
 #include "social/GroupMgr.h"
 #include "social/guild/GuildManager.h"
 
@@ -219,6 +221,40 @@ TEST_F(LuaGuilds, GroupMembersNotOnlineLeaveGaps) {
   Run("n0 = select('#', getgroupmember('77-77'))");
   EXPECT_EQ(Global("n0"), "0");
 
+  G_GroupMgr = nullptr;
+  for (TPlayObject* p : {ann, bob, cid}) p->UnLinkDirectory();
+  SetPlayerDirectory(nullptr);
+}
+
+// A script adds a player to its group directly: no join request of his is
+// needed, as the client's request needs one.
+TEST_F(LuaGuilds, ScriptsAddAndRemoveGroupMembersWithoutARequest) {
+  TSPDMgr dir;
+  SetPlayerDirectory(&dir);
+  TGroupMgr groups;
+  G_GroupMgr = &groups;
+  for (TPlayObject* p : {ann, bob, cid}) p->LinkDirectory();
+  online = {ann, bob, cid};
+  TSocialWorld w;
+  w.PlayerById = [this](const std::string& id) -> TPlayObject* {
+    for (TPlayObject* p : online)
+      if (p->m_sUserID == id) return p;
+    return nullptr;
+  };
+  SetSocialWorld(std::move(w));
+  Run("creategroup(ann)");
+  TGroup* g = GroupOf(*ann);
+  ASSERT_NE(g, nullptr);
+  Run("addgroupmember(ann, '" + bob->m_sUserID + "')");
+  EXPECT_EQ(GroupOf(*bob), g);
+  EXPECT_TRUE(g->IsGroupMember(bob->m_sUserID));
+  // The client's request still needs his join request.
+  ClientAddGroupMember(*ann, cid->m_sUserID);
+  EXPECT_FALSE(g->IsGroupMember(cid->m_sUserID));
+  Run("delgroupmember(ann, '" + bob->m_sUserID + "')");
+  EXPECT_FALSE(g->IsGroupMember(bob->m_sUserID));
+
+  SetSocialWorld(TSocialWorld{});
   G_GroupMgr = nullptr;
   for (TPlayObject* p : {ann, bob, cid}) p->UnLinkDirectory();
   SetPlayerDirectory(nullptr);

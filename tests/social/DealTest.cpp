@@ -2,6 +2,8 @@
 // confirm and exchange, the cancels.
 #include "SocialKit.h"
 
+#include "items/body/Body.h"
+#include "player/items/PlayItemUtil.h"
 #include "support/CaptureLog.h"
 
 namespace quarn::test {
@@ -12,8 +14,9 @@ class DealTradeTest : public SocialTest {
   void ExtraDefs(const std::function<TItem&(int, const std::string&, int, int)>& def) override {
     def(kRingIdx, "Ring", 22, 0);
     def(kNoTradeIdx, "NoTrade", 0, 0).Article = "2";
+    def(kCandleIdx, "Candle", 96, 0);
   }
-  static constexpr int kRingIdx = 3101, kNoTradeIdx = 3102;
+  static constexpr int kRingIdx = 3101, kNoTradeIdx = 3102, kCandleIdx = 3103;
 
   // Two players with an open trade window (request mode).
   void Open(TPlayObject* a, TPlayObject* b) {
@@ -316,6 +319,7 @@ TEST_F(DealTradeTest, EveryCancelEndsBothSides) {
       {"CM_OPENSTALL", [&] { a->ResetDealingAction(CM_OPENSTALL); }},
       {"CM_USERBUYITEM", [&] { a->ResetDealingAction(CM_USERBUYITEM); }},
       {"CM_CLICKNEWBUTTON", [&] { a->ResetDealingAction(CM_CLICKNEWBUTTON); }},
+      {"CM_RECLAIM", [&] { a->ResetDealingAction(CM_RECLAIM); }},  // reclaiming spends bag items too
       {"-1", [&] { a->ResetDealingAction(-1); }},
       {"logout", [&] { RunPlaySteps(TPlayStepKind::LogonOut, *a); }},
       {"death", [&] { a->Die(); }},
@@ -346,6 +350,75 @@ TEST_F(DealTradeTest, EveryCancelEndsBothSides) {
   gate.Clear();
   Send(a, CM_DEALCANCEL);
   EXPECT_EQ(To(b, SM_DEALTRY_FAIL).at(0).head.Recog, -8);
+}
+
+// Requests that spend or merge a bag item, naming the offered one while the
+// trade is open: the offered item is never spent and still crosses once.
+TEST_F(DealTradeTest, AnOfferedItemIsNeverSpentByAnItemRequest) {
+  InstallPlayerItemRows();
+  TPlayObject* a = Member("A");
+  TPlayObject* b = Member("B");
+  auto worn = Item(kCandleIdx, 6000);
+  worn->DuraMax = 9000;
+  worn->SetDura(1000);
+  a->Bodyt().InitBody(12, *worn);
+  const std::string wornKey = a->Bodyt().UseItem(12)->GetsMakeIndex();
+  struct Case {
+    const char* what;
+    std::int32_t ident;
+    int idx;                                              // of the offered item
+    std::function<std::string(const std::string&)> body;  // from the offered key
+  };
+  const Case cases[] = {
+      {"merge into another stack", CM_OVERLAPITEM, kHerbIdx,
+       [&](const std::string& k) { return nlohmann::json{{"destitem", Key(7901)}, {"sourceitem", k}}.dump(); }},
+      {"repair", CM_ADDITEMCHIJIU, kSwordIdx,
+       [&](const std::string& k) { return nlohmann::json{{"zhufuyou", k}, {"zhufuguan", wornKey}}.dump(); }},
+      {"repair (new)", CM_ADDITEMCHIJIU_NEW, kSwordIdx,
+       [&](const std::string& k) { return nlohmann::json{{"zhufuyou", k}, {"zhufuguan", wornKey}}.dump(); }},
+  };
+  Give(a, Item(kHerbIdx, 7901, 5));
+  std::int64_t next = 7000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clock.Advance(3001);
+    const std::int64_t mi = next++;
+    Give(a, Item(c.idx, mi, c.idx == kHerbIdx ? 5 : 0));
+    const std::int32_t duraBefore = a->Bodyt().UseItem(12)->GetDura();
+    Open(a, b);
+    Offer(a, mi);
+    TUserItem* offered = FindItem(a, mi);
+    ASSERT_NE(offered, nullptr);
+    const std::string key = Key(mi);
+    Send(a, c.ident, c.body(key));
+    if (a->m_boDealing) {
+      // Still on offer: nothing spent, nothing repaired, and the trade moves it.
+      ASSERT_TRUE(Holds(a, offered));
+      EXPECT_EQ(offered->btWhere, kBagWhereDeal);
+      EXPECT_EQ(offered->GetnOverLap(), c.idx == kHerbIdx ? 5 : 0);
+      EXPECT_EQ(a->Bodyt().UseItem(12)->GetDura(), duraBefore);
+      LockAndConfirm(a, b);
+      EXPECT_EQ(Count(b, SM_DEALSUCCESS), 1);
+      EXPECT_FALSE(Holds(a, offered));
+      EXPECT_TRUE(Holds(b, offered));
+    } else {
+      // Cancelled first: the request then worked on a plain bag item.
+      EXPECT_FALSE(b->m_boDealing);
+      EXPECT_TRUE(a->m_DealItemList.empty());
+      EXPECT_TRUE(b->m_DealItemList.empty());
+      if (Holds(a, offered)) EXPECT_EQ(offered->btWhere, kBagWherePlain);
+    }
+    // Either way the trade is over and the item is not on both sides.
+    EXPECT_FALSE(Holds(a, offered) && Holds(b, offered));
+    gate.Clear();
+  }
+  // The same repair with an item that is not on offer works: the requests
+  // above reached their handlers.
+  Give(a, Item(kSwordIdx, 7990));
+  const std::int32_t dura = a->Bodyt().UseItem(12)->GetDura();
+  Send(a, CM_ADDITEMCHIJIU, nlohmann::json{{"zhufuyou", Key(7990)}, {"zhufuguan", wornKey}}.dump());
+  EXPECT_EQ(FindItem(a, 7990), nullptr);
+  EXPECT_EQ(a->Bodyt().UseItem(12)->GetDura(), dura + 1000);
 }
 
 TEST_F(DealTradeTest, TwoWeddingRingsNotifyTheMarriageSide) {

@@ -44,7 +44,7 @@ int CreateGroupLua(TMyLua& lua, lua_State* L) {
 }
 
 int AddGroupMemberLua(TMyLua& lua, lua_State* L) {
-  if (TPlayObject* p = PlayerArg(lua, L, "AddGroupMember")) ClientAddGroupMember(*p, LuaArgText(L, 2));
+  if (TPlayObject* p = PlayerArg(lua, L, "AddGroupMember")) ClientAddGroupMember(*p, LuaArgText(L, 2), false);
   return 0;
 }
 
