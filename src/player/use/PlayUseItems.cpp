@@ -13,6 +13,7 @@
 #include "foundation/records/ItemSideTables.h"
 #include "foundation/records/MagicRecords.h"
 #include "foundation/records/UserItem.h"
+#include "foundation/wire/SixBitCoding.h"
 #include "foundation/wire/idents/GameEnums.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "items/boxes/BoxItems.h"
@@ -249,7 +250,9 @@ bool TPlayObject::UseBook(const TItem& StdItem, const std::string& MakeIndex) {
       ThrustingOnOff(true);
     else
       HalfMoonOnOff(true);
-    SendDefMessage(SM_MAGICCON, id, 1, 0, 0, "NC");
+    // the switch's state as the switch itself sends it: the plain body "NC"
+    const TDefaultMessage on = MakeDefaultMsg(SM_MAGICCON, id, 1, 0, 0);
+    SendSocket(&on, "NC");
   }
   SendWeightChanged();
   return answer(true);
