@@ -7,6 +7,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "engine/RefMsgBodies.h"
 #include "engine/startup/Placeholders.h"
@@ -19,6 +20,7 @@
 #include "player/PlayObject.h"
 #include "player/items/PlayItemUtil.h"
 #include "world/abil/MyAbil.h"
+#include "world/creature/CreatureServices.h"
 #include "world/thread/WorldMsgRecords.h"
 
 namespace quarn {
@@ -28,6 +30,9 @@ namespace {
 // The move kind a guild war's dead are sent home with; such a move to a
 // given cell is not carried out by the player.
 constexpr std::int64_t kGuildWarDieMove = 1101;
+// The text of a stealth cast's turn message: its viewers are sent the
+// caster's buff list with the fading entry.
+constexpr std::string_view kTurnFadeText = "RM_TURN#101";
 
 std::string Utf8Of(const TProcessMessage& m) { return GbkToUtf8(m.sMsg); }
 
@@ -170,6 +175,10 @@ bool OpAreaPair(TPlayObject& p, TProcessMessage& m) {
   // A turn, a death or bones redraw the sender in place from its record.
   if (sender && (m.wIdent == RM_TURN || m.wIdent == RM_DEATH || m.wIdent == RM_SKELETON)) {
     p.SendCreatureDesc(sm, sender, m.nParam1, m.nParam2, m.wParam);
+    // A creature going stealthy: its buff list with the fading entry (the
+    // list is rebuilt on the creature's own map thread only).
+    if (m.wIdent == RM_TURN && m.sMsg == kTurnFadeText && sender->m_PEnvir == p.m_PEnvir)
+      if (ICreatureBuff* buffs = sender->Buff()) p.SendDefMessage(SM_BUFF, 0, 0, 0, 0, buffs->BuffListText(1));
     return false;
   }
   std::string body = Utf8Of(m);

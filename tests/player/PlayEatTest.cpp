@@ -223,6 +223,7 @@ TEST_F(PlayEat, SkillBooksTeachTheirSkillAndAreSpent) {
       ASSERT_EQ(Of(SM_MAGICCON).size(), 1u);
       EXPECT_EQ(Of(SM_MAGICCON)[0].head.Recog, 12);
       EXPECT_EQ(Of(SM_MAGICCON)[0].head.Param, 1);
+      EXPECT_EQ(Of(SM_MAGICCON)[0].coded, "NC");  // the plain body, as the switch sends it
     }
     if (c.idx == 2002) {
       EXPECT_FALSE(p->m_boUseHalfMoon) << "the map forbids the skill";

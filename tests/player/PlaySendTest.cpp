@@ -12,6 +12,7 @@
 #include "foundation/records/MsgQueueRecords.h"
 #include "foundation/wire/SixBitCoding.h"
 #include "foundation/wire/idents/ObjectIdents.h"
+#include "foundation/wire/idents/GameCodes.h"
 #include "foundation/wire/idents/GameEnums.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "world/creature/CreatureConsts.h"
@@ -22,6 +23,7 @@
 #include "items/defs/ItemManager.h"
 #include "foundation/records/UserItem.h"
 #include "items/hints/MsgHintMgr.h"
+#include "magic/buff/Buff.h"
 #include "player/PlayerParts.h"
 #include "player/items/PlayMoney.h"
 #include "world/MapTestKit.h"
@@ -310,6 +312,46 @@ TEST_F(PlaySend, AppearAndDisappearDrawTheOtherCreatureAsItIs) {
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].head.Ident, SM_DISAPPEAR);
   EXPECT_EQ(nlohmann::json::parse(sent[0].body)["UserID"], o->m_sUserID);
+}
+
+// A stealth cast's turn message redraws the caster and sends each viewer
+// the caster's buff list with the fading entry last; other turns redraw
+// only.
+TEST_F(PlaySend, AStealthTurnSendsTheCastersBuffListWithTheFadingEntry) {
+  InstallPlayerCore();
+  TPlayObject* p = MakePlayer("Viewer");
+  TPlayObject* o = MakePlayer("Caster");
+  o->SetBuff(std::make_unique<TBuff>(o));
+  o->m_wStatusTimeArr[STATE_DEFENCEUP] = 5000;
+  o->m_nCurrX = 12;
+  o->m_nCurrY = 34;
+  struct Case {
+    const char* text;
+    bool buffList;
+  } cases[] = {{"RM_TURN#101", true}, {"", false}, {"Caster", false}, {"RM_TURN#1011", false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.text);
+    gate.Clear();
+    TProcessMessage m;
+    m.wIdent = RM_TURN;
+    m.BaseObject = o;
+    m.wParam = 5;
+    m.nParam1 = 12;
+    m.nParam2 = 34;
+    m.sMsg = k.text;
+    p->Operate(m);
+    auto sent = gate.Sent();
+    ASSERT_EQ(sent.size(), k.buffList ? 2u : 1u);
+    EXPECT_EQ(sent[0].head.Ident, SM_TURN);
+    EXPECT_EQ(sent[0].head.Recog, o->m_nIdx);
+    if (!k.buffList) continue;
+    EXPECT_EQ(sent[1].head.Ident, SM_BUFF);
+    EXPECT_EQ(sent[1].head.Recog, 0);
+    EXPECT_EQ(sent[1].head.Param, 0);
+    const nlohmann::json list = nlohmann::json::parse(sent[1].body);
+    EXPECT_EQ(list["UserID"], o->m_sUserID);
+    EXPECT_EQ(list["buff"], nlohmann::json::parse(R"([{"id":9,"param":1,"time":5},{"id":101,"time":1}])"));
+  }
 }
 
 TEST(PlayGround, ItemShowRecordFromTheRegisteredBuilder) {

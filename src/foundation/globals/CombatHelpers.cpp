@@ -1,5 +1,6 @@
 #include "foundation/globals/CombatHelpers.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -108,7 +109,8 @@ bool CheckNewLucky(std::int32_t nLuck, std::int32_t& nAddRate) {
   return GameRandom(100) < row->nLuckRate;
 }
 
-std::int64_t GetLuckyPower(std::int64_t nBasePower, std::int64_t nPower, std::int32_t nLuck) {
+std::int64_t GetLuckyPower(std::int64_t nBasePower, std::int64_t nPower, std::int32_t nLuck, bool bNewLuckConfig,
+                           std::int32_t nMaxLuckValue) {
   if (nPower < 0) nPower = 0;
   auto randUpTo = [](std::int64_t p) -> std::int64_t {
     if (p <= 0) return 0;
@@ -121,9 +123,7 @@ std::int64_t GetLuckyPower(std::int64_t nBasePower, std::int64_t nPower, std::in
     std::int32_t luck = nLuck < -9 ? -9 : nLuck;
     if (GameRandom(luck + 10) == 0) result = nBasePower;
   } else {
-    auto cfg = Luck();
-    const bool newRule = cfg && cfg->bNewLuckConfig;
-    if (newRule) {
+    if (bNewLuckConfig) {
       std::int32_t addRate = 0;
       if (CheckNewLucky(nLuck, addRate)) {
         result = nBasePower + nPower;
@@ -132,10 +132,10 @@ std::int64_t GetLuckyPower(std::int64_t nBasePower, std::int64_t nPower, std::in
         result = nBasePower + randUpTo(nPower);
       }
     } else {
-      const std::int32_t m = cfg ? cfg->nMaxLuckValue : 0;
+      const std::int64_t m = nMaxLuckValue;
       if (nLuck >= m)
         result = nBasePower + nPower;
-      else if (GameRandom(m - nLuck + 1) != 0)
+      else if (GameRandom(static_cast<std::int32_t>(std::min<std::int64_t>(m - nLuck + 1, INT32_MAX))) != 0)
         result = nBasePower + randUpTo(nPower);
       else
         result = nBasePower + nPower;

@@ -28,7 +28,9 @@ struct TLuckNode {
   std::int32_t nLuckAddRate = 0;  // extra power in percent when it does
 };
 
-// The luck rules: the luck table in file order and the settings it is used with.
+// The luck rules: the luck table in file order and the settings it was
+// loaded with (the rolls take the switch and the top luck from the game
+// settings in use, which change without a reload of the table).
 struct TLuckConfig {
   bool bNewLuckConfig = false;
   std::int32_t nMaxLuckValue = 0;
@@ -42,7 +44,11 @@ void SetLuckConfig(std::shared_ptr<const TLuckConfig> cfg);
 const std::shared_ptr<const TLuckConfig>& GetLuckConfig();
 
 // Power between nBasePower and nBasePower + nPower by luck; at least 1.
-std::int64_t GetLuckyPower(std::int64_t nBasePower, std::int64_t nPower, std::int32_t nLuck);
+// bNewLuckConfig and nMaxLuckValue are the game settings in use (the
+// caller reads them live): the new rules ask the luck table
+// (CheckNewLucky), the old ones weigh luck against the top luck.
+std::int64_t GetLuckyPower(std::int64_t nBasePower, std::int64_t nPower, std::int32_t nLuck, bool bNewLuckConfig,
+                           std::int32_t nMaxLuckValue);
 // Whether luck takes effect with the table's row for nLuck; nAddRate gets its add rate.
 bool CheckNewLucky(std::int32_t nLuck, std::int32_t& nAddRate);
 

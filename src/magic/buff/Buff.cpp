@@ -375,8 +375,8 @@ bool TBuff::BuffRunTimeOver(std::int32_t id) const {
   return s != nullptr && s->RunTimeOver(GetTickCount64());
 }
 
-std::string TBuff::BuffListText() {
-  GetBuff(0);
+std::string TBuff::BuffListText(std::int32_t kind) {
+  GetBuff(kind);
   return m_sBuff;
 }
 

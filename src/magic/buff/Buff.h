@@ -93,7 +93,7 @@ class TBuff final : public ICreatureBuff {
   TOtherParam* FindOtherParam(std::int32_t id) override;
   std::int64_t BuffRunTime(std::int32_t id) const override;
   bool BuffRunTimeOver(std::int32_t id) const override;
-  std::string BuffListText() override;
+  std::string BuffListText(std::int32_t kind = 0) override;
 
   // ---- adding and removing ---------------------------------------------------------
   TBuffState* AddBuff1(std::int32_t id, std::uint32_t duration, std::uint16_t stack, TBaseObject* owner,

@@ -67,8 +67,8 @@ std::int64_t TCustomMagicManager::GetPowerCustom(TBaseObject* caster, std::int64
                                                  const TUserMagic* UserMagic) {
   const TMagic* m = UserMagic ? UserMagic->MagicInfo.get() : nullptr;
   if (!m || !caster) return 0;
-  std::int64_t p = GetLuckyPower(m->btDefPower, std::int64_t(m->btDefMaxPower) - m->btDefPower,
-                                 caster->Abil().m_nLuck) +
+  std::int64_t p = LuckyPower(m->btDefPower, std::int64_t(m->btDefMaxPower) - m->btDefPower,
+                              caster->Abil().m_nLuck) +
                    combat::Round(static_cast<double>(nBase) / (m->btTrainLv + 1) * (UserMagic->btLevel + 1));
   if (m->btRateType == 1) p += combat::Round(static_cast<double>(nBase) / 100.0 * m->nRatePower);
   else if (m->btRateType == 2) p += m->nRatePower;

@@ -56,10 +56,19 @@ const TMagic* MagicOf(const TUserMagic* um) { return um ? um->MagicInfo : nullpt
 
 }  // namespace
 
+// Which rules apply and the old rules' top luck are game settings, read
+// live: the luck table is optional, and the settings change without it.
+std::int64_t LuckyPower(std::int64_t nBasePower, std::int64_t nPower, std::int32_t nLuck) {
+  static const TGameConfig kDefaults{};
+  const TGameConfig* g = g_DataConfig.Get();
+  const TGameConfig& cfg = g ? *g : kDefaults;
+  return GetLuckyPower(nBasePower, nPower, nLuck, cfg.bNewLuckConfig, cfg.nMaxLuckValue);
+}
+
 std::int64_t MPow(const TUserMagic* UserMagic, std::int32_t nLuck) {
   const TMagic* m = MagicOf(UserMagic);
   if (!m) return 0;
-  if (nLuck != 0) return GetLuckyPower(m->wPower, std::max(0, m->wMaxPower - m->wPower), nLuck);
+  if (nLuck != 0) return LuckyPower(m->wPower, std::max(0, m->wMaxPower - m->wPower), nLuck);
   return m->wPower + Random64(m->wMaxPower - m->wPower);
 }
 

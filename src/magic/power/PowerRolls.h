@@ -11,6 +11,9 @@ namespace quarn {
 
 class TBaseObject;
 
+// GetLuckyPower under the luck settings in use (the built-in values before
+// the first load).
+std::int64_t LuckyPower(std::int64_t nBasePower, std::int64_t nPower, std::int32_t nLuck);
 std::int64_t MPow(const TUserMagic* UserMagic, std::int32_t nLuck);
 std::int64_t MPowEx(const TUserMagic* UserMagic, TBaseObject* PlayObject);
 std::int64_t GetPower(TBaseObject* PlayObject, std::int64_t nPower, const TUserMagic* UserMagic);

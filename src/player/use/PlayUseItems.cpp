@@ -15,6 +15,7 @@
 #include "foundation/records/ItemViews.h"
 #include "foundation/records/MagicRecords.h"
 #include "foundation/records/UserItem.h"
+#include "foundation/wire/SixBitCoding.h"
 #include "foundation/wire/idents/GameEnums.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "items/boxes/BoxItems.h"
@@ -262,7 +263,9 @@ bool TPlayObject::UseBook(const TItem& StdItem, const std::string& MakeIndex) {
       ThrustingOnOff(true);
     else
       HalfMoonOnOff(true);
-    SendDefMessage(SM_MAGICCON, id, 1, 0, 0, "NC");
+    // the switch's state as the switch itself sends it: the plain body "NC"
+    const TDefaultMessage on = MakeDefaultMsg(SM_MAGICCON, id, 1, 0, 0);
+    SendSocket(&on, "NC");
   }
   SendWeightChanged();
   return answer(true);

@@ -248,8 +248,9 @@ class ICreatureBuff {
   virtual bool PlayerStepIdle() const { return false; }
   // That stamp on its own (a player's run after passes it was left out of).
   virtual void StampPlayerStep() {}
-  // Rebuilds the text list of running buffs (GetBuff(0)).
-  virtual std::string BuffListText() { return {}; }
+  // Rebuilds the text list of running buffs (GetBuff(kind): 0 the list,
+  // 1 the list with the entry that shows the carrier fading out of sight).
+  virtual std::string BuffListText(std::int32_t /*kind*/ = 0) { return {}; }
 };
 
 // The guild a creature belongs to (m_MyGuild), as the tick and the

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
@@ -16,18 +17,32 @@ TEST(CombatHelpers, LuckyPower) {
   GameRandomize(12345);
   SetLuckConfig(nullptr);
   for (int i = 0; i < 200; ++i) {
-    EXPECT_EQ(GetLuckyPower(10, 5, -9), 10);
-    EXPECT_EQ(GetLuckyPower(10, 5, -50), 10);
-    EXPECT_EQ(GetLuckyPower(0, 0, 0), 1);
-    std::int64_t p = GetLuckyPower(10, 5, -1);
+    EXPECT_EQ(GetLuckyPower(10, 5, -9, false, 9), 10);
+    EXPECT_EQ(GetLuckyPower(10, 5, -50, true, 9), 10);
+    EXPECT_EQ(GetLuckyPower(0, 0, 0, false, 9), 1);
+    std::int64_t p = GetLuckyPower(10, 5, -1, false, 9);
     EXPECT_TRUE(p >= 10 && p <= 15);
-    p = GetLuckyPower(10, -3, 2);  // a negative extra counts as 0
+    p = GetLuckyPower(10, -3, 2, false, 9);  // a negative extra counts as 0
     EXPECT_EQ(p, 10);
   }
-  auto old = std::make_shared<TLuckConfig>();
-  old->nMaxLuckValue = 9;
-  SetLuckConfig(old);
-  for (int i = 0; i < 100; ++i) EXPECT_EQ(GetLuckyPower(10, 5, 9), 15);
+  // The rules are the settings given, with or without a luck table: the
+  // old rules' top luck always gives the top, luck below it only sometimes;
+  // the new rules without a table never count as lucky.
+  struct RuleCase {
+    bool newRules;
+    std::int32_t maxLuck, luck;
+    bool alwaysTop;
+  } rules[] = {{false, 9, 9, true},  {false, 9, 1, false}, {false, 5, 7, true},
+               {true, 9, 9, false},  {true, 0, 3, false},  {false, INT32_MAX, 0, false}};
+  for (const RuleCase& k : rules) {
+    SCOPED_TRACE(testing::Message() << k.newRules << " top " << k.maxLuck << " luck " << k.luck);
+    std::int64_t low = 15;
+    for (int i = 0; i < 200; ++i) low = std::min(low, GetLuckyPower(10, 5, k.luck, k.newRules, k.maxLuck));
+    if (k.alwaysTop)
+      EXPECT_EQ(low, 15);
+    else
+      EXPECT_LT(low, 15);
+  }
 
   auto neu = std::make_shared<TLuckConfig>();
   neu->bNewLuckConfig = true;
@@ -40,9 +55,12 @@ TEST(CombatHelpers, LuckyPower) {
   EXPECT_EQ(add, 0);
   EXPECT_FALSE(CheckNewLucky(1, add));  // a row with rate 0
   for (int i = 0; i < 50; ++i) {
-    EXPECT_EQ(GetLuckyPower(10, 5, 2), 15);
-    EXPECT_EQ(GetLuckyPower(10, 5, 3), 23);  // 15 + 7.5 (50%), the half to even 8
+    EXPECT_EQ(GetLuckyPower(10, 5, 2, true, 9), 15);
+    EXPECT_EQ(GetLuckyPower(10, 5, 3, true, 9), 23);  // 15 + 7.5 (50%), the half to even 8
   }
+  // A table loaded under the old rules still serves the new ones.
+  SetLuckConfig(std::make_shared<TLuckConfig>(TLuckConfig{false, 0, {{2, 0, 0, 100, 0}}}));
+  for (int i = 0; i < 50; ++i) EXPECT_EQ(GetLuckyPower(10, 5, 2, true, 9), 15);
   SetLuckConfig(std::make_shared<TLuckConfig>(TLuckConfig{true, 0, {}}));
   EXPECT_FALSE(CheckNewLucky(1, add));  // empty table
   SetLuckConfig(nullptr);
