@@ -67,6 +67,16 @@ IPlayerScriptHost& PlayerScriptHost() {
 
 void SetPlayerScriptHost(IPlayerScriptHost* host) { g_ScriptHost.store(host, std::memory_order_release); }
 
+TScriptValue IPlayerScriptHost::CallLuaNumbers(IWorldNpc* npc, TPlayObject* player, const std::string& sFunc,
+                                               const std::vector<std::int64_t>& nums,
+                                               const std::vector<std::string>& texts) {
+  std::vector<std::string> args;
+  args.reserve(nums.size() + texts.size());
+  for (const std::int64_t n : nums) args.push_back(std::to_string(n));
+  args.insert(args.end(), texts.begin(), texts.end());
+  return CallLua(npc, player, sFunc, args);
+}
+
 IWorldNpc* IPlayerScriptHost::FunctionNpcOf(TEnvirnoment* envir) {
   TEnvirThread* t = envir ? EnvirThreadOf(envir) : nullptr;
   return t ? t->FunctionNPC : nullptr;

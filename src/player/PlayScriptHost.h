@@ -54,6 +54,10 @@ class IPlayerScriptHost {
   // Calls a Lua function of the NPC for the player.
   virtual TScriptValue CallLua(IWorldNpc* npc, TPlayObject* player, const std::string& sFunc,
                                const std::vector<std::string>& args) = 0;
+  // Calls a Lua function of the NPC for the player with whole numbers
+  // first (Lua integers) and texts after them.
+  virtual TScriptValue CallLuaNumbers(IWorldNpc* npc, TPlayObject* player, const std::string& sFunc,
+                                      const std::vector<std::int64_t>& nums, const std::vector<std::string>& texts);
   // Runs a label of a text-script NPC for the player.
   virtual void GotoLable(IWorldNpc* npc, TPlayObject* player, const std::string& sLabel);
   // The trigger label table: 0 not listed, 1 listed and not defined by the

@@ -67,8 +67,8 @@ void ClientListenLuaMsg(TPlayObject& p, std::int32_t nMsgId, std::int32_t nParam
   }
   IWorldNpc* fn = p.m_PEnvir ? PlayerScriptHost().FunctionNpcOf(p.m_PEnvir) : nullptr;
   if (!ValidNpc(fn) || !host.IsLuaNpc(fn)) return;
-  host.CallLua(fn, &p, "handlerequest",
-               {std::to_string(nMsgId), std::to_string(nParam), std::to_string(nTag), std::to_string(nSeries), sBody});
+  // The four numbers reach the script as Lua integers, the body as text.
+  host.CallLuaNumbers(fn, &p, "handlerequest", {nMsgId, nParam, nTag, nSeries}, {sBody});
 }
 
 bool IsLuaQF(const TPlayObject& p) {

@@ -8,6 +8,9 @@
 
 #include "foundation/wire/idents/ServerIdents.h"
 #include "foundation/wire/idents/ThreadIdents.h"
+#include "engine/directory/UserDetail.h"
+#include "engine/kv/StrKeyValueStore.h"
+#include "social/MarriageKit.h"
 #include "social/SocialKit.h"
 #include "social/lists/ListHandlers.h"
 
@@ -198,6 +201,18 @@ TEST_F(ListHandlers, RevengeEntriesByDeathAndByName) {
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0]["UserId"], k->m_sUserID);
   EXPECT_EQ(list[0]["Online"], 1);
+  // Naming an enemy already on the list answers with the list as well.
+  MemStrStore store;
+  SetStrO2OStore(&store);
+  TUserDetail kim;
+  kim.Userid = k->m_sUserID;
+  kim.RoleName = k->m_sCharName;
+  SetHumanDetail(kim);
+  Send(a, CM_ADDREVENGE, NameBody("Kim"));
+  SetStrO2OStore(nullptr);
+  EXPECT_EQ(Count(a, SM_QUERYRenenge), before + 2);
+  EXPECT_EQ(a->m_RevengeList.size(), 1u);
+  EXPECT_EQ(Idents(), (std::vector<std::int32_t>{TM_AddRevenge}));
   Send(a, CM_DELREVENGE, IdBody(k->m_sUserID));
   EXPECT_TRUE(a->m_RevengeList.empty());
   EXPECT_EQ(posts.back().ident, TM_DELRevenge);

@@ -40,6 +40,20 @@ class TInterpreterScriptHost final : public IPlayerScriptHost {
     return r;
   }
 
+  TScriptValue CallLuaNumbers(IWorldNpc* npc, TPlayObject* player, const std::string& sFunc,
+                              const std::vector<std::int64_t>& nums, const std::vector<std::string>& texts) override {
+    TNormNpc* n = AsNormNpc(npc);
+    const TNpcScriptState* st = n ? FindNpcScripts(*n) : nullptr;
+    if (!st || !st->m_myLua) return {};
+    std::vector<TLuaArg> luaArgs;
+    luaArgs.reserve(nums.size() + texts.size());
+    for (const std::int64_t v : nums) luaArgs.push_back(TLuaArg::Int(v));
+    for (const std::string& a : texts) luaArgs.push_back(TLuaArg::Text(a));
+    TScriptValue r;
+    st->m_myLua->Call(r, player, sFunc, luaArgs, {});
+    return r;
+  }
+
   void GotoLable(IWorldNpc* npc, TPlayObject* player, const std::string& sLabel) override {
     TNormNpc* n = AsNormNpc(npc);
     if (!n) return IPlayerScriptHost::GotoLable(npc, player, sLabel);

@@ -270,11 +270,11 @@ void ClientDelRevenge(TPlayObject& p, const nlohmann::json& body) {
 
 void ClientAddRevenge(TPlayObject& p, const nlohmann::json& body) {
   const TUserDetail d = GetHumanDetailByName(ListText(body, "Name"));
-  if (!d.Userid.empty()) {
-    AddRevenge(p, d.Userid);
-    return;  // the list went out with the entry
-  }
-  ClientQueryRevenge(p);
+  const std::size_t before = p.m_RevengeList.size();
+  if (!d.Userid.empty()) AddRevenge(p, d.Userid);
+  // A new entry sent the list already; an unknown name or one already on
+  // the list is answered with it here.
+  if (p.m_RevengeList.size() == before) ClientQueryRevenge(p);
 }
 
 // The rows: each reads its body (an empty body is ignored).

@@ -12,11 +12,13 @@
 
 #include "foundation/FileUtil.h"
 #include "foundation/wire/idents/ObjectIdents.h"
+#include "player/PlayScriptHost.h"
 #include "script/CompilerTestKit.h"
 #include "script/ScriptWords.h"
 #include "script/npc/LuaBudget.h"
 #include "script/npc/MyLua.h"
 #include "script/npc/NpcTestKit.h"
+#include "script/npc/PlayerScriptHost.h"
 #include "script/npc/RegistFunc.h"
 #include "script/npc/ScriptHandOff.h"
 #include "world/maps/Envir.h"
@@ -111,6 +113,25 @@ TEST(LuaLabels, CallsOnlyTheScriptsOwnFunctions) {
   for (const std::string& n : distinct) EXPECT_EQ(n, LowerAscii(n));
   EXPECT_EQ(names[names.size() - 295], "include");
   EXPECT_TRUE(distinct.count("kfbackcall"));
+}
+
+// A client's Lua request reaches the function NPC's "handlerequest" with
+// its four numbers as Lua integers (a script compares them with number
+// literals) and its body as text.
+TEST(LuaLabels, HostCallsHandWholeNumbersToLuaAsIntegers) {
+  ScriptEnvKit kit;
+  RunEnvScope env;
+  auto npc = LuaNpc(kit,
+                    "function handlerequest(msg, p, t, s, body)\n"
+                    "  local kinds = math.type(msg) .. ',' .. math.type(p) .. ',' .. math.type(t) .. ',' .. math.type(s)\n"
+                    "  return kinds .. ',' .. type(body) .. ',' .. tostring(msg == 1001 and t == -5) .. ',' .. body\n"
+                    "end\n");
+  ASSERT_TRUE(npc->m_boLua);
+  InstallPlayerScriptHost();
+  const TScriptValue r =
+      PlayerScriptHost().CallLuaNumbers(npc.get(), nullptr, "handlerequest", {1001, 4, -5, 6}, {"txt"});
+  SetPlayerScriptHost(nullptr);
+  EXPECT_EQ(r.s, "integer,integer,integer,integer,string,true,txt");
 }
 
 // A time budget no run of these tests reaches on any machine.
