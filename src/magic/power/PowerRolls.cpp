@@ -24,17 +24,23 @@ std::int64_t Random64(std::int64_t n) {
 
 std::int32_t LuckOf(TBaseObject* obj) { return obj && obj->uAbil ? obj->uAbil->m_nLuck : 0; }
 
+// Which luck rules apply and the old rules' top luck are game settings,
+// read live (the luck table is optional, and the settings change without
+// it); the built-in defaults before the first load.
+const TGameConfig& LuckRules() {
+  static const TGameConfig kDefaults{};
+  const TGameConfig* g = g_DataConfig.Get();
+  return g ? *g : kDefaults;
+}
+
 // The luck test of the rolls; addRate is the new rules' extra percent.
-// Which rules apply and the old rules' top luck are game settings, read
-// live (a missing luck table must not make every roll lucky); the new
-// rules' table is the luck table's.
+// The rules come from the settings (a missing luck table must not make
+// every roll lucky); the new rules' table is the luck table's.
 bool Lucky(TBaseObject* obj, std::int32_t& addRate) {
   addRate = 0;
   if (!ValidCret(obj)) return false;
   const std::int32_t luck = LuckOf(obj);
-  static const TGameConfig kDefaults{};
-  const TGameConfig* g = g_DataConfig.Get();
-  const TGameConfig& cfg = g ? *g : kDefaults;
+  const TGameConfig& cfg = LuckRules();
   if (cfg.bNewLuckConfig) return CheckNewLucky(luck, addRate);
   if (luck >= cfg.nMaxLuckValue) return true;
   return Random64(static_cast<std::int64_t>(cfg.nMaxLuckValue) - luck + 1) == 0;
@@ -56,12 +62,8 @@ const TMagic* MagicOf(const TUserMagic* um) { return um ? um->MagicInfo : nullpt
 
 }  // namespace
 
-// Which rules apply and the old rules' top luck are game settings, read
-// live: the luck table is optional, and the settings change without it.
 std::int64_t LuckyPower(std::int64_t nBasePower, std::int64_t nPower, std::int32_t nLuck) {
-  static const TGameConfig kDefaults{};
-  const TGameConfig* g = g_DataConfig.Get();
-  const TGameConfig& cfg = g ? *g : kDefaults;
+  const TGameConfig& cfg = LuckRules();
   return GetLuckyPower(nBasePower, nPower, nLuck, cfg.bNewLuckConfig, cfg.nMaxLuckValue);
 }
 
