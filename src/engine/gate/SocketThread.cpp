@@ -13,6 +13,7 @@
 #include "engine/gate/RunSocket.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
+#include "foundation/files/TextLines.h"
 #include "foundation/wire/Frames.h"
 #include "foundation/wire/idents/GameConstants.h"
 #include "foundation/wire/idents/GateIdents.h"
@@ -226,17 +227,6 @@ void TSocketThread::CloseUser(std::int32_t nSocket) {
     return;
   }
 }
-
-namespace {
-
-// The entry keeps the account as the login text gave it, trimmed.
-std::string_view TrimBlanks(std::string_view s) {
-  while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
-  return s;
-}
-
-}  // namespace
 
 void TSocketThread::SetGateUserList(std::int32_t nSocket, TPlayObject* PlayObject) {
   IGateUserSink* sink = m_Owner->UserSink();
