@@ -1,6 +1,7 @@
 // Map actions of the scripts: map modes, mirror maps, the mass move,
 // navigation, weather, the map kill-rate and the map facts read into
 // variables.
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -155,7 +156,8 @@ void ActionOfMirrorMapTime(TNormNpc& npc, IScriptPlayer* player, const TQuestAct
   }
   if (a.sParam2.empty()) {
     const std::int64_t leftMs = clock.nEndTick - static_cast<std::int64_t>(GetTickCount64());
-    const std::int64_t secs = leftMs >= 0 ? (leftMs + 500) / 1000 : -((-leftMs + 500) / 1000);
+    // To the nearest second, halves to the even neighbour.
+    const auto secs = static_cast<std::int64_t>(std::nearbyint(static_cast<double>(leftMs) / 1000.0));
     SetVarText(player, kMirrorVar, std::to_string(secs));
     return;
   }

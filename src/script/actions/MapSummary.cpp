@@ -51,7 +51,9 @@ std::string MonsterText(TBaseObject* o, const TMonGenInfo& e, int mode, std::int
   const std::string name = ShownName(o->m_sCharName, mode);
   if (o->m_boDeath || o->m_boGhost) return name + "#0##" + std::to_string(secs);
   const auto& w = o->Abil().m_WAbil;
-  const std::int64_t pct = w.MaxHP > 0 ? std::llround(static_cast<double>(w.HP) * 100.0 / static_cast<double>(w.MaxHP)) : 0;
+  const std::int64_t pct =
+      w.MaxHP > 0 ? static_cast<std::int64_t>(std::nearbyint(static_cast<double>(w.HP) * 100.0 / static_cast<double>(w.MaxHP)))
+                  : 0;
   std::string out = name + "#" + std::to_string(pct) + "#";
   if (TBaseObject* h = o->HereOrNull(o->m_ExpHitter)) out += h->m_sCharName;
   return out + "#0";
@@ -104,7 +106,8 @@ void ObserveMapRun(TEnvirnoment* envir, TPlayManager&) {
 std::int64_t BossRespawnSeconds(std::uint64_t dwStartTick, std::uint32_t dwZenTime, std::uint64_t now) {
   const std::uint64_t due = dwStartTick + dwZenTime;
   if (due <= now) return 0;  // the moment has passed: nothing left to wait
-  return static_cast<std::int64_t>((due - now + 500) / 1000);
+  // To the nearest second, halves to the even neighbour.
+  return static_cast<std::int64_t>(std::nearbyint(static_cast<double>(due - now) / 1000.0));
 }
 
 std::int32_t TMapSummary::CountMonsters(const std::string& sName, std::int32_t nMode) const {

@@ -155,7 +155,7 @@ void BackCall(TNormNpc& npc, IScriptPlayer* p, const Info& info, bool boFromCros
   const std::int32_t nLabel = Str_ToInt(info.sParam1, -1);
   const char* word = boFromCross ? "KFBACKCALL" : "BFBACKCALL";
   if (nLabel < 0) {
-    ScriptActionError(npc, p, word, info, word);
+    ScriptActionError(npc, p, "", info, word);
     return;
   }
   SendScriptKuafuCall(boFromCross, nLabel, ScriptKuafuCallBody(info.sParam2, nLabel, info.sParam3, info.sParam4),

@@ -107,6 +107,10 @@ TEST_F(MapCrossReads, AMirrorsClockIsReadFromWhatItsThreadPublishes) {
   clock.Advance(10400);
   ActOnA(397, {"M1", ""});
   EXPECT_EQ(Var("D99"), "50");
+  // 48.5 s left: a half goes to the even neighbour.
+  clock.Advance(1100);
+  ActOnA(397, {"M1", ""});
+  EXPECT_EQ(Var("D99"), "48");
 
   // A new lifetime of 120 s: B sets it; A reads it from what B published.
   SetVar("D99", "7");

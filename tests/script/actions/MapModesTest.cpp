@@ -138,7 +138,7 @@ TEST(BossRespawn, SecondsRoundAndAPassedMomentShowsZero) {
     std::uint64_t now;
     std::int64_t secs;
   } cases[] = {{1000, 60000, 1000, 60}, {1000, 60000, 31600, 29}, {1000, 60000, 61000, 0}, {1000, 60000, 99000, 0},
-               {0, 0, 5, 0}};
+               {0, 0, 5, 0}, {1000, 60000, 58500, 2}, {1000, 60000, 57500, 4}};  // halves to the even neighbour
   for (const Case& c : cases) EXPECT_EQ(BossRespawnSeconds(c.start, c.zen, c.now), c.secs) << c.now;
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../../monsters/MonsterTestKit.h"
@@ -62,6 +63,11 @@ TEST_F(MapMonstersTest, BossReportShowsEachEntryInItsShape) {
     ASSERT_EQ(s.Bosses.size(), 2u);
     EXPECT_EQ(s.Bosses[0].sText[1], "Boss#50#Hunter#0");
     EXPECT_EQ(s.Bosses[1].sText[1], "Boss#50##0");
+    // A half percent goes to the even neighbour.
+    for (const auto& [hp, text] : {std::pair{125, "Boss#12##0"}, std::pair{135, "Boss#14##0"}}) {
+      twin->CertList[0]->Abil().m_WAbil.HP = hp;
+      EXPECT_EQ(BuildMapSummary(m).Bosses[1].sText[1], text) << hp;
+    }
 
     // Dead, an empty slot, a die-mode entry whose first is dead, and one
     // whose respawn moment has passed.

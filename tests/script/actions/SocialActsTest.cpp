@@ -453,6 +453,7 @@ TEST_F(SocialActs, BackCallsCarryTheRecordToTheirSide) {
   CaptureLog log;
   Act(832, a, {"x", "Ann"});
   EXPECT_EQ(SocialActHits(log, "KFBACKCALL"), 1);
+  EXPECT_EQ(SocialActHits(log, "[脚本错误]  脚本命令:KFBACKCALL "), 1) << "the keyword only as the command, no error text";
   EXPECT_EQ(sent.size(), 1u);
   g_DataConfig.Modify([](TGameConfig& c) { c.nKuafuServer = 0; });
   Act(832, a, {"1", "Ann"});
