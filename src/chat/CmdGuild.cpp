@@ -16,6 +16,7 @@
 #include "social/castle/CastleParts.h"
 #include "social/castle/UserCastle.h"
 #include "social/guild/Guild.h"
+#include "social/guild/GuildHandlers.h"
 #include "social/guild/GuildManager.h"
 #include "world/maps/Envir.h"
 #include "world/thread/WorldPlayer.h"
@@ -142,16 +143,11 @@ void CmdEndGuild(const TCmdCall& c) {
     return;
   }
   if (!g->IsMember(p->m_sUserID)) return;
-  // The guild's scripts may keep the member.
-  if (!g->DelMember(p->m_sUserID, kGuildLeaveKind)) return;
-  p->m_MyGuild = nullptr;
-  p->m_sGuildName.clear();
-  p->m_sGuildID.clear();
-  p->m_sGuildRankName.clear();
-  p->m_nGuildRankNo = 0;
-  p->RefShowName();
-  p->SendMyGuild(0);
-  c.Say("你已经退出行会。", c_Green);
+  // The client's leaving: the guild's scripts may keep the member; one who
+  // left loses the guild's buffs, starts the wait before joining again and
+  // his client is told.
+  ClientQuitGuild(*p);
+  if (p->m_MyGuild == nullptr) c.Say("你已经退出行会。", c_Green);
 }
 
 void CmdChangeKorvathLord(const TCmdCall& c) {

@@ -264,7 +264,8 @@ void CmdRecallMob(const TCmdCall& c) {
     m->Abil().SetHp(m->Abil().GetMaxHP());
     m->RefNameColor();
     p->m_SlaveList.push_back(m);
-    p->FuncNpcCall("@Slavebb", m->m_sCharName, m);
+    // The label's one argument is the slave's id, as every summon hands it.
+    p->FuncNpcCallArgs("@Slavebb", {m->m_sUserID});
   }
 }
 

@@ -41,7 +41,8 @@ std::function<IDataLoader*()>& ReloadLoaderSource() {
   return f;
 }
 
-// Runs `load` on the main-loop thread; `done` (or `failed` when it throws)
+// Runs `load` on the main-loop thread; `done` (or `failed` when it throws
+// or reports a failure by a negative count, as the loader's guard does)
 // then goes to the speaker, if the same player is still online.
 void ReloadOnMainLoop(const TCmdCall& c, const char* what, std::function<int(IDataLoader&)> load, std::string done,
                       std::string failed) {
@@ -57,7 +58,10 @@ void ReloadOnMainLoop(const TCmdCall& c, const char* what, std::function<int(IDa
   world->RunOnMainLoop([world, speaker, name, loader, what, load, done, failed] {
     std::string answer = done;
     try {
-      load(*loader);
+      if (load(*loader) < 0 && !failed.empty()) {
+        OutErrorLog(std::string("command reload ") + what + " of " + name + " failed");
+        answer = failed;
+      }
     } catch (const std::exception& e) {
       OutErrorLog(std::string("command reload ") + what + " of " + name + " failed: ", e);
       if (failed.empty()) return;

@@ -95,7 +95,8 @@ void CmdShutup(const TCmdCall& c) {
   const std::int32_t minutes = CmdInt(c.P(2), kShutupDefaultMinutes);
   if (!g_DenySayMsgList) return;
   g_DenySayMsgList->Add(name, GetUnixTime() + static_cast<std::int64_t>(minutes) * 60);
-  c.Say(StrFormat(WithName(kShutupHumanMsg, name).c_str(), minutes), c_Red);
+  // The name is an argument, never part of the pattern: a "%" in it stays.
+  c.Say(StrFormat(kShutupHumanMsg, name.c_str(), minutes), c_Red);
 }
 
 void CmdShutupRelease(const TCmdCall& c) {

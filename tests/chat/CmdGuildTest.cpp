@@ -8,6 +8,7 @@
 #include "database/worker/DbGuilds.h"
 #include "social/castle/UserCastle.h"
 #include "social/guild/Guild.h"
+#include "social/guild/GuildHandlers.h"
 #include "social/guild/GuildManager.h"
 
 namespace quarn::test {
@@ -134,6 +135,10 @@ TEST_F(CmdGuild, EndGuildDelGuildAndReloadGuild) {
   EXPECT_EQ(h[0].color, c_Green);
   EXPECT_FALSE(g->IsMember("U_Member"));
   EXPECT_EQ(member->m_MyGuild, nullptr);
+  // He left as by his client's request: the wait before he may join a
+  // guild again starts now.
+  EXPECT_NE(member->m_SysVal[kGuildSysValLeftAt], 0u);
+  EXPECT_TRUE(member->m_sGuildName.empty());
 
   // RELOADGUILD takes the id: a name is not found; the reload that does
   // nothing answers a failure.

@@ -170,6 +170,11 @@ TEST_F(CmdMonster, RecallMobStopsAtTwentySlaves) {
   EXPECT_EQ(s->m_btSlaveMakeLevel, 3);
   EXPECT_EQ(s->m_btSlaveExpLevel, 2);
   EXPECT_EQ(s->m_nMasterRoyaltyTime, static_cast<std::int32_t>(GetUnixTime() + 86400));
+  // Each new slave runs "@Slavebb" for its master with the slave's id.
+  const auto labels = gm->Labels();
+  ASSERT_EQ(std::count(labels.begin(), labels.end(), "@Slavebb|" + s->m_sUserID), 1);
+  EXPECT_EQ(std::count_if(labels.begin(), labels.end(), [](const std::string& l) { return l.rfind("@Slavebb|", 0) == 0; }),
+            15);
   Cmd(gm, "RecallMob", {"Hen", "30", "12", "0", "3"});
   ASSERT_EQ(gm->m_SlaveList.size(), 20u);
   TBaseObject* last = gm->m_SlaveList.back();

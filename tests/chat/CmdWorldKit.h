@@ -77,9 +77,24 @@ class CmdKitPlayer final : public TPlayObject {
   }
   // The group the player is in (nullptr: none).
   ICreatureGroup* Group() override { return group; }
+  // The script labels run for the player, "label|arg|arg".
+  void FuncNpcCallArgs(const std::string& sLabel, const std::vector<std::string>& args) override {
+    std::string s = sLabel;
+    for (const std::string& a : args) s += "|" + a;
+    {
+      std::lock_guard<std::mutex> g(mu);
+      labels.push_back(s);
+    }
+    TPlayObject::FuncNpcCallArgs(sLabel, args);
+  }
+  std::vector<std::string> Labels() {
+    std::lock_guard<std::mutex> g(mu);
+    return labels;
+  }
   ICreatureGroup* group = nullptr;
   std::mutex mu;
   std::vector<CmdHint> hints;
+  std::vector<std::string> labels;
 };
 
 // A group: the leader's account first, then the members'.

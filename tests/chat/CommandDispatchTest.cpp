@@ -440,6 +440,10 @@ TEST_F(CommandDispatch, MutesAddReplaceExpireListAndRelease) {
   EXPECT_EQ(mutes.Count(), 0u);
   Type(gm, "@Shutup Eve abc");  // not a number: 5 minutes
   EXPECT_EQ(gm->Count("『Eve』已被禁言5分钟", c_Red), 1);
+  // A "%" in the name is the name's own, not a format of the answer.
+  dispatch->Run(gm, "Shutup", {"A%%B", "2"}, 10);
+  EXPECT_EQ(gm->Count("『A%%B』已被禁言2分钟", c_Red), 1);
+  mutes.Remove("A%%B");
   clock.Advance(120'000);
   Type(gm, "@Shutup Eve 10");  // replaced: 10 minutes from now
   Type(gm, "@Shutup Zed -1");  // ends before the next sweep

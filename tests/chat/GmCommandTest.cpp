@@ -119,12 +119,15 @@ class GmLoader final : public IDataLoader {
   int ReloadExcle(int n) override {
     calls.push_back("ReloadExcle:" + std::to_string(n));
     if (n == 3 && failDrops) throw std::runtime_error("drop file unreadable");
+    // The real loader catches a load's exception and answers -1.
+    if (n == 3 && failDropsGuarded) return -1;
     return 1;
   }
   int LoadLuaList(bool, std::vector<std::string>&) override { return 0; }
   void SwapLuaList(bool, std::vector<std::string>) override {}
   std::vector<std::string> calls;
   bool failDrops = false;
+  bool failDropsGuarded = false;
 };
 
 constexpr std::int32_t kGmPotion = 3101;  // stacks of 50
@@ -592,10 +595,14 @@ TEST_F(GmCommands, ReloadsOnTheMainLoopAndTheirLevel) {
                                                     "ReloadExcle:3"}));
   EXPECT_EQ(gm->Take(), (std::vector<GmLine>{Green("产出限制列表重新加载成功..."), Green("管理员列表重新加载成功..."),
                                              Green("加点列表重新加载成功..."), Green("怪物爆物品列表重加载完成...")}));
-  loader.failDrops = true;
-  Gm("@ReloadMonItems");
-  world.RunMainLoop();
-  EXPECT_EQ(gm->Take(), std::vector<GmLine>{Green("怪物爆物品列表重加载失败！！！")});
+  // A failure thrown, and one the loader's guard turned into -1.
+  for (bool guarded : {false, true}) {
+    loader.failDrops = !guarded;
+    loader.failDropsGuarded = guarded;
+    Gm("@ReloadMonItems");
+    world.RunMainLoop();
+    EXPECT_EQ(gm->Take(), std::vector<GmLine>{Green("怪物爆物品列表重加载失败！！！")}) << guarded;
+  }
 }
 
 TEST_F(GmCommands, LineNoticesReloadFromTheNoticeFolder) {
