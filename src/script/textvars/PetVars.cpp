@@ -13,6 +13,7 @@
 #include "foundation/records/AddAbility.h"
 #include "foundation/wire/HUtil32.h"
 #include "player/PlayObject.h"
+#include "script/textvars/ParamForms.h"
 #include "script/textvars/TextVarRows.h"
 #include "script/textvars/TextVars.h"
 #include "world/abil/MyAbil.h"
@@ -91,10 +92,9 @@ bool GetPetsVariableText(TBaseObject& pet, std::string& sMsg, const std::string&
       return changed;
     }
     if (CompareLStr(shortName, kAttrHead, static_cast<int>(kAttrHead.size()))) {
-      const std::size_t open = shortName.find('[');
-      const std::size_t close = shortName.find(']', open + 1);
-      const std::string arg =
-          close == std::string::npos ? shortName.substr(open + 1) : shortName.substr(open + 1, close - open - 1);
+      // The id between "[" and "]" as the parametric forms read it: no "]",
+      // no id (-1).
+      const std::string arg = ParamBracketArg(shortName);
       if (!petObj->uAbil) throw std::runtime_error("the pet has no ability block");
       SpliceTag(sMsg, "<" + sVariable + ">", Dec(petObj->uAbil->GetAbilValue(Str_ToInt(arg, -1))), &changed);
     }

@@ -359,6 +359,10 @@ TEST_F(HeroPetVars, PetCasesByIndexCharacter) {
   EXPECT_EQ(Resolve("<$PET0.HPRATE>"), "0");
   // An ability by id replaces the whole tag.
   EXPECT_EQ(Resolve("<$PET0.ATTR[1]>"), std::to_string(a.GetAbilValue(1)));
+  // The id is the text between the brackets: without the closing one there
+  // is none (-1), not the digits up to the tag's end.
+  a.m_WAbil.MaxHP = 8;  // ability 1
+  EXPECT_EQ(Resolve("<$PET0.ATTR[1]>|<$PET0.ATTR[1>"), "8|" + std::to_string(a.GetAbilValue(-1)));
   EXPECT_EQ(ScriptLines("Error"), 0);
 }
 
