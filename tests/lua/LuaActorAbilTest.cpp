@@ -140,7 +140,7 @@ TEST_F(LuaActorAbilTest, BonusDictionaryOperatorsExpiryAndClear) {
   // A missing operator is an error line; nothing changes.
   Call("changehumabilityex(P, 10)");
   EXPECT_EQ(temps.count(10), 0u);
-  EXPECT_TRUE(LogHas("lua.ChangeHumAbilityEx;"));
+  EXPECT_TRUE(LogHas("lua.ChangeHumAbilityEx; "));
   // Id 0 empties the dictionary whatever follows.
   Call("changehumabilityex(P, 0, '+', 1, 1)");
   EXPECT_TRUE(temps.empty());

@@ -13,6 +13,7 @@
 #include "foundation/wire/idents/ServerIdents.h"
 #include "lua/LuaHostKit.h"
 #include "support/TempDir.h"
+#include "world/creature/CreatureConsts.h"
 #include "world/thread/WorldSubsystems.h"
 
 namespace quarn::test {
@@ -386,6 +387,32 @@ TEST_F(LuaHostTest, ReadersAndObjectsFollowTheConventions) {
   lua->NpcIdx = nullptr;
   EXPECT_EQ(resolve(id), nullptr);
   lua->NpcIdx = npc.get();
+}
+
+// A few functions write their error line with a blank after the semicolon.
+TEST_F(LuaHostTest, SomeErrorLinesHaveABlankAfterTheSemicolon) {
+  TPlayObject* p = MakePlayer("Ann");
+  TestCreature mon(CRET_MON);
+  SetGlobal("p", LuaIdentText(p->FStru));
+  SetGlobal("m", LuaIdentText(mon.FStru));
+  NpcScripts(*npc).m_sCurLabel = "@lbl";
+  struct Case {
+    const char* call;  // raises inside the function
+    const char* line;
+  };
+  const Case cases[] = {
+      {"changehumabilityex(p, 10)", "lua.ChangeHumAbilityEx; @lbl"},  // no operator
+      {"renewlevel(m, 0, 0, 0)", "lua.RestRenewLevel; @lbl"},          // not a player
+      {"setlocklevel(m, 0, 1)", "lua.Setlocklevel; @lbl"},
+      {"getbaseinfo(p, 57)", "lua.GetBaseInfo;@lbl"},  // the table's own form
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    kit.log.Clear();
+    Run(std::string("n = select('#', ") + c.call + ")");
+    EXPECT_EQ(Global("n"), "0");
+    EXPECT_TRUE(kit.log.Contains(c.line, TLogChannel::Error));
+  }
 }
 
 // ---- script control ------------------------------------------------------------

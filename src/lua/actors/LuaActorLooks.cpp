@@ -133,11 +133,15 @@ int GetHairColor(TMyLua& lua, lua_State* L) {
   return LuaResult(L, {TLuaValue::Text(buf)});
 }
 
-int SetBodyColor(TMyLua& lua, lua_State* L) {
+static int SetBodyColorBody(TMyLua& lua, lua_State* L) {
   TBaseObject* c = GetBaseObj(lua, L, "SetBodyColor");
   if (!c) return 0;
   c->SetFullBodyColor(static_cast<std::int32_t>(LuaArgInt(L, 2)), static_cast<std::int32_t>(LuaArgInt(L, 3)));
   return 0;
+}
+
+int SetBodyColor(TMyLua& lua, lua_State* L) {
+  return HostGuardedSpaced(lua, "SetBodyColor", [&] { return SetBodyColorBody(lua, L); });
 }
 
 int GetGmLevel(TMyLua& lua, lua_State* L) {
@@ -231,7 +235,7 @@ int SetRankLevelName(TMyLua& lua, lua_State* L) {
   return 0;
 }
 
-int SetLockLevel(TMyLua& lua, lua_State* L) {
+static int SetLockLevelBody(TMyLua& lua, lua_State* L) {
   TPlayObject* p = GetPlayObj(lua, L, "Setlocklevel");
   if (!p) return 0;
   const std::int64_t kind = LuaArgInt(L, 2);
@@ -239,6 +243,10 @@ int SetLockLevel(TMyLua& lua, lua_State* L) {
   p->m_nLockLevelType = static_cast<std::int32_t>(kind);
   p->m_nLockLevel = static_cast<std::int32_t>(LuaArgInt(L, 3));
   return 0;
+}
+
+int SetLockLevel(TMyLua& lua, lua_State* L) {
+  return HostGuardedSpaced(lua, "Setlocklevel", [&] { return SetLockLevelBody(lua, L); });
 }
 
 }  // namespace quarn::luahost
