@@ -153,16 +153,18 @@ int GetGmLevel(TMyLua& lua, lua_State* L) {
 int SetGmLevel(TMyLua& lua, lua_State* L) {
   TPlayObject* p = ActorPlayerOrNone(lua, L, "SetGmLevel");
   if (!p) return 0;
-  const std::int64_t level = LuaArgInt(L, 2);
-  // Only the real levels: a wrapped value could outrank every right.
-  if (level >= 0 && level <= kLooksGmLevelMost) {
+  // The level is a byte: the low 8 bits of the argument (266 is 10). Only
+  // the real levels are stored: a byte above 10 would outrank every right.
+  const std::int64_t arg = LuaArgInt(L, 2);
+  const std::int64_t level = arg & 0xFF;
+  if (level <= kLooksGmLevelMost) {
     const int old = p->m_btPermission;
     p->m_btPermission = static_cast<std::uint8_t>(level);
     OutDebugLog("[Lua] setgmlevel by NPC " + lua.GetCharName() + " label " + lua.GetCurLabel() + " on " +
                 p->m_sCharName + ": " + std::to_string(old) + " -> " + std::to_string(level));
   } else {
     OutDebugLog("[Lua] setgmlevel by NPC " + lua.GetCharName() + " label " + lua.GetCurLabel() + " on " +
-                p->m_sCharName + ": level " + std::to_string(level) + " refused (0 to 10)");
+                p->m_sCharName + ": level " + std::to_string(arg) + " refused (0 to 10)");
   }
   return LuaResult(L, {TLuaValue::Nil()});
 }
