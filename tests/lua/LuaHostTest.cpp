@@ -205,6 +205,10 @@ function bytes(s) return #s .. ':' .. s end
   EXPECT_EQ(Call(p, "txt").s, "w");
   EXPECT_EQ(Call(p, "none").s, "def");
   EXPECT_TRUE(LogHas("CallLua1 Func：boom  luaErr："));
+  // The error text is the script's (GBK) and reads in the log as it was written.
+  Run("function boomtext(s) error(s, 0) end");
+  Call(nullptr, "boomtext", {TLuaArg::Text("坏了")});
+  EXPECT_TRUE(LogHas("CallLua1 Func：boomtext  luaErr：坏了"));
   // The live player's identity first (its address part zero), then the arguments.
   const std::string id = LuaIdentText(p->FStru);
   EXPECT_EQ(id.substr(16), std::string(16, '0'));
