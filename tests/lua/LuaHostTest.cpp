@@ -91,14 +91,17 @@ TEST_F(LuaHostTest, RequireAndIncludeLoadBelowTheirFolders) {
   prog.Write("b.LUA.lua", "loaded = (loaded or '') .. 'B'");
   prog.Write("bad.lua", "error('broken')");
   prog.Write("enc.lua", "585845515015 anything\n" + StrEncodestring("loaded = (loaded or '') .. 'enc'") + "\n");
+  // Read as the script loader reads its own encoded scripts: a byte-order
+  // mark, CR LF lines, blanks around a line.
+  prog.Write("enc2.lua", "\xEF\xBB\xBF" "585845515015\r\n" + StrEncodestring("loaded = (loaded or '') .. '2'") + " \r\n");
   kit.Put("x.lua", "return 'inc'");
   kit.Put("x", "return 'bare'");
   Run("r1, r2, r3 = require('quest/main')");
   EXPECT_EQ(Global("r1"), "1");
   EXPECT_EQ(Global("r2"), "two");
   EXPECT_EQ(Global("r3"), "3");
-  Run("require('a.lua.bak') require('b.LUA') require('enc')");
-  EXPECT_EQ(Global("loaded"), "bakBenc");
+  Run("require('a.lua.bak') require('b.LUA') require('enc') require('enc2')");
+  EXPECT_EQ(Global("loaded"), "bakBenc2");
   EXPECT_FALSE(std::filesystem::exists(prog / "enc.lua_"));
   Run("i1 = include('x.lua') i2 = include('x')");
   EXPECT_EQ(Global("i1"), "inc");
