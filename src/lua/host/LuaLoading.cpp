@@ -8,6 +8,7 @@
 #include "foundation/FileUtil.h"
 #include "foundation/Log.h"
 #include "foundation/TextCoding.h"
+#include "foundation/files/TextLines.h"
 #include "lua/host/HostFunctions.h"
 #include "script/compile/LuaScriptLoad.h"
 #include "script/npc/MyLua.h"
