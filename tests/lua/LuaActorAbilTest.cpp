@@ -140,7 +140,7 @@ TEST_F(LuaActorAbilTest, BonusDictionaryOperatorsExpiryAndClear) {
   // A missing operator is an error line; nothing changes.
   Call("changehumabilityex(P, 10)");
   EXPECT_EQ(temps.count(10), 0u);
-  EXPECT_TRUE(LogHas("lua.ChangeHumAbilityEx;"));
+  EXPECT_TRUE(LogHas("lua.ChangeHumAbilityEx; "));
   // Id 0 empties the dictionary whatever follows.
   Call("changehumabilityex(P, 0, '+', 1, 1)");
   EXPECT_TRUE(temps.empty());
@@ -363,11 +363,16 @@ TEST_F(LuaActorAbilTest, GmLevelOnlyRealLevelsLoggedAndNil) {
     const char* arg;
     int want;
   };
-  for (const Case& c : {Case{"10", 10}, Case{"11", 10}, Case{"266", 10}, Case{"-1", 10}, Case{"0", 0}}) {
+  // The low byte of the argument is the level (266 is 10); a byte above 10
+  // is refused and the level stays.
+  for (const Case& c : {Case{"0", 0}, Case{"266", 10}, Case{"11", 10}, Case{"-1", 10}, Case{"5", 5}, Case{"255", 5},
+                        Case{"-246", 10}, Case{"0", 0}}) {
     EXPECT_EQ(Call(std::string("setgmlevel(P, ") + c.arg + ")"), "1:nil");
     EXPECT_EQ(p->m_btPermission, c.want) << c.arg;
   }
   EXPECT_TRUE(LogHas("setgmlevel by NPC Grocer"));
+  EXPECT_TRUE(LogHas("0 -> 10"));
+  EXPECT_TRUE(LogHas("level 11 refused"));
   EXPECT_TRUE(LogHas("10 -> 0"));
   EXPECT_EQ(Call("getgmlevel(P)"), "1:0");
 }

@@ -13,6 +13,7 @@
 #include "foundation/wire/idents/ServerIdents.h"
 #include "lua/LuaHostKit.h"
 #include "support/TempDir.h"
+#include "world/creature/CreatureConsts.h"
 #include "world/thread/WorldSubsystems.h"
 
 namespace quarn::test {
@@ -90,14 +91,17 @@ TEST_F(LuaHostTest, RequireAndIncludeLoadBelowTheirFolders) {
   prog.Write("b.LUA.lua", "loaded = (loaded or '') .. 'B'");
   prog.Write("bad.lua", "error('broken')");
   prog.Write("enc.lua", "585845515015 anything\n" + StrEncodestring("loaded = (loaded or '') .. 'enc'") + "\n");
+  // Read as the script loader reads its own encoded scripts: a byte-order
+  // mark, CR LF lines, blanks around a line.
+  prog.Write("enc2.lua", "\xEF\xBB\xBF" "585845515015\r\n" + StrEncodestring("loaded = (loaded or '') .. '2'") + " \r\n");
   kit.Put("x.lua", "return 'inc'");
   kit.Put("x", "return 'bare'");
   Run("r1, r2, r3 = require('quest/main')");
   EXPECT_EQ(Global("r1"), "1");
   EXPECT_EQ(Global("r2"), "two");
   EXPECT_EQ(Global("r3"), "3");
-  Run("require('a.lua.bak') require('b.LUA') require('enc')");
-  EXPECT_EQ(Global("loaded"), "bakBenc");
+  Run("require('a.lua.bak') require('b.LUA') require('enc') require('enc2')");
+  EXPECT_EQ(Global("loaded"), "bakBenc2");
   EXPECT_FALSE(std::filesystem::exists(prog / "enc.lua_"));
   Run("i1 = include('x.lua') i2 = include('x')");
   EXPECT_EQ(Global("i1"), "inc");
@@ -204,6 +208,10 @@ function bytes(s) return #s .. ':' .. s end
   EXPECT_EQ(Call(p, "txt").s, "w");
   EXPECT_EQ(Call(p, "none").s, "def");
   EXPECT_TRUE(LogHas("CallLua1 Func：boom  luaErr："));
+  // The error text is the script's (GBK) and reads in the log as it was written.
+  Run("function boomtext(s) error(s, 0) end");
+  Call(nullptr, "boomtext", {TLuaArg::Text("坏了")});
+  EXPECT_TRUE(LogHas("CallLua1 Func：boomtext  luaErr：坏了"));
   // The live player's identity first (its address part zero), then the arguments.
   const std::string id = LuaIdentText(p->FStru);
   EXPECT_EQ(id.substr(16), std::string(16, '0'));
@@ -386,6 +394,32 @@ TEST_F(LuaHostTest, ReadersAndObjectsFollowTheConventions) {
   lua->NpcIdx = nullptr;
   EXPECT_EQ(resolve(id), nullptr);
   lua->NpcIdx = npc.get();
+}
+
+// A few functions write their error line with a blank after the semicolon.
+TEST_F(LuaHostTest, SomeErrorLinesHaveABlankAfterTheSemicolon) {
+  TPlayObject* p = MakePlayer("Ann");
+  TestCreature mon(CRET_MON);
+  SetGlobal("p", LuaIdentText(p->FStru));
+  SetGlobal("m", LuaIdentText(mon.FStru));
+  NpcScripts(*npc).m_sCurLabel = "@lbl";
+  struct Case {
+    const char* call;  // raises inside the function
+    const char* line;
+  };
+  const Case cases[] = {
+      {"changehumabilityex(p, 10)", "lua.ChangeHumAbilityEx; @lbl"},  // no operator
+      {"renewlevel(m, 0, 0, 0)", "lua.RestRenewLevel; @lbl"},          // not a player
+      {"setlocklevel(m, 0, 1)", "lua.Setlocklevel; @lbl"},
+      {"getbaseinfo(p, 57)", "lua.GetBaseInfo;@lbl"},  // the table's own form
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    kit.log.Clear();
+    Run(std::string("n = select('#', ") + c.call + ")");
+    EXPECT_EQ(Global("n"), "0");
+    EXPECT_TRUE(kit.log.Contains(c.line, TLogChannel::Error));
+  }
 }
 
 // ---- script control ------------------------------------------------------------

@@ -118,7 +118,7 @@ int ChangeLevel(TMyLua& lua, lua_State* L) {
   return 0;
 }
 
-int RenewLevel(TMyLua& lua, lua_State* L) {
+static int RenewLevelBody(TMyLua& lua, lua_State* L) {
   TPlayObject* p = GetPlayObj(lua, L, "RestRenewLevel");
   if (!p) return 0;
   const std::int64_t add = LuaArgInt(L, 2), level = LuaArgInt(L, 3), bonus = LuaArgInt(L, 4);
@@ -151,6 +151,10 @@ int RenewLevel(TMyLua& lua, lua_State* L) {
   log.LogAct(*p, kLevelRebirthLogAct, {p->m_nCurrX, p->m_nCurrY, p->m_btReLevel, 0, 0},
              "NPC调整 " + desc + "(" + name + ") lua.RenewLevel");
   return 0;
+}
+
+int RenewLevel(TMyLua& lua, lua_State* L) {
+  return HostGuardedSpaced(lua, "RestRenewLevel", [&] { return RenewLevelBody(lua, L); });
 }
 
 int ChangeMoney(TMyLua& lua, lua_State* L) {

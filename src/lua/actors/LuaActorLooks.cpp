@@ -133,11 +133,15 @@ int GetHairColor(TMyLua& lua, lua_State* L) {
   return LuaResult(L, {TLuaValue::Text(buf)});
 }
 
-int SetBodyColor(TMyLua& lua, lua_State* L) {
+static int SetBodyColorBody(TMyLua& lua, lua_State* L) {
   TBaseObject* c = GetBaseObj(lua, L, "SetBodyColor");
   if (!c) return 0;
   c->SetFullBodyColor(static_cast<std::int32_t>(LuaArgInt(L, 2)), static_cast<std::int32_t>(LuaArgInt(L, 3)));
   return 0;
+}
+
+int SetBodyColor(TMyLua& lua, lua_State* L) {
+  return HostGuardedSpaced(lua, "SetBodyColor", [&] { return SetBodyColorBody(lua, L); });
 }
 
 int GetGmLevel(TMyLua& lua, lua_State* L) {
@@ -149,16 +153,18 @@ int GetGmLevel(TMyLua& lua, lua_State* L) {
 int SetGmLevel(TMyLua& lua, lua_State* L) {
   TPlayObject* p = ActorPlayerOrNone(lua, L, "SetGmLevel");
   if (!p) return 0;
-  const std::int64_t level = LuaArgInt(L, 2);
-  // Only the real levels: a wrapped value could outrank every right.
-  if (level >= 0 && level <= kLooksGmLevelMost) {
+  // The level is a byte: the low 8 bits of the argument (266 is 10). Only
+  // the real levels are stored: a byte above 10 would outrank every right.
+  const std::int64_t arg = LuaArgInt(L, 2);
+  const std::int64_t level = arg & 0xFF;
+  if (level <= kLooksGmLevelMost) {
     const int old = p->m_btPermission;
     p->m_btPermission = static_cast<std::uint8_t>(level);
     OutDebugLog("[Lua] setgmlevel by NPC " + lua.GetCharName() + " label " + lua.GetCurLabel() + " on " +
                 p->m_sCharName + ": " + std::to_string(old) + " -> " + std::to_string(level));
   } else {
     OutDebugLog("[Lua] setgmlevel by NPC " + lua.GetCharName() + " label " + lua.GetCurLabel() + " on " +
-                p->m_sCharName + ": level " + std::to_string(level) + " refused (0 to 10)");
+                p->m_sCharName + ": level " + std::to_string(arg) + " refused (0 to 10)");
   }
   return LuaResult(L, {TLuaValue::Nil()});
 }
@@ -231,7 +237,7 @@ int SetRankLevelName(TMyLua& lua, lua_State* L) {
   return 0;
 }
 
-int SetLockLevel(TMyLua& lua, lua_State* L) {
+static int SetLockLevelBody(TMyLua& lua, lua_State* L) {
   TPlayObject* p = GetPlayObj(lua, L, "Setlocklevel");
   if (!p) return 0;
   const std::int64_t kind = LuaArgInt(L, 2);
@@ -239,6 +245,10 @@ int SetLockLevel(TMyLua& lua, lua_State* L) {
   p->m_nLockLevelType = static_cast<std::int32_t>(kind);
   p->m_nLockLevel = static_cast<std::int32_t>(LuaArgInt(L, 3));
   return 0;
+}
+
+int SetLockLevel(TMyLua& lua, lua_State* L) {
+  return HostGuardedSpaced(lua, "Setlocklevel", [&] { return SetLockLevelBody(lua, L); });
 }
 
 }  // namespace quarn::luahost

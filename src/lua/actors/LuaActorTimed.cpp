@@ -109,7 +109,7 @@ int ChangeHumAbility(TMyLua& lua, lua_State* L) {
   return 0;
 }
 
-int ChangeHumAbilityByID(TMyLua& lua, lua_State* L) {
+static int ChangeHumAbilityByIDBody(TMyLua& lua, lua_State* L) {
   TBaseObject* c = GetBaseObj(lua, L, "ChangeHumAbilityEx");
   if (!c) return 0;
   auto* p = dynamic_cast<TPlayObject*>(c);
@@ -138,6 +138,10 @@ int ChangeHumAbilityByID(TMyLua& lua, lua_State* L) {
   if (c->m_dwRecalTick == 0 || c->m_dwRecalTick > e.nLast) c->m_dwRecalTick = e.nLast;
   if (p) p->m_boRecal = true;
   return 0;
+}
+
+int ChangeHumAbilityByID(TMyLua& lua, lua_State* L) {
+  return HostGuardedSpaced(lua, "ChangeHumAbilityEx", [&] { return ChangeHumAbilityByIDBody(lua, L); });
 }
 
 int GetHumNewValue(TMyLua& lua, lua_State* L) {

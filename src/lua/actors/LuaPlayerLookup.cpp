@@ -44,20 +44,6 @@ TPlayObject* PlayDefOwner(TMyLua& lua, lua_State* L, const char* sFunc) {
   return dynamic_cast<TPlayObject*>(c);
 }
 
-// Runs body; an exception writes "lua.<name>; <label>" (these functions'
-// lines carry a blank after the semicolon) and the call returns nothing.
-template <class F>
-int LookupGuarded(TMyLua& lua, const char* sName, F&& body) {
-  try {
-    return body();
-  } catch (const std::exception& e) {
-    OutErrorLog(StrFormat("lua.%s; %s", sName, lua.GetCurLabel().c_str()), e);
-  } catch (...) {
-    OutErrorLog(StrFormat("lua.%s; %s", sName, lua.GetCurLabel().c_str()));
-  }
-  return 0;
-}
-
 void PostLoginCheck(lua_State* L, bool boJson) {
   const std::string sRole = LuaArgText(L, 1);
   if (sRole.empty()) return;
@@ -147,7 +133,7 @@ int ForbidMyShop(TMyLua& lua, lua_State* L) {
 }
 
 int AntiRobot(TMyLua& lua, lua_State* L) {
-  return LookupGuarded(lua, "AntiRobot", [&] {
+  return HostGuardedSpaced(lua, "AntiRobot", [&] {
     TBaseObject* c = GetBaseObj(lua, L, "AntiRobot");
     if (c && c->CheckPlayer())
       if (auto* p = dynamic_cast<TPlayObject*>(c)) SendAntiRobotQuestion(*p);
@@ -156,14 +142,14 @@ int AntiRobot(TMyLua& lua, lua_State* L) {
 }
 
 int LoginCheckEnt(TMyLua& lua, lua_State* L) {
-  return LookupGuarded(lua, "LOGINCHECKENT", [&] {
+  return HostGuardedSpaced(lua, "LOGINCHECKENT", [&] {
     PostLoginCheck(L, true);
     return 0;
   });
 }
 
 int SendLoginMsg(TMyLua& lua, lua_State* L) {
-  return LookupGuarded(lua, "SENDLOGINMSG", [&] {
+  return HostGuardedSpaced(lua, "SENDLOGINMSG", [&] {
     PostLoginCheck(L, false);
     return 0;
   });

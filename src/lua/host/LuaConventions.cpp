@@ -242,6 +242,17 @@ std::string GetCurLable(TMyLua& lua, lua_State* L) {
   return s;
 }
 
+int HostGuardedSpaced(TMyLua& lua, const char* sLine, const std::function<int()>& body) {
+  try {
+    return body();
+  } catch (const std::exception& e) {
+    OutErrorLog(StrFormat("lua.%s; %s", sLine, lua.GetCurLabel().c_str()), e);
+  } catch (...) {
+    OutErrorLog(StrFormat("lua.%s; %s", sLine, lua.GetCurLabel().c_str()));
+  }
+  return 0;
+}
+
 void ScriptActionError(lua_State* L, const std::string& sFuncName) {
   std::string line = "Lua Err:" + sFuncName;
   const int n = lua_gettop(L);

@@ -6,6 +6,7 @@
 #include <lua.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -106,6 +107,10 @@ struct TLuaValue {
 int LuaResult(lua_State* L, const std::vector<TLuaValue>& Values, bool bPop = true);
 
 // ---- lines ----
+// Runs a host function's body whose error line is "lua.<sLine>; <label>",
+// with a blank after the semicolon, instead of the table's
+// "lua.<Method>;<label>"; after an exception the call returns nothing.
+int HostGuardedSpaced(TMyLua& lua, const char* sLine, const std::function<int()>& body);
 // The current label; with L, a blank and the traceback with the call's
 // arguments follow.
 std::string GetCurLable(TMyLua& lua, lua_State* L);

@@ -1,13 +1,16 @@
 // require, include and release_print: further script files and the main log.
 #include <cstdio>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "foundation/Clock.h"
 #include "foundation/FileUtil.h"
 #include "foundation/Log.h"
 #include "foundation/TextCoding.h"
 #include "foundation/files/TextLines.h"
-#include "foundation/wire/HexCoding.h"
 #include "lua/host/HostFunctions.h"
+#include "script/compile/LuaScriptLoad.h"
 #include "script/npc/MyLua.h"
 #include "script/npc/ScriptPaths.h"
 
@@ -15,27 +18,8 @@ namespace quarn::luahost {
 
 namespace {
 
-// The first line of an encoded script begins with this; lines 2 onward are
-// the script's lines as hexadecimal text.
-constexpr std::string_view kLoadEncodedMarker = "585845515015";
 // A load slower than this is written to the script log.
 constexpr Tick kLoadSlowMs = 100;
-
-// The decoded lines of an encoded script (the marker line dropped).
-std::string LoadDecode(const std::string& bytes) {
-  std::string out;
-  std::size_t pos = bytes.find('\n');
-  while (pos != std::string::npos && pos + 1 <= bytes.size()) {
-    const std::size_t start = pos + 1;
-    const std::size_t end = bytes.find('\n', start);
-    std::string_view line(bytes.data() + start, (end == std::string::npos ? bytes.size() : end) - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    out += StrDecodestring(line);
-    out += '\n';
-    pos = end;
-  }
-  return out;
-}
 
 struct TLoadTexts {
   const char* sMissing;  // format, argument: the path
@@ -61,7 +45,8 @@ int LoadRunFile(lua_State* L, const std::string& root, const std::string& name, 
     OutErrorLog(StrFormat(texts.sMissing, path.c_str()) + GetLuaStack(L, false));
     return 0;
   }
-  if (boDecode && bytes.compare(0, kLoadEncodedMarker.size(), kLoadEncodedMarker) == 0) bytes = LoadDecode(bytes);
+  // An encoded script is decoded in memory: no decoded copy is left on disk.
+  if (std::string chunk; boDecode && DecodeLuaScriptBytes(bytes, chunk)) bytes = std::move(chunk);
   const std::string chunkName = "@" + name;
   int r = luaL_loadbufferx(L, bytes.data(), bytes.size(), chunkName.c_str(), "t");
   if (r == LUA_OK) {

@@ -212,18 +212,24 @@ int LuaLoadAndRun(TMyLua& cur, const std::string& luaPath, bool& ran) {
 
 }  // namespace
 
-int CheckDecodeLua(lua_State* L, const std::string& filename) {
-  std::string bytes;
-  if (!ReadFileBytes(filename, bytes)) return -1;
+bool DecodeLuaScriptBytes(std::string bytes, std::string& chunk) {
   if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
   std::vector<std::string> lines = SplitTextLines(bytes);
-  if (lines.empty() || lines[0].compare(0, 12, kLuaEncodedMarker) != 0) return -1;
-  std::string chunk;
+  if (lines.empty() || lines[0].compare(0, 12, kLuaEncodedMarker) != 0) return false;
+  chunk.clear();
   chunk.reserve(bytes.size() / 2);
   for (std::size_t i = 1; i < lines.size(); ++i) {
     chunk += StrDecodestring(TrimBlanks(lines[i]));
     chunk += "\r\n";
   }
+  return true;
+}
+
+int CheckDecodeLua(lua_State* L, const std::string& filename) {
+  std::string bytes;
+  if (!ReadFileBytes(filename, bytes)) return -1;
+  std::string chunk;
+  if (!DecodeLuaScriptBytes(std::move(bytes), chunk)) return -1;
   std::string name = "@" + filename;
   return luaL_loadbufferx(L, chunk.data(), chunk.size(), name.c_str(), kLuaLoadMode);
 }

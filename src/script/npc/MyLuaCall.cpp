@@ -167,7 +167,8 @@ int TMyLua::CallFunction(const std::string& FunctionName, const std::vector<TLua
   luaArgs.reserve(args.size());
   for (const TLuaArg& a : args) luaArgs.push_back(MyLuaLuaSide(a));
   if (LuaCallTop(m_L, luaArgs) != LUA_OK) {
-    const std::string msg = LuaErrorText(m_L, -1);
+    // The script's texts are GBK; the logs keep UTF-8.
+    const std::string msg = GbkToUtf8(LuaErrorText(m_L, -1));
     lua_settop(m_L, base);
     MainOutMessage(StrFormat("CallLua1 Func：%s  luaErr：%s", FunctionName.c_str(), msg.c_str()));
     // The script's own error report (the loader's, else the script log).
