@@ -493,6 +493,9 @@ TEST_F(LuaActorAbilTest, AttributeListsByJobOperatorAndPass) {
   EXPECT_EQ(Call("getattlist(P, 'U')"), "1:3#41#2|");
   EXPECT_EQ(p->m_ScriptAttList.Find("U")->nType, 1);
   EXPECT_EQ(Call("getattlist(P, 'none')"), "1:");
+  // A sum past the 64-bit range stops at its end; it never wraps round.
+  Call("addattlist(P, 'V', '+', '3#7#9223372036854775807|3#7#9223372036854775807', 0)");
+  EXPECT_EQ(Call("getattlist(P, 'V')"), "1:3#7#9223372036854775807|");
   Call("delattlist(P, 'U')");
   EXPECT_EQ(p->m_ScriptAttList.Find("U"), nullptr);
   p->m_boRecal = false;

@@ -73,8 +73,14 @@ TEST_F(LuaHealth, ManaByTextAndTimedSteps) {
   Run("humanmp(p, '+', '-5')");
   EXPECT_EQ(p->Abil().GetMP(), 100);
   EXPECT_TRUE(LogHas("TMyLua.HuManMp MP 不能为0 ！"));
+  gate.Clear();
   Run("humanmp(p, '+', '500')");
   EXPECT_EQ(p->Abil().GetMP(), 200);
+  // The client's refresh carries no effect type and the amount asked.
+  const auto refresh = SentOf(SM_HEALTHSPELLCHANGED);
+  ASSERT_EQ(refresh.size(), 1u);
+  EXPECT_EQ(refresh[0].head.Tag, 0);
+  EXPECT_EQ(refresh[0].head.Series, 500);
   Run("humanmp(p, '-', '30.6')");
   EXPECT_EQ(p->Abil().GetMP(), 169);
   Run("humanmp(p, '  ', '5')");

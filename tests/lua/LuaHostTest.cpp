@@ -83,6 +83,26 @@ TEST_F(LuaHostTest, FunctionsNotInThisServerDoNothingAndSaySoOncePerName) {
     if (HostRows()[i].fn != nullptr) EXPECT_NE(HostRows()[i].sMethod, nullptr) << HostRows()[i].sLuaName;
 }
 
+// The error line of a row that threw names its method and the label; a few
+// functions write a blank after the semicolon, one its Lua name.
+TEST_F(LuaHostTest, ErrorLinesNameTheMethodAndTheLabel) {
+  struct Case {
+    const char* name;
+    const char* line;
+  } const cases[] = {
+      {"getbaseinfo", "lua.GetBaseInfo;@L"},      {"skillrestcd", "lua.SkillRestCD; @L"},
+      {"sethorseappr", "lua.sethorseappr; @L"},  {"ridehorse", "lua.RideHorse; @L"},
+      {"dismounthorse", "lua.DismountHorse; @L"},
+  };
+  for (const Case& c : cases) {
+    const THostRow* row = nullptr;
+    for (std::size_t i = 0; i < kHostFunctionCount && !row; ++i)
+      if (std::string(HostRows()[i].sLuaName) == c.name) row = &HostRows()[i];
+    ASSERT_NE(row, nullptr) << c.name;
+    EXPECT_EQ(HostErrorLine(*row, "@L"), c.line);
+  }
+}
+
 // ---- require, include, release_print ----------------------------------------
 
 TEST_F(LuaHostTest, RequireAndIncludeLoadBelowTheirFolders) {

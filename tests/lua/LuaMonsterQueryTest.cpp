@@ -1,5 +1,8 @@
 // Monster definitions by index, timed ability changes, slave renaming and
 // the kind tests; automatic play, pick-up, timed experience and horses.
+#include <cstdint>
+#include <limits>
+
 #include "foundation/wire/idents/ServerIdents.h"
 #include "lua/LuaMonsterKit.h"
 #include "world/abil/MyAbil.h"
@@ -62,6 +65,13 @@ TEST_F(LuaMonsterQuery, ChangeMobAbilityRoundsValuesAndCutsIntervalsToTheFloor) 
   }
   Lua("changemobability(me, mon, 15, '=', 5, 10)");  // no such position
   OnWorld([&] { EXPECT_EQ(m->m_wStatusArrValue2[14], 0); });
+  // Huge values and durations stop at the ends of their ranges.
+  Lua("changemobability(me, mon, 13, '+', '1e30', '1e30')");
+  OnWorld([&] {
+    EXPECT_EQ(m->m_wStatusArrValue2[21], std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(m->m_nNextHitTime, 100);
+    EXPECT_EQ(static_cast<std::int64_t>(m->m_dwStatusArrTimeOutTick2[21]), std::numeric_limits<std::int32_t>::max());
+  });
 }
 
 TEST_F(LuaMonsterQuery, KindTestsAndRenamingAPlayersMonster) {

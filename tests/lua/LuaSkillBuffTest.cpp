@@ -185,6 +185,10 @@ TEST_F(LuaSkills, ResettingARunningCoolDown) {
   Run("skillrestcd(p, 'Storm', 2, 0)");
   EXPECT_EQ(p->m_WarriorMagic[0].nNextTick, now - 2000);
   EXPECT_EQ(p->m_WarriorMagic[1].nNextTick, 0u);
+  // A creature that is not a player is a cast error; this function's line
+  // carries a blank after the semicolon.
+  Run("skillrestcd(m, 'Blaze', 0, 0)");
+  EXPECT_TRUE(LogHas("lua.SkillRestCD; "));
 }
 
 using LuaCombat = LuaFightTest;

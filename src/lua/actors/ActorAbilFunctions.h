@@ -1,9 +1,14 @@
 #pragma once
 // The host functions on a player's abilities, level, money, looks, names,
 // rights, titles and script attribute lists (internal to the Lua host).
+#include <cstdint>
 #include <string>
 
 #include "lua/host/LuaHost.h"
+
+namespace quarn {
+struct TAddAttsList;
+}
 
 namespace quarn::luahost {
 
@@ -57,5 +62,35 @@ int GetAttList(TMyLua& lua, lua_State* L);
 
 // Argument 1 as a player or hero; nullptr (quietly) for any other creature.
 TPlayObject* ActorPlayerOrNone(TMyLua& lua, lua_State* L, const char* sFunc);
+
+// A script attribute list's entries text, as a player's and a pet's lists
+// take it: "lead#id#amount" pieces joined by "|"; the lead is the job
+// ("3": every job) for a player and any text for a pet. Calls take(lead,
+// id, amount) for each piece with an id and a non-zero amount (a piece
+// whose amount is no number counts as 0 and is skipped).
+template <class F>
+void ForEachAttEntry(const std::string& sEntries, F take);
+// Moves the line of id by the operator ('+', '-', '='; any other keeps
+// it): the sum stops at the ends of the 64-bit range, a result below 0 is
+// 0, and the line is written back (made when absent).
+void ApplyAttEntry(TAddAttsList& list, const std::string& id, char op, std::int64_t amount);
+// The list in the entries form: "3#id#value|" per line in order; empty for
+// none.
+std::string AttListText(const TAddAttsList* list);
+// One "lead#id#amount" piece (the amount 0 when it is no number).
+void SplitAttEntry(const std::string& piece, std::string& lead, std::string& id, std::int64_t& amount);
+
+template <class F>
+void ForEachAttEntry(const std::string& sEntries, F take) {
+  std::size_t from = 0;
+  while (from <= sEntries.size()) {
+    const std::size_t bar = sEntries.find('|', from);
+    std::string lead, id;
+    std::int64_t amount = 0;
+    SplitAttEntry(sEntries.substr(from, bar == std::string::npos ? std::string::npos : bar - from), lead, id, amount);
+    from = bar == std::string::npos ? sEntries.size() + 1 : bar + 1;
+    if (!id.empty() && amount != 0) take(lead, id, amount);
+  }
+}
 
 }  // namespace quarn::luahost

@@ -2,6 +2,7 @@
 // title's handle is its item index in decimal: it names the title while
 // it is held, and no player holds one title twice.
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "foundation/FileUtil.h"
@@ -154,28 +155,9 @@ int AddAttList(TMyLua& lua, lua_State* L) {
   if (!list) list = &p->m_ScriptAttList.Add(sTag, static_cast<std::int32_t>(LuaArgInt(L, 5)));
   const std::string myJob = std::to_string(p->m_btJob);
   const char op = sOp.empty() ? '\0' : sOp[0];
-  std::size_t from = 0;
-  while (from <= sEntries.size()) {
-    const std::size_t bar = sEntries.find('|', from);
-    const std::string piece = sEntries.substr(from, bar == std::string::npos ? std::string::npos : bar - from);
-    from = bar == std::string::npos ? sEntries.size() + 1 : bar + 1;
-    const std::size_t h1 = piece.find('#');
-    const std::size_t h2 = h1 == std::string::npos ? std::string::npos : piece.find('#', h1 + 1);
-    const std::string job = piece.substr(0, h1);
-    const std::string id = h1 == std::string::npos ? std::string() : piece.substr(h1 + 1, h2 == std::string::npos ? std::string::npos : h2 - h1 - 1);
-    const std::int64_t value = h2 == std::string::npos ? 0 : Str_ToInt64(piece.substr(h2 + 1), 0);
-    if (id.empty() || value == 0 || (job != kAttListEveryJob && job != myJob)) continue;
-    const std::string* held = list->Find(id);
-    std::int64_t cur = held ? Str_ToInt64(*held, 0) : 0;
-    switch (op) {
-      case '+': cur += value; break;
-      case '-': cur -= value; break;
-      case '=': cur = value; break;
-      default: break;
-    }
-    if (cur < 0) cur = 0;
-    list->Set(id, std::to_string(cur));
-  }
+  ForEachAttEntry(sEntries, [&](const std::string& job, const std::string& id, std::int64_t value) {
+    if (job == kAttListEveryJob || job == myJob) ApplyAttEntry(*list, id, op, value);
+  });
   p->m_boRecal = true;
   return 0;
 }
@@ -191,10 +173,38 @@ int DelAttList(TMyLua& lua, lua_State* L) {
 int GetAttList(TMyLua& lua, lua_State* L) {
   TPlayObject* p = GetPlayObj(lua, L, "GetAttList");
   if (!p) return LuaResult(L, {TLuaValue::Text("0")});
+  return LuaResult(L, {TLuaValue::Text(AttListText(p->m_ScriptAttList.Find(LuaArgText(L, 2))))});
+}
+
+void SplitAttEntry(const std::string& piece, std::string& lead, std::string& id, std::int64_t& amount) {
+  const std::size_t h1 = piece.find('#');
+  const std::size_t h2 = h1 == std::string::npos ? std::string::npos : piece.find('#', h1 + 1);
+  lead = piece.substr(0, h1);
+  id = h1 == std::string::npos ? std::string() : piece.substr(h1 + 1, h2 == std::string::npos ? std::string::npos : h2 - h1 - 1);
+  amount = h2 == std::string::npos ? 0 : Str_ToInt64(piece.substr(h2 + 1), 0);
+}
+
+void ApplyAttEntry(TAddAttsList& list, const std::string& id, char op, std::int64_t amount) {
+  const std::string* held = list.Find(id);
+  std::int64_t cur = held ? Str_ToInt64(*held, 0) : 0;
+  std::int64_t next = cur;
+  bool overflow = false;
+  switch (op) {
+    case '+': overflow = __builtin_add_overflow(cur, amount, &next); break;
+    case '-': overflow = __builtin_sub_overflow(cur, amount, &next); break;
+    case '=': next = amount; break;
+    default: break;
+  }
+  // Past either end: the side the amount pushed toward.
+  if (overflow) next = (op == '+') == (amount > 0) ? std::numeric_limits<std::int64_t>::max() : 0;
+  list.Set(id, std::to_string(next < 0 ? 0 : next));
+}
+
+std::string AttListText(const TAddAttsList* list) {
   std::string out;
-  if (const TAddAttsList* list = p->m_ScriptAttList.Find(LuaArgText(L, 2)))
+  if (list)
     for (const auto& [id, value] : list->ValueList) out += std::string(kAttListEveryJob) + "#" + id + "#" + value + "|";
-  return LuaResult(L, {TLuaValue::Text(out)});
+  return out;
 }
 
 }  // namespace quarn::luahost

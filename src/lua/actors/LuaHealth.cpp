@@ -184,10 +184,11 @@ int HuManMp(TMyLua& lua, lua_State* L) {
     else
       p->SendKuaFuHPMP();
     p->m_UpdateHPMP = true;
-    TProcessMessage msg;
+    // The client's refresh: no effect type, the amount beside it.
+    TProcessMessage msg{};
     msg.BaseObject = p;
-    msg.wParam = 0;
-    msg.nParam1 = amount;
+    msg.nParam1 = 0;
+    msg.nParam2 = amount;
     p->RefHealthSpellChange(static_cast<const TProcessMessage&>(msg), nullptr);
   }
   return 0;

@@ -2,6 +2,8 @@
 // creature, renaming a player's slave monster and the kind tests.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "engine/user/EngineRegistries.h"
@@ -30,10 +32,25 @@ std::int32_t QuerySlotOf(std::int64_t pos) {
   return static_cast<std::int32_t>(pos);
 }
 
-// old less old x percent / 100 (rounded), not below the floor.
+// old less old x percent / 100 (rounded), not below the floor (worked in
+// floating point, so that no percentage overflows the product).
 std::int32_t QueryCutInterval(std::int32_t old, std::int64_t percent) {
-  const auto cut = static_cast<std::int64_t>(std::nearbyint(static_cast<double>(old) * static_cast<double>(percent) / 100.0));
-  return static_cast<std::int32_t>(std::max<std::int64_t>(kQueryIntervalFloor, old - cut));
+  const double cut = std::nearbyint(static_cast<double>(old) * static_cast<double>(percent) / 100.0);
+  const double next = static_cast<double>(old) - cut;
+  if (next <= kQueryIntervalFloor) return kQueryIntervalFloor;
+  if (next >= static_cast<double>(std::numeric_limits<std::int32_t>::max())) return std::numeric_limits<std::int32_t>::max();
+  return static_cast<std::int32_t>(next);
+}
+
+// A number or numeric text rounded to the nearest whole number (halves to
+// the even one), held within the 64-bit range (a huge or non-numeric
+// value never reaches the cast).
+std::int64_t QueryWhole(lua_State* L, int i) {
+  const double d = std::nearbyint(LuaArgNumber(L, i));
+  if (!(d == d)) return 0;
+  if (d >= 9.2e18) return std::numeric_limits<std::int64_t>::max();
+  if (d <= -9.2e18) return std::numeric_limits<std::int64_t>::min();
+  return static_cast<std::int64_t>(d);
 }
 
 // A monster kind whose master is a live player.
@@ -79,19 +96,23 @@ int ChangeMobAbility(TMyLua& lua, lua_State* L) {
   if (!target) return 0;
   const std::int64_t pos = LuaArgInt(L, 3);
   const std::string op = LuaArgText(L, 4);
-  const auto value = static_cast<std::int64_t>(std::nearbyint(LuaArgNumber(L, 5)));
-  const auto seconds = static_cast<std::int64_t>(std::nearbyint(LuaArgNumber(L, 6)));
+  const std::int64_t value = QueryWhole(L, 5);
+  const std::int64_t seconds = QueryWhole(L, 6);
   if (pos < 1 || pos > kQueryLastPosition || value < 0) return 0;
   const std::int32_t slot = QuerySlotOf(pos);
   const auto i = static_cast<std::size_t>(slot - 1);
   std::int64_t& v = target->m_wStatusArrValue2[i];
   switch (op.empty() ? '\0' : op[0]) {
-    case '+': v += value; break;
+    case '+':
+      if (__builtin_add_overflow(v, value, &v)) v = std::numeric_limits<std::int64_t>::max();
+      break;
     case '-': v = v < value ? 0 : v - value; break;
     case '=': v = value; break;
     default: break;  // an empty or unknown operator changes no value
   }
-  target->m_dwStatusArrTimeOutTick2[i] = static_cast<std::int32_t>(GetUnixTime() + seconds);
+  target->m_dwStatusArrTimeOutTick2[i] = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+      static_cast<std::int64_t>(GetUnixTime()) + std::clamp<std::int64_t>(seconds, -(1LL << 40), 1LL << 40), 0,
+      std::numeric_limits<std::int32_t>::max()));
   target->RecalcAbilitys(true);
   target->RefNameColor();
   if (target->CheckMon()) {

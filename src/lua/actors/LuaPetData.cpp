@@ -5,13 +5,12 @@
 // pet at the slot.
 #include <cstdint>
 #include <exception>
-#include <limits>
 #include <string>
 
 #include "companions/pet/PetManager.h"
 #include "companions/pet/PetObject.h"
 #include "foundation/Log.h"
-#include "foundation/wire/HUtil32.h"
+#include "lua/actors/ActorAbilFunctions.h"
 #include "lua/actors/PetFunctions.h"
 #include "player/PlayObject.h"
 #include "player/PlayScriptAtts.h"
@@ -21,11 +20,7 @@ namespace quarn::luahost {
 
 namespace {
 
-// The leading piece of every rendered attribute line (the list form that
-// scripts read and write back).
-constexpr const char* kPetDataLineHead = "3";
 constexpr std::int32_t kPetDataFailed = -1;
-constexpr std::int64_t kPetDataMost = std::numeric_limits<std::int64_t>::max();
 
 // A key that is empty once its blanks are set aside.
 bool PetDataBlankKey(const std::string& sKey) { return sKey.find_first_not_of(' ') == std::string::npos; }
@@ -49,36 +44,7 @@ TPetObject* PetDataListPet(TMyLua& lua, lua_State* L, const char* sFunc, TPetSlo
   return pet;
 }
 
-// A sum of two values that stops at the ends of the 64-bit range (a
-// script's large amount never wraps a value round to the other sign).
-std::int64_t PetDataSum(std::int64_t a, std::int64_t b) {
-  std::int64_t r = 0;
-  if (!__builtin_add_overflow(a, b, &r)) return r;
-  return b > 0 ? kPetDataMost : std::numeric_limits<std::int64_t>::min();
-}
-std::int64_t PetDataDiff(std::int64_t a, std::int64_t b) {
-  std::int64_t r = 0;
-  if (!__builtin_sub_overflow(a, b, &r)) return r;
-  return b < 0 ? kPetDataMost : std::numeric_limits<std::int64_t>::min();
-}
-
 int PetDataFail(lua_State* L) { return LuaResult(L, {TLuaValue::Int(kPetDataFailed)}); }
-
-// One "lead#id#amount" item of a values text: its id and amount (0 when
-// the amount is no number).
-struct TPetDataItem {
-  std::string id;
-  std::int64_t amount = 0;
-};
-TPetDataItem PetDataItemOf(const std::string& piece) {
-  TPetDataItem it;
-  const std::size_t h1 = piece.find('#');
-  if (h1 == std::string::npos) return it;
-  const std::size_t h2 = piece.find('#', h1 + 1);
-  it.id = piece.substr(h1 + 1, h2 == std::string::npos ? std::string::npos : h2 - h1 - 1);
-  if (h2 != std::string::npos) it.amount = Str_ToInt64(piece.substr(h2 + 1), 0);
-  return it;
-}
 
 }  // namespace
 
@@ -132,10 +98,7 @@ int ClearPetSkill(TMyLua& lua, lua_State* L) {
 int GetPetAttList(TMyLua& lua, lua_State* L) {
   TPetObject* pet = PetDataListPet(lua, L, "GetPetAttList", TPetSlotRange::Owned);
   if (!pet) return PetDataFail(L);
-  std::string out;
-  if (const TAddAttsList* list = pet->m_ScriptAttList.Find(LuaArgText(L, 3)))
-    for (const auto& [id, value] : list->ValueList) out += std::string(kPetDataLineHead) + "#" + id + "#" + value + "|";
-  return LuaResult(L, {TLuaValue::Text(out)});
+  return LuaResult(L, {TLuaValue::Text(AttListText(pet->m_ScriptAttList.Find(LuaArgText(L, 3))))});
 }
 
 int AddPetAttList(TMyLua& lua, lua_State* L) {
@@ -147,24 +110,10 @@ int AddPetAttList(TMyLua& lua, lua_State* L) {
   // An empty operator changes no value (the lines are still written).
   const std::string sOp = LuaArgText(L, 4);
   const char op = sOp.empty() ? '\0' : sOp[0];
-  const std::string values = LuaArgText(L, 5);
-  std::size_t from = 0;
-  while (from <= values.size()) {
-    const std::size_t bar = values.find('|', from);
-    const TPetDataItem item =
-        PetDataItemOf(values.substr(from, bar == std::string::npos ? std::string::npos : bar - from));
-    from = bar == std::string::npos ? values.size() + 1 : bar + 1;
-    if (item.id.empty() || item.amount == 0) continue;
-    const std::string* held = list->Find(item.id);
-    std::int64_t cur = held ? Str_ToInt64(*held, 0) : 0;
-    switch (op) {
-      case '+': cur = PetDataSum(cur, item.amount); break;
-      case '-': cur = PetDataDiff(cur, item.amount); break;
-      case '=': cur = item.amount; break;
-      default: break;
-    }
-    list->Set(item.id, std::to_string(cur < 0 ? 0 : cur));
-  }
+  // The lead of each piece is any text.
+  ForEachAttEntry(LuaArgText(L, 5), [&](const std::string&, const std::string& id, std::int64_t amount) {
+    ApplyAttEntry(*list, id, op, amount);
+  });
   pet->RecalcAbilitys(true);
   return 0;
 }

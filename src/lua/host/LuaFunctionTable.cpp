@@ -440,13 +440,13 @@ constexpr THostRow kHostRows[] = {
     {"movemontopos", "MoveMonToPos", &luahost::MoveMonToPos},
     {"logincheckent", "LoginCheckEnt", &luahost::LoginCheckEnt},
     {"sendloginmsg", "SendLoginMsg", &luahost::SendLoginMsg},
-    {"skillrestcd", "SkillRestCD", &luahost::SkillRestCD},
+    {"skillrestcd", "SkillRestCD", &luahost::SkillRestCD, true},
     {"gotolabel", "GotoLabel", &luahost::GotoLabel},
     {"releasemagic_pos", "ReleaseMagic_Pos", &luahost::ReleaseMagicPos},
     {"releasemagic_target", "ReleaseMagic_Target", &luahost::ReleaseMagicTarget},
-    {"dismounthorse", "DismountHorse", &luahost::DismountHorse},
-    {"ridehorse", "RideHorse", &luahost::RideHorse},
-    {"sethorseappr", "SetHorseAppr", &luahost::SetHorseAppr},
+    {"dismounthorse", "DismountHorse", &luahost::DismountHorse, true},
+    {"ridehorse", "RideHorse", &luahost::RideHorse, true},
+    {"sethorseappr", "sethorseappr", &luahost::SetHorseAppr, true},
     {"getgangunion", "Getgangunion", &luahost::GetGangUnion},
     {"getsortdata", "Getsortdata", &luahost::GetSortData},
     {"antirobot", "AntiRobot", &luahost::AntiRobot},
@@ -478,9 +478,9 @@ int HostTableRunBody(TMyLua& lua, lua_State* L, const THostRow& row) {
   try {
     return row.fn(lua, L);
   } catch (const std::exception& e) {
-    OutErrorLog(StrFormat("lua.%s;%s", row.sMethod, lua.GetCurLabel().c_str()), e);
+    OutErrorLog(HostErrorLine(row, lua.GetCurLabel()), e);
   } catch (...) {
-    OutErrorLog(StrFormat("lua.%s;%s", row.sMethod, lua.GetCurLabel().c_str()));
+    OutErrorLog(HostErrorLine(row, lua.GetCurLabel()));
   }
   return -1;
 }
@@ -517,6 +517,11 @@ int HostTableTrampoline(lua_State* L) {
 }  // namespace
 
 const THostRow* HostRows() { return kHostRows; }
+
+std::string HostErrorLine(const THostRow& row, const std::string& sLabel) {
+  return StrFormat(row.bBlankLine ? "lua.%s; %s" : "lua.%s;%s", row.sMethod ? row.sMethod : row.sLuaName,
+                   sLabel.c_str());
+}
 
 void RegFunction(TMyLua& lua) {
   lua_State* L = lua.FLuaState();

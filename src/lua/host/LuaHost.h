@@ -27,16 +27,21 @@ class TUserItem;
 using THostFn = int (*)(TMyLua& lua, lua_State* L);
 
 // One row of the function table: the Lua name, the method name the error
-// lines show (nullptr for functions not in this server yet) and the body.
+// lines show (nullptr for functions not in this server yet), the body, and
+// whether the error line carries a blank after its semicolon.
 struct THostRow {
   const char* sLuaName;
   const char* sMethod;
   THostFn fn;
+  bool bBlankLine = false;
 };
 
 // The table in registration order (kHostFunctionCount rows).
 inline constexpr std::size_t kHostFunctionCount = 433;
 const THostRow* HostRows();
+// The error line of a row that threw: "lua.<method>;<label>", or with a
+// blank after the semicolon where the row says so.
+std::string HostErrorLine(const THostRow& row, const std::string& sLabel);
 // Registers every row as a global of the state (the opener of TMyLua).
 void RegFunction(TMyLua& lua);
 
