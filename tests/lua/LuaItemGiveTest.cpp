@@ -445,5 +445,17 @@ TEST_F(LuaGroundThread, PickUpRulesOfAThrow) {
   EXPECT_GE(b->dwCanPickUpTick, GetTickCount64() + 50000);
 }
 
+TEST_F(LuaGroundThread, ALongNameIsCutOnAWholeCharacter) {
+  Hero();
+  Call("throwitem(P, 'G', 12, 12, 0, '" + kLuaLongItemName + "', 1, 0, false, false, true, true)");
+  world.Stop();
+  std::int32_t n = 0;
+  TCellItem* c = g->GetItemEx(12, 12, n);
+  ASSERT_NE(c, nullptr);
+  // 40 bytes of the game's code page: the first 20 characters, whole.
+  EXPECT_EQ(c->Name, kLuaLongItemName.substr(0, 20 * 3));
+  EXPECT_EQ(Utf8ToGbk(c->Name).size(), 40u);
+}
+
 }  // namespace
 }  // namespace quarn::test
