@@ -14,6 +14,7 @@
 #include "foundation/TextCoding.h"
 #include "lua/LuaWorldKit.h"
 #include "player/PlayObject.h"
+#include "script/npc/NpcScripts.h"
 #include "social/guild/Guild.h"
 #include "social/guild/GuildHandlers.h"
 #include "social/Group.h"
@@ -21,6 +22,7 @@
 #include "social/SocialWorld.h"
 #include "social/GroupMgr.h"
 #include "social/guild/GuildManager.h"
+#include "world/CreatureTestKit.h"
 
 namespace quarn::test {
 namespace {
@@ -150,6 +152,19 @@ TEST_F(LuaGuilds, DetailsRanksPointsAndLookups) {
   Run("delguildmember(ann, 'Red') delguildmember(bob, 'Red')");
   EXPECT_TRUE(red->IsMember(ann->m_sUserID));
   EXPECT_FALSE(red->IsMember(bob->m_sUserID));
+}
+
+// A creature that is no player makes these throw; their error lines carry
+// a blank after the semicolon (the reading operators know them by).
+TEST_F(LuaGuilds, ErrorLinesOfPointsAlliesAndRankOrder) {
+  auto wolf = std::make_unique<TestCreature>(CRET_MON);
+  SetGlobal("w", LuaIdentText(wolf->FStru));
+  NpcScripts(*npc).m_sCurLabel = "@lbl";
+  kit.log.Clear();
+  Run("guildpoint(w, '+', 1) getgangunion(w) getrankorder(w, 1, 'Ann', 'V')");
+  for (const char* line : {"lua.GuildPoint; @lbl", "lua.Getgangunion; @lbl", "lua.GetRankOrder; @lbl"})
+    EXPECT_TRUE(LogHas(line)) << line;
+  NpcScripts(*npc).m_sCurLabel.clear();
 }
 
 // The cross-server state by the setting, sending players home, and the

@@ -4,6 +4,8 @@
 // each make record written once), the per-call cap; taking by name with
 // its kind filter, by definition with the binding filter, worn items, by
 // make index (all or none), eating boxes, reclaiming and selling.
+#include <set>
+
 #include "LuaItemKit.h"
 #include "foundation/records/UserItemExtData.h"
 #include "foundation/wire/idents/ServerIdents.h"
@@ -120,14 +122,15 @@ TEST_F(LuaGive, GiveOnItemWearsOrFillsABoxSlot) {
   EXPECT_EQ(p->m_BoxItemArr[3]->GetwIndex(), kActSingle);
   EXPECT_EQ(p->Bagt().BagItemList().back()->btWhere, 3);
   EXPECT_FALSE(log.Contains("not in this server")) << "no stand-in line";
-  // The make records: re-index "5-" and the make record once each.
-  int chg = 0, make = 0;
+  // The re-index "5-" is recorded for every item (the sword's definition
+  // logs nothing else); the make record only where the definition logs.
+  std::multiset<int> chg, make;
   for (const TItemLogRec& r : logs.items) {
-    if (r.nIdent == LOG_ChgMakeIndex && r.sReason.rfind("5-物品ID更新为 ", 0) == 0) ++chg;
-    if (r.nIdent == LOG_NPC_Make && r.sReason == "NPC制造|Grocer") ++make;
+    if (r.nIdent == LOG_ChgMakeIndex && r.sReason.rfind("5-物品ID更新为 ", 0) == 0) chg.insert(r.nItemIdx);
+    if (r.nIdent == LOG_NPC_Make && r.sReason == "NPC制造|Grocer") make.insert(r.nItemIdx);
   }
-  EXPECT_EQ(chg, 1);
-  EXPECT_EQ(make, 1);
+  EXPECT_EQ(chg, (std::multiset<int>{kActSingle, kActSword}));
+  EXPECT_EQ(make, (std::multiset<int>{kActSingle}));
 }
 
 TEST_F(LuaGive, AFullBagLosesNothingAndLogsEachItemOnce) {
@@ -440,6 +443,18 @@ TEST_F(LuaGroundThread, PickUpRulesOfAThrow) {
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->iDropType, 3) << "60 seconds: nobody before the tick";
   EXPECT_GE(b->dwCanPickUpTick, GetTickCount64() + 50000);
+}
+
+TEST_F(LuaGroundThread, ALongNameIsCutOnAWholeCharacter) {
+  Hero();
+  Call("throwitem(P, 'G', 12, 12, 0, '" + kLuaLongItemName + "', 1, 0, false, false, true, true)");
+  world.Stop();
+  std::int32_t n = 0;
+  TCellItem* c = g->GetItemEx(12, 12, n);
+  ASSERT_NE(c, nullptr);
+  // 40 bytes of the game's code page: the first 20 characters, whole.
+  EXPECT_EQ(c->Name, kLuaLongItemName.substr(0, 20 * 3));
+  EXPECT_EQ(Utf8ToGbk(c->Name).size(), 40u);
 }
 
 }  // namespace

@@ -19,7 +19,10 @@
 namespace quarn::test {
 
 // Definitions of these tests (beside the item actions' own).
-constexpr int kLuaBead = 1261, kLuaShield = 1262, kLuaBoxes = 1265;
+constexpr int kLuaBead = 1261, kLuaShield = 1262, kLuaBoxes = 1265, kLuaLongName = 1266;
+// 21 characters of two bytes each on the game's code page (42 bytes).
+inline const std::string kLuaLongItemName =
+    "长长长长长长长长长长长长长长长长长长长长剑";
 
 class LuaItemTest : public ItemActionTest {
  protected:
@@ -30,6 +33,7 @@ class LuaItemTest : public ItemActionTest {
     bead.btRecordLog = 1;
     def(kLuaShield, "LuaShield", 5, 0).DuraMax = 3000;
     def(kLuaBoxes, "LuaBoxes", 200, 20).Shape = 1;
+    def(kLuaLongName, kLuaLongItemName, 0, 0);
   }
   void ExtraTables(TItemTables& t) override {
     ItemActionTest::ExtraTables(t);

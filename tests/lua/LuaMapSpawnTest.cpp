@@ -294,6 +294,11 @@ TEST_F(LuaMapSpawn, GlobalAndMapTimers) {
 
   Run("setenvirontimer('B', 1, 10, '@tick') setenvirontimer('A', 2, 3, '@near')");
   EXPECT_EQ(a->m_TTimerArr.at(2).nRunTick, 3000u);  // the caller's own map: at once
+  // The same id again: restarted with the new period and label.
+  Run("setenvirontimer('A', 2, 5, '@far')");
+  EXPECT_EQ(a->m_TTimerArr.at(2).nRunTick, 5000u);
+  EXPECT_EQ(a->m_TTimerArr.at(2).sLable, "@far");
+  EXPECT_EQ(a->m_TTimerArr.at(2).nStartTime, GetTickCount64());
   Drain();
   TNpcTimer onB;
   bool found = false;

@@ -3,6 +3,7 @@
 // the objects of an area, navigation, server facts, map modes and effects.
 #include <algorithm>
 
+#include "config/ConfigStore.h"
 #include "foundation/Clock.h"
 #include "foundation/TextCoding.h"
 #include "foundation/globals/ProcessGlobals.h"
@@ -208,9 +209,21 @@ TEST_F(LuaMapWorld, ObjectsOfAnAreaByMaskRangeAndBorder) {
 TEST_F(LuaMapWorld, NavigationBodiesAndServerFacts) {
   Stand("Ann", 10, 10);
   gate.Clear();
+  // The three server times of the text variables, 64-bit as stored.
+  TConfigRuntime& rt = g_DataConfig->Runtime();
+  rt.nCreateServerTime.store(5000000000LL);
+  rt.nTestServerTime.store(1700000000LL);
+  rt.nStartServerTime.store(-7);
   Run("navigation(Ann, 4, 'b1', 'go') navigationex(Ann, 'p', 'n', 'r', 'x5', '6', 'm', '', ' ') "
       "navigationex(Ann, '', 'n', 'r', 1, 2, 'm', 'l', 'e') "
-      "g7 = grobalinfo(7) g99 = grobalinfo(99) g3 = grobalinfo(3)");
+      "g7 = grobalinfo(7) g99 = grobalinfo(99) g3 = grobalinfo(3) "
+      "g12 = grobalinfo(12) g13 = grobalinfo(13) g14 = grobalinfo(14)");
+  rt.nCreateServerTime.store(0);
+  rt.nTestServerTime.store(0);
+  rt.nStartServerTime.store(0);
+  EXPECT_EQ(G("g12"), "5000000000");
+  EXPECT_EQ(G("g13"), "1700000000");
+  EXPECT_EQ(G("g14"), "-7");
   std::vector<std::string> nav, navEx;
   for (const TSentMsg& m : gate.Sent()) {
     if (m.head.Ident == SM_NAVIGATION) nav.push_back(m.body);

@@ -17,6 +17,7 @@
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "foundation/wire/idents/ThreadIdents.h"
 #include "lua/actors/MonsterFunctions.h"
+#include "lua/world/ItemFunctions.h"
 #include "lua/world/LuaHostWorld.h"
 #include "monsters/MapMonsters.h"
 #include "monsters/MonManage.h"
@@ -211,14 +212,17 @@ int KillMobAppoint(TMyLua& lua, lua_State* L) {
   return 0;
 }
 
-int MoveMonToPos(TMyLua&, lua_State* L) {
-  const std::string name = LuaArgText(L, 1);
-  TEnvirnoment* e = KillMapNamed(LuaArgText(L, 2));
-  if (!e) return 0;
-  const auto x1 = static_cast<std::int32_t>(LuaArgInt(L, 3)), y1 = static_cast<std::int32_t>(LuaArgInt(L, 4));
-  const auto x2 = static_cast<std::int32_t>(LuaArgInt(L, 5)), y2 = static_cast<std::int32_t>(LuaArgInt(L, 6));
-  KillRunOnMap(e, [e, name, x1, y1, x2, y2] { KillMoveHere(e, name, x1, y1, x2, y2); });
-  return 0;
+// Its error line carries a blank after the semicolon.
+int MoveMonToPos(TMyLua& lua, lua_State* L) {
+  return ItemGuarded(lua, "MoveMonToPos", [&] {
+    const std::string name = LuaArgText(L, 1);
+    TEnvirnoment* e = KillMapNamed(LuaArgText(L, 2));
+    if (!e) return 0;
+    const auto x1 = static_cast<std::int32_t>(LuaArgInt(L, 3)), y1 = static_cast<std::int32_t>(LuaArgInt(L, 4));
+    const auto x2 = static_cast<std::int32_t>(LuaArgInt(L, 5)), y2 = static_cast<std::int32_t>(LuaArgInt(L, 6));
+    KillRunOnMap(e, [e, name, x1, y1, x2, y2] { KillMoveHere(e, name, x1, y1, x2, y2); });
+    return 0;
+  });
 }
 
 int TDummy(TMyLua&, lua_State* L) {

@@ -12,6 +12,7 @@
 #include "foundation/globals/ProcessGlobals.h"
 #include "foundation/words/WordDict.h"
 #include "lua/world/DataFunctions.h"
+#include "lua/world/ItemFunctions.h"
 #include "player/PlayObject.h"
 #include "script/npc/MyLua.h"
 #include "database/worker/DbGuilds.h"
@@ -180,14 +181,18 @@ int GetGuildMemberCount(TMyLua& lua, lua_State* L) {
   return LuaResult(L, {TLuaValue::Int(g ? g->GetMemberCount() : 0)});
 }
 
-int GetAllGuild(TMyLua&, lua_State* L) {
-  TGuildManager* m = GuildManager();
-  std::vector<TGUild*> all;
-  if (m) {
-    std::lock_guard<std::recursive_mutex> g(m->ListLock());
-    all = m->Guilds();
-  }
-  return PushIdentTable(L, all);
+// The error lines of getallguild, guildpoint and getgangunion carry a
+// blank after the semicolon.
+int GetAllGuild(TMyLua& lua, lua_State* L) {
+  return ItemGuarded(lua, "GetAllGuild", [&] {
+    TGuildManager* m = GuildManager();
+    std::vector<TGUild*> all;
+    if (m) {
+      std::lock_guard<std::recursive_mutex> g(m->ListLock());
+      all = m->Guilds();
+    }
+    return PushIdentTable(L, all);
+  });
 }
 
 int SetPlayGuildLevel(TMyLua& lua, lua_State* L) {
@@ -207,22 +212,26 @@ int GetPlayGuildLevel(TMyLua& lua, lua_State* L) {
 }
 
 int GuildPoint(TMyLua& lua, lua_State* L) {
-  TPlayObject* p = GetPlayObj(lua, L, "GuildPoint");
-  if (!p || !OwnGuild(p)) return 0;
-  const std::string op = LuaArgText(L, 2);
-  const char sign = !op.empty() && (op[0] == '+' || op[0] == '-') ? op[0] : '=';
-  // Never below 0 (the guild's own rule for "-").
-  SetGuildContri(*p, sign, LuaArgInt(L, 3));
-  return 0;
+  return ItemGuarded(lua, "GuildPoint", [&] {
+    TPlayObject* p = GetPlayObj(lua, L, "GuildPoint");
+    if (!p || !OwnGuild(p)) return 0;
+    const std::string op = LuaArgText(L, 2);
+    const char sign = !op.empty() && (op[0] == '+' || op[0] == '-') ? op[0] : '=';
+    // Never below 0 (the guild's own rule for "-").
+    SetGuildContri(*p, sign, LuaArgInt(L, 3));
+    return 0;
+  });
 }
 
 int GetGangUnion(TMyLua& lua, lua_State* L) {
-  TPlayObject* p = GetPlayObj(lua, L, "Getgangunion");
-  TGUild* g = OwnGuild(p);
-  if (!g) return 0;
-  std::vector<TGUild*> allies;
-  g->GetAllyGuild(allies);
-  return PushIdentTable(L, allies);
+  return ItemGuarded(lua, "Getgangunion", [&] {
+    TPlayObject* p = GetPlayObj(lua, L, "Getgangunion");
+    TGUild* g = OwnGuild(p);
+    if (!g) return 0;
+    std::vector<TGUild*> allies;
+    g->GetAllyGuild(allies);
+    return PushIdentTable(L, allies);
+  });
 }
 
 }  // namespace quarn::luahost

@@ -83,10 +83,10 @@ void GiveDropRefused(TPlayObject& p, std::unique_ptr<TUserItem> item, const TIte
   item->_Ownerid.clear();
   const std::int64_t oldMi = item->GetMakeIndex();
   item->ResetMakeIndex(GetVirtualItemNumber(), GiveServerId());
-  if (std.btRecordLog)
-    GiveLog(LOG_ChgMakeIndex, p, oldMi, std.nIdx, StackPieces(item->GetnOverLap()), 0,
-            std::string(sTag) + "物品ID更新为 " + std::to_string(item->GetMakeIndex()), item->GetsMakeIndex(),
-            UserItemAsString(item.get(), true), nullptr);
+  // A changed make index is always recorded, whatever the definition logs.
+  GiveLog(LOG_ChgMakeIndex, p, oldMi, std.nIdx, StackPieces(item->GetnOverLap()), 0,
+          std::string(sTag) + "物品ID更新为 " + std::to_string(item->GetMakeIndex()), item->GetsMakeIndex(),
+          UserItemAsString(item.get(), true), nullptr);
   if (!p.DropItemDown(*item, 3, false, &p, nullptr, 0, -1))
     OutErrorLog("[Lua] " + p.m_sCharName + ": item " + std::to_string(std.nIdx) +
                 " found no room in the bag nor on the ground; lost");
@@ -225,10 +225,9 @@ void GiveOnItemMaker(TGiveCtx& c, const TItem& std, const std::string& sPos, std
   if (!it) return;
   if (it->IsVirMakeIndex()) {
     it->ResetMakeIndex(GetItemNumberEx(c.p.m_sUserID), GiveServerId());
-    if (std.btRecordLog)
-      GiveLog(LOG_ChgMakeIndex, c.p, it->GetMakeIndex(), std.nIdx, StackPieces(nStack), 0,
-              "5-物品ID更新为 " + std::to_string(it->GetMakeIndex()), it->GetsMakeIndex(),
-              UserItemAsString(it.get(), true), nullptr);
+    GiveLog(LOG_ChgMakeIndex, c.p, it->GetMakeIndex(), std.nIdx, StackPieces(nStack), 0,
+            "5-物品ID更新为 " + std::to_string(it->GetMakeIndex()), it->GetsMakeIndex(),
+            UserItemAsString(it.get(), true), nullptr);
   }
   const TGiveNote note = TGiveNote::Of(*it, std);
   const bool placed = c.p.AddOnItem(it, sPos, 0);

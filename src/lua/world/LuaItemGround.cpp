@@ -11,6 +11,7 @@
 #include "config/ConfigStore.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
+#include "foundation/TextCoding.h"
 #include "foundation/globals/CombatHelpers.h"
 #include "foundation/globals/Counters.h"
 #include "foundation/globals/TimeHelpers.h"
@@ -41,7 +42,7 @@ namespace {
 
 constexpr std::int32_t kGndDropTypeSys = 6;        // ditSys
 constexpr std::int32_t kGndStdModeRandomLooks = 45;
-constexpr std::size_t kGndNameMax = 40;
+constexpr std::size_t kGndNameMax = 40;            // bytes of the game's code page
 constexpr std::int64_t kGndMostPerCall = 1000;     // a throw puts at most this many items on a map
 constexpr std::int32_t kGndMonItemsMost = 20;
 constexpr std::int32_t kGndMonsterType = 51;
@@ -117,12 +118,13 @@ int ThrowItem(TMyLua& lua, lua_State* L) {
     cell->ItemObj->CloneFrom(&made);
     std::string shown = GetItemName(made);
     if (shown.empty()) shown = def->Name;
-    if (shown.size() > kGndNameMax) shown.resize(kGndNameMax);
-    cell->Name = shown;
+    // Cut on the game's code page, never inside a character.
+    cell->Name = std::string(CutGbk(shown, kGndNameMax));
     cell->nID = GetMapItemNumber();
     cell->Looks = def->Looks;
     if (def->StdMode == kGndStdModeRandomLooks)
-      cell->Looks = def->Looks + static_cast<std::uint32_t>(GameRandom(static_cast<std::int32_t>(def->Shape)));
+      cell->Looks = static_cast<std::uint32_t>(
+          GetRandomLook(static_cast<std::int32_t>(def->Looks), static_cast<std::int32_t>(def->Shape)));
     cell->nColor = def->Color;
     cell->AniCount = static_cast<std::uint8_t>(def->AniCount & 0xFF);
     cell->Reserved = 0;

@@ -352,6 +352,10 @@ int GrobalInfo(TMyLua&, lua_State* L) {
     case 9: return LuaResult(L, {TLuaValue::Int(g_GameId.load())});
     case 10: return LuaResult(L, {TLuaValue::Text(GetParentServerName())});
     case 11: return LuaResult(L, {TLuaValue::Int(cfg ? cfg->nServerId : 0)});
+    // The three server times the text variables show, as stored.
+    case 12: return LuaResult(L, {TLuaValue::Int64(cfg ? cfg->Runtime().nCreateServerTime.load() : 0)});
+    case 13: return LuaResult(L, {TLuaValue::Int64(cfg ? cfg->Runtime().nTestServerTime.load() : 0)});
+    case 14: return LuaResult(L, {TLuaValue::Int64(cfg ? cfg->Runtime().nStartServerTime.load() : 0)});
     default: return LuaResult(L, {TLuaValue::Int(0)});
   }
 }

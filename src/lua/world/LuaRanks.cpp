@@ -14,6 +14,7 @@
 #include "foundation/globals/ProcessGlobals.h"
 #include "foundation/records/NpcTextScan.h"
 #include "lua/world/DataFunctions.h"
+#include "lua/world/ItemFunctions.h"
 #include "lua/world/LuaHostWorld.h"
 #include "lua/world/LuaRankSource.h"
 #include "player/PlayObject.h"
@@ -173,16 +174,20 @@ int SortHumVar(TMyLua&, lua_State* L) {
   return 1;
 }
 
-int GetSortData(TMyLua&, lua_State* L) {
-  const auto id = static_cast<std::int32_t>(LuaArgInt(L, 1));
-  if (!SortConfigured(id)) return 0;
-  TLuaSortDataFn fn;
-  {
-    std::lock_guard<std::mutex> g(lua_rank_source::g_sortDataLock);
-    fn = lua_rank_source::g_sortData;
-  }
-  std::optional<std::string> data = fn ? fn(id) : std::nullopt;
-  return LuaResult(L, {TLuaValue::Text(data.value_or(std::string()))});
+// The error lines of getsortdata and getrankorder carry a blank after the
+// semicolon.
+int GetSortData(TMyLua& lua, lua_State* L) {
+  return ItemGuarded(lua, "Getsortdata", [&] {
+    const auto id = static_cast<std::int32_t>(LuaArgInt(L, 1));
+    if (!SortConfigured(id)) return 0;
+    TLuaSortDataFn fn;
+    {
+      std::lock_guard<std::mutex> g(lua_rank_source::g_sortDataLock);
+      fn = lua_rank_source::g_sortData;
+    }
+    std::optional<std::string> data = fn ? fn(id) : std::nullopt;
+    return LuaResult(L, {TLuaValue::Text(data.value_or(std::string()))});
+  });
 }
 
 int RefreshRank(TMyLua&, lua_State*) {
@@ -191,7 +196,8 @@ int RefreshRank(TMyLua&, lua_State*) {
   return 0;
 }
 
-int GetRankOrder(TMyLua& lua, lua_State* L) {
+namespace {
+int RankOrderOf(TMyLua& lua, lua_State* L) {
   TPlayObject* p = GetPlayObj(lua, L, "GetRankOrder", false);
   if (!p) return 0;
   const auto id = static_cast<std::int32_t>(LuaArgInt(L, 2));
@@ -207,6 +213,11 @@ int GetRankOrder(TMyLua& lua, lua_State* L) {
         if (it->second[i].substr(0, it->second[i].find('#')) == name) pos = static_cast<std::int32_t>(i + 1);
   }
   return LuaResult(L, {TLuaValue::Int(pos)});
+}
+}  // namespace
+
+int GetRankOrder(TMyLua& lua, lua_State* L) {
+  return ItemGuarded(lua, "GetRankOrder", [&] { return RankOrderOf(lua, L); });
 }
 
 }  // namespace luahost

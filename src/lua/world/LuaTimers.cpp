@@ -39,16 +39,10 @@ TEnvirnoment* TimerFindMap(const std::string& id) {
   return maps && !id.empty() ? maps->FindMap(id) : nullptr;
 }
 
+// A timer of the id in use restarts with the new period and label.
 void TimerEnvirOn(TNormNpc&, IScriptPlayer*, const TQuestActionInfo& a) {
   TEnvirnoment* e = TimerFindMap(a.sParam1);
   if (!e) return;
-  auto it = e->m_TTimerArr.find(static_cast<std::int32_t>(a.nParam2));
-  if (it != e->m_TTimerArr.end()) {
-    it->second.sLable = a.sParam4;
-    it->second.nStartTime = GetTickCount64();
-    it->second.nRunTick = static_cast<std::uint32_t>(a.nParam3) * 1000u;
-    return;
-  }
   TNpcTimer t;
   t.btID = static_cast<std::int32_t>(a.nParam2);
   t.nStartTime = GetTickCount64();

@@ -146,7 +146,8 @@ void TEnvirThread::StageScriptTimers(std::uint64_t now) {
   IWorldPlayer* none = WorldSubsystems().NonePlayObject();
   Fence("TEnvirThread.OnRun OnTimerEx Error ->", [&] {
     NpcTimers().Walk([&](TNpcTimer& t) {
-      if (now - t.nStartTime > t.nRunTick) {
+      // A start after this tick's clock (set by a script meanwhile) is not yet due.
+      if (TickSince(now, t.nStartTime) > t.nRunTick) {
         t.nStartTime = now;
         if (ValidNpc(ManageNPC)) ManageNPC->GotoLable(none, "@OnTimerEx" + std::to_string(t.btID));
       }

@@ -138,23 +138,34 @@ TEST_F(EnvirTickTest, ScriptTimerFiresWhenItsIntervalPassed) {
   TestEnvirThread t(0);
   t.OnBegin();
   t.ManageNPC = new FakeNpc("m", &sub.log);
-  TNpcTimer fast, slow;
+  TNpcTimer fast, slow, ahead;
   fast.btID = 1;
   fast.nRunTick = 0;
   slow.btID = 2;
   slow.nRunTick = 5000;
   slow.nStartTime = GetTickCount64();
+  // Started by a script after the tick read its clock: a start ahead of
+  // the tick's time is not yet due (never a wrapped, huge age).
+  ahead.btID = 3;
+  ahead.nRunTick = 5000;
+  ahead.nStartTime = GetTickCount64() + 10;
   NpcTimers().Set(fast);
   NpcTimers().Set(slow);
+  NpcTimers().Set(ahead);
   t.OnRun();
   t.OnRun();  // the clock has not moved: the 0 ms timer waits
   clock.Advance(1);
   t.OnRun();
   EXPECT_EQ(sub.log.Count("m:@OnTimerEx1"), 2);
   EXPECT_EQ(sub.log.Count("m:@OnTimerEx2"), 0);
+  EXPECT_EQ(sub.log.Count("m:@OnTimerEx3"), 0);
   clock.Advance(5000);
   t.OnRun();
   EXPECT_EQ(sub.log.Count("m:@OnTimerEx2"), 1);
+  EXPECT_EQ(sub.log.Count("m:@OnTimerEx3"), 0) << "4,991 ms since its start";
+  clock.Advance(10);
+  t.OnRun();
+  EXPECT_EQ(sub.log.Count("m:@OnTimerEx3"), 1);
   NpcTimers().Clear();
   t.OnEnd();
 }
