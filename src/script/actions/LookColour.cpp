@@ -16,6 +16,7 @@
 #include "script/actions/ItemActionKit.h"
 #include "script/npc/NpcCommands.h"
 #include "script/npc/ScriptPlayer.h"
+#include "script/npc/ScriptVars.h"
 
 namespace quarn {
 
@@ -72,9 +73,7 @@ void ActionOfGETCOLORMASK(TNormNpc&, IScriptPlayer* player, const TQuestActionIn
   const TUserItem* it = ColourItem(*p, info.nParam1);
   if (!it) return;
   const int n = GetValNameNo(info.sParam2);
-  const bool personalText = (n >= 600 && n <= 699) || (n >= 1300 && n <= 1554) || (n >= 3000 && n <= 3499) ||
-                            n == 100000;
-  if (personalText) p->Vart().SetStringVal(n, it->FColorMask, info.sParam2);
+  if (VarKindOf(n) == TVarKind::PlayerText) p->Vart().SetStringVal(n, it->FColorMask, info.sParam2);
 }
 
 void ActionOfSETCOLORMASK(TNormNpc&, IScriptPlayer* player, const TQuestActionInfo& info) {

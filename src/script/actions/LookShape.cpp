@@ -22,6 +22,7 @@
 #include "script/npc/ActionErrors.h"
 #include "script/npc/NpcCommands.h"
 #include "script/npc/ScriptPlayer.h"
+#include "script/npc/ScriptVars.h"
 #include "world/creature/BaseObject.h"
 
 namespace quarn {
@@ -48,11 +49,8 @@ std::int32_t LookInt(std::int64_t v) {
       std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
-bool LookTextVar(const std::string& name) {
-  const int n = GetValNameNo(name);
-  return (n >= 600 && n <= 699) || (n >= 1300 && n <= 1554) || (n >= 3000 && n <= 3499) || n == 100000 ||
-         (n >= 700 && n <= 799) || (n >= 2000 && n <= 2399);
-}
+// A player or global text variable.
+bool LookTextVar(const std::string& name) { return IsTextVarKind(VarKindOf(GetValNameNo(name))); }
 
 bool LookStartsWithNameMark(const std::string& s) { return s.size() >= 2 && s[0] == '%' && (s[1] == 's' || s[1] == 'S'); }
 

@@ -93,9 +93,6 @@ struct TScriptPost {
   std::string sParam1, sParam2, sParam3, sParam4;
   std::int32_t nParam1 = 0;
 };
-// The post worker's body: "ParamN=value" for each non-empty value, joined
-// with "&"; values form-encoded.
-std::string ScriptPostBody(const TScriptPost& post);
 
 class IScriptTongClient {
  public:

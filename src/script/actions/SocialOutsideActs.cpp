@@ -13,7 +13,6 @@
 #include "foundation/FileUtil.h"
 #include "foundation/Locks.h"
 #include "foundation/Log.h"
-#include "foundation/UrlCoding.h"
 #include "foundation/Profiler.h"
 #include "foundation/globals/ParentConfig.h"
 #include "foundation/globals/ProcessGlobals.h"
@@ -48,8 +47,6 @@ std::shared_ptr<const TScriptOutside> Out() {
 }
 
 void Missing(const char* subsystem, const char* word) { NotPresent(subsystem, word); }
-
-std::string UrlEncode(std::string_view s) { return PercentEncodeBytes(s); }
 
 bool HttpAddress(const std::string& s) {
   const std::string u = UpperAscii(s.substr(0, 8));
@@ -232,17 +229,6 @@ void Profiling(TNormNpc&, IScriptPlayer*, const Info& info) {
 }
 
 }  // namespace socialoutsideacts
-
-std::string ScriptPostBody(const TScriptPost& post) {
-  std::string body;
-  const std::string* values[] = {&post.sParam1, &post.sParam2, &post.sParam3, &post.sParam4};
-  for (int i = 0; i < 4; ++i) {
-    if (values[i]->empty()) continue;
-    if (!body.empty()) body += '&';
-    body += "Param" + std::to_string(i + 1) + "=" + socialoutsideacts::UrlEncode(*values[i]);
-  }
-  return body;
-}
 
 std::string ScriptGiftQuery(const TScriptGiftQuery& q) {
   TScriptGiftQuery f = q;

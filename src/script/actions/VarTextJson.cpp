@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "foundation/Clock.h"
 #include "foundation/FileUtil.h"
 #include "foundation/TextCoding.h"
 #include "foundation/globals/TimeHelpers.h"
@@ -134,12 +135,20 @@ void DoWriteJson(TNormNpc&, IScriptPlayer* p, const TQuestActionInfo& a) {
   ScriptVarWriteText(p, n, a.sParam4, obj.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
+// A moment as local calendar seconds: the local date and time counted
+// without the hour a daylight-saving change adds or takes away, so that
+// whole days between two moments are calendar days.
+std::int64_t LocalCalendarSeconds(std::int64_t unixSec) {
+  const std::tm tm = LocalTime(unixSec);
+  return LocalDayNumber(unixSec) * kSecondsPerDay + tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec;
+}
+
 void DoDaysBetween(TNormNpc&, IScriptPlayer* p, const TQuestActionInfo& a) {
   if (a.sParam1.empty() || a.sParam2.empty() || a.sParam3.empty()) return;
   IVarActor* actor = VarActorOf(p);
   // yyyy-mm-dd or yyyy/mm/dd, a time optional; anything else counts as now.
-  const std::int64_t t1 = SafeStrToDate(GetValueOfName(a.sParam1, actor));
-  const std::int64_t t2 = SafeStrToDate(GetValueOfName(a.sParam2, actor));
+  const std::int64_t t1 = LocalCalendarSeconds(SafeStrToDate(GetValueOfName(a.sParam1, actor)));
+  const std::int64_t t2 = LocalCalendarSeconds(SafeStrToDate(GetValueOfName(a.sParam2, actor)));
   const std::int64_t diff = t1 > t2 ? t1 - t2 : t2 - t1;
   SetValueOfName(a.sParam3, std::to_string(diff / kSecondsPerDay), actor, false);
 }

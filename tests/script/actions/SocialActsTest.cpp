@@ -481,7 +481,12 @@ TEST_F(SocialActs, HttpPostsBuildTheirFormBody) {
   Act(940, a, {"http://h/x", "1", "v1", "", "a&b=c", ""});
   ASSERT_EQ(posts.size(), 1u);
   EXPECT_TRUE(posts[0].boJson);
-  EXPECT_EQ(ScriptPostBody(posts[0]), "Param1=v1&Param3=a%26b%3Dc");
+  // The post worker builds the form body from the four values (its tests).
+  EXPECT_EQ(posts[0].sUrl, "http://h/x");
+  EXPECT_EQ(posts[0].sParam1, "v1");
+  EXPECT_EQ(posts[0].sParam2, "");
+  EXPECT_EQ(posts[0].sParam3, "a&b=c");
+  EXPECT_EQ(posts[0].sParam4, "");
   CaptureLog log;
   Act(940, a, {"", "0", "v"});
   Act(940, a, {"file:///etc/passwd", "0", "v"});

@@ -148,5 +148,25 @@ TEST_F(VarDateTest, DaysBetweenAndUnixToStrEx) {
   EXPECT_EQ(Errors().size(), 3u);
 }
 
+// Whole days are calendar days: the hour a daylight-saving change takes
+// away or adds does not cost or give a day.
+TEST_F(VarDateTest, DaysBetweenCountsCalendarDaysAcrossDaylightSaving) {
+  setenv("TZ", "EST5EDT,M3.2.0,M11.1.0", 1);  // US rules: clocks go forward on 2024-03-10
+  tzset();
+  TPlayObject* p = Player("Hero1");
+  struct Case {
+    const char* a;
+    const char* b;
+    const char* expect;
+  };
+  for (const Case& c : {Case{"2024-03-01", "2024-03-31", "30"}, Case{"2024-03-31", "2024-03-01", "30"},
+                        Case{"2024-03-09 12:00:00", "2024-03-10 12:00:00", "1"},
+                        Case{"2024-11-02 12:00:00", "2024-11-03 11:30:00", "0"},
+                        Case{"2024-11-01", "2024-11-30", "29"}}) {
+    Do(p, {L(kDaysBetween, {c.a, c.b, "S$D"})});
+    EXPECT_EQ(Val(p, "S$D"), c.expect) << c.a << " " << c.b;
+  }
+}
+
 }  // namespace
 }  // namespace quarn::test
