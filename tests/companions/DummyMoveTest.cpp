@@ -185,6 +185,30 @@ TEST_F(DummyTest, TheWarriorsLongSlashOnALine) {
   }
 }
 
+// The warrior's move chance is Random(r + 20) with r half its health
+// percentage, rounded once.
+TEST_F(DummyTest, TheWarriorsMoveChanceRoundsHalfItsHealthOnce) {
+  dummy->m_btJob = 0;
+  Learn(SKILL_ERGUM);
+  TBaseObject* mob = Mob(21, 20, 1);
+  std::vector<std::int32_t> draws;
+  SetGameRandomDraws([&draws](std::int32_t n) {
+    draws.push_back(n);
+    return n - 1;  // never the zero that moves
+  });
+  for (auto [hp, maxHp, n] : {std::tuple{1, 3, 37}, std::tuple{2, 3, 53}, std::tuple{100, 100, 70},
+                              std::tuple{0, 100, 20}}) {
+    draws.clear();
+    dummy->Abil().m_WAbil.HP = hp;
+    dummy->Abil().m_WAbil.MaxHP = maxHp;
+    dummy->SetTargetCreat(mob);
+    clock.Advance(5000);
+    dummy->WarrAttackTarget();
+    ASSERT_FALSE(draws.empty()) << hp << "/" << maxHp;
+    EXPECT_EQ(draws.front(), n) << hp << "/" << maxHp;
+  }
+}
+
 TEST_F(DummyTest, ProfileLianwolIsNeverArmed) {
   Learn(SKILL_LIANWOL, kDummySkillKey);
   TBaseObject* mob = Mob(21, 20, 1);

@@ -265,8 +265,12 @@ bool TDummyObject::WarrAttackTarget() {
     }
   }
   // 2. Moving.
-  const std::int64_t r = static_cast<std::int64_t>(
-      std::nearbyint(static_cast<double>(DummyPercent(uAbil->m_WAbil)) / 2.0));
+  // Half the health percentage, rounded once (halves to even).
+  const TAbility& w = uAbil->m_WAbil;
+  const std::int64_t r =
+      w.MaxHP > 0 ? static_cast<std::int64_t>(std::nearbyint(static_cast<double>(w.HP) * 100.0 /
+                                                                static_cast<double>(w.MaxHP) / 2.0))
+                  : 0;
   const bool far = std::abs(t->m_nCurrX - m_nCurrX) > 2 || std::abs(t->m_nCurrY - m_nCurrY) > 2;
   if ((GetMagicInfo(SKILL_ERGUM) && GameRandom(static_cast<std::int32_t>(r + 20)) == 0) || far) {
     auto refused = [&](std::int32_t x, std::int32_t y) {
