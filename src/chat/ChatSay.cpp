@@ -15,6 +15,7 @@
 #include "foundation/wire/SixBitCoding.h"
 #include "foundation/wire/idents/GameEnums.h"
 #include "foundation/wire/idents/ObjectIdents.h"
+#include "player/PlayObject.h"
 #include "world/maps/Envir.h"
 #include "world/thread/ChatPlayer.h"
 #include "world/thread/WorldPlayer.h"
@@ -214,6 +215,9 @@ void TChatManage::SayNearby(IWorldPlayer* p, IChatPlayer& c, const std::string& 
 
 void TChatManage::SayWorld(IWorldPlayer* p, IChatPlayer& c, const std::string& sMsg, std::int32_t nMt) {
   if (p->FuncNpcCallByStop("@CheckChannelWorld", {})) return;
+  // Only an output value that "@speechbefore" itself sets may stop the
+  // line: one left over from an earlier script call is cleared first.
+  if (TPlayObject* po = p->AsPlayObject()) po->m_QfHasOutValue = false;
   p->FuncNpcCallByStop("@speechbefore", {});
   if (c.QfHasOutValue() && c.QfOutValue() == 0) return;
   const TGameConfig* cfg = g_DataConfig.Get();

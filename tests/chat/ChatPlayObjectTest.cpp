@@ -139,6 +139,16 @@ TEST_F(ChatPlayObject, WithoutTheVoiceSettingTheCharmSlotIsUntouched) {
   EXPECT_EQ(CharmDura(hero), 1500);
 }
 
+// An output value of 0 left by an earlier script call does not stop a
+// world line: only what "@speechbefore" itself returns counts.
+TEST_F(ChatPlayObject, AnEarlierScriptsOutputValueDoesNotStopAWorldLine) {
+  g_DataConfig.Modify([](TGameConfig& c) { c.boNeedCYT = false; });
+  hero->m_QfHasOutValue = true;
+  hero->m_QfOutValue = 0;
+  Say(hero, 7, "plain");
+  EXPECT_EQ(world.world.size(), 1u);
+}
+
 TEST_F(ChatPlayObject, ReceiversSwitchesAndListsRefusePrivateLines) {
   struct Case {
     const char* name;

@@ -101,6 +101,7 @@ class DummyTest : public ItemHandTest {
     dummy = MakeDummy("Dum1", 20, 20);
   }
   void TearDown() override {
+    SetGameRandomDraws({});
     DummyWorld() = TDummyWorld{};
     SetPlayerSpellCast(nullptr);
     SetPlayerMagicLookup(nullptr);

@@ -1,6 +1,9 @@
 // A dummy's walking (the automatic walk, roaming points, its own run) and
 // its fight (the job routines, amulets, the pick-up), with real objects.
+#include <cstdint>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "companions/DummyKit.h"
 #include "foundation/records/MapItem.h"
@@ -182,6 +185,30 @@ TEST_F(DummyTest, TheWarriorsLongSlashOnALine) {
   }
 }
 
+// The warrior's move chance is Random(r + 20) with r half its health
+// percentage, rounded once.
+TEST_F(DummyTest, TheWarriorsMoveChanceRoundsHalfItsHealthOnce) {
+  dummy->m_btJob = 0;
+  Learn(SKILL_ERGUM);
+  TBaseObject* mob = Mob(21, 20, 1);
+  std::vector<std::int32_t> draws;
+  SetGameRandomDraws([&draws](std::int32_t n) {
+    draws.push_back(n);
+    return n - 1;  // never the zero that moves
+  });
+  for (auto [hp, maxHp, n] : {std::tuple{1, 3, 37}, std::tuple{2, 3, 53}, std::tuple{100, 100, 70},
+                              std::tuple{0, 100, 20}}) {
+    draws.clear();
+    dummy->Abil().m_WAbil.HP = hp;
+    dummy->Abil().m_WAbil.MaxHP = maxHp;
+    dummy->SetTargetCreat(mob);
+    clock.Advance(5000);
+    dummy->WarrAttackTarget();
+    ASSERT_FALSE(draws.empty()) << hp << "/" << maxHp;
+    EXPECT_EQ(draws.front(), n) << hp << "/" << maxHp;
+  }
+}
+
 TEST_F(DummyTest, ProfileLianwolIsNeverArmed) {
   Learn(SKILL_LIANWOL, kDummySkillKey);
   TBaseObject* mob = Mob(21, 20, 1);
@@ -218,6 +245,62 @@ TEST_F(DummyTest, TheWizardsLightFlowerAboutOnceInTwelve) {
   EXPECT_EQ(flowers + DumCasts().Count(SKILL_FIREBOOM), kTries);
   EXPECT_GT(flowers, kTries / 12 / 2);
   EXPECT_LT(flowers, kTries / 12 * 2);
+}
+
+// At a distance the undead rule comes before the bolts, in a crowd too
+// (after the strong choice, which this wizard lacks).
+TEST_F(DummyTest, TheWizardTriesTheUndeadRuleBeforeItsBolts) {
+  dummy->m_btJob = 1;
+  Learn(SKILL_KILLUNDEAD);
+  Learn(SKILL_FIREBALL);
+  struct Case {
+    int neighbours;
+    std::uint8_t life;
+    int cast;
+  } cases[] = {{0, 1, SKILL_KILLUNDEAD}, {1, 1, SKILL_KILLUNDEAD}, {2, 1, SKILL_KILLUNDEAD}, {1, 0, SKILL_FIREBALL}};
+  int row = 0;
+  for (const Case& c : cases) {
+    TBaseObject* target = Mob(24, 20 + 5 * row, 1);
+    target->m_btLifeAttrib = c.life;
+    for (int i = 0; i < c.neighbours; ++i) Mob(25, 20 + 5 * row + i, 1);
+    map->MoveToMovingObject(dummy->m_nCurrX, dummy->m_nCurrY, dummy, 20, 20 + 5 * row, true, true);
+    dummy->m_nCurrX = 20;
+    dummy->m_nCurrY = 20 + 5 * row;
+    dummy->m_btDirection = 2;
+    dummy->SetTargetCreat(target);
+    DumCasts().list.clear();
+    clock.Advance(5000);
+    dummy->WizaAttackTarget();
+    ASSERT_EQ(DumCasts().list.size(), 1u) << "row " << row;
+    EXPECT_EQ(DumCasts().list[0].first, c.cast) << "row " << row;
+    EXPECT_EQ(DumCasts().list[0].second, target) << "row " << row;
+    ++row;
+  }
+}
+
+// Cornered by a thrusting warrior two cells away, the wizard pushes back
+// with the fire wind, and a push that lands earns the follow-up line
+// spells as it does in the open.
+TEST_F(DummyTest, ACorneredWizardsFireWindEarnsItsLineSpells) {
+  dummy->m_btJob = 1;
+  Learn(SKILL_FIREWIND);
+  map->MoveToMovingObject(dummy->m_nCurrX, dummy->m_nCurrY, dummy, 0, 0, true, true);
+  dummy->m_nCurrX = 0;
+  dummy->m_nCurrY = 0;
+  for (auto [x, y] : {std::pair{1, 0}, std::pair{1, 1}, std::pair{0, 1}}) Mob(x, y, 60);  // walls of the corner
+  TDummyObject* warrior = MakeDummy("Warr", 2, 2);
+  warrior->m_btJob = 0;
+  TSaveUserMagic thrust;
+  thrust.wMagIdx = SKILL_ERGUM;
+  warrior->m_MagicList.push_back(thrust);
+  warrior->Abil().m_Abil.Level = 10;
+  dummy->SetTargetCreat(warrior);
+  clock.Advance(5000);
+  EXPECT_TRUE(dummy->WizaAttackTarget());
+  ASSERT_EQ(DumCasts().list.size(), 1u);
+  EXPECT_EQ(DumCasts().list[0].first, SKILL_FIREWIND);
+  EXPECT_GE(dummy->m_btMagPassTh, 1);
+  EXPECT_LE(dummy->m_btMagPassTh, 2);
 }
 
 TEST_F(DummyTest, AWizardBelowLevelSevenOnlyStrikes) {

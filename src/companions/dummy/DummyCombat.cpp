@@ -265,8 +265,12 @@ bool TDummyObject::WarrAttackTarget() {
     }
   }
   // 2. Moving.
-  const std::int64_t r = static_cast<std::int64_t>(
-      std::nearbyint(static_cast<double>(DummyPercent(uAbil->m_WAbil)) / 2.0));
+  // Half the health percentage, rounded once (halves to even).
+  const TAbility& w = uAbil->m_WAbil;
+  const std::int64_t r =
+      w.MaxHP > 0 ? static_cast<std::int64_t>(std::nearbyint(static_cast<double>(w.HP) * 100.0 /
+                                                                static_cast<double>(w.MaxHP) / 2.0))
+                  : 0;
   const bool far = std::abs(t->m_nCurrX - m_nCurrX) > 2 || std::abs(t->m_nCurrY - m_nCurrY) > 2;
   if ((GetMagicInfo(SKILL_ERGUM) && GameRandom(static_cast<std::int32_t>(r + 20)) == 0) || far) {
     auto refused = [&](std::int32_t x, std::int32_t y) {
@@ -378,18 +382,39 @@ bool TDummyObject::WarrAttackTarget() {
 
 // ---- wizard -------------------------------------------------------------------------------------
 
-// The area choice, then the bolt choice; boCast: one of them was known.
-bool TDummyObject::WizaAreaOrBolt(TBaseObject* target, std::int32_t /*n*/, bool& boCast) {
+// The area choice: the snow wind (two draws in three) or the fire boom.
+bool TDummyObject::WizaArea(TBaseObject* target, bool& boCast) {
   boCast = true;
   if (GetMagicInfo(SKILL_SNOWWIND) && GameRandom(6) > 1) return CastKnown(SKILL_SNOWWIND, target);
   if (GetMagicInfo(SKILL_FIREBOOM)) return CastKnown(SKILL_FIREBOOM, target);
+  boCast = false;
+  return false;
+}
+
+// The bolt choice: the first known of lightning, the great and the small
+// fire ball.
+bool TDummyObject::WizaBolt(TBaseObject* target, bool& boCast) {
   for (std::int32_t id : {SKILL_LIGHTENING, SKILL_FIREBALL2, SKILL_FIREBALL})
     if (GetMagicInfo(id)) {
+      boCast = true;
       m_nCurMagId = id;
       return CastKnown(id, target);
     }
   boCast = false;
   return false;
+}
+
+bool TDummyObject::WizaFireWind(TBaseObject* target, std::int32_t n, bool& boCast) {
+  boCast = false;
+  if (!GetMagicInfo(SKILL_FIREWIND) || !target->uAbil || target->uAbil->m_Abil.Level >= uAbil->m_Abil.Level)
+    return false;
+  const std::int32_t need =
+      (target->m_nType == CRET_PLAYER || target->m_nType == CRET_HERO) ? 1 : 2 + GameRandom(2);
+  if (n < need) return false;
+  boCast = true;
+  const bool ok = CastKnown(SKILL_FIREWIND, target);
+  if (ok) m_btMagPassTh += 1 + GameRandom(2);
+  return ok;
 }
 
 bool TDummyObject::RetreatFrom(TBaseObject* target, int nTurns, std::int32_t& nX, std::int32_t& nY) {
@@ -448,17 +473,13 @@ bool TDummyObject::WizaAttackTarget() {
       if (n >= 4) {
         if (GameRandom(12) == 0 && GetMagicInfo(SKILL_LIGHTFLOWER)) return CastKnown(SKILL_LIGHTFLOWER, t);
         bool cast = false;
-        const bool ok = WizaAreaOrBolt(t, n, cast);
+        bool ok = WizaArea(t, cast);
+        if (!cast) ok = WizaBolt(t, cast);
         if (cast) return ok;
       }
-      if (GetMagicInfo(SKILL_FIREWIND) && t->uAbil && t->uAbil->m_Abil.Level < uAbil->m_Abil.Level) {
-        const std::int32_t need = (t->m_nType == CRET_PLAYER || t->m_nType == CRET_HERO) ? 1 : 2 + GameRandom(2);
-        if (n >= need) {
-          const bool ok = CastKnown(SKILL_FIREWIND, t);
-          if (ok) m_btMagPassTh += 1 + GameRandom(2);
-          return ok;
-        }
-      }
+      bool cast = false;
+      const bool ok = WizaFireWind(t, n, cast);
+      if (cast) return ok;
     }
     if (t->m_PEnvir != m_PEnvir) {
       DelTargetCreat(t);
@@ -467,11 +488,12 @@ bool TDummyObject::WizaAttackTarget() {
     std::int32_t x = 0, y = 0;
     if (!RetreatFrom(t, 8, x, y)) {
       if (HitIntervalPassed()) {
+        // Cornered: the choices as with a crowd of one.
         bool cast = false;
-        const bool ok = WizaAreaOrBolt(t, 1, cast);
+        bool ok = WizaArea(t, cast);
+        if (!cast) ok = WizaBolt(t, cast);
+        if (!cast) ok = WizaFireWind(t, 1, cast);
         if (cast) return ok;
-        if (GetMagicInfo(SKILL_FIREWIND) && t->uAbil && t->uAbil->m_Abil.Level < uAbil->m_Abil.Level)
-          return CastKnown(SKILL_FIREWIND, t);
       }
       return false;
     }
@@ -520,21 +542,11 @@ bool TDummyObject::WizaAttackTarget() {
     return GetMagicInfo(SKILL_KILLUNDEAD) && lvl < kDummyKillUndeadLevel &&
            uAbil->m_Abil.Level - lvl > kDummyKillUndeadGap && t->m_btLifeAttrib == kDummyUndead;
   };
-  auto bolt = [&](bool& cast) {
-    for (std::int32_t id : {SKILL_LIGHTENING, SKILL_FIREBALL2, SKILL_FIREBALL})
-      if (GetMagicInfo(id)) {
-        cast = true;
-        m_nCurMagId = id;
-        return CastKnown(id, t);
-      }
-    cast = false;
-    return false;
-  };
   const std::int32_t n = GetTagXYRangeCount(0, 1, 1);
   bool cast = false;
   if (n <= 1) {
     if (killUndead()) return CastKnown(SKILL_KILLUNDEAD, t);
-    const bool ok = bolt(cast);
+    const bool ok = WizaBolt(t, cast);
     if (cast) return ok;
   }
   if (n < 5) {
@@ -547,10 +559,11 @@ bool TDummyObject::WizaAttackTarget() {
       return CastKnown(SKILL_FIRE, t);
     }
   }
-  const bool ok = WizaAreaOrBolt(t, n, cast);
+  // The area choice, the undead rule, then the bolt choice.
+  const bool ok = WizaArea(t, cast);
   if (cast) return ok;
   if (killUndead()) return CastKnown(SKILL_KILLUNDEAD, t);
-  return bolt(cast);
+  return WizaBolt(t, cast);
 }
 
 // ---- Taoist -------------------------------------------------------------------------------------

@@ -167,7 +167,13 @@ class TDummyObject : public TPlayObject, public IEngineCompanion {
   bool ChaseStep(Tick now);
   void ApproachTarget(TBaseObject* target);
   bool RetreatFrom(TBaseObject* target, int nTurns, std::int32_t& nX, std::int32_t& nY);
-  bool WizaAreaOrBolt(TBaseObject* target, std::int32_t n, bool& boCast);
+  // The wizard's area choice and bolt choice; boCast: a skill of the choice
+  // was known and cast.
+  bool WizaArea(TBaseObject* target, bool& boCast);
+  bool WizaBolt(TBaseObject* target, bool& boCast);
+  // The fire wind's push-back when the crowd n reaches what the target
+  // needs (1 for a player or hero, 2 or 3 otherwise).
+  bool WizaFireWind(TBaseObject* target, std::int32_t n, bool& boCast);
   bool TaosSpellAttack(TBaseObject* target);
   bool CastKnown(std::int32_t nSkill, TBaseObject* target);
   bool HitIntervalPassed();
