@@ -265,7 +265,6 @@ struct TCretFlagFields {
   bool m_boNoRelive = false;
   bool m_NoStruck = false;
   bool FActorLock = false;
-  bool MonRun = false;
   bool m_CallMon = false;
   bool m_GuildWarDie = false;
   std::uint16_t m_wDelayTransparent = 0, m_wDelayMagicMove = 0;
