@@ -276,7 +276,7 @@ void TMonManage::delMon(TBaseObject* obj) {
   if (obj->MonRun && obj->m_PEnvir && obj->m_PEnvir->ValidEnvir())
     obj->m_PEnvir->GridWakeNeeded(obj->m_nCurrX, obj->m_nCurrY);
   obj->MonRun = false;
-  m_PutOff.erase(obj);
+  obj->m_boStepPutOff = false;
 }
 
 void TMonManage::delMonGen(TBaseObject* obj) {

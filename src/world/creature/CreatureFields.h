@@ -59,6 +59,8 @@ struct TCretRunFields {
   std::uint8_t m_btCarType = 0;
   std::uint8_t m_btHomeRate = 0;
   std::uint8_t m_btEnvirState = 0;
+  // The monster stage put its last late step off (its next step runs).
+  bool m_boStepPutOff = false;
   std::int32_t m_nGoMonHomeX = 0, m_nGoMonHomeY = 0;
   std::int32_t m_nMissionX = 0, m_nMissionY = 0;
   Tick m_dwChangeMobNameTick = 0;
