@@ -6,9 +6,10 @@
 // answer, the server's CPU (from /proc/<pid>/stat: averages per phase, and
 // 1-second samples during the logins and the walking) and memory (VmRSS,
 // VmHWM), the time until every quitting save has reached the database
-// double, and the longest gap between two passes of each gate thread's
-// loop (the client's own speed: a slow client would be timed as a slow
-// server).
+// double, and the client's own speed (a slow client would be timed as a
+// slow server): the longest stretch each gate thread worked without
+// catching up with what was ready (between two of its waits for the
+// server) and that stretch's CPU time.
 //
 // A size N runs N clients through --gates gates (default 4) in the open
 // middle of the sample's map. A size N/G runs N clients through G gates
@@ -29,6 +30,7 @@
 //   loadbench --server <quarnserver> --sample <sample dir> [--seconds S] [--gates G] N|N/G [...]
 #include <poll.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -115,9 +117,16 @@ constexpr std::size_t kBusiestThreads = 6;
 // gates, and 2,000 on the field through eight (no login targets there).
 constexpr double kTargetLoginS = 2.0, kTargetLoginCores = 2.0, kTargetWalkP99Ms = 10.0, kTargetSaveS = 2.0,
                  kTargetCores = 2.0;
-// The client's own target: a gate thread's loop comes round within this
-// (its longest gap from the logins to the logouts).
+// The client's own target: a gate thread's longest stretch of work between
+// two waits for the server (from the logins to the logouts) stays under
+// this. A stretch begins when the wait ends (what the server sent is
+// there) and ends when the thread has read everything there was and sent
+// what was due; the time in the wait itself is the server's, not the
+// client's.
 constexpr double kTargetClientGapMs = 5.0;
+// The longest wait for the server in one pass: the walks and lines fall
+// due on the client's own clock, the wait ends at the next of them.
+constexpr std::int64_t kLongestWaitUs = 2'000;
 // What one pass of a gate thread's loop handles at most before it sends
 // again: a burst of frames from the server does not hold up the walks.
 constexpr std::int64_t kReadBudgetUs = 1'000;
@@ -129,6 +138,13 @@ void LoadBenchOnSignal(int) { g_LoadStop.store(true); }
 std::int64_t MonoUs() {
   return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
+}
+
+// The calling thread's CPU time in microseconds.
+std::int64_t ThreadCpuUs() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000 + ts.tv_nsec / 1000;
 }
 
 // A walk awaiting its answer, packed into one word so that whichever gate
@@ -173,8 +189,17 @@ struct LoadGate {
   std::map<std::int32_t, std::pair<std::int64_t, std::int64_t>> byIdent;  // client ident: frames, bytes
   bool lost = false;  // the server closed the gate
   // The gate thread's loop: when the last pass began, and the longest gap
-  // between two passes during the logins and while walking.
+  // between two passes during the logins and while walking (waits for the
+  // server included).
   std::int64_t lastPassUs = -1, gapLoginUs = 0, gapPlayUs = 0;
+  // Its stretches of work between two waits: when the current one began
+  // (wall and thread CPU), the longest during the logins and while
+  // walking, and the CPU time of each of those two.
+  std::int64_t workStartUs = -1, workStartCpuUs = 0;
+  std::int64_t workLoginUs = 0, workPlayUs = 0, workLoginCpuUs = 0, workPlayCpuUs = 0;
+  // When the next walk or line of the gate's clients falls due (set by
+  // each pass).
+  std::int64_t nextDueUs = 0;
 };
 
 enum : int { kPhaseIdle, kPhaseLogin, kPhasePlay, kPhaseLogout, kPhaseDone };
@@ -558,6 +583,7 @@ void LoadRun::Act(LoadGate& g, std::int64_t now, std::string& out) {
     }
     g.loginSent = true;
   }
+  g.nextDueUs = now + kLongestWaitUs;
   if (phase == kPhasePlay) {
     for (int i : g.clients) {
       LoadClient& c = m_Clients[static_cast<std::size_t>(i)];
@@ -585,6 +611,11 @@ void LoadRun::Act(LoadGate& g, std::int64_t now, std::string& out) {
         ++g.says;
         c.nextSayUs += kSayEveryUs;
       }
+      // A walk held back by the answer to the last one falls due when the
+      // answer comes (the wait ends for the server's frames) or is given up.
+      std::int64_t walkDue = c.nextWalkUs;
+      if (const std::uint64_t p = c.pending.load(); p != 0) walkDue = std::max(walkDue, WalkUs(p) + kAnswerWaitUs);
+      g.nextDueUs = std::min({g.nextDueUs, walkDue, c.nextSayUs});
     }
   }
   if (phase == kPhaseLogout && !g.closeSent) {
@@ -666,14 +697,35 @@ void LoadRun::GateLoop(LoadGate& g) {
       longest = std::max(longest, passUs - g.lastPassUs);
     }
     g.lastPassUs = passUs;
+    if (g.workStartUs < 0) {
+      g.workStartUs = passUs;
+      g.workStartCpuUs = ThreadCpuUs();
+    }
     Act(g, passUs, out);
     if (!out.empty()) {
       g.link.SendRaw(out);
       out.clear();
     }
     if (!more) {
+      // All that was there is read and what was due is sent: a stretch of
+      // work ends. The wait lasts until the server sends or the next walk
+      // or line falls due.
+      const std::int64_t waitUs = Now();
+      if (phase == kPhaseLogin || phase == kPhasePlay) {
+        const bool login = phase == kPhaseLogin;
+        const std::int64_t work = waitUs - g.workStartUs;
+        std::int64_t& longest = login ? g.workLoginUs : g.workPlayUs;
+        if (work > longest) {
+          longest = work;
+          (login ? g.workLoginCpuUs : g.workPlayCpuUs) = ThreadCpuUs() - g.workStartCpuUs;
+        }
+      }
+      const std::int64_t waitFor = std::clamp<std::int64_t>(g.nextDueUs - waitUs, 0, kLongestWaitUs);
       pollfd p{g.link.Fd(), POLLIN, 0};
-      ::poll(&p, 1, 2);
+      const timespec ts{0, static_cast<long>(waitFor * 1000)};
+      ::ppoll(&p, 1, &ts, nullptr);
+      g.workStartUs = Now();
+      g.workStartCpuUs = ThreadCpuUs();
     }
     // Each frame is timed when it is taken; a pass reads for kReadBudgetUs
     // at most, then sends what is due.
@@ -801,8 +853,8 @@ void LoadRun::Report(const ProcSample& loginA, const ProcSample& loginB, const P
   std::int64_t walks = 0, shown = 0, refused = 0, unseen = 0, says = 0, hears = 0, frames = 0, bytes = 0;
   bool lost = false;
   std::map<std::int32_t, std::pair<std::int64_t, std::int64_t>> byIdent;
-  std::string gapsLogin, gapsPlay;
-  std::int64_t gapMaxUs = 0;
+  std::string gapsLogin, gapsPlay, worksLogin, worksPlay;
+  std::int64_t gapMaxUs = 0, workMaxUs = 0, workMaxCpuUs = 0;
   for (auto& g : m_GateList) {
     for (const auto& [ident, fb] : g->byIdent) {
       byIdent[ident].first += fb.first;
@@ -827,6 +879,17 @@ void LoadRun::Report(const ProcSample& loginA, const ProcSample& loginB, const P
     std::snprintf(one, sizeof one, " %.2f", static_cast<double>(g->gapPlayUs) / 1000.0);
     gapsPlay += one;
     gapMaxUs = std::max({gapMaxUs, g->gapLoginUs, g->gapPlayUs});
+    std::snprintf(one, sizeof one, " %.2f (%.2f)", static_cast<double>(g->workLoginUs) / 1000.0,
+                  static_cast<double>(g->workLoginCpuUs) / 1000.0);
+    worksLogin += one;
+    std::snprintf(one, sizeof one, " %.2f (%.2f)", static_cast<double>(g->workPlayUs) / 1000.0,
+                  static_cast<double>(g->workPlayCpuUs) / 1000.0);
+    worksPlay += one;
+    for (const auto& [work, cpu] : {std::pair{g->workLoginUs, g->workLoginCpuUs}, std::pair{g->workPlayUs, g->workPlayCpuUs}})
+      if (work > workMaxUs) {
+        workMaxUs = work;
+        workMaxCpuUs = cpu;
+      }
   }
   std::sort(lat.begin(), lat.end());
   std::sort(settled.begin(), settled.end());
@@ -849,7 +912,8 @@ void LoadRun::Report(const ProcSample& loginA, const ProcSample& loginB, const P
   };
   const double inS = static_cast<double>(allInUs) / 1e6;
   const double saveS = static_cast<double>(savedUs - closeUs) / 1e6;
-  const double p99 = pct(0.99), walkCores = Cores(playA, playB), gapMaxMs = static_cast<double>(gapMaxUs) / 1000.0;
+  const double p99 = pct(0.99), walkCores = Cores(playA, playB), gapMaxMs = static_cast<double>(gapMaxUs) / 1000.0,
+               workMaxMs = static_cast<double>(workMaxUs) / 1000.0;
   double loginPeak = 0, walkPeak = 0;
   const std::string loginSamples = samples(m_Cpu.Of(kPhaseLogin), loginPeak);
   samples(m_Cpu.Of(kPhasePlay), walkPeak);
@@ -877,10 +941,14 @@ void LoadRun::Report(const ProcSample& loginA, const ProcSample& loginB, const P
   std::printf("  server memory: VmRSS %.0f MiB, VmHWM %.0f MiB (%.0f MiB before the logins)\n", rss, hwm, idleRss);
   std::printf("  quitting saves: all %d at the database double %.2f s after the logouts (server CPU %.2f cores)\n",
               m_N, saveS, Cores(quitA, quitB));
-  std::printf("  benchmark client: longest gap between two passes of a gate thread's loop, per gate: during the "
-              "logins%s ms; while walking%s ms; under %.0f ms (%.2f ms) %s; its own CPU while walking %.2f cores\n",
-              gapsLogin.c_str(), gapsPlay.c_str(), kTargetClientGapMs, gapMaxMs, verdict(gapMaxMs < kTargetClientGapMs),
-              m_ClientCores);
+  std::printf("  benchmark client: longest stretch a gate thread worked without catching up (from the end of a wait "
+              "for the server to the start of the next), per gate, ms (its thread CPU time): during the logins%s; "
+              "while walking%s; under %.0f ms (%.2f ms, CPU %.2f ms) %s; its own CPU while walking %.2f cores\n",
+              worksLogin.c_str(), worksPlay.c_str(), kTargetClientGapMs, workMaxMs,
+              static_cast<double>(workMaxCpuUs) / 1000.0, verdict(workMaxMs < kTargetClientGapMs), m_ClientCores);
+  std::printf("  benchmark client: longest gap between two passes of a gate thread's loop (its waits for the server "
+              "included), per gate: during the logins%s ms; while walking%s ms (%.2f ms)\n",
+              gapsLogin.c_str(), gapsPlay.c_str(), gapMaxMs);
   std::vector<std::pair<std::int64_t, std::int32_t>> heavy;
   for (const auto& [ident, fb] : byIdent) heavy.emplace_back(fb.second, ident);
   std::sort(heavy.rbegin(), heavy.rend());

@@ -272,8 +272,11 @@ void TMonManage::delMon(TBaseObject* obj) {
   std::lock_guard<TMyLock> g(m_Lock);
   auto& list = dynamic_cast<IGateMonster*>(obj) ? m_GateMonRunList : m_MonRunList;
   list.Remove(obj->m_sUserID);
+  // A wake-up round it finds it again.
+  if (obj->MonRun && obj->m_PEnvir && obj->m_PEnvir->ValidEnvir())
+    obj->m_PEnvir->GridWakeNeeded(obj->m_nCurrX, obj->m_nCurrY);
   obj->MonRun = false;
-  m_PutOff.erase(obj);
+  obj->m_boStepPutOff = false;
 }
 
 void TMonManage::delMonGen(TBaseObject* obj) {

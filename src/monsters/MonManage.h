@@ -13,7 +13,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -122,10 +121,10 @@ class TMonManage {
   // Steps of the current Run that came late for their monster (just
   // woken, or held up by a slow cycle).
   std::int32_t m_nLateSteps = 0;
-  // Steps put off past the late burst of the current Run, and the monsters
-  // whose step was put off (each is put off once: its next step runs).
+  // Steps put off past the late burst of the current Run (a monster whose
+  // step was put off carries m_boStepPutOff: each is put off once, its
+  // next step runs).
   std::int32_t m_nPutOffSteps = 0;
-  std::unordered_set<const TBaseObject*> m_PutOff;
   TEnvirnoment* m_pEnvir;
 
  private:

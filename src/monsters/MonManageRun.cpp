@@ -329,7 +329,8 @@ Tick TMonManage::RunTickAfterStep(const TBaseObject* o, Tick T) {
 }
 
 bool TMonManage::PutOffLateStep(TBaseObject* o, Tick T) {
-  const bool putOffBefore = !m_PutOff.empty() && m_PutOff.erase(o) > 0;
+  const bool putOffBefore = o->m_boStepPutOff;
+  o->m_boStepPutOff = false;
   if (o->m_nRunTime < 0 || putOffBefore || m_nLateSteps < kLateBurst) return false;
   const Tick interval = static_cast<Tick>(o->m_nRunTime);
   const Tick dueAt = o->m_dwRunTick + interval + 1;
@@ -337,7 +338,7 @@ bool TMonManage::PutOffLateStep(TBaseObject* o, Tick T) {
   const Tick share = 1 + static_cast<Tick>(m_nPutOffSteps++ % kPhaseSlots) * interval / kPhaseSlots;
   // Due again at T + share (MonsterDue).
   o->m_dwRunTick = T + share - interval - 1;
-  m_PutOff.insert(o);
+  o->m_boStepPutOff = true;
   return true;
 }
 

@@ -259,6 +259,37 @@ TEST_F(SpawnTest, IdleMonstersSleepAndWakeWhenAPlayersGridTurnsActive) {
   });
 }
 
+// A grid wake-up walk that found every monster running is not repeated
+// until one of them stops running: the monster that fell asleep in such a
+// grid is woken by the next player's look round it, and one placed there
+// later too.
+TEST_F(SpawnTest, AMonsterAsleepInAGridWalkedBeforeIsWokenAgain) {
+  OnWorld([&] {
+    TMonManage& mm = *MonManageOf(m);
+    TMonGenInfo* e = AddEntry(mm, "Mon", 80, 1, 10, 10, 0);
+    Cycle(mm);
+    TBaseObject* mon = e->CertList.at(0);
+    std::int64_t tick = 0;
+    m->ActiveXY(tick, 12, 12, false);
+    ASSERT_TRUE(mm.InRunList(mon));
+    m->ActiveXY(tick, 12, 12, false);
+    EXPECT_EQ(mm.RunCount(), 1);
+    // The grid goes quiet (8 s) and the trace time (4 s) passes: asleep.
+    for (int i = 0; i < 50 && mm.InRunList(mon); ++i) Cycle(mm, 300);
+    ASSERT_FALSE(mm.InRunList(mon)) << "nobody near for long: asleep";
+    m->ActiveXY(tick, 12, 12, false);
+    EXPECT_TRUE(mm.InRunList(mon)) << "woken by the walk round the grid again";
+    EXPECT_TRUE(mon->MonRun);
+    // A monster spawned into the walked grid is woken by the next walk.
+    TMonGenInfo* e2 = AddEntry(mm, "Mon", 80, 1, 11, 11, 0);
+    Cycle(mm);
+    TBaseObject* second = e2->CertList.at(0);
+    ASSERT_FALSE(mm.InRunList(second)) << "a spawn sleeps until woken";
+    m->ActiveXY(tick, 12, 12, false);
+    EXPECT_TRUE(mm.InRunList(second));
+  });
+}
+
 // The monster stage looks ahead of its walk (cache hints for the entries a
 // few places further on): over a run list longer than that look-ahead,
 // with ghosts and monsters not yet due among the due ones, each due monster

@@ -114,12 +114,18 @@ TEST_F(ViewTest, ViewersAreTheConnectedPlayersInView) {
     ASSERT_TRUE(v);
     EXPECT_EQ(*v, (std::vector<TBaseObject*>{online}));
     EXPECT_EQ(mon->MsgViews().get(), v.get());  // cached while nothing changed
-    // A viewer that walks away leaves the list on the next area message.
+    const TViewListPtr held = v;                 // as an area record holds it
+    // A view change that leaves the viewers as they were keeps the list.
+    mon->m_UpdateView = true;
+    EXPECT_EQ(mon->GetViews().get(), held.get());
+    // A viewer that walks away leaves the list on the next area message;
+    // the list handed out before stays as it was.
     for (int i = 0; i < 40; ++i) {
       online->WalkTo(DR_DOWNRIGHT, false);
       online->SearchViewRangeNew();
     }
     EXPECT_TRUE(mon->GetViews()->empty());
+    EXPECT_EQ(*held, (std::vector<TBaseObject*>{online}));
   });
   EXPECT_EQ(s1.appeared.size() >= 2u, true);  // the player was told of the creatures around it
 }

@@ -2,6 +2,10 @@
 // appear/disappear notices.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "MapTestKit.h"
 #include "support/CaptureLog.h"
 #include "support/FakeClock.h"
@@ -225,6 +229,76 @@ TEST(ViewGrid, ActiveXYWakesMonstersOnItsThreadOnly) {
   w.thread = FakeEnvirThread();
   w.map->ActiveXY(tick, 1, 1, false);
   EXPECT_EQ(woken.size(), 2u);  // the monster and the guard
+}
+
+// A grid whose creatures the last walk left running on the map (or that
+// are of no kind that runs) is passed over by the next walk; whatever may
+// want waking since is woken as if every walk looked: a creature that
+// stopped running (its stop told on the map's thread or from another), one
+// that came into the grid, one the wake-up left not running, and one that
+// runs but stands on another map.
+TEST(ViewGrid, ActiveXYWakesEveryCreatureThatMayWantWaking) {
+  World w;
+  bool runs = true;  // whether a wake-up makes the creature run
+  std::vector<std::string> woken;
+  w.texts.sv->AddRunMon = [&](TEnvirnoment*, TCellCreature* c) {
+    woken.push_back(c->m_sUserID);
+    c->MonRun = runs;
+  };
+  auto wakeRound = [&](int x, int y) {
+    woken.clear();
+    std::int64_t tick = 0;
+    w.map->ActiveXY(tick, x, y, false);
+    std::sort(woken.begin(), woken.end());
+    return woken;
+  };
+  using Names = std::vector<std::string>;
+  auto a = FakeCreature::Monster("a"), b = FakeCreature::Monster("b"), player = FakeCreature::Player("p");
+  auto npc = FakeCreature::Npc("n");
+  Place(*w.map, *a, 1, 1);
+  Place(*w.map, *b, 9, 9);
+  Place(*w.map, *player, 2, 1);
+  Place(*w.map, *npc, 3, 1);
+  EXPECT_EQ(wakeRound(5, 5), (Names{"a", "b"}));
+  EXPECT_EQ(wakeRound(5, 5), Names{});
+
+  a->MonRun = false;
+  w.map->GridWakeNeeded(1, 1);
+  EXPECT_EQ(wakeRound(5, 5), Names{"a"});
+
+  b->MonRun = false;
+  w.thread.PretendOtherThread();
+  w.map->GridWakeNeeded(9, 9);  // told from another thread
+  w.thread = FakeEnvirThread();
+  EXPECT_EQ(wakeRound(5, 5), Names{"b"});
+
+  auto c = FakeCreature::Monster("c");
+  Place(*w.map, *c, 2, 2);
+  EXPECT_EQ(wakeRound(5, 5), Names{"c"});
+
+  runs = false;
+  auto d = FakeCreature::Monster("d");
+  Place(*w.map, *d, 3, 3);
+  EXPECT_EQ(wakeRound(5, 5), Names{"d"});
+  EXPECT_EQ(wakeRound(5, 5), Names{"d"}) << "left not running: woken again";
+  runs = true;
+  EXPECT_EQ(wakeRound(5, 5), Names{"d"});
+
+  auto other = MakeOpenMap(10, 10);
+  auto e = FakeCreature::Monster("e");
+  Place(*w.map, *e, 1, 2);
+  e->MonRun = true;
+  e->m_PEnvir = other.get();  // running, but its map says another
+  EXPECT_EQ(wakeRound(5, 5), Names{"e"});
+  EXPECT_EQ(wakeRound(5, 5), Names{"e"});
+  e->m_PEnvir = w.map.get();
+  EXPECT_EQ(wakeRound(5, 5), Names{});
+  // Nothing woken outside the window; the walk of a far window leaves this
+  // one's grids as they were.
+  auto far = FakeCreature::Monster("far");
+  Place(*w.map, *far, 30, 30);
+  EXPECT_EQ(wakeRound(5, 5), Names{});
+  EXPECT_EQ(wakeRound(30, 30), Names{"far"});
 }
 
 TEST(ViewGrid, AppearNoticesBothWays) {

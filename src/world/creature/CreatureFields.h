@@ -59,6 +59,8 @@ struct TCretRunFields {
   std::uint8_t m_btCarType = 0;
   std::uint8_t m_btHomeRate = 0;
   std::uint8_t m_btEnvirState = 0;
+  // The monster stage put its last late step off (its next step runs).
+  bool m_boStepPutOff = false;
   std::int32_t m_nGoMonHomeX = 0, m_nGoMonHomeY = 0;
   std::int32_t m_nMissionX = 0, m_nMissionY = 0;
   Tick m_dwChangeMobNameTick = 0;
@@ -265,7 +267,6 @@ struct TCretFlagFields {
   bool m_boNoRelive = false;
   bool m_NoStruck = false;
   bool FActorLock = false;
-  bool MonRun = false;
   bool m_CallMon = false;
   bool m_GuildWarDie = false;
   std::uint16_t m_wDelayTransparent = 0, m_wDelayMagicMove = 0;

@@ -2,6 +2,8 @@
 // set itself (kept symmetric by the grid notices), the cached viewer list
 // of area messages and the clean-up when a creature leaves the world.
 #include <exception>
+#include <memory>
+#include <vector>
 
 #include "engine/MsgManage.h"
 #include "foundation/Log.h"
@@ -212,7 +214,12 @@ const TViewListPtr& TBaseObject::GetViews() {
     }
   }
   if (!rebuild) return m_arrViews;
-  auto list = std::make_shared<std::vector<TBaseObject*>>();
+  // Built in the thread's scratch list; a list equal to the published one
+  // keeps that (a visible monster that came or went leaves the players in
+  // view as they were), else it is published anew.
+  thread_local std::vector<TBaseObject*> scratch;
+  std::vector<TBaseObject*>* list = &scratch;
+  list->clear();
   const bool freeMon = CheckMon() && !ValidCret(m_Master);
   m_UpdateView = false;
   for (int i = m_VisibleActors.Count() - 1; i >= 0; --i) {
@@ -233,7 +240,7 @@ const TViewListPtr& TBaseObject::GetViews() {
     }
   }
   m_UpdateView = false;
-  m_arrViews = std::move(list);
+  if (!m_arrViews || *m_arrViews != scratch) m_arrViews = std::make_shared<const std::vector<TBaseObject*>>(scratch);
   return m_arrViews;
 }
 

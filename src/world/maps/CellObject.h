@@ -44,6 +44,7 @@ class TCellCreature : public TCellObject, public TCellScanFields {
   bool m_RealboFixedHideMode = false;
   bool m_boObMode = false;                    // observer mode
   bool m_boAddToMaped = false;
+  bool MonRun = false;                        // in a monster manager's run table
   std::uint8_t m_btThrough = 0;               // bit 0: others may pass through it
   std::uint8_t m_btThroughHumStatus = 0;      // 1 passes all, 2 monsters, 3 players
   std::uint8_t m_btThroughStatus = 0;         // 1 passes players, 2 monsters

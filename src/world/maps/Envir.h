@@ -78,6 +78,12 @@ struct TMapCellinfo {
 // The entries of all cells of one 4x4 block, dense; each entry knows its slot.
 struct TGridRec {
   std::vector<TOSObject*>* ObjLink = nullptr;
+  // Set by a wake-up walk over the grid that left every creature entry in
+  // a state another walk would not change (running on this map, or not a
+  // kind that runs); cleared when an entry comes in or a creature of the
+  // grid stops running. WakeEpoch: the map's wake epoch at that walk.
+  bool WakeQuiet = false;
+  std::uint32_t WakeEpoch = 0;
 };
 
 struct TFieldRec {
@@ -255,6 +261,10 @@ class TEnvirnoment {
                      std::uint64_t nParam3, const std::string& sMsg, std::int32_t nParam4,
                      const std::vector<TCellCreature*>& RefList);
   void ActiveXY(std::int64_t& avATick, std::int32_t avX, std::int32_t avY, bool avStay);
+  // A creature on cell (avX, avY) stopped running: the next ActiveXY around
+  // it walks its grid again. Any thread (another thread's call makes every
+  // grid of the map walked again).
+  void GridWakeNeeded(std::int32_t avX, std::int32_t avY);
   void NoticeGridApppear(std::int32_t avX, std::int32_t avY, TCellCreature* avOther, std::string& avRes,
                          std::string& avEventRes, TSetViewOpts avOpt);
   void NoticeGridDispear(std::int32_t avX, std::int32_t avY, TCellCreature* avOther, std::string& avres,
@@ -392,6 +402,9 @@ class TEnvirnoment {
   void RebuildBlockBits();
 
   TCellBlockBits m_BlockBits;
+  // Moves on with every GridWakeNeeded from a thread other than the map's:
+  // a grid's WakeQuiet holds only while its WakeEpoch equals it.
+  std::atomic<std::uint32_t> m_WakeEpoch{0};
   void FreeRunState();
   // Removes (last to first) the ground items of a cell that `take` accepts.
   template <class Take>

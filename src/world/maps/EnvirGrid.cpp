@@ -35,6 +35,7 @@ void TEnvirnoment::UpdateGridObj(std::uint16_t avX, std::uint16_t avY, TOSObject
   if (!g->ObjLink) g->ObjLink = new std::vector<TOSObject*>;
   avObject->m_nGridSlot = static_cast<std::int32_t>(g->ObjLink->size());
   g->ObjLink->push_back(avObject);
+  g->WakeQuiet = false;  // a newcomer may want waking
   if (avObject->btType == OS_ITEMOBJECT && EnvirServices().AddDeleteItem) EnvirServices().AddDeleteItem(this, avX, avY);
   if (!avSendItemSHow) return;
   if (avObject->btType == OS_ITEMOBJECT) {
@@ -212,6 +213,7 @@ void TEnvirnoment::ActiveXY(std::int64_t& avATick, std::int32_t avX, std::int32_
   avATick = static_cast<std::int64_t>(now);
   const std::int32_t gx = avX / 4, gy = avY / 4, r = cvMapRange;
   auto& wake = EnvirServices().AddRunMon;
+  const std::uint32_t epoch = m_WakeEpoch.load(std::memory_order_acquire);
   for (std::int32_t pass = 0; pass < 2; ++pass) {
     for (std::int32_t x = std::max(0, gx - r); x <= std::min(GridCols() - 1, gx + r); ++x) {
       for (std::int32_t y = std::max(0, gy - r); y <= std::min(GridRows() - 1, gy + r); ++y) {
@@ -221,17 +223,37 @@ void TEnvirnoment::ActiveXY(std::int64_t& avATick, std::int32_t avX, std::int32_
         }
         TGridRec* g = GridAt(x, y);
         if (!g || !g->ObjLink || !wake) continue;
+        // The windows of the players round a spot overlap: most grids were
+        // walked a moment ago and nothing in them wants waking since.
+        if (g->WakeQuiet && g->WakeEpoch == epoch) continue;
+        bool quiet = true;
         auto& v = *g->ObjLink;
         for (size_t i = v.size(); i-- > 0;) {
           if (i >= v.size()) continue;
           TOSObject* e = v[i];
           if (e->btType != OS_MOVINGOBJECT) continue;
           TCellCreature* o = e->Creature();
-          if (Valid(o) && !o->m_boGhost && (o->CheckMon() || o->CheckGuild() || o->CheckPlayMon())) wake(this, o);
+          if (!Valid(o) || o->m_boGhost) continue;
+          // Running on this map already: the wake-up would leave it so.
+          if (o->MonRun && o->m_PEnvir == this) continue;
+          if (!(o->CheckMon() || o->CheckGuild() || o->CheckPlayMon())) continue;
+          wake(this, o);
+          if (!Valid(o) || !o->MonRun || o->m_PEnvir != this) quiet = false;
         }
+        g->WakeQuiet = quiet;
+        g->WakeEpoch = epoch;
       }
     }
   }
+}
+
+void TEnvirnoment::GridWakeNeeded(std::int32_t avX, std::int32_t avY) {
+  if (!OnOwnerThread()) {
+    m_WakeEpoch.fetch_add(1, std::memory_order_acq_rel);
+    return;
+  }
+  if (!InMap(avX, avY)) return;
+  if (TGridRec* g = GridAt(avX / 4, avY / 4)) g->WakeQuiet = false;
 }
 
 void TEnvirnoment::NoticeGridApppear(std::int32_t avX, std::int32_t avY, TCellCreature* avOther,
