@@ -27,7 +27,7 @@
 // login sends to every player around. Also printed: the messages that
 // carried the most bytes.
 //
-//   loadbench --server <quarnserver> --sample <sample dir> [--seconds S] [--gates G] N|N/G [...]
+//   loadbench --server <quarnserver> --sample <sample dir> [--seconds S] [--gates G] [--trace] N|N/G [...]
 #include <poll.h>
 #include <signal.h>
 #include <time.h>
@@ -132,6 +132,15 @@ constexpr std::int64_t kLongestWaitUs = 2'000;
 constexpr std::int64_t kReadBudgetUs = 1'000;
 
 std::atomic<bool> g_LoadStop{false};
+// --trace: the phases' starts go to stderr with the server's pid as they
+// come (a profiler started on the line then records the logins alone).
+bool g_TracePhases = false;
+
+void TracePhase(pid_t pid, const char* what) {
+  if (!g_TracePhases) return;
+  std::fprintf(stderr, "loadbench: server %d: %s\n", static_cast<int>(pid), what);
+  std::fflush(stderr);
+}
 
 void LoadBenchOnSignal(int) { g_LoadStop.store(true); }
 
@@ -207,11 +216,14 @@ enum : int { kPhaseIdle, kPhaseLogin, kPhasePlay, kPhaseLogout, kPhaseDone };
 struct ProcSample {
   double cpuS = 0;  // user + system seconds so far
   std::int64_t wallUs = 0;
+  unsigned long long faults = 0;  // minor + major page faults so far
 };
 
 // User + system seconds from a /proc stat file; its command name (a
-// thread's name) into `name` when given.
-double StatCpuSeconds(const std::string& statPath, std::string* name = nullptr) {
+// thread's name) into `name` and its page faults (minor + major) into
+// `faults` when given.
+double StatCpuSeconds(const std::string& statPath, std::string* name = nullptr,
+                      unsigned long long* faults = nullptr) {
   std::ifstream f(statPath);
   std::string all((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   // The command name may hold spaces: fields are counted after its ')'.
@@ -220,18 +232,21 @@ double StatCpuSeconds(const std::string& statPath, std::string* name = nullptr) 
   if (name) *name = all.substr(open + 1, close - open - 1);
   std::istringstream in(all.substr(close + 2));
   std::string field;
-  unsigned long long utime = 0, stime = 0;
+  unsigned long long utime = 0, stime = 0, minflt = 0, majflt = 0;
   for (int i = 3; i <= 15 && in >> field; ++i) {
+    if (i == 10) minflt = std::strtoull(field.c_str(), nullptr, 10);
+    if (i == 12) majflt = std::strtoull(field.c_str(), nullptr, 10);
     if (i == 14) utime = std::strtoull(field.c_str(), nullptr, 10);
     if (i == 15) stime = std::strtoull(field.c_str(), nullptr, 10);
   }
+  if (faults) *faults = minflt + majflt;
   return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
 ProcSample SampleCpu(pid_t pid) {
   ProcSample s;
   s.wallUs = MonoUs();
-  s.cpuS = StatCpuSeconds("/proc/" + std::to_string(pid) + "/stat");
+  s.cpuS = StatCpuSeconds("/proc/" + std::to_string(pid) + "/stat", nullptr, &s.faults);
   return s;
 }
 
@@ -771,12 +786,14 @@ bool LoadRun::Run() {
   const ThreadCpu threadsLoginA = SampleThreads(pid);
   const ProcSample loginA = SampleCpu(pid);
   m_Cpu.Start(pid);
+  TracePhase(pid, "logins begin");
   m_Phase.store(kPhaseLogin);
   if (!WaitFor(kLoginWaitUs, [&] { return m_In.load() >= m_N; })) {
     std::fprintf(stderr, "only %d of %d clients got in\n%s\n", m_In.load(), m_N, Tail().c_str());
     return false;
   }
   const ProcSample loginB = SampleCpu(pid);
+  TracePhase(pid, "all in");
   const std::size_t windowsAtAllIn = m_Cpu.Count();
   if (!WaitFor(3 * kCpuSampleUs, [&] { return m_Cpu.Count() > windowsAtAllIn; })) return false;
   m_LoginThreads = BusiestThreads(threadsLoginA, SampleThreads(pid), kBusiestThreads);
@@ -796,6 +813,7 @@ bool LoadRun::Run() {
   const ThreadCpu threadsPlayA = SampleThreads(pid);
   const ProcSample playA = SampleCpu(pid);
   const ProcSample selfA = SampleCpu(::getpid());
+  TracePhase(pid, "walking begins");
   m_Phase.store(kPhasePlay);
   const std::int64_t playEnd = MonoUs() + m_Seconds * 1'000'000LL;
   WaitFor(m_Seconds * 1'000'000LL + 1'000'000, [&] { return MonoUs() >= playEnd; });
@@ -922,8 +940,10 @@ void LoadRun::Report(const ProcSample& loginA, const ProcSample& loginB, const P
               "the end)\n",
               m_N, m_GateList.size(), m_Field ? "the generated 400 x 400 map" : "the sample's map", m_Seconds,
               loadStart.c_str(), LoadAverage().c_str());
-  std::printf("  logins: all %d in %.2f s, %.0f logins/s (server CPU %.2f cores on average until all were in)\n", m_N,
-              inS, inS > 0 ? m_N / inS : 0.0, Cores(loginA, loginB));
+  std::printf("  logins: all %d in %.2f s, %.0f logins/s (server CPU %.2f cores on average until all were in: %.2f "
+              "CPU-seconds, %llu page faults)\n",
+              m_N, inS, inS > 0 ? m_N / inS : 0.0, Cores(loginA, loginB), loginB.cpuS - loginA.cpuS,
+              loginB.faults - loginA.faults);
   std::printf("  server CPU during the logins in 1 s samples:%s cores (peak %.2f); busiest threads:%s\n",
               loginSamples.c_str(), loginPeak, m_LoginThreads.c_str());
   std::printf("  walk answer over the whole play (judged): p50 %.2f ms, p99 %.2f ms, max %.2f ms over %zu answers "
@@ -977,7 +997,8 @@ void LoadRun::Report(const ProcSample& loginA, const ProcSample& loginB, const P
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: loadbench --server <quarnserver> --sample <sample dir> [--seconds S] [--gates G] SIZE...\n"
+               "usage: loadbench --server <quarnserver> --sample <sample dir> [--seconds S] [--gates G] [--trace] "
+               "SIZE...\n"
                "  SIZE N: N clients through G gates (default 4) on the sample's map\n"
                "  SIZE N/G: N clients through G gates on a generated 400 x 400 map\n");
   return 2;
@@ -1010,7 +1031,9 @@ int main(int argc, char** argv) {
   std::vector<LoadSize> sizes;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if ((a == "--server" || a == "--sample" || a == "--seconds" || a == "--gates") && i + 1 < argc) {
+    if (a == "--trace") {
+      g_TracePhases = true;
+    } else if ((a == "--server" || a == "--sample" || a == "--seconds" || a == "--gates") && i + 1 < argc) {
       const std::string v = argv[++i];
       if (a == "--server") server = v;
       if (a == "--sample") sample = v;

@@ -55,6 +55,28 @@ void SendOwnRecordFrame(TMsgManage& q, std::string&& frame) {
   if (!frame.empty()) MsgSocketSendFrame(q, std::move(frame));
 }
 
+bool OwnRecordFrameInto(TMsgManage& q, TDefaultMessage head, std::string_view bytes, std::string& frame,
+                        std::size_t* bodyAt) {
+  try {
+    if (!MsgSocketOwnerReady(q, true)) return false;
+    head.nLength = static_cast<std::int32_t>(bytes.size());
+    head.nIsZlib = 0;
+    MakeClientFrameInto(frame, q.m_nSocket.load(std::memory_order_relaxed),
+                        q.m_nGSocketIdx.load(std::memory_order_relaxed), head, bytes, true);
+    if (bodyAt) *bodyAt = sizeof(TMsgHeader) + sizeof(TDefaultMessage);
+    return true;
+  } catch (const std::exception& e) {
+    OutErrorLog("[Exception] TPlayObject::SendSocket..", e);
+    return false;
+  }
+}
+
+void SendOwnRecordBytes(TMsgManage& q, std::string_view frame) {
+  if (frame.empty()) return;
+  IGateOutput* out = GateOutput();
+  if (out) out->AddGateBytes(q.m_nGateIdx.load(std::memory_order_relaxed), frame);
+}
+
 void TMsgManage::SendDefMessage(std::uint16_t wIdent, std::int64_t nRecog, std::int64_t nParam, std::int64_t nTag,
                                 std::int64_t nSeries, std::string_view sMsg) {
   // Nobody to send to: the body is not coded only to be dropped.

@@ -20,4 +20,13 @@ std::string OwnRecordFrame(TMsgManage& q, TDefaultMessage head, std::string_view
 // Hands a frame made by OwnRecordFrame to the owner's gate.
 void SendOwnRecordFrame(TMsgManage& q, std::string&& frame);
 
+// As OwnRecordFrame, the frame written over frame (its room kept: a sender
+// of many records reuses one buffer); false, and frame left as it was,
+// when there is nobody to send it to.
+bool OwnRecordFrameInto(TMsgManage& q, TDefaultMessage head, std::string_view bytes, std::string& frame,
+                        std::size_t* bodyAt);
+
+// Hands a copy of a frame made by OwnRecordFrameInto to the owner's gate.
+void SendOwnRecordBytes(TMsgManage& q, std::string_view frame);
+
 }  // namespace quarn

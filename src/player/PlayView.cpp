@@ -15,6 +15,30 @@
 
 namespace quarn {
 
+namespace {
+// The frame a world thread builds each description in: the gate copies the
+// bytes, so one buffer serves every record the thread sends. A description
+// sent while another is being built (from within the viewer's fields)
+// takes a buffer of its own.
+thread_local std::string t_DescFrame;
+thread_local bool t_DescFrameBusy = false;
+
+class TDescFrameUse {
+ public:
+  TDescFrameUse() : m_Owns(!t_DescFrameBusy) { t_DescFrameBusy = true; }
+  ~TDescFrameUse() {
+    if (m_Owns) t_DescFrameBusy = false;
+  }
+  TDescFrameUse(const TDescFrameUse&) = delete;
+  TDescFrameUse& operator=(const TDescFrameUse&) = delete;
+  std::string& Frame() { return m_Owns ? t_DescFrame : m_Own; }
+
+ private:
+  bool m_Owns;
+  std::string m_Own;
+};
+}  // namespace
+
 void TPlayObject::SendCreatureDesc(std::int32_t wIdent, TBaseObject* other, std::int64_t nX, std::int64_t nY,
                                    std::int64_t nDir) {
   // The record is built in its frame: the shared part copied in, this
@@ -22,19 +46,22 @@ void TPlayObject::SendCreatureDesc(std::int32_t wIdent, TBaseObject* other, std:
   TCharDescRcd scratch;
   const TCharDescRcd& base = CharDescBase(*other, scratch, true);
   std::size_t at = 0;
-  std::string frame;
+  TDescFrameUse use;
+  std::string& frame = use.Frame();
+  bool built = false;
   if (!m_boNonePlay) {
     const TDefaultMessage dm = MakeDefaultMsg(static_cast<std::uint16_t>(wIdent), other->m_nIdx, nX, nY, nDir & 0xFF);
-    frame = OwnRecordFrame(*uMsg, dm, std::string_view(reinterpret_cast<const char*>(&base), sizeof base), &at);
+    built = OwnRecordFrameInto(*uMsg, dm, std::string_view(reinterpret_cast<const char*>(&base), sizeof base), frame,
+                               &at);
   }
   // Nobody to send to: the viewer's fields are still read, as they always
   // were (reading the guild relation notes the guild war area).
-  if (frame.empty()) {
+  if (!built) {
     PatchCharDescViewer(*other, reinterpret_cast<char*>(&scratch), this);
     return;
   }
   PatchCharDescViewer(*other, frame.data() + at, this);
-  SendOwnRecordFrame(*uMsg, std::move(frame));
+  SendOwnRecordBytes(*uMsg, frame);
 }
 
 void TPlayObject::SMAppear(TBaseObject* other) {

@@ -8,13 +8,16 @@
 #include <condition_variable>
 #include <future>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "config/ConfigStore.h"
 #include "engine/EngineDoubles.h"
 #include "engine/EngineSettings.h"
 #include "engine/MsgThread.h"
 #include "engine/RefMsg.h"
+#include "engine/gate/FrameBlocks.h"
 #include "engine/gate/GateInfo.h"
 #include "engine/gate/GateListener.h"
 #include "engine/gate/GateUserSink.h"
@@ -729,6 +732,62 @@ TEST_F(GateLinkTest, AFrameFromAThreadWithoutABatchIsSentWhileABatchHoldsItsWake
   // finds the frames held back on its own.
   table.AddGateBuffer(0, GateLinkNumbered(4));
   GateLinkExpectNumbered(g, 4, 5);
+}
+
+// A frame numbered n whose body of `size` bytes tells where each byte
+// stands, so that a cut or a swap at a block edge shows.
+std::string GateLinkSized(int n, std::size_t size) {
+  std::string body(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) body[i] = static_cast<char>('a' + (i * 7 + static_cast<std::size_t>(n)) % 26);
+  return MakeGateFrame(static_cast<std::uint16_t>(GM_TEST), n, 0, 0, body);
+}
+
+TEST_F(GateLinkTest, FramesAcrossBlockEdgesArriveWholeAndWrittenBlocksAreKept) {
+  Open();
+  GateDouble g;
+  Join(g, 1);
+  TSocketThread* s0 = table.Slot(0);
+  // Sizes that put frame edges all over the blocks, and one frame that
+  // spans several blocks.
+  std::vector<std::size_t> sizes;
+  for (int i = 0; i < 120; ++i) sizes.push_back(700 + static_cast<std::size_t>(i * 977) % 2500);
+  sizes.insert(sizes.begin() + 60, 3 * kFrameBlockBytes + 123);
+  for (int round = 0; round < 2; ++round) {
+    {
+      TGateWakeBatch batch;  // one outbox: the frames lie back to back
+      for (std::size_t i = 0; i < sizes.size(); ++i)
+        ASSERT_TRUE(table.AddGateBuffer(0, GateLinkSized(static_cast<int>(i), sizes[i])));
+    }
+    TMsgHeader h;
+    std::string body;
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+      ASSERT_TRUE(g.ReadFrame(h, body)) << "round " << round << " frame " << i;
+      ASSERT_EQ(h.wIdent, GM_TEST);
+      ASSERT_EQ(h.nSocket, static_cast<std::int32_t>(i));
+      const std::string want = GateLinkSized(static_cast<int>(i), sizes[i]).substr(sizeof(TMsgHeader));
+      ASSERT_EQ(body.size(), want.size()) << "frame " << i;
+      ASSERT_TRUE(body == want) << "frame " << i;
+    }
+    // Once written, the blocks go back to the slot for its next frames.
+    ASSERT_TRUE(WaitUntil([&] { return s0->BlockPool().Kept() > 0; }));
+  }
+  EXPECT_LE(s0->BlockPool().Kept(), kFrameBlockPoolMax);
+}
+
+TEST(FrameBlockPoolTest, KeepsItsOwnBlocksUpToItsBound) {
+  TFrameBlockPool pool;
+  std::vector<std::string> blocks;
+  for (std::size_t i = 0; i < kFrameBlockPoolMax + 5; ++i) AppendToBlocks(blocks, std::string(kFrameBlockBytes, 'x'), pool);
+  ASSERT_EQ(blocks.size(), kFrameBlockPoolMax + 5);
+  blocks.push_back("a frame of its own");  // not a block: freed
+  pool.Give(blocks);
+  EXPECT_TRUE(blocks.empty());
+  EXPECT_EQ(pool.Kept(), kFrameBlockPoolMax);
+  // A block from the pool comes empty, with its room.
+  const std::string b = pool.Take();
+  EXPECT_TRUE(b.empty());
+  EXPECT_GE(b.capacity(), kFrameBlockBytes);
+  EXPECT_EQ(pool.Kept(), kFrameBlockPoolMax - 1);
 }
 
 TEST_F(GateLinkTest, OutOfRangeSlotsAreRefused) {

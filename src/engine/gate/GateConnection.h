@@ -8,15 +8,19 @@
 
 namespace quarn {
 
+class TFrameBlockPool;
+
 class IGateConnection {
  public:
   virtual ~IGateConnection() = default;
   // Queues bytes for sending; never waits for the socket.
   virtual void Send(std::string&& bytes) = 0;
-  // Queues several frames at once, in order.
+  // Queues several pieces of the byte stream at once, in order.
   virtual void Send(std::vector<std::string>&& frames) {
     for (auto& f : frames) Send(std::move(f));
   }
+  // Where pieces go once written (a slot's frame blocks), for reuse.
+  virtual void SetBlockPool(std::shared_ptr<TFrameBlockPool> /*pool*/) {}
   // Closes the connection (the listener then reports it with CloseGate).
   virtual void Close() = 0;
   virtual bool Closed() const = 0;

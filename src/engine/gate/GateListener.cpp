@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "config/ConfigStore.h"
+#include "engine/gate/FrameBlocks.h"
 #include "engine/gate/GateConnection.h"
 #include "engine/gate/RunSocket.h"
 #include "foundation/Log.h"
@@ -59,19 +60,10 @@ class TAsioGateConn final : public IGateConnection, public std::enable_shared_fr
 
   void Send(std::vector<std::string>&& frames) override {
     if (m_closed.load() || frames.empty()) return;
-    // The frames go out as one block: a write of thousands of small
-    // buffers costs the one I/O thread a system call per few dozen of
-    // them, and everything queued behind waits for it. Joined here, on
-    // the sending slot's thread, the I/O thread writes large blocks.
+    // The pieces are written as they come: the slots hand over their
+    // frames in blocks (FrameBlocks.h), large enough for few system calls.
     std::size_t total = 0;
     for (const auto& f : frames) total += f.size();
-    if (frames.size() > 1 && total > 0) {
-      std::string joined;
-      joined.reserve(total);
-      for (const auto& f : frames) joined += f;
-      frames.clear();
-      frames.push_back(std::move(joined));
-    }
     bool start = false;
     bool stuck = false;
     {
@@ -104,6 +96,10 @@ class TAsioGateConn final : public IGateConnection, public std::enable_shared_fr
     });
   }
   bool Closed() const override { return m_closed.load(); }
+  void SetBlockPool(std::shared_ptr<TFrameBlockPool> pool) override {
+    std::lock_guard<std::mutex> g(m_mu);
+    m_pool = std::move(pool);
+  }
   std::string RemoteAddr() const override { return m_addr; }
   int RemotePort() const override { return m_port; }
 
@@ -167,11 +163,16 @@ class TAsioGateConn final : public IGateConnection, public std::enable_shared_fr
     m_bufs.clear();
     for (auto& s : m_inflight) m_bufs.emplace_back(asio::buffer(s));
     asio::async_write(m_sock, m_bufs, [self = shared_from_this()](const asio::error_code& ec, std::size_t n) {
+      std::vector<std::string> written;
+      std::shared_ptr<TFrameBlockPool> pool;
       {
         std::lock_guard<std::mutex> g(self->m_mu);
         self->m_backlog -= std::min(self->m_backlog, n);
-        self->m_inflight.clear();
+        written.swap(self->m_inflight);
+        pool = self->m_pool;
       }
+      // The slot's blocks go back to its pool for its next frames.
+      if (pool) pool->Give(written);
       if (ec) {
         std::lock_guard<std::mutex> g(self->m_mu);
         self->m_writing = false;
@@ -193,6 +194,7 @@ class TAsioGateConn final : public IGateConnection, public std::enable_shared_fr
   std::array<char, 64 * 1024> m_buf{};
   std::mutex m_mu;
   std::vector<std::string> m_pending, m_inflight;
+  std::shared_ptr<TFrameBlockPool> m_pool;  // where written pieces go (under m_mu)
   std::vector<asio::const_buffer> m_bufs;
   std::size_t m_backlog = 0;
   bool m_writing = false;

@@ -170,13 +170,15 @@ void TRunSocket::SetGateUserList(int nGateIdx, std::int32_t nSocket, TPlayObject
                                                         PlayObject);
 }
 
-void TRunSocket::PostFrame(int i, std::string&& frame) {
-  m_Slots[static_cast<std::size_t>(i)]->PostFrame(std::move(frame));
-}
+void TRunSocket::PostFrame(int i, std::string_view frame) { m_Slots[static_cast<std::size_t>(i)]->PostFrame(frame); }
 
 bool TRunSocket::AddGateBuffer(int GateIdx, std::string&& frame) {
+  return AddGateBytes(GateIdx, frame);
+}
+
+bool TRunSocket::AddGateBytes(int GateIdx, std::string_view frame) {
   if (frame.empty() || GateIdx < 0 || GateIdx >= kGateSlots) return false;
-  PostFrame(GateIdx, std::move(frame));
+  PostFrame(GateIdx, frame);
   return true;
 }
 
@@ -201,7 +203,7 @@ std::string BroadcastFrame(std::uint16_t wIdent, const TDefaultMessage& defMsg, 
 
 void TRunSocket::SendWorldMsg(const TDefaultMessage& defMsg, std::string_view sMsg) {
   const std::string f = BroadcastFrame(static_cast<std::uint16_t>(GM_SENDMSG), defMsg, sMsg);
-  for (int i = 0; i < kGateSlots; ++i) PostFrame(i, std::string(f));
+  for (int i = 0; i < kGateSlots; ++i) PostFrame(i, f);
 }
 
 void TRunSocket::SendSysMsg(int nSocketIndex, std::uint16_t wIdent, std::int64_t nRecog, std::int64_t nParam,
@@ -215,7 +217,7 @@ void TRunSocket::SendSysMsgEx(std::uint16_t wIdent, std::int64_t nRecog, std::in
                               std::int64_t nSeries, std::string_view sMsg) {
   const std::string f = BroadcastFrame(static_cast<std::uint16_t>(GM_DATA_SYS_KUAFU),
                                        MakeDefaultMsg(wIdent, nRecog, nParam, nTag, nSeries), sMsg);
-  for (int i = 0; i < kGateSlots; ++i) PostFrame(i, std::string(f));
+  for (int i = 0; i < kGateSlots; ++i) PostFrame(i, f);
 }
 
 void TRunSocket::ReloadMagicInfo() {

@@ -42,6 +42,7 @@ class TRunSocket : public IGateOutput {
   void CloseUser(int GateIdx, std::int32_t nSocket) override;
   void SetGateUserList(int nGateIdx, std::int32_t nSocket, TPlayObject* PlayObject);
   bool AddGateBuffer(int GateIdx, std::string&& frame) override;
+  bool AddGateBytes(int GateIdx, std::string_view frame) override;
   void SendWorldMsg(const TDefaultMessage& defMsg, std::string_view sMsg);
   void SendSysMsg(int nSocketIndex, std::uint16_t wIdent, std::int64_t nRecog, std::int64_t nParam,
                   std::int64_t nTag, std::int64_t nSeries, std::string_view sMsg);
@@ -81,7 +82,7 @@ class TRunSocket : public IGateOutput {
   };
   int SlotOf(const IGateConnection* c) const;
   void ReleaseSlot(int i, const IGateConnection* c);  // called by the slot thread
-  void PostFrame(int i, std::string&& frame);
+  void PostFrame(int i, std::string_view frame);
 
   mutable std::mutex m_Lock;  // AddGate and the slot table below
   std::array<TSlotInfo, kGateSlots> m_Info;

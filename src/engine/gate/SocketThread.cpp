@@ -25,7 +25,8 @@ TSocketThread::TSocketThread(TRunSocket* owner, int index)
     : TThreadPool(1, 1),
       nIndex(index),
       m_Owner(owner),
-      m_Splitter(TFrameFormat::Gate(), kMaxGateBody, StrFormat("gate[%d]", index)) {
+      m_Splitter(TFrameFormat::Gate(), kMaxGateBody, StrFormat("gate[%d]", index)),
+      m_Blocks(std::make_shared<TFrameBlockPool>()) {
   SetThreadName("gate-" + std::to_string(index));
 }
 
@@ -35,15 +36,18 @@ void TSocketThread::OnBegin() {
   UserList.clear();
   m_Splitter.Reset();
   BufferList.clear();
+  m_BufferedFrames = 0;
   boSendKeepAlive = false;
 }
 
 void TSocketThread::OnEnd() {
   UserList.clear();
   BufferList.clear();
+  m_BufferedFrames = 0;
   {
     std::lock_guard<std::mutex> g(m_OutboxMu);
     m_Outbox.clear();
+    m_OutboxFrames = 0;
     m_boWakePosted = false;
     m_HeldSince = 0;
   }
@@ -108,12 +112,14 @@ void TSocketThread::OnMsg(std::uint32_t wParam1, std::uint64_t lParam2, void* pP
 void TSocketThread::Connect(TGateConnPtr conn) {
   if (m_Conn) DisConnect(nullptr);  // cannot happen: a slot is freed before reuse
   m_Conn = std::move(conn);
+  m_Conn->SetBlockPool(m_Blocks);
   UserList.clear();
   m_Splitter.Reset();
   m_SkippedAtGood = m_SkippedCounted = m_Splitter.SkippedBytes();
   m_Garbage.Reset();
-  m_nQueued.fetch_sub(static_cast<int>(BufferList.size()), std::memory_order_relaxed);
-  BufferList.clear();
+  m_nQueued.fetch_sub(static_cast<int>(m_BufferedFrames), std::memory_order_relaxed);
+  m_Blocks->Give(BufferList);
+  m_BufferedFrames = 0;
   m_nUserCount.store(0);
   boSendKeepAlive = false;
 }
@@ -134,7 +140,7 @@ void TSocketThread::OnRun() {
 
 std::int64_t TSocketThread::RunDueIn() {
   if (!m_Conn) return kNoRunDue;
-  if (!BufferList.empty() || boSendKeepAlive) return 0;
+  if (m_BufferedFrames > 0 || boSendKeepAlive) return 0;
   // A batch whose thread got stuck never ends: look for frames it held back.
   return static_cast<std::int64_t>(kGateHeldFramesCheckMs);
 }
@@ -142,7 +148,7 @@ std::int64_t TSocketThread::RunDueIn() {
 void TSocketThread::TakeHeldFrames() {
   {
     std::lock_guard<std::mutex> g(m_OutboxMu);
-    if (m_boWakePosted || m_Outbox.empty() || m_HeldSince == 0) return;
+    if (m_boWakePosted || m_OutboxFrames == 0 || m_HeldSince == 0) return;
     if (GetTickCount64() - m_HeldSince < kGateHeldFramesMaxMs) return;
   }
   TakeOutbox();
@@ -253,21 +259,23 @@ void TSocketThread::SetGateUserList(std::int32_t nSocket, TPlayObject* PlayObjec
 
 void TSocketThread::AddGateBuffer(TClientMsg* msg) {
   std::unique_ptr<TClientMsg> m(msg);
-  if (!m || !m_Conn) return;
-  if (BufferList.empty()) m_FirstQueued = GetTickCount64();
-  BufferList.push_back(std::move(m->buff));
+  if (!m || !m_Conn || m->buff.empty()) return;
+  if (m_BufferedFrames == 0) m_FirstQueued = GetTickCount64();
+  AppendToBlocks(BufferList, m->buff, *m_Blocks);
+  ++m_BufferedFrames;
   m_nQueued.fetch_add(1, std::memory_order_relaxed);
   FlushIfWaiting();
 }
 
-void TSocketThread::PostFrame(std::string&& frame) {
+void TSocketThread::PostFrame(std::string_view frame) {
   TGateWakeBatch* const batch = TGateWakeBatch::Current();
   bool wake = false, defer = false;
   {
     std::lock_guard<std::mutex> g(m_OutboxMu);
-    m_Outbox.push_back(std::move(frame));
+    AppendToBlocks(m_Outbox, frame, *m_Blocks);
+    ++m_OutboxFrames;
     if (!m_boWakePosted) {
-      if (batch && m_Outbox.size() < kGateWakeBatchBound) {
+      if (batch && m_OutboxFrames < kGateWakeBatchBound) {
         defer = true;
         if (m_HeldSince == 0) m_HeldSince = GetTickCount64();
       } else {
@@ -287,7 +295,7 @@ void TSocketThread::PostFrame(std::string&& frame) {
 void TSocketThread::WakeDeferred() {
   {
     std::lock_guard<std::mutex> g(m_OutboxMu);
-    if (m_boWakePosted || m_Outbox.empty()) return;
+    if (m_boWakePosted || m_OutboxFrames == 0) return;
     m_boWakePosted = true;
   }
   m_nWakes.fetch_add(1, std::memory_order_relaxed);
@@ -295,29 +303,32 @@ void TSocketThread::WakeDeferred() {
 }
 
 void TSocketThread::TakeOutbox() {
-  // The outbox left behind has room for about as many frames as the recent
-  // ones held (the largest, fading by an eighth a take), taken here outside
-  // the lock: the posting threads then append under the lock without
-  // growing it step by step.
+  // The outbox left behind has room for a few blocks, made here outside
+  // the lock: the posting threads then add blocks without growing it.
   std::vector<std::string> got;
-  got.reserve(m_OutboxRoom);
+  got.reserve(kOutboxBlockRoom);
+  std::size_t frames = 0;
   {
     std::lock_guard<std::mutex> g(m_OutboxMu);
     got.swap(m_Outbox);
+    frames = m_OutboxFrames;
+    m_OutboxFrames = 0;
     m_boWakePosted = false;
     m_HeldSince = 0;
   }
-  m_OutboxRoom = std::clamp(std::max(got.size(), m_OutboxRoom - m_OutboxRoom / kOutboxRoomFade), kOutboxRoomMin,
-                            kOutboxRoomMax);
   if (!m_Conn) {  // a free slot drops what it is given
-    m_nQueued.fetch_sub(static_cast<int>(got.size()), std::memory_order_relaxed);
+    m_nQueued.fetch_sub(static_cast<int>(frames), std::memory_order_relaxed);
+    m_Blocks->Give(got);
     return;
   }
-  if (BufferList.empty()) {
-    m_FirstQueued = GetTickCount64();
-    BufferList.swap(got);
-  } else {
-    for (auto& f : got) BufferList.push_back(std::move(f));
+  if (frames > 0) {
+    if (m_BufferedFrames == 0) m_FirstQueued = GetTickCount64();
+    m_BufferedFrames += frames;
+    if (BufferList.empty()) {
+      BufferList.swap(got);
+    } else {
+      for (auto& blk : got) BufferList.push_back(std::move(blk));
+    }
   }
   FlushIfWaiting();
 }
@@ -325,16 +336,17 @@ void TSocketThread::TakeOutbox() {
 void TSocketThread::FlushIfWaiting() {
   // The idle tick does not come while a busy gate keeps the slot working:
   // send a backlog, or frames that have waited a tick already.
-  if (!BufferList.empty() && (BufferList.size() >= kFlushBacklog || GetTickCount64() > m_FirstQueued))
+  if (m_BufferedFrames > 0 && (m_BufferedFrames >= kFlushBacklog || GetTickCount64() > m_FirstQueued))
     SendGateBuffers();
 }
 
 void TSocketThread::SendGateBuffers() {
-  if (BufferList.empty() || !m_Conn || m_Conn->Closed()) return;
+  if (m_BufferedFrames == 0 || !m_Conn || m_Conn->Closed()) return;
   try {
     std::vector<std::string> batch;
     batch.swap(BufferList);
-    m_nQueued.fetch_sub(static_cast<int>(batch.size()), std::memory_order_relaxed);
+    m_nQueued.fetch_sub(static_cast<int>(m_BufferedFrames), std::memory_order_relaxed);
+    m_BufferedFrames = 0;
     m_Conn->Send(std::move(batch));
   } catch (const std::exception& e) {
     OutErrorLog(std::string("SendGateBuffers Error -> ") + e.what());
@@ -383,8 +395,9 @@ void TSocketThread::DisConnect(const char* why) {
   }
   UserList.clear();
   m_Splitter.Reset();
-  m_nQueued.fetch_sub(static_cast<int>(BufferList.size()), std::memory_order_relaxed);
-  BufferList.clear();
+  m_nQueued.fetch_sub(static_cast<int>(m_BufferedFrames), std::memory_order_relaxed);
+  m_Blocks->Give(BufferList);
+  m_BufferedFrames = 0;
   m_nUserCount.store(0);
   boSendKeepAlive = false;
   if (conn) {

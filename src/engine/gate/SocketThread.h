@@ -8,8 +8,10 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "engine/gate/FrameBlocks.h"
 #include "engine/gate/GarbageMeter.h"
 #include "engine/gate/GateConnection.h"
 #include "engine/gate/GateInfo.h"
@@ -36,13 +38,8 @@ inline constexpr std::size_t kFlushBacklog = 256;
 // far sooner.
 inline constexpr std::uint32_t kGateHeldFramesCheckMs = 250;
 inline constexpr std::uint64_t kGateHeldFramesMaxMs = 1000;
-// Room for frames an emptied outbox is given back with: the most recent
-// outboxes held (the largest, losing 1/kOutboxRoomFade a take), within
-// these bounds (a batch wakes the slot at kGateWakeBatchBound, and frames
-// go on coming until the slot takes them).
-inline constexpr std::size_t kOutboxRoomMin = 16;
-inline constexpr std::size_t kOutboxRoomMax = 1024;
-inline constexpr std::size_t kOutboxRoomFade = 8;
+// Room for blocks an emptied outbox is given back with.
+inline constexpr std::size_t kOutboxBlockRoom = 16;
 // Largest user list; user indexes go out as 16-bit numbers (index + 1).
 inline constexpr std::size_t kMaxGateUsers = 65534;
 // Largest unpacked cross-server arrival record.
@@ -70,8 +67,12 @@ class TSocketThread : public TThreadPool {
   // Any thread: hands a frame to the slot. Frames wait in an outbox that
   // the slot empties as a whole; one wake (TM_SOCKET_ADDBUFF) is on its way
   // for it at a time. A thread with an open TGateWakeBatch leaves the wake
-  // to the batch's end unless the outbox passes kGateWakeBatchBound.
-  void PostFrame(std::string&& frame);
+  // to the batch's end unless the outbox passes kGateWakeBatchBound frames.
+  // The frame's bytes are copied into the outbox's blocks (FrameBlocks.h):
+  // the caller keeps its buffer.
+  void PostFrame(std::string_view frame);
+  // The slot's pool of frame blocks (tests).
+  const TFrameBlockPool& BlockPool() const { return *m_Blocks; }
   // The end of a batch that held back this slot's wake: wakes the slot
   // when frames wait and no wake is on its way.
   void WakeDeferred();
@@ -117,14 +118,17 @@ class TSocketThread : public TThreadPool {
   std::uint64_t m_SkippedAtGood = 0;
   std::uint64_t m_SkippedCounted = 0;  // skipped bytes already in m_Garbage
   TGarbageMeter m_Garbage;
-  std::vector<std::string> BufferList;
+  // The blocks frames are written into; shared with the connection, which
+  // gives written blocks back.
+  const TFrameBlockPoolPtr m_Blocks;
+  std::vector<std::string> BufferList;  // blocks of frames to send
+  std::size_t m_BufferedFrames = 0;     // frames in BufferList
   std::uint64_t m_FirstQueued = 0;  // tick at which the oldest queued frame came
   std::mutex m_OutboxMu;
-  std::vector<std::string> m_Outbox;
+  std::vector<std::string> m_Outbox;  // blocks of frames, under m_OutboxMu
+  std::size_t m_OutboxFrames = 0;     // frames in m_Outbox, under m_OutboxMu
   bool m_boWakePosted = false;  // under m_OutboxMu: a wake for the outbox is queued
   std::uint64_t m_HeldSince = 0;  // under m_OutboxMu: tick since a batch holds frames back (0: none)
-  // The slot's thread only: room given to the next outbox (TakeOutbox).
-  std::size_t m_OutboxRoom = kOutboxRoomMin;
   bool boSendKeepAlive = false;
   std::atomic<int> m_nUserCount{0};
   std::atomic<int> m_nQueued{0};

@@ -33,6 +33,13 @@ std::string Join(const THead& h, std::string_view a, std::string_view b = {}, bo
 
 std::string MakeClientFrame(std::int32_t nSocket, std::int32_t wGSocketIdx, const TDefaultMessage& msg,
                             std::string_view body, bool zero) {
+  std::string out;
+  MakeClientFrameInto(out, nSocket, wGSocketIdx, msg, body, zero);
+  return out;
+}
+
+void MakeClientFrameInto(std::string& out, std::int32_t nSocket, std::int32_t wGSocketIdx, const TDefaultMessage& msg,
+                         std::string_view body, bool zero) {
   TMsgHeader h;
   h.dwCode = RUNGATECODE;
   h.nSocket = nSocket;
@@ -44,7 +51,13 @@ std::string MakeClientFrame(std::int32_t nSocket, std::int32_t wGSocketIdx, cons
   // here: a heap string for 36 bytes cost each one an allocation).
   char headBytes[sizeof(TDefaultMessage)] = {};
   StoreHead(headBytes, msg);
-  return Join(h, std::string_view(headBytes, sizeof headBytes), body, zero);
+  out.clear();
+  out.reserve(sizeof(TMsgHeader) + sizeof headBytes + body.size() + 1);
+  out.resize(sizeof(TMsgHeader));
+  StoreHead(out.data(), h);
+  out.append(headBytes, sizeof headBytes);
+  out.append(body);
+  if (zero) out.push_back('\0');
 }
 
 std::string MakeClientDataFrame(std::int32_t nSocket, std::int32_t wGSocketIdx, TDefaultMessage msg,

@@ -19,6 +19,10 @@ std::string MakeClientDataFrame(std::int32_t nSocket, std::int32_t wGSocketIdx, 
 // when zero is set, one zero byte follow the head even for an empty body.
 std::string MakeClientFrame(std::int32_t nSocket, std::int32_t wGSocketIdx, const TDefaultMessage& msg,
                             std::string_view body, bool zero);
+// The same frame written over out (its room kept: a sender of many frames
+// reuses one buffer).
+void MakeClientFrameInto(std::string& out, std::int32_t nSocket, std::int32_t wGSocketIdx, const TDefaultMessage& msg,
+                         std::string_view body, bool zero);
 
 // A gate-link frame of any kind: TMsgHeader and the body as it is.
 std::string MakeGateFrame(std::uint16_t wIdent, std::int32_t nSocket, std::int32_t wGSocketIdx,
