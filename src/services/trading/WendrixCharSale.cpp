@@ -130,7 +130,25 @@ void TWendrixSaleOps::ChangHum(const std::string& sSellAccount, const std::strin
   std::int64_t changed = 0;
   m_w.Exec(sql, params, {}, &changed);
   const char* type = TransferReportType(nType);
-  if (changed != 1) {
+  // A completed transfer leaves no lock to match: a character that stands
+  // with the buyer as this transfer leaves it was moved by an earlier run
+  // of the same request (a repeat, or one cut off before its sale row was
+  // finished). It is answered as done and its remaining steps run again;
+  // the character does not move twice.
+  bool done = false;
+  if (changed != 1 && nType == 0) {
+    m_w.Exec("SELECT FLD_USERID FROM " + d.ReadTable("TBL_CHARACTER") +
+                 " WHERE FLD_USERID = ? AND FLD_ACCOUNT = ? AND FLD_LOCKHUM = 0 AND COALESCE(FLD_REALACCOUNT, '') = '' "
+                 "AND FLD_ISBUYCHAR = 1",
+             {SqlText(uid), SqlText(buyer)}, [&](const TSqlRow&) {
+               done = true;
+               return false;
+             });
+    if (done)
+      OutDataLogF("TWendrixSellDbThread.ChangHum: %s stands with %s already (order %s); answered as done", uid.c_str(),
+                  buyer.c_str(), sOrder.c_str());
+  }
+  if (changed != 1 && !done) {
     if (type) m_w.PostStateForWendrixSell(sSellUserID, sOrder, type, "-1", sHttpurl, spayOrder, "", nQuestID);
     Quest(nQuestID, kQuestFailed, kQuestUpdateFailedMsg);
     OutDebugLog(StrFormat("--------Wendrix_Sell ChangeChrName Sell Faild:%s:%s sBuy:%s %lld", seller.c_str(),
@@ -141,7 +159,8 @@ void TWendrixSaleOps::ChangHum(const std::string& sSellAccount, const std::strin
   const std::string text = uid + "&" + buyer;
   if (m_hooks.tellDbServer) m_hooks.tellDbServer(text);
   OutDebugLog("ChangHum " + text);
-  if (m_hooks.setOnlineAccount) m_hooks.setOnlineAccount(uid, buyer);
+  // An online player of a character moved before is the buyer's own.
+  if (!done && m_hooks.setOnlineAccount) m_hooks.setOnlineAccount(uid, buyer);
   if (!passDone) {
     pass = GetPassWord(sSellUserID, sPassWord);
     passDone = true;

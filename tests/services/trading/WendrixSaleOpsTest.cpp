@@ -423,6 +423,47 @@ TEST(WendrixSaleText, ResaleLockSetsEveryLockEntryOrAddsOne) {
 // A second lock of a character locked already keeps the owner's account
 // it kept at the first (the row's account may be another's by then); the
 // unlock gives the owner's back.
+// A completed transfer moves the character once: its duplicate, a repeat
+// under a new request id, and a run again after one cut off between the
+// character row and its sale row are answered as done.
+TEST_P(WendrixSale, ACompletedTransferAgainIsAnsweredAsDoneAndMovesNothing) {
+  Char("r1", "seller1");
+  // Cut off: the character is the buyer's, its sale row still open.
+  ASSERT_EQ(db.direct->Exec("INSERT INTO TBL_CHARACTER (FLD_USERID, FLD_CHARACTER, FLD_ACCOUNT, FLD_LOCKHUM, "
+                            "FLD_REALACCOUNT, FLD_ISBUYCHAR) VALUES ('r2', 'N_r2', 'buyer2', 0, '', 1)",
+                            {}),
+            TSqlStatus::Ok);
+  ASSERT_EQ(db.direct->Exec("INSERT INTO TBL_WENDRIX_SELL (FLD_USERID, FLD_ORDER, FLD_STATE, FLD_STATUS) VALUES "
+                            "('r2', 'oR2', 1, 1)",
+                            {}),
+            TSqlStatus::Ok);
+  Start();
+  db.Post(TM_WENDRIX_LOCKHUM, LockMsg("r1", "oR1", true, "seller1"));
+  TThreadWendrixMsg t = Transfer("r1", "seller1", "buyer1", "oR1", 0, "", "payR1");
+  db.Post(TM_WENDRIX_CHANGEHUM, t);
+  db.Post(TM_WENDRIX_CHANGEHUM, t);
+  t.nParam4 = 91;
+  db.Post(TM_WENDRIX_CHANGEHUM, t);
+  TThreadWendrixMsg cut = Transfer("r2", "seller2", "buyer2", "oR2", 0, "", "payR2");
+  cut.nParam4 = 92;
+  db.Post(TM_WENDRIX_CHANGEHUM, cut);
+  db.StopWorker();
+
+  EXPECT_EQ(Row("r1"), "0/buyer1/");
+  for (const std::string& r : db.ReportsOf("oR1")) EXPECT_EQ(r.find("/-1/"), std::string::npos) << r;
+  EXPECT_EQ(db.Quest(91), "6 成功");
+  EXPECT_EQ(db.Rows("tlog_wendrix_sell", "oR1").size(), 1u);
+  EXPECT_EQ(Row("r2"), "0/buyer2/");
+  EXPECT_EQ(db.Quest(92), "6 成功");
+  EXPECT_TRUE(db.Rows("TBL_WENDRIX_SELL", "oR2").empty());
+  const std::vector<std::string> log2 = db.Rows("tlog_wendrix_sell", "oR2");
+  ASSERT_EQ(log2.size(), 1u);
+  EXPECT_EQ(log2[0].substr(0, 2), "4/");
+  EXPECT_EQ(log2[0].substr(log2[0].size() - 13), "/buyer2/payR2");
+  // The online account is set by the transfer that moved the character only.
+  EXPECT_EQ(rec.accounts.size(), 1u);
+}
+
 TEST_P(WendrixSale, ARelockKeepsTheAccountKeptAtTheFirstLock) {
   Char("c7", "holder7", 1, "owner7");
   Char("c8", "acc8");
