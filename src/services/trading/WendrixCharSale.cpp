@@ -48,8 +48,23 @@ void TWendrixSaleOps::LockHum(const std::string& /*sAccount: the kept account is
   const std::string uid = CharSaleTrim(sUserId);
   const TSqlDialect& d = m_w.Dialect();
   std::lock_guard<std::recursive_mutex> g(m_w.Lock());
+  // The order's sale row of this character, while it is open.
+  const auto openSale = [&] {
+    bool open = false;
+    if (sOrder.empty()) return open;
+    m_w.Exec("SELECT FLD_ORDER FROM " + d.Table("TBL_WENDRIX_SELL") +
+                 " WHERE FLD_USERID = ? AND FLD_ORDER = ? AND FLD_STATE <> 4",
+             {SqlText(uid), SqlText(sOrder)}, [&](const TSqlRow&) {
+               open = true;
+               return false;
+             });
+    return open;
+  };
   std::int64_t changed = 0;
   std::string account;  // the account the row has after the step
+  // The step stands already (a repeat of the request, or one cut off before
+  // its sale row was written): answered as done, its sale row written once.
+  bool again = false;
   if (boLock) {
     // A row locked already keeps the owner's account it kept at the first
     // lock (its FLD_ACCOUNT may be another's by then).
@@ -57,6 +72,7 @@ void TWendrixSaleOps::LockHum(const std::string& /*sAccount: the kept account is
                  " SET FLD_LOCKHUM = 1, FLD_LOCKDATE = ?, FLD_REALACCOUNT = CASE WHEN FLD_LOCKHUM = 1 AND "
                  "COALESCE(FLD_REALACCOUNT, '') <> '' THEN FLD_REALACCOUNT ELSE FLD_ACCOUNT END WHERE FLD_USERID = ?",
              {SqlText(CharSaleNow()), SqlText(uid)}, {}, &changed);
+    if (changed == 1) again = openSale();
   } else {
     // The account kept at the lock comes back; a row without one stays.
     bool found = false;
@@ -74,13 +90,27 @@ void TWendrixSaleOps::LockHum(const std::string& /*sAccount: the kept account is
                    " SET FLD_LOCKHUM = 0, FLD_LOCKDATE = ?, FLD_ACCOUNT = FLD_REALACCOUNT, FLD_REALACCOUNT = '' "
                    "WHERE FLD_USERID = ? AND FLD_LOCKHUM = 1 AND FLD_REALACCOUNT = ?",
                {SqlText(CharSaleNow()), SqlText(uid), SqlText(account)}, {}, &changed);
+    if (!found) {
+      // A free character was unlocked before.
+      m_w.Exec("SELECT FLD_ACCOUNT FROM " + d.ReadTable("TBL_CHARACTER") + " WHERE FLD_USERID = ? AND FLD_LOCKHUM = 0",
+               {SqlText(uid)}, [&](const TSqlRow& r) {
+                 again = true;
+                 account = r.Text(0);
+                 return false;
+               });
+      if (again) changed = 1;
+    }
   }
+  if (again)
+    OutDataLogF("TWendrixSellDbThread.LockHum: the %s of %s for order %s stands already; answered as done",
+                boLock ? "lock" : "unlock", uid.c_str(), sOrder.c_str());
   if (changed != 1) {
     m_w.PostStateForWendrixSell(sUserId, sOrder, boLock ? "1" : "2", "-1", sHttpurl, "", "", nQuestID);
     Quest(nQuestID, kQuestFailed, kQuestUpdateFailedMsg);
     OutDebugLog(StrFormat("--------Wendrix_Sell LockHum Faild %s %lld", uid.c_str(), static_cast<long long>(changed)));
   } else {
-    m_w.SetWendrixSellUpDate(uid, sOrder, boLock, bNeedUpList, sHttpurl, nQuestID);
+    if (!again || (!boLock && openSale()))
+      m_w.SetWendrixSellUpDate(uid, sOrder, boLock, bNeedUpList, sHttpurl, nQuestID);
     if (boLock) {
       m_w.PostStateForWendrixSell(sUserId, sOrder, "1", "1", sHttpurl, "", "", nQuestID);
     } else {

@@ -464,6 +464,38 @@ TEST_P(WendrixSale, ACompletedTransferAgainIsAnsweredAsDoneAndMovesNothing) {
   EXPECT_EQ(rec.accounts.size(), 1u);
 }
 
+// A lock or an unlock that stands already is answered as done: a duplicate
+// opens no second sale row and reports no failure, and an unlock cut off
+// before its sale row was finished finishes it when run again.
+TEST_P(WendrixSale, ALockOrUnlockAgainIsAnsweredAsDoneWithOneSaleRow) {
+  Char("l1", "acc1");
+  Char("l2", "acc2");
+  ASSERT_EQ(db.direct->Exec("INSERT INTO TBL_WENDRIX_SELL (FLD_USERID, FLD_ORDER, FLD_STATE, FLD_STATUS) VALUES "
+                            "('l2', 'oL2', 1, 1)",
+                            {}),
+            TSqlStatus::Ok);
+  Start();
+  db.Post(TM_WENDRIX_LOCKHUM, LockMsg("l1", "oL1", true, "acc1"));
+  db.Post(TM_WENDRIX_LOCKHUM, LockMsg("l1", "oL1", true, "acc1"));
+  db.StopWorker();
+  EXPECT_EQ(db.Rows("TBL_WENDRIX_SELL", "oL1").size(), 1u);
+  Start();
+  db.Post(TM_WENDRIX_LOCKHUM, LockMsg("l1", "oL1", false));
+  db.Post(TM_WENDRIX_LOCKHUM, LockMsg("l1", "oL1", false, "", 93));
+  db.Post(TM_WENDRIX_LOCKHUM, LockMsg("l2", "oL2", false, "", 94));
+  db.StopWorker();
+
+  EXPECT_EQ(Row("l1"), "0/acc1/");
+  EXPECT_EQ(db.ReportsOf("oL1"), (std::vector<std::string>{"1/1/", "1/1/", "3/1/", "2/1/"}));
+  EXPECT_EQ(db.Quest(93), "6 成功");
+  EXPECT_TRUE(db.Rows("TBL_WENDRIX_SELL", "oL1").empty());
+  EXPECT_EQ(db.Rows("tlog_wendrix_sell", "oL1").size(), 1u);
+  EXPECT_EQ(db.Quest(94), "6 成功");
+  EXPECT_TRUE(db.Rows("TBL_WENDRIX_SELL", "oL2").empty());
+  EXPECT_EQ(db.Rows("tlog_wendrix_sell", "oL2").size(), 1u);
+  EXPECT_EQ(rec.dbTexts, (std::vector<std::string>{"l1&acc1", "l1&acc1", "l2&acc2"}));
+}
+
 TEST_P(WendrixSale, ARelockKeepsTheAccountKeptAtTheFirstLock) {
   Char("c7", "holder7", 1, "owner7");
   Char("c8", "acc8");
