@@ -3,6 +3,7 @@
 // platform's re-drive of a sale (CheckOrderForHT) and the password text
 // assembled from the character's saved variables.
 #include <cstring>
+#include <exception>
 #include <mutex>
 #include <string>
 
@@ -199,18 +200,26 @@ void TWendrixSaleOps::ChangHum(const std::string& sSellAccount, const std::strin
   Quest(nQuestID, kQuestDone, kQuestOkMsg);
   OutDebugLog(StrFormat("--------Wendrix_Sell ChangeChrName Sell Successed:%s:%s sBuy:%s ", seller.c_str(), uid.c_str(),
                         buyer.c_str()));
-  // The sale row follows the character.
+  // The sale row follows the character. The transfer stands and is
+  // answered as done: a sale row that cannot be written now is logged, and
+  // the transfer run again (the platform's re-drive) finishes it.
   const std::string sellTable = d.Table("TBL_WENDRIX_SELL");
-  if (nType == 0) {
-    m_w.Exec("UPDATE " + sellTable + " SET FLD_STATUS = 3 WHERE FLD_USERID = ? AND FLD_ORDER = ?",
-             {SqlText(uid), SqlText(sOrder)});
-    m_w.UpDateWendrixSellState(uid, sOrder, buyer, 4, 0, 0, sHttpurl, spayOrder, true, false, pass, 0);
-  } else if (nType == 2) {
-    m_w.Exec("UPDATE " + sellTable + " SET FLD_STATUS = 1 WHERE FLD_USERID = ? AND FLD_ORDER = ?",
-             {SqlText(uid), SqlText(sOrder)});
-    m_w.UpDateWendrixSellState(uid, sOrder, buyer, 1, 0, 0, sHttpurl, spayOrder, false, false, pass, 0);
-  } else {
-    m_w.Exec("UPDATE " + sellTable + " SET FLD_PAYORDER = '' WHERE FLD_ORDER = ?", {SqlText(sOrder)});
+  try {
+    if (nType == 0) {
+      m_w.Exec("UPDATE " + sellTable + " SET FLD_STATUS = 3 WHERE FLD_USERID = ? AND FLD_ORDER = ?",
+               {SqlText(uid), SqlText(sOrder)});
+      m_w.UpDateWendrixSellState(uid, sOrder, buyer, 4, 0, 0, sHttpurl, spayOrder, true, false, pass, 0);
+    } else if (nType == 2) {
+      m_w.Exec("UPDATE " + sellTable + " SET FLD_STATUS = 1 WHERE FLD_USERID = ? AND FLD_ORDER = ?",
+               {SqlText(uid), SqlText(sOrder)});
+      m_w.UpDateWendrixSellState(uid, sOrder, buyer, 1, 0, 0, sHttpurl, spayOrder, false, false, pass, 0);
+    } else {
+      m_w.Exec("UPDATE " + sellTable + " SET FLD_PAYORDER = '' WHERE FLD_ORDER = ?", {SqlText(sOrder)});
+    }
+  } catch (const std::exception& e) {
+    OutErrorLogF("TWendrixSellDbThread.ChangHum: %s is with %s; the sale row of order %s is not finished (the "
+                 "transfer run again finishes it): %s",
+                 uid.c_str(), buyer.c_str(), sOrder.c_str(), e.what());
   }
   DropView(uid);
 }

@@ -12,8 +12,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -462,6 +466,49 @@ TEST_P(WendrixSale, ACompletedTransferAgainIsAnsweredAsDoneAndMovesNothing) {
   EXPECT_EQ(log2[0].substr(log2[0].size() - 13), "/buyer2/payR2");
   // The online account is set by the transfer that moved the character only.
   EXPECT_EQ(rec.accounts.size(), 1u);
+}
+
+// A transfer whose sale row cannot be written after the character moved
+// stays answered as done (no failure after the success, request status
+// 6); the platform's re-drive finishes the sale row.
+TEST_P(WendrixSale, ATransferStandsWhenItsSaleRowCannotBeWrittenAndTheRedriveFinishesIt) {
+  Char("r3", "seller3");
+  Char("r4", "seller4");
+  auto refuse = std::make_shared<std::atomic<int>>(0);
+  Start([refuse](std::string_view sql, std::span<const TSqlValue>) -> std::optional<TSqlStatus> {
+    if (sql.find("SET FLD_STATUS = 3") != std::string_view::npos && refuse->load() > 0) {
+      refuse->fetch_sub(1);
+      return TSqlStatus::Refused;
+    }
+    return std::nullopt;
+  });
+  db.Post(TM_WENDRIX_LOCKHUM, LockMsg("r3", "oR3", true, "seller3"));
+  db.Post(TM_WENDRIX_LOCKHUM, LockMsg("r4", "oR4", true, "seller4"));
+  ASSERT_TRUE(db.Sync());
+  refuse->store(2);
+  TThreadWendrixMsg t3 = Transfer("r3", "seller3", "buyer3", "oR3", 0, "", "payR3");
+  t3.nParam4 = 95;
+  db.Post(TM_WENDRIX_CHANGEHUM, t3);
+  db.Post(TM_WENDRIX_CHANGEHUM, Transfer("r4", "seller4", "buyer4", "oR4", 0, "", "payR4"));
+  ASSERT_TRUE(db.Sync());
+  EXPECT_EQ(db.Quest(95), "6 成功");
+  EXPECT_EQ(db.ReportsOf("oR4"), (std::vector<std::string>{"1/1/", "3/1/payR4"}));
+  EXPECT_EQ(db.Rows("TBL_WENDRIX_SELL", "oR3").size(), 1u);
+  // The re-drive: the payment order is not settled yet, the transfer runs again.
+  TThreadWendrixMsg check;
+  check.sParam = "r3";
+  check.sParam1 = "oR3";
+  check.sParam3 = "payR3";
+  check.sParam5 = "buyer3";
+  check.sParam6 = "seller3";
+  check.sParam7 = kUrl;
+  check.nParam = 2;
+  db.Post(TM_WENDRIX_CHECKSELLSATE, check);
+  db.StopWorker();
+  EXPECT_EQ(Row("r3"), "0/buyer3/");
+  EXPECT_TRUE(db.Rows("TBL_WENDRIX_SELL", "oR3").empty());
+  EXPECT_EQ(db.Rows("tlog_wendrix_sell", "oR3").size(), 1u);
+  EXPECT_EQ(db.ReportsOf("oR3"), (std::vector<std::string>{"1/1/", "3/1/payR3"}));
 }
 
 // A lock or an unlock that stands already is answered as done: a duplicate
