@@ -407,7 +407,10 @@ void TWendrixSellDbThread::Failed(std::uint32_t ident, const TThreadWendrixMsg& 
       PostStateForWendrixSell(m.sParam2, m.sParam3, m.nParam == 1 ? "1" : "2", "-1", m.sParam6, "", "", m.nParam4);
       break;
     case TM_WENDRIX_CHANGEHUM:
-      PostStateForWendrixSell(m.sParam2, m.sParam3, "3", "-1", m.sParam6, m.sParam4, "", m.nParam4);
+      // As the transfer reports: type 0 as "3", type 2 as "4", type 1 not.
+      if (m.nParam == 0 || m.nParam == 2)
+        PostStateForWendrixSell(m.sParam2, m.sParam3, m.nParam == 0 ? "3" : "4", "-1", m.sParam6, m.sParam4, "",
+                                m.nParam4);
       break;
     default:
       break;

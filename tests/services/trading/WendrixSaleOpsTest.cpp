@@ -511,6 +511,23 @@ TEST_P(WendrixSale, ATransferStandsWhenItsSaleRowCannotBeWrittenAndTheRedriveFin
   EXPECT_EQ(db.ReportsOf("oR3"), (std::vector<std::string>{"1/1/", "3/1/payR3"}));
 }
 
+// A transfer that fails on the database is reported as its type reports:
+// type 0 as "3", type 2 as "4", type 1 (and an unknown type) not at all.
+TEST_P(WendrixSale, AFailedTransferIsReportedUnderItsOwnType) {
+  Start([](std::string_view sql, std::span<const TSqlValue>) -> std::optional<TSqlStatus> {
+    if (sql.find("UPDATE TBL_CHARACTER SET FLD_ACCOUNT") != std::string_view::npos) return TSqlStatus::Refused;
+    return std::nullopt;
+  });
+  for (int type : {0, 1, 2, 5})
+    db.Post(TM_WENDRIX_CHANGEHUM,
+            Transfer("f" + std::to_string(type), "s", "b", "oF" + std::to_string(type), type, "", "pF"));
+  db.StopWorker();
+  EXPECT_EQ(db.ReportsOf("oF0"), (std::vector<std::string>{"3/-1/pF"}));
+  EXPECT_TRUE(db.ReportsOf("oF1").empty());
+  EXPECT_EQ(db.ReportsOf("oF2"), (std::vector<std::string>{"4/-1/pF"}));
+  EXPECT_TRUE(db.ReportsOf("oF5").empty());
+}
+
 // A lock or an unlock that stands already is answered as done: a duplicate
 // opens no second sale row and reports no failure, and an unlock cut off
 // before its sale row was finished finishes it when run again.
