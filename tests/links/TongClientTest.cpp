@@ -447,6 +447,40 @@ TEST_F(TongClientTest, GateAnswersOpenTheLinkOrAskAgainIn10s) {
   EXPECT_EQ(http.Requests()[0].sMethod, "GET");
 }
 
+// A gate query without a usable answer (a failed request, an empty reply,
+// no JSON object) is asked again 10 s later, as after a refusal: a service
+// down for a moment at the start does not leave the link unmade.
+TEST_F(TongClientTest, AGateQueryWithoutAUsableAnswerIsAskedAgainIn10s) {
+  const std::string path = "/TelorGate/" + std::to_string(kTongTestGame) + "/" + std::to_string(kTongTestServer);
+  int answer = 0;
+  std::mutex amu;
+  http.On(path, [&](const test::THttpTestRequest&) {
+    std::lock_guard<std::mutex> g(amu);
+    ++answer;
+    if (answer == 1) return test::THttpTestReply::Body("down", 503);
+    if (answer == 2) return test::THttpTestReply::Body("");
+    if (answer == 3) return test::THttpTestReply::Body("<html>not json</html>");
+    return test::THttpTestReply::Body(R"({"Code":200,"IP":"127.0.0.1:)" + std::to_string(store.Port()) + "\"}");
+  });
+  test::CaptureLog log;
+  client->GetGateInfo();
+  for (std::uint64_t n = 1; n <= 3; ++n) {
+    AwaitGateAnswers(n);
+    EXPECT_FALSE(client->Opened()) << n;
+    // Not before 10 s.
+    clock.Advance(kTongCheckMs + 1);
+    Barrier();
+    EXPECT_EQ(http.RequestCount(), n);
+    clock.Advance(kTongGateRetryMs - kTongCheckMs);
+  }
+  ASSERT_TRUE(http.WaitAnswered(4));
+  ASSERT_TRUE(store.AwaitAccepts(1));
+  AwaitConnected();
+  EXPECT_TRUE(log.Contains("the gate query failed"));
+  EXPECT_TRUE(log.Contains("the gate answer is empty"));
+  EXPECT_TRUE(log.Contains("no JSON object"));
+}
+
 // A gate answer that names its key store by host name: the link resolves
 // the name and opens (the store listens on the loopback address "localhost"
 // names); a name that is no host name is refused without a connection.

@@ -26,6 +26,9 @@ constexpr const char* kTongGatePath = "/TelorGate/";
 constexpr const char* kTongFormType = "Content-Type: application/x-www-form-urlencoded";
 // Whole exchange at most (the read time-out ends a stalled one sooner).
 constexpr int kTongHttpTotalMs = 60000;
+// The code of a gate query that got no usable answer (the service's own
+// codes are HTTP-like).
+constexpr std::int32_t kTongGateNoAnswer = -1;
 
 THttpRequest TongJobRequest(const TTongJobSpec& spec, const std::atomic<bool>& cancel) {
   THttpRequest req;
@@ -258,20 +261,31 @@ void TTongFileJobs::Execute(const TTongJobSpec& spec) {
       return result(kTongDownSaved);
     }
     case TTongJobKind::Gate: {
+      // A query without a usable answer is asked again as after a refusal:
+      // a service down for a moment at the start never leaves the link
+      // unmade for the whole run.
+      auto noAnswer = [&] {
+        auto st = std::make_unique<TFileState>();
+        st->nCode = kTongGateNoAnswer;
+        HandOn(kGateInfo, 0, std::move(st));
+      };
       OutDataLogF("TTQIdHttpThread.Execute2: %d, %d, %s", spec.FnGameID, spec.FnServerID, "");
       const THttpResult r = TongExchange(spec, req);
       if (r.boCancelled) return;
       if (!TongHttpOk(r)) {
-        OutErrorLog("TTQIdHttpThread: the gate query failed: " + TongHttpWhy(r));
-        return;
+        OutErrorLog("TTQIdHttpThread: the gate query failed: " + TongHttpWhy(r) + "; asked again in 10 s");
+        return noAnswer();
       }
       const std::string reply = GbkToUtf8(r.sBody);
-      if (reply.empty()) return;
+      if (reply.empty()) {
+        OutErrorLog("TTQIdHttpThread: the gate answer is empty; asked again in 10 s");
+        return noAnswer();
+      }
       OutDataLog("GateInfo " + reply);
       auto st = std::make_unique<TFileState>();
       if (!ParseTongGateReply(reply, *st)) {
-        OutErrorLog("TTQIdHttpThread: the gate answer is no JSON object with an \"IP\"; the query ends");
-        return;
+        OutErrorLog("TTQIdHttpThread: the gate answer is no JSON object with an \"IP\"; asked again in 10 s");
+        return noAnswer();
       }
       HandOn(kGateInfo, 0, std::move(st));
       return;

@@ -52,8 +52,8 @@ struct TTongJobSpec {
 std::string TongJobUrl(const TTongJobSpec& spec, bool https = false);
 
 // The gate answer read: false when it is no JSON object or its "IP" is
-// empty (the query then ends without a result). The host is the text
-// before the first ":", the port the number after it (0 when none).
+// empty (the query is then asked again, as after a refusal). The host is
+// the text before the first ":", the port the number after it (0 when none).
 bool ParseTongGateReply(const std::string& sReply, TFileState& out);
 // A host the link may connect to: no "/", "@" or blank, not empty, and a
 // port 1..65535.
