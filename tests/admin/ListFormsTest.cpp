@@ -322,7 +322,7 @@ TEST_F(ViewListFormTest, UserCommandsRefuseUsedNamesAndNumbers) {
 TEST_F(ViewListFormTest, WilOrderIsTheFileNumber) {
   wil.Assign({"Prguse.wil", "Items.wil", "Tiles.wil"});
   auto f = Open();
-  EXPECT_EQ(f->Form().At("EditWilName").text, "");
+  EXPECT_EQ(f->Form().At("EditWilName").text, "Prguse.wil");  // the box's own first text
   f->Form().UserSelect("ListBoxWilNameList", 2);
   EXPECT_FALSE(f->Form().At("ButtonWilNameDown").enabled);
   Press(*f, "ButtonWilNameUP");

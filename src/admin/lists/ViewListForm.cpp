@@ -30,6 +30,8 @@ constexpr const char* kGmRepeat = "输入的角色名已经在GM列表中！！�
 constexpr const char* kCmdRepeat = "输入的命令名称或者编号已存在列表！！！";
 constexpr const char* kWilEmpty = "请输入WIL文件名称！！！";
 constexpr const char* kWilRepeat = "此WIL文件名称已经在列表中了！！！";
+// The image file name the add box offers at each opening.
+constexpr const char* kWilFirstName = "Prguse.wil";
 
 std::string Trimmed(std::string_view s) { return std::string(TrimBlanks(s)); }
 
@@ -444,7 +446,7 @@ class TViewListForm final : public IAdminForm {
     c.value = -1;
     if (TLockedStringList* l = m_s.wilImages ? m_s.wilImages() : nullptr) c.items = l->Lines();
     Form().MarkChanged(c.name);
-    Form().SetText("EditWilName", "");
+    Form().SetText("EditWilName", kWilFirstName);
     WilArrows();
   }
   void WilArrows() {
