@@ -3,6 +3,7 @@
 // list's published copies, filters and file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -203,6 +204,23 @@ TEST_F(ViewList2FormTest, PickUpDeletedAndSavedStaysGone) {
   EXPECT_EQ(fs::file_size(dir / "Envir" / "QuarnPickUpList.txt"), 0u);
   TPickUpList empty(TPickUpList::TItemLookup{&TestItem, &TestItemByName});
   EXPECT_EQ(empty.LoadDataFromFile((dir / "Envir" / "QuarnPickUpList.txt").string()), 0);
+}
+
+// A name typed into "物品名称：" makes its row current, and the page is told,
+// so the row it shows selected is the one the buttons act on.
+TEST_F(ViewList2FormTest, TheNameBoxMakesItsRowCurrentOnThePageToo) {
+  auto f = Open();
+  Click(*f, "btnLoadAll");
+  TForm& form = f->Form();
+  f->Form().SetChecked("cbxJPMsg", false);
+  form.TakeChanged();
+  form.SetText("edtItemName", "布衣");
+  const std::vector<std::string> changed = form.TakeChanged();
+  EXPECT_NE(std::find(changed.begin(), changed.end(), "PickUpGride"), changed.end());
+  const std::int64_t row = form.At("PickUpGride").value;
+  ASSERT_GE(row, 0);
+  EXPECT_NE(form.At("PickUpGride").items[static_cast<std::size_t>(row)].find("| 3 | 布衣 |"), std::string::npos);
+  EXPECT_TRUE(form.At("cbxJPMsg").value != 0);  // the row's flags
 }
 
 TEST(PickUpCategories, ByItemClass) {

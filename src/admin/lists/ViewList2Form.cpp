@@ -336,6 +336,7 @@ class TViewList2Form final : public IAdminForm {
     for (std::size_t r = 0; r < m_rows.size(); ++r)
       if (m_rows[r].Name == text) {
         Form().At("PickUpGride").value = static_cast<std::int64_t>(r);
+        Form().MarkChanged("PickUpGride");  // the page shows the row the buttons act on
         PickGridClick();
       }
   }
