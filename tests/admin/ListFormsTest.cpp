@@ -88,6 +88,23 @@ TEST_F(OnlineMsgFormTest, AddAndDeleteRewriteTheFileAndTheLastMessageCanGo) {
   EXPECT_EQ(ListItems(*f, "StringGrid"), std::vector<std::string>{""});
 }
 
+// A double click on a preset message puts it into the input box; the one
+// empty row of an empty list puts nothing there.
+TEST_F(OnlineMsgFormTest, DoubleClickPutsThePresetIntoTheInputBox) {
+  auto empty = Open();
+  empty->Form().SetText("ComboBoxMsg", "typed");
+  empty->Form().UserDblClick("StringGrid", 0);
+  EXPECT_EQ(empty->Form().At("ComboBoxMsg").text, "typed");
+
+  WriteBytes(dir / "MsgList.txt", Utf8ToGbk("甲") + "\r\n" + Utf8ToGbk("乙 二") + "\r\n");
+  auto f = Open();
+  f->Form().UserDblClick("StringGrid", 1);
+  EXPECT_EQ(f->Form().At("ComboBoxMsg").text, "乙 二");
+  EXPECT_TRUE(f->Form().At("ButtonAdd").enabled);  // as typed text would
+  Press(*f, "ButtonSend");
+  EXPECT_EQ(ListItems(*f, "MemoMsg"), std::vector<std::string>{"〖系统〗乙 二"});
+}
+
 TEST_F(OnlineMsgFormTest, EncodingAndMarkAreKept) {
   struct Case {
     std::string bytes, expectAfterAdd;
