@@ -34,11 +34,11 @@ class MonitorRoutes : public MonitorTest {
 
 TEST_F(MonitorRoutes, MenusTimerRowChoiceAndTheHandOverToTheInfoForm) {
   std::map<std::string, std::string> menus;
-  for (const TConsoleMenuEntry& e : ConsoleMenuEntries()) menus[e.id] = e.menu;
-  EXPECT_EQ(menus["form:castle"], "管理");
-  EXPECT_EQ(menus["form:players"], "查看");
-  EXPECT_EQ(menus["form:sessions"], "查看");
-  EXPECT_EQ(menus["form:levels"], "查看");
+  for (const TConsoleMenuEntry& e : ConsoleMenuEntries()) menus[e.id] = e.menu + "/" + e.caption;
+  EXPECT_EQ(menus["form:castle"], "管理/城堡管理");
+  EXPECT_EQ(menus["form:players"], "查看/在线人数");
+  EXPECT_EQ(menus["form:sessions"], "查看/全局会话");
+  EXPECT_EQ(menus["form:levels"], "查看/等级属性");
   EXPECT_EQ(menus.count("form:playerinfo"), 0u);
 
   int st = 0;
