@@ -28,6 +28,8 @@ constexpr const char* kRepeatItem = "此物品已在列表中！！！";
 constexpr const char* kBadInput = "输入不正确！！！";
 constexpr const char* kGmRepeat = "输入的角色名已经在GM列表中！！！";
 constexpr const char* kCmdRepeat = "输入的命令名称或者编号已存在列表！！！";
+// The administrator and user command messages are captioned as notes.
+constexpr const char* kNoteCaption = "提示信息";
 constexpr const char* kWilEmpty = "请输入WIL文件名称！！！";
 constexpr const char* kWilRepeat = "此WIL文件名称已经在列表中了！！！";
 // The image file name the add box offers at each opening.
@@ -311,7 +313,7 @@ class TViewListForm final : public IAdminForm {
     const std::string ip = Trimmed(Form().At("EditAdminIPaddr").text);
     const std::int64_t lv = Form().At("EditAdminPremission").value;
     if (name.empty() || lv < 1 || lv > 10) {
-      Form().ShowError(kBadInput, "EditAdminName");
+      Form().ShowError(kBadInput, "EditAdminName", kNoteCaption);
       return false;
     }
     if (!Clean(name, "EditAdminName") || !Clean(ip, "EditAdminIPaddr")) return false;
@@ -327,7 +329,7 @@ class TViewListForm final : public IAdminForm {
     auto list = u->GetAdminList();
     for (const TAdminInfo& e : list)
       if (SameNoCase(e.sChrName, a.sChrName)) {
-        Form().ShowError(kGmRepeat, "EditAdminName");
+        Form().ShowError(kGmRepeat, "EditAdminName", kNoteCaption);
         return;
       }
     list.push_back(a);
@@ -408,7 +410,7 @@ class TViewListForm final : public IAdminForm {
     for (const std::string& line : lines) {
       auto [n, v] = SplitCmd(line);
       if (SameNoCase(n, name) || ToInt(v, 0) == no) {
-        Form().ShowError(kCmdRepeat, "EditCmdName");
+        Form().ShowError(kCmdRepeat, "EditCmdName", kNoteCaption);
         return;
       }
     }
