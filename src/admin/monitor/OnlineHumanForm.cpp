@@ -65,6 +65,7 @@ class TOnlineHumanForm final : public IAdminForm {
     grid.cells.assign(2, std::vector<std::string>(kCols));
     for (int k = 0; k < kCols; ++k) grid.cells[0][static_cast<std::size_t>(k)] = kHeader[k];
     grid.value = 1;
+    grid.onDblClick = [this] { ShowHumanInfo(); };
     f.Add(std::move(grid));
     f.Add({.name = "PanelStatus", .kind = TCtlKind::Label, .caption = "正在读取数据..."});
     f.Add({.name = "ButtonRefGrid", .kind = TCtlKind::Button, .caption = "刷新(&R)"}).onClick = [this] {

@@ -58,6 +58,13 @@ TEST_F(MonitorRoutes, MenusTimerRowChoiceAndTheHandOverToTheInfoForm) {
   const json view = Ask("press", {{"form", "players"}, {"lease", lease}, {"control", "ButtonView"}}, st);
   ASSERT_EQ(st, 200) << view.dump();
   EXPECT_EQ(view["openForm"], "playerinfo");
+  // A double click on a row opens it the same way; the header row is refused.
+  const json dbl =
+      Ask("dblclick", {{"form", "players"}, {"lease", lease}, {"control", "GridHuman"}, {"row", 1}}, st);
+  ASSERT_EQ(st, 200) << dbl.dump();
+  EXPECT_EQ(dbl["openForm"], "playerinfo");
+  Ask("dblclick", {{"form", "players"}, {"lease", lease}, {"control", "GridHuman"}, {"row", 0}}, st);
+  EXPECT_EQ(st, 400);
 
   const json info = Ask("open", {{"form", "playerinfo"}}, st);
   ASSERT_EQ(st, 200) << info.dump();
