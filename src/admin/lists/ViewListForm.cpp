@@ -13,6 +13,7 @@
 #include "admin/lists/ListForms.h"
 #include "engine/loaders/UserLists.h"
 #include "engine/user/UserEngine.h"
+#include "foundation/FileUtil.h"
 #include "foundation/TextCoding.h"
 #include "foundation/files/SideLists.h"
 #include "foundation/files/TextLines.h"
@@ -36,17 +37,6 @@ constexpr const char* kWilRepeat = "此WIL文件名称已经在列表中了！�
 constexpr const char* kWilFirstName = "Prguse.wil";
 
 std::string Trimmed(std::string_view s) { return std::string(TrimBlanks(s)); }
-
-bool SameNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto la = static_cast<unsigned char>(a[i]), lb = static_cast<unsigned char>(b[i]);
-    if (la >= 'A' && la <= 'Z') la = static_cast<unsigned char>(la + 32);
-    if (lb >= 'A' && lb <= 'Z') lb = static_cast<unsigned char>(lb + 32);
-    if (la != lb) return false;
-  }
-  return true;
-}
 
 // The first `n` characters of a UTF-8 text.
 std::string CutChars(std::string_view s, std::size_t n) {
@@ -328,7 +318,7 @@ class TViewListForm final : public IAdminForm {
     if (!u || !AdminInput(a)) return;
     auto list = u->GetAdminList();
     for (const TAdminInfo& e : list)
-      if (SameNoCase(e.sChrName, a.sChrName)) {
+      if (SameTextAscii(e.sChrName, a.sChrName)) {
         Form().ShowError(kGmRepeat, "EditAdminName", kNoteCaption);
         return;
       }
@@ -409,7 +399,7 @@ class TViewListForm final : public IAdminForm {
     auto lines = l->Lines();
     for (const std::string& line : lines) {
       auto [n, v] = SplitCmd(line);
-      if (SameNoCase(n, name) || ToInt(v, 0) == no) {
+      if (SameTextAscii(n, name) || ToInt(v, 0) == no) {
         Form().ShowError(kCmdRepeat, "EditCmdName", kNoteCaption);
         return;
       }
@@ -478,7 +468,7 @@ class TViewListForm final : public IAdminForm {
     if (!Clean(name, "EditWilName")) return;
     TControl& c = Form().At("ListBoxWilNameList");
     for (const std::string& e : c.items)
-      if (SameNoCase(e, name)) return Form().ShowError(kWilRepeat, "EditWilName");
+      if (SameTextAscii(e, name)) return Form().ShowError(kWilRepeat, "EditWilName");
     c.items.push_back(name);
     Form().MarkChanged(c.name);
     Form().SetEnabled("ButtonWilSave", true);

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "admin/monitor/MonitorForms.h"
+#include "foundation/FileUtil.h"
 
 namespace quarn {
 
@@ -176,9 +177,8 @@ class TOnlineHumanForm final : public IAdminForm {
       f.ShowError("请选择一个排序条件!");
       return;
     }
-    const std::string want = AsciiLower(name);
     for (std::size_t i = 0; i < m_list.size(); ++i)
-      if (AsciiLower(m_list[i].row.name) == want) {
+      if (SameTextAscii(m_list[i].row.name, name)) {
         f.At("GridHuman").value = static_cast<std::int64_t>(i + 1);
         f.MarkChanged("GridHuman");
         return;
