@@ -45,6 +45,9 @@ const std::vector<std::string>& ListItems(IAdminForm& f, const std::string& name
 std::string LastError(IAdminForm& f) {
   return f.Form().Dialogs().empty() ? std::string() : f.Form().Dialogs().back().text;
 }
+std::string LastCaption(IAdminForm& f) {
+  return f.Form().Dialogs().empty() ? std::string() : f.Form().Dialogs().back().caption;
+}
 
 // ---------------- online messages ----------------
 
@@ -86,6 +89,23 @@ TEST_F(OnlineMsgFormTest, AddAndDeleteRewriteTheFileAndTheLastMessageCanGo) {
   Press(*f, "ButtonDelete");
   EXPECT_EQ(ReadBytes(dir / "MsgList.txt"), "");
   EXPECT_EQ(ListItems(*f, "StringGrid"), std::vector<std::string>{""});
+}
+
+// A double click on a preset message puts it into the input box; the one
+// empty row of an empty list puts nothing there.
+TEST_F(OnlineMsgFormTest, DoubleClickPutsThePresetIntoTheInputBox) {
+  auto empty = Open();
+  empty->Form().SetText("ComboBoxMsg", "typed");
+  empty->Form().UserDblClick("StringGrid", 0);
+  EXPECT_EQ(empty->Form().At("ComboBoxMsg").text, "typed");
+
+  WriteBytes(dir / "MsgList.txt", Utf8ToGbk("甲") + "\r\n" + Utf8ToGbk("乙 二") + "\r\n");
+  auto f = Open();
+  f->Form().UserDblClick("StringGrid", 1);
+  EXPECT_EQ(f->Form().At("ComboBoxMsg").text, "乙 二");
+  EXPECT_TRUE(f->Form().At("ButtonAdd").enabled);  // as typed text would
+  Press(*f, "ButtonSend");
+  EXPECT_EQ(ListItems(*f, "MemoMsg"), std::vector<std::string>{"〖系统〗乙 二"});
 }
 
 TEST_F(OnlineMsgFormTest, EncodingAndMarkAreKept) {
@@ -243,6 +263,7 @@ TEST_F(ViewListFormTest, AdminListIsLiveAndSaveOnlyWrites) {
   EXPECT_EQ(ListItems(*f, "ListBoxAdminList"), std::vector<std::string>{"Hero - 10"});
   AddGm(*f, "HERO", 5, "");
   EXPECT_EQ(LastError(*f), "输入的角色名已经在GM列表中！！！");
+  EXPECT_EQ(LastCaption(*f), "提示信息");
   AddGm(*f, "Other", 3, "");
   // A change may take a name that differs only in case.
   f->Form().UserSelect("ListBoxAdminList", 1);
@@ -269,16 +290,18 @@ TEST_F(ViewListFormTest, AdminInputIsCheckedAndCut) {
     std::int64_t lv;
     const char* ip;
     const char* error;
+    const char* caption;
   };
-  const Bad bad[] = {{"Hero", 0, "", "输入不正确！！！"},
-                     {"Hero", 11, "", "输入不正确！！！"},
-                     {"   ", 5, "", "输入不正确！！！"},
-                     {"Long\tName", 5, "", kListTextControlChars},
-                     {"Hero", 5, "1.2\n3", kListTextControlChars}};
+  const Bad bad[] = {{"Hero", 0, "", "输入不正确！！！", "提示信息"},
+                     {"Hero", 11, "", "输入不正确！！！", "提示信息"},
+                     {"   ", 5, "", "输入不正确！！！", "提示信息"},
+                     {"Long\tName", 5, "", kListTextControlChars, "错误信息"},
+                     {"Hero", 5, "1.2\n3", kListTextControlChars, "错误信息"}};
   for (const Bad& b : bad) {
     f->Form().ClearDialogs();
     AddGm(*f, b.name, b.lv, b.ip);
     EXPECT_EQ(LastError(*f), b.error) << b.name << " " << b.lv;
+    EXPECT_EQ(LastCaption(*f), b.caption) << b.name << " " << b.lv;
     EXPECT_TRUE(engine.GetAdminList().empty());
   }
   AddGm(*f, std::string(60, 'n'), 1, "123.123.123.123.999");
@@ -294,16 +317,20 @@ TEST_F(ViewListFormTest, UserCommandsRefuseUsedNamesAndNumbers) {
     const char* name;
     std::int64_t no;
     bool added;
+    const char* told;  // "caption:text" of the message, "" for none
   };
-  const Case cases[] = {{"Jump", 2, false},  // number in use, whatever the name
-                        {"MOVE", 9, false},  // name in use, case ignored
-                        {"  ", 9, false},    {"Jump", 3, true}};
+  const std::string used = "提示信息:输入的命令名称或者编号已存在列表！！！";
+  const Case cases[] = {{"Jump", 2, false, used.c_str()},  // number in use, whatever the name
+                        {"MOVE", 9, false, used.c_str()},  // name in use, case ignored
+                        {"  ", 9, false, ""},
+                        {"Jump", 3, true, ""}};
   for (const Case& c : cases) {
     f->Form().ClearDialogs();
     f->Form().SetText("EditCmdName", c.name);
     f->Form().At("SECMDNO").value = c.no;
     Press(*f, "BtCMDAppend");
     EXPECT_EQ(cmds.Count(), c.added ? 3u : 2u) << c.name;
+    EXPECT_EQ(LastError(*f).empty() ? "" : LastCaption(*f) + ":" + LastError(*f), c.told) << c.name;
   }
   f->Form().SetText("EditCmdName", "Zero");
   f->Form().At("SECMDNO").value = 0;
@@ -322,7 +349,7 @@ TEST_F(ViewListFormTest, UserCommandsRefuseUsedNamesAndNumbers) {
 TEST_F(ViewListFormTest, WilOrderIsTheFileNumber) {
   wil.Assign({"Prguse.wil", "Items.wil", "Tiles.wil"});
   auto f = Open();
-  EXPECT_EQ(f->Form().At("EditWilName").text, "");
+  EXPECT_EQ(f->Form().At("EditWilName").text, "Prguse.wil");  // the box's own first text
   f->Form().UserSelect("ListBoxWilNameList", 2);
   EXPECT_FALSE(f->Form().At("ButtonWilNameDown").enabled);
   Press(*f, "ButtonWilNameUP");

@@ -3,6 +3,7 @@
 // list's published copies, filters and file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -66,11 +67,13 @@ class ViewList2FormTest : public ::testing::Test {
     power.sSaveFileName = (dir / "Envir" / "SkillPowerItemList.txt").string();
     pick = std::make_unique<TPickUpList>(TPickUpList::TItemLookup{&TestItem, &TestItemByName});
   }
-  std::unique_ptr<IAdminForm> Open() {
+  // `extra`: more lines of the item lists (no definition behind them).
+  std::unique_ptr<IAdminForm> Open(std::vector<TListItemDef> extra = {}) {
     TViewList2Seams s;
-    s.items = [] {
+    s.items = [extra] {
       std::vector<TListItemDef> v;
       for (std::int32_t i = 5; i >= 1; --i) v.push_back({TestItem(i)->Name, i, TestItem(i)->StdMode});
+      v.insert(v.end(), extra.begin(), extra.end());
       return v;
     };
     s.magics = [] { return std::vector<std::pair<std::int32_t, std::string>>{{1, "火球术"}, {7, "雷电术"}}; };
@@ -203,6 +206,57 @@ TEST_F(ViewList2FormTest, PickUpDeletedAndSavedStaysGone) {
   EXPECT_EQ(fs::file_size(dir / "Envir" / "QuarnPickUpList.txt"), 0u);
   TPickUpList empty(TPickUpList::TItemLookup{&TestItem, &TestItemByName});
   EXPECT_EQ(empty.LoadDataFromFile((dir / "Envir" / "QuarnPickUpList.txt").string()), 0);
+}
+
+// The finders of the item lists: the first line equal to the name, ASCII
+// letter case ignored, is chosen as a click chooses it; no match and an
+// empty name change nothing.
+TEST_F(ViewList2FormTest, FindersChooseTheFirstLineEqualToTheNameIgnoringAsciiCase) {
+  auto f = Open({{"Sword", 9, 5}, {"SWORD", 10, 5}});  // lines 5 and 6 of each item list
+  TForm& form = f->Form();
+  Pick(*f, "SkillPowerItemListBox1", "木剑");
+  Click(*f, "BtnAddItem");
+  Pick(*f, "SkillPowerItemListBox1", "布衣");
+  Click(*f, "BtnAddItem");  // 装备技能威力列表: 木剑, 布衣 (selected)
+  struct {
+    const char* edit;
+    const char* button;
+    const char* list;
+    const char* name;
+    std::int64_t line;
+  } const cases[] = {
+      {"edtFindItemList1", "btnFindItemList1", "SkillPowerItemListBox1", "sWoRd", 5},
+      {"edtFindItemList1", "btnFindItemList1", "SkillPowerItemListBox1", "怪石", 1},
+      {"edtFindItemList1", "btnFindItemList1", "SkillPowerItemListBox1", "Swor", 1},  // no match
+      {"edtFindItemList1", "btnFindItemList1", "SkillPowerItemListBox1", "", 1},
+      {"edtFindPickUpItem", "btnFindPickUpItem", "PickUpItemList", "SWORD", 5},
+      {"edtFindItemList2", "btnFindItemList2", "SkillPowerItemListBox2", "木剑", 0},
+  };
+  for (const auto& c : cases) {
+    form.SetText(c.edit, c.name);
+    Click(*f, c.button);
+    EXPECT_EQ(form.At(c.list).value, c.line) << c.list << " " << c.name;
+  }
+  // The choice ran the list's click: 木剑 can be deleted, its values show.
+  EXPECT_TRUE(form.At("BtnDelItem").enabled);
+  EXPECT_FALSE(form.At("BtnAddItem").enabled);
+}
+
+// A name typed into "物品名称：" makes its row current, and the page is told,
+// so the row it shows selected is the one the buttons act on.
+TEST_F(ViewList2FormTest, TheNameBoxMakesItsRowCurrentOnThePageToo) {
+  auto f = Open();
+  Click(*f, "btnLoadAll");
+  TForm& form = f->Form();
+  f->Form().SetChecked("cbxJPMsg", false);
+  form.TakeChanged();
+  form.SetText("edtItemName", "布衣");
+  const std::vector<std::string> changed = form.TakeChanged();
+  EXPECT_NE(std::find(changed.begin(), changed.end(), "PickUpGride"), changed.end());
+  const std::int64_t row = form.At("PickUpGride").value;
+  ASSERT_GE(row, 0);
+  EXPECT_NE(form.At("PickUpGride").items[static_cast<std::size_t>(row)].find("| 3 | 布衣 |"), std::string::npos);
+  EXPECT_TRUE(form.At("cbxJPMsg").value != 0);  // the row's flags
 }
 
 TEST(PickUpCategories, ByItemClass) {

@@ -77,7 +77,10 @@ json ControlJson(const TForm& form, const TControl& c) {
       if (c.maxBytes) j["maxBytes"] = c.maxBytes;
       if (c.maxChars) j["maxChars"] = c.maxChars;
       break;
-    case TCtlKind::Grid: j["cells"] = c.cells; break;
+    case TCtlKind::Grid:
+      j["cells"] = c.cells;
+      if (c.onDblClick) j["dblclick"] = true;
+      break;
     case TCtlKind::PageControl:
       j["value"] = c.value;
       j["items"] = c.items;
@@ -340,6 +343,14 @@ TAdminReply RunRequest(const std::string& op, const std::string& text, const std
         auto click = c->onClick;
         click();
       }
+    } else if (op == "dblclick" && c->kind == TCtlKind::Grid) {
+      // A grid's row under the header: chosen as a click chooses it, then
+      // the double click's handler.
+      auto row = body.find("row");
+      if (!c->onDblClick || row == body.end() || !row->is_number_unsigned() || row->get<std::size_t>() == 0 ||
+          row->get<std::size_t>() >= c->cells.size())
+        return AdminError(400, "dblclick needs a grid that takes it and one of its rows under the header");
+      form.UserDblClickRow(c->name, static_cast<std::int64_t>(row->get<std::size_t>()));
     } else if (op == "dblclick") {
       auto idx = body.find("index");
       if (c->kind != TCtlKind::List || !c->onDblClick || idx == body.end() || !idx->is_number_unsigned() ||

@@ -89,7 +89,8 @@ function node(c){const off=dead||!c.enabled;let e;
  case 'edit':{e=el('span',{className:'ctl',id:'w_'+c.name});if(c.caption)e.appendChild(el('label',{textContent:c.caption+' '}));
   e.appendChild(box(c.name,c.text,{disabled:off},v=>req('change',{control:c.name,value:v})));break;}
  case 'grid':{e=el('table',{id:'c_'+c.name,border:1});c.cells.forEach((row,r)=>{const tr=el('tr',{id:'c_'+c.name+'_'+r});
-  if(r>0){if(r==c.row)tr.className='cur';tr.onclick=()=>{if(!off)act(c.name,g=>r!=g.row?['change',{control:c.name,row:r,select:true}]:null);};}
+  if(r>0){if(r==c.row)tr.className='cur';tr.onclick=()=>{if(!off)act(c.name,g=>r!=g.row?['change',{control:c.name,row:r,select:true}]:null);};
+   if(c.dblclick)tr.ondblclick=()=>{if(!off)req('dblclick',{control:c.name,row:r});};}
   row.forEach((v,k)=>{const td=el('td');
   if(r==0)td.textContent=v;else td.appendChild(box(c.name+'_'+r+'_'+k,v,{disabled:off,size:8},x=>req('change',{control:c.name,row:r,col:k,value:x})));
   tr.appendChild(td);});e.appendChild(tr);});break;}

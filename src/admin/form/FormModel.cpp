@@ -245,6 +245,24 @@ void TForm::UserDblClick(std::string_view name, std::int64_t index) {
   }
 }
 
+void TForm::UserDblClickRow(std::string_view name, std::int64_t row) {
+  TControl& c = At(name);
+  if (c.kind != TCtlKind::Grid || row < 1 || row >= static_cast<std::int64_t>(c.cells.size()))
+    throw std::out_of_range("'" + c.name + "' has no row " + std::to_string(row));
+  if (c.value != row) {
+    c.value = row;
+    m_changed.insert(c.name);
+    if (c.onSelect) {
+      auto handler = c.onSelect;
+      handler();
+    }
+  }
+  if (c.onDblClick) {
+    auto handler = c.onDblClick;
+    handler();
+  }
+}
+
 bool TForm::UserSelectPage(std::string_view pageControl, int index) {
   TControl& c = At(pageControl);
   if (c.kind != TCtlKind::PageControl || index < 0 || index >= static_cast<int>(c.items.size()))

@@ -54,7 +54,7 @@ struct TControl {
   // reading the empty text (the box's own rule for an emptied text).
   std::function<void()> onEmptied;
   std::function<void()> onClick;   // button
-  std::function<void()> onDblClick;  // list: a double click on its selected item
+  std::function<void()> onDblClick;  // list or grid: a double click on its selected item or row
   // Page control: asked before a user's switch; false keeps the page. A
   // handler that asks a question refuses and switches from its answer.
   std::function<bool(int newIndex)> onChanging;
@@ -119,6 +119,9 @@ class TForm {
   // The user's double click on a list's item: the item is selected (its
   // click event on a real change), then the double-click event runs.
   void UserDblClick(std::string_view name, std::int64_t index);
+  // The same on a grid's row under the header: the row becomes current
+  // (its select event on a real change), then the double-click event runs.
+  void UserDblClickRow(std::string_view name, std::int64_t row);
   // The user's tab click: OnChanging, then the switch and the page load of
   // what became visible. False when refused (or a question was asked).
   bool UserSelectPage(std::string_view pageControl, int index);

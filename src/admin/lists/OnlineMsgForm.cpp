@@ -44,6 +44,7 @@ class TOnlineMsgForm final : public IAdminForm {
     TControl grid{.name = "StringGrid", .kind = TCtlKind::List};
     grid.value = -1;
     grid.onChange = [this] { GridClick(); };
+    grid.onDblClick = [this] { GridDblClick(); };
     Form().Add(std::move(grid));
   }
 
@@ -92,6 +93,13 @@ class TOnlineMsgForm final : public IAdminForm {
     Save();
   }
   void GridClick() { Form().SetEnabled("ButtonDelete", true); }
+  // The preset message of the current row into the input box (the one
+  // empty row of an empty list holds none).
+  void GridDblClick() {
+    const std::int64_t row = Form().At("StringGrid").value;
+    if (row < 0 || row >= static_cast<std::int64_t>(m_list.size())) return;
+    Form().SetText("ComboBoxMsg", m_list[static_cast<std::size_t>(row)]);
+  }
   void DeleteClick() {
     TControl& g = Form().At("StringGrid");
     // The one empty row of an empty list: nothing to delete. A list of one

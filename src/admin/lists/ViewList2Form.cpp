@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "admin/lists/ListForms.h"
+#include "foundation/FileUtil.h"
 #include "foundation/files/TextLines.h"
 #include "items/pickup/PickUpList.h"
 #include "items/skillpower/SkillPowerItem.h"
@@ -23,6 +24,19 @@ namespace {
 constexpr const char* kPages2 = "PageControl1";
 constexpr const char* kTypes[] = {"全部",     "药品类", "武器类", "衣服类", "项链手镯", "戒指类",
                                   "头盔类",   "腰带鞋子", "马牌类", "盾牌类", "其他"};
+// The finders of the three item lists: the name asked for selects the
+// first line equal to it, ASCII letter case ignored, as a click on it would.
+struct TItemFinder {
+  const char* list;
+  const char* edit;
+  const char* button;
+  const char* page;
+};
+constexpr TItemFinder kFinders[] = {
+    {"SkillPowerItemListBox1", "edtFindItemList1", "btnFindItemList1", "TabSheet1"},
+    {"SkillPowerItemListBox2", "edtFindItemList2", "btnFindItemList2", "TabSheet1"},
+    {"PickUpItemList", "edtFindPickUpItem", "btnFindPickUpItem", "TabSheet2"},
+};
 constexpr int kFirstMagicId = 1;
 constexpr int kLastMagicId = kSkillPowerMagicCount - 1;
 
@@ -155,6 +169,20 @@ class TViewList2Form final : public IAdminForm {
     Form().At("Button1").hint = "重新加载客户端配置，小退后生效";
     Add({.name = "Label2", .kind = TCtlKind::Label, .parent = "TabSheet2",
          .caption = "修改完成后仅服务端生效，如需客户端生效请点击下方按钮，小退后生效"});
+
+    for (const TItemFinder& finder : kFinders) {
+      Add({.name = finder.edit, .kind = TCtlKind::Edit, .parent = finder.page, .caption = "请输入要查找的物品名字:"});
+      Button(finder.button, finder.page, "查找物品", [this, &finder] { FindItemLine(finder); });
+    }
+  }
+
+  // No match, or nothing asked, changes nothing.
+  void FindItemLine(const TItemFinder& finder) {
+    const std::string want = Form().At(finder.edit).text;
+    if (want.empty()) return;
+    const auto& lines = Form().At(finder.list).items;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      if (SameTextAscii(lines[i], want)) return Form().UserSelect(finder.list, static_cast<std::int64_t>(i));
   }
 
   // ---------------- skill power ----------------
@@ -336,6 +364,7 @@ class TViewList2Form final : public IAdminForm {
     for (std::size_t r = 0; r < m_rows.size(); ++r)
       if (m_rows[r].Name == text) {
         Form().At("PickUpGride").value = static_cast<std::int64_t>(r);
+        Form().MarkChanged("PickUpGride");  // the page shows the row the buttons act on
         PickGridClick();
       }
   }

@@ -13,6 +13,7 @@
 #include "admin/lists/ListForms.h"
 #include "engine/loaders/UserLists.h"
 #include "engine/user/UserEngine.h"
+#include "foundation/FileUtil.h"
 #include "foundation/TextCoding.h"
 #include "foundation/files/SideLists.h"
 #include "foundation/files/TextLines.h"
@@ -28,21 +29,14 @@ constexpr const char* kRepeatItem = "此物品已在列表中！！！";
 constexpr const char* kBadInput = "输入不正确！！！";
 constexpr const char* kGmRepeat = "输入的角色名已经在GM列表中！！！";
 constexpr const char* kCmdRepeat = "输入的命令名称或者编号已存在列表！！！";
+// The administrator and user command messages are captioned as notes.
+constexpr const char* kNoteCaption = "提示信息";
 constexpr const char* kWilEmpty = "请输入WIL文件名称！！！";
 constexpr const char* kWilRepeat = "此WIL文件名称已经在列表中了！！！";
+// The image file name the add box offers at each opening.
+constexpr const char* kWilFirstName = "Prguse.wil";
 
 std::string Trimmed(std::string_view s) { return std::string(TrimBlanks(s)); }
-
-bool SameNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto la = static_cast<unsigned char>(a[i]), lb = static_cast<unsigned char>(b[i]);
-    if (la >= 'A' && la <= 'Z') la = static_cast<unsigned char>(la + 32);
-    if (lb >= 'A' && lb <= 'Z') lb = static_cast<unsigned char>(lb + 32);
-    if (la != lb) return false;
-  }
-  return true;
-}
 
 // The first `n` characters of a UTF-8 text.
 std::string CutChars(std::string_view s, std::size_t n) {
@@ -309,7 +303,7 @@ class TViewListForm final : public IAdminForm {
     const std::string ip = Trimmed(Form().At("EditAdminIPaddr").text);
     const std::int64_t lv = Form().At("EditAdminPremission").value;
     if (name.empty() || lv < 1 || lv > 10) {
-      Form().ShowError(kBadInput, "EditAdminName");
+      Form().ShowError(kBadInput, "EditAdminName", kNoteCaption);
       return false;
     }
     if (!Clean(name, "EditAdminName") || !Clean(ip, "EditAdminIPaddr")) return false;
@@ -324,8 +318,8 @@ class TViewListForm final : public IAdminForm {
     if (!u || !AdminInput(a)) return;
     auto list = u->GetAdminList();
     for (const TAdminInfo& e : list)
-      if (SameNoCase(e.sChrName, a.sChrName)) {
-        Form().ShowError(kGmRepeat, "EditAdminName");
+      if (SameTextAscii(e.sChrName, a.sChrName)) {
+        Form().ShowError(kGmRepeat, "EditAdminName", kNoteCaption);
         return;
       }
     list.push_back(a);
@@ -405,8 +399,8 @@ class TViewListForm final : public IAdminForm {
     auto lines = l->Lines();
     for (const std::string& line : lines) {
       auto [n, v] = SplitCmd(line);
-      if (SameNoCase(n, name) || ToInt(v, 0) == no) {
-        Form().ShowError(kCmdRepeat, "EditCmdName");
+      if (SameTextAscii(n, name) || ToInt(v, 0) == no) {
+        Form().ShowError(kCmdRepeat, "EditCmdName", kNoteCaption);
         return;
       }
     }
@@ -444,7 +438,7 @@ class TViewListForm final : public IAdminForm {
     c.value = -1;
     if (TLockedStringList* l = m_s.wilImages ? m_s.wilImages() : nullptr) c.items = l->Lines();
     Form().MarkChanged(c.name);
-    Form().SetText("EditWilName", "");
+    Form().SetText("EditWilName", kWilFirstName);
     WilArrows();
   }
   void WilArrows() {
@@ -474,7 +468,7 @@ class TViewListForm final : public IAdminForm {
     if (!Clean(name, "EditWilName")) return;
     TControl& c = Form().At("ListBoxWilNameList");
     for (const std::string& e : c.items)
-      if (SameNoCase(e, name)) return Form().ShowError(kWilRepeat, "EditWilName");
+      if (SameTextAscii(e, name)) return Form().ShowError(kWilRepeat, "EditWilName");
     c.items.push_back(name);
     Form().MarkChanged(c.name);
     Form().SetEnabled("ButtonWilSave", true);

@@ -26,12 +26,13 @@ TMonitorSeams MonitorSeamsOf(TServiceParts& parts) {
   return s;
 }
 
+// The menu entries carry the main window's captions; each form keeps its own.
 void RegisterMonitorForms(std::function<TMonitorSeams()> seams) {
   RegisterAdminForm({"castle", "城堡管理", "管理", [seams] { return MakeCastleManageForm(seams()); }, true});
-  RegisterAdminForm({"players", "在线人物", "查看", [seams] { return MakeOnlineHumanForm(seams()); }, true});
+  RegisterAdminForm({"players", "在线人数", "查看", [seams] { return MakeOnlineHumanForm(seams()); }, true});
   RegisterAdminForm({"playerinfo", "人物属性", "", [seams] { return MakeHumanInfoForm(seams()); }, true});
-  RegisterAdminForm({"sessions", "查看全局会话", "查看", [seams] { return MakeSessionViewForm(seams()); }, true});
-  RegisterAdminForm({"levels", "人物等级属性", "查看", [seams] { return MakeLevelViewForm(seams()); }, true});
+  RegisterAdminForm({"sessions", "全局会话", "查看", [seams] { return MakeSessionViewForm(seams()); }, true});
+  RegisterAdminForm({"levels", "等级属性", "查看", [seams] { return MakeLevelViewForm(seams()); }, true});
 }
 
 }  // namespace quarn

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <set>
 
+#include "foundation/FileUtil.h"
 #include "foundation/ThreadPool.h"
 #include "foundation/records/ItemHelpers.h"
 #include "foundation/records/UserItem.h"
@@ -24,17 +25,6 @@ namespace quarn {
 namespace {
 
 TEnvirThread* CurrentWorldThread() { return dynamic_cast<TEnvirThread*>(TThreadPool::CurrentPool()); }
-
-bool AsciiSameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 const char* KindOf(const TPlayObject& p) {
   if (p.CheckDummy()) return "Dummy";
@@ -236,7 +226,7 @@ TMonitorFind FindOnlineByName(const TWorldAskSeams& seams, const std::string& na
     bool hit = false;
     ForEachOwn(hero, [&](TPlayObject& p) {
       if (hit) return;
-      if (hero ? AsciiSameName(p.m_sCharName, name) : p.m_sCharName == name) {
+      if (hero ? SameTextAscii(p.m_sCharName, name) : p.m_sCharName == name) {
         row = RowOf(p);
         hit = true;
       }

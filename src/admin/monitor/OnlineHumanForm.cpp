@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "admin/monitor/MonitorForms.h"
+#include "foundation/FileUtil.h"
 
 namespace quarn {
 
@@ -65,6 +66,7 @@ class TOnlineHumanForm final : public IAdminForm {
     grid.cells.assign(2, std::vector<std::string>(kCols));
     for (int k = 0; k < kCols; ++k) grid.cells[0][static_cast<std::size_t>(k)] = kHeader[k];
     grid.value = 1;
+    grid.onDblClick = [this] { ShowHumanInfo(); };
     f.Add(std::move(grid));
     f.Add({.name = "PanelStatus", .kind = TCtlKind::Label, .caption = "正在读取数据..."});
     f.Add({.name = "ButtonRefGrid", .kind = TCtlKind::Button, .caption = "刷新(&R)"}).onClick = [this] {
@@ -175,9 +177,8 @@ class TOnlineHumanForm final : public IAdminForm {
       f.ShowError("请选择一个排序条件!");
       return;
     }
-    const std::string want = AsciiLower(name);
     for (std::size_t i = 0; i < m_list.size(); ++i)
-      if (AsciiLower(m_list[i].row.name) == want) {
+      if (SameTextAscii(m_list[i].row.name, name)) {
         f.At("GridHuman").value = static_cast<std::int64_t>(i + 1);
         f.MarkChanged("GridHuman");
         return;

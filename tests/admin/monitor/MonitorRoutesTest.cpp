@@ -34,11 +34,11 @@ class MonitorRoutes : public MonitorTest {
 
 TEST_F(MonitorRoutes, MenusTimerRowChoiceAndTheHandOverToTheInfoForm) {
   std::map<std::string, std::string> menus;
-  for (const TConsoleMenuEntry& e : ConsoleMenuEntries()) menus[e.id] = e.menu;
-  EXPECT_EQ(menus["form:castle"], "管理");
-  EXPECT_EQ(menus["form:players"], "查看");
-  EXPECT_EQ(menus["form:sessions"], "查看");
-  EXPECT_EQ(menus["form:levels"], "查看");
+  for (const TConsoleMenuEntry& e : ConsoleMenuEntries()) menus[e.id] = e.menu + "/" + e.caption;
+  EXPECT_EQ(menus["form:castle"], "管理/城堡管理");
+  EXPECT_EQ(menus["form:players"], "查看/在线人数");
+  EXPECT_EQ(menus["form:sessions"], "查看/全局会话");
+  EXPECT_EQ(menus["form:levels"], "查看/等级属性");
   EXPECT_EQ(menus.count("form:playerinfo"), 0u);
 
   int st = 0;
@@ -58,6 +58,13 @@ TEST_F(MonitorRoutes, MenusTimerRowChoiceAndTheHandOverToTheInfoForm) {
   const json view = Ask("press", {{"form", "players"}, {"lease", lease}, {"control", "ButtonView"}}, st);
   ASSERT_EQ(st, 200) << view.dump();
   EXPECT_EQ(view["openForm"], "playerinfo");
+  // A double click on a row opens it the same way; the header row is refused.
+  const json dbl =
+      Ask("dblclick", {{"form", "players"}, {"lease", lease}, {"control", "GridHuman"}, {"row", 1}}, st);
+  ASSERT_EQ(st, 200) << dbl.dump();
+  EXPECT_EQ(dbl["openForm"], "playerinfo");
+  Ask("dblclick", {{"form", "players"}, {"lease", lease}, {"control", "GridHuman"}, {"row", 0}}, st);
+  EXPECT_EQ(st, 400);
 
   const json info = Ask("open", {{"form", "playerinfo"}}, st);
   ASSERT_EQ(st, 200) << info.dump();
