@@ -606,6 +606,36 @@ TEST_F(KuafuLinkTest, DirectActionsRunOnThePlayersThread) {
   EXPECT_EQ(p->Abil().m_nPkPoint.Get(), 250);
 }
 
+// A PK-point report of a traveller tells its client the abilities and
+// nothing else: the home's copy of them (HP and MP as last reported) does not
+// go back to the cross server over what happened there since.
+TEST_F(KuafuLinkTest, APkPointReportTellsOnlyTheClient) {
+  Connect();
+  TPlayObject* p = MakeTraveller("PkTraveller");
+  p->m_kuafuManager.Kuafu();
+  const std::int32_t id = p->m_kuafuManager.KuafuID();
+  ASSERT_NE(id, 0);
+  ASSERT_TRUE(cross.NextFrameOf(GM_OPEN));
+  p->m_boWainKuafu = false;
+  p->m_boKuafu = true;
+  gate.Clear();
+  cross.Send(LinkTestData(id, MG_KAUFU_PKPOINT, 180));
+  Flush();
+  RunQueue(p);
+  EXPECT_EQ(p->Abil().m_nPkPoint.Get(), 180);
+  const std::vector<TSentMsg> sent = gate.Sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].head.Ident, SM_ABILITY);
+  EXPECT_EQ(sent[0].head.Recog, 0);
+  // The next message the cross server gets from the player is the one sent
+  // after the report, not an ability record.
+  world.Sync([&] { p->m_kuafuManager.SendReAlive(); });
+  const auto next = cross.NextFrameOf(GM_DATA_KUAFU);
+  ASSERT_TRUE(next);
+  EXPECT_EQ(LoadHead<TDefaultMessage>(next->data() + sizeof(TMsgHeader)).Ident, GM_KUAFU_REALIVE);
+  p->m_boKuafu = false;
+}
+
 TEST_F(KuafuLinkTest, OtherMessagesReachTheClient) {
   Connect();
   TPlayObject* p = MakeTraveller("Client");
