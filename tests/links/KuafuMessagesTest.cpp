@@ -53,7 +53,11 @@ class KfMsgLink final : public IKuafuLink {
   std::int32_t UserListIndex(std::int64_t) override { return 0; }
   void SendPlayerLogin(TPlayObject*) override {}
   bool SendKuafuData(std::int32_t, std::string_view body) override {
-    if (body.size() >= sizeof(TDefaultMessage)) idents.push_back(LoadHead<TDefaultMessage>(body.data()).Ident);
+    if (body.size() >= sizeof(TDefaultMessage)) {
+      const TDefaultMessage h = LoadHead<TDefaultMessage>(body.data());
+      idents.push_back(h.Ident);
+      recogs.push_back(h.Recog);
+    }
     return true;
   }
   bool SendKuafuSys(std::int32_t, std::string_view) override { return true; }
@@ -64,6 +68,7 @@ class KfMsgLink final : public IKuafuLink {
     return true;
   }
   std::vector<std::int32_t> idents;
+  std::vector<std::int32_t> recogs;
 };
 
 class KfMsgChat final : public IAssistChat {
@@ -723,6 +728,22 @@ TEST_F(KuafuMessages, ARawFieldIsTakenOnlyWhenItsHeadMatchesTheTable) {
   }
   Deliver(p, GM_TO_KUAFU_OBJ, 0, len, 0, coded);
   EXPECT_EQ(p->m_dwHorseAppr, 77u);
+}
+
+// A skill learned at home during a trip (a script at an NPC clicked from the
+// cross server) is learned by the traveller's copy there too; at home or
+// learned twice, nothing goes.
+TEST_F(KuafuMessages, ASkillLearnedWhileTravellingGoesToTheCrossServer) {
+  constexpr std::int32_t kSkill = 31;
+  TPlayObject* p = Player();
+  ASSERT_TRUE(p->AddSkill(kSkill - 1, 0));  // at home: nothing goes
+  p->m_boKuafu = true;
+  p->m_KuafuObj = &link;
+  ASSERT_TRUE(p->AddSkill(kSkill, 0));
+  EXPECT_FALSE(p->AddSkill(kSkill, 0));
+  EXPECT_EQ(link.idents, std::vector<std::int32_t>{GM_KUAFU_ADDMAGIC});
+  EXPECT_EQ(link.recogs, std::vector<std::int32_t>{kSkill});
+  p->m_boKuafu = false;
 }
 
 // A traveller's horse goes to the cross server as the raw field.
