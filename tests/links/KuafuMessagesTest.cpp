@@ -5,11 +5,13 @@
 // buffs, the item extras, the raw field) and their edge cases.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "engine/user/KuafuLink.h"
 #include "foundation/TextCoding.h"
 #include "foundation/globals/ProcessGlobals.h"
 #include "foundation/globals/StringLists.h"
@@ -57,6 +59,7 @@ class KfMsgLink final : public IKuafuLink {
       const TDefaultMessage h = LoadHead<TDefaultMessage>(body.data());
       idents.push_back(h.Ident);
       recogs.push_back(h.Recog);
+      texts.emplace_back(body.substr(sizeof(TDefaultMessage), static_cast<std::size_t>(std::max(h.nLength, 0))));
     }
     return true;
   }
@@ -69,6 +72,7 @@ class KfMsgLink final : public IKuafuLink {
   }
   std::vector<std::int32_t> idents;
   std::vector<std::int32_t> recogs;
+  std::vector<std::string> texts;  // the body's text (game code page)
 };
 
 class KfMsgChat final : public IAssistChat {
@@ -324,6 +328,29 @@ TEST_F(KuafuMessages, BalancesFollowTheOtherServerAbsolutelyWithoutAnEcho) {
   CaptureLog log;
   Deliver(p, GM_KUAFU_MONEYTOSERVER, 0, 0, 0, "not a list");
   EXPECT_TRUE(log.Contains("do not read as a list"));
+}
+
+// A balance spent down to 0 on one side reaches 0 on the other: the mirror
+// lists it, else the other side would keep the old balance (and send it
+// back with its next list).
+TEST_F(KuafuMessages, ABalanceSpentToZeroFollowsTheOtherServer) {
+  TPlayObject* home = Player("Home");
+  home->m_boKuafu = true;
+  home->m_KuafuObj = &link;
+  home->m_MoneyArr[kIngotIdx - 1] = 50;
+  home->m_MoneyArr[kBindGoldIdx - 1] = 8;
+  ASSERT_TRUE(home->ChangeMoney(kIngotIdx, '-', 50, 0, "test", false));
+  ASSERT_EQ(link.idents, std::vector<std::int32_t>{GM_KUAUF_TOMONEY});
+  const std::string text = GbkToUtf8(link.texts.at(0));
+  EXPECT_LT(EncodeString(text).size(), static_cast<std::size_t>(kKuafuMaxSendBody / 2));  // fits a frame either way
+  Side(true);
+  TPlayObject* there = Player("There");
+  there->m_MoneyArr[kIngotIdx - 1] = 50;
+  there->m_MoneyArr[kBindGoldIdx - 1] = 3;
+  Deliver(there, GM_KUAUF_TOMONEY, 0, 0, 0, text);
+  EXPECT_EQ(there->m_MoneyArr[kIngotIdx - 1], 0u);
+  EXPECT_EQ(there->m_MoneyArr[kBindGoldIdx - 1], 8u);
+  home->m_boKuafu = false;
 }
 
 TEST_F(KuafuMessages, AWhisperOfThreePartsGoesToTheChatWhole) {
