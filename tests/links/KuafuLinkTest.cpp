@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "config/ConfigStore.h"
+#include "foundation/TextCoding.h"
 #include "foundation/globals/ProcessGlobals.h"
 #include "foundation/records/HumData.h"
 #include "foundation/wire/FrameSplitter.h"
@@ -556,6 +557,9 @@ TEST_F(KuafuLinkTest, ReportsAreQueuedToThePlayer) {
       {MG_KUAFU_MONEYTOSERVEREX, 5, 6, 7, 8, "m", GM_KUAFU_MONEYTOSERVEREX, 5, 6, 7, 8, "m"},
       {MG_KAUFU_PKPOINT, 300, 0, 0, 0, "", RM_KUAFU_PKPOINT, 300, 300, 300, 300, ""},
       {MS_KUAFU_KILLER, 7, 0, 0, 0, "Killer", RM_KUAFU_KILLER, 7, 7, 7, 7, "Killer"},
+      // Texts beyond ASCII: the handlers read them in the game's code page.
+      {MG_KUAFU_DIYVAL, 2, 0, 0, 0, "名称|值", GM_KUAFU_DIYVAL, 2, 0, 0, 0, Utf8ToGbk("名称|值")},
+      {MS_KUAFU_KILLER, 9, 0, 0, 0, "杀手", RM_KUAFU_KILLER, 9, 9, 9, 9, Utf8ToGbk("杀手")},
   };
   Connect();
   TPlayObject* p = MakeTraveller("Reporter");
@@ -604,6 +608,11 @@ TEST_F(KuafuLinkTest, DirectActionsRunOnThePlayersThread) {
   EXPECT_EQ(p->m_btByKillRate, 33);
   EXPECT_EQ(p->m_sByKillName, "Slayer");
   EXPECT_EQ(p->Abil().m_nPkPoint.Get(), 250);
+  // A name beyond ASCII arrives as it was sent.
+  cross.Send(LinkTestData(id, MS_KUAFU_KILLER, 5, EncodeString("杀手甲")));
+  Flush();
+  RunQueue(p);
+  EXPECT_EQ(p->m_sByKillName, "杀手甲");
 }
 
 // A PK-point report of a traveller tells its client the abilities and
