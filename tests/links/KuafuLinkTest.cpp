@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "config/ConfigStore.h"
+#include "foundation/TextCoding.h"
 #include "foundation/globals/ProcessGlobals.h"
 #include "foundation/records/HumData.h"
 #include "foundation/wire/FrameSplitter.h"
@@ -556,6 +557,9 @@ TEST_F(KuafuLinkTest, ReportsAreQueuedToThePlayer) {
       {MG_KUAFU_MONEYTOSERVEREX, 5, 6, 7, 8, "m", GM_KUAFU_MONEYTOSERVEREX, 5, 6, 7, 8, "m"},
       {MG_KAUFU_PKPOINT, 300, 0, 0, 0, "", RM_KUAFU_PKPOINT, 300, 300, 300, 300, ""},
       {MS_KUAFU_KILLER, 7, 0, 0, 0, "Killer", RM_KUAFU_KILLER, 7, 7, 7, 7, "Killer"},
+      // Texts beyond ASCII: the handlers read them in the game's code page.
+      {MG_KUAFU_DIYVAL, 2, 0, 0, 0, "名称|值", GM_KUAFU_DIYVAL, 2, 0, 0, 0, Utf8ToGbk("名称|值")},
+      {MS_KUAFU_KILLER, 9, 0, 0, 0, "杀手", RM_KUAFU_KILLER, 9, 9, 9, 9, Utf8ToGbk("杀手")},
   };
   Connect();
   TPlayObject* p = MakeTraveller("Reporter");
@@ -604,6 +608,41 @@ TEST_F(KuafuLinkTest, DirectActionsRunOnThePlayersThread) {
   EXPECT_EQ(p->m_btByKillRate, 33);
   EXPECT_EQ(p->m_sByKillName, "Slayer");
   EXPECT_EQ(p->Abil().m_nPkPoint.Get(), 250);
+  // A name beyond ASCII arrives as it was sent.
+  cross.Send(LinkTestData(id, MS_KUAFU_KILLER, 5, EncodeString("杀手甲")));
+  Flush();
+  RunQueue(p);
+  EXPECT_EQ(p->m_sByKillName, "杀手甲");
+}
+
+// A PK-point report of a traveller tells its client the abilities and
+// nothing else: the home's copy of them (HP and MP as last reported) does not
+// go back to the cross server over what happened there since.
+TEST_F(KuafuLinkTest, APkPointReportTellsOnlyTheClient) {
+  Connect();
+  TPlayObject* p = MakeTraveller("PkTraveller");
+  p->m_kuafuManager.Kuafu();
+  const std::int32_t id = p->m_kuafuManager.KuafuID();
+  ASSERT_NE(id, 0);
+  ASSERT_TRUE(cross.NextFrameOf(GM_OPEN));
+  p->m_boWainKuafu = false;
+  p->m_boKuafu = true;
+  gate.Clear();
+  cross.Send(LinkTestData(id, MG_KAUFU_PKPOINT, 180));
+  Flush();
+  RunQueue(p);
+  EXPECT_EQ(p->Abil().m_nPkPoint.Get(), 180);
+  const std::vector<TSentMsg> sent = gate.Sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].head.Ident, SM_ABILITY);
+  EXPECT_EQ(sent[0].head.Recog, 0);
+  // The next message the cross server gets from the player is the one sent
+  // after the report, not an ability record.
+  world.Sync([&] { p->m_kuafuManager.SendReAlive(); });
+  const auto next = cross.NextFrameOf(GM_DATA_KUAFU);
+  ASSERT_TRUE(next);
+  EXPECT_EQ(LoadHead<TDefaultMessage>(next->data() + sizeof(TMsgHeader)).Ident, GM_KUAFU_REALIVE);
+  p->m_boKuafu = false;
 }
 
 TEST_F(KuafuLinkTest, OtherMessagesReachTheClient) {

@@ -5,11 +5,13 @@
 // buffs, the item extras, the raw field) and their edge cases.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "engine/user/KuafuLink.h"
 #include "foundation/TextCoding.h"
 #include "foundation/globals/ProcessGlobals.h"
 #include "foundation/globals/StringLists.h"
@@ -53,7 +55,12 @@ class KfMsgLink final : public IKuafuLink {
   std::int32_t UserListIndex(std::int64_t) override { return 0; }
   void SendPlayerLogin(TPlayObject*) override {}
   bool SendKuafuData(std::int32_t, std::string_view body) override {
-    if (body.size() >= sizeof(TDefaultMessage)) idents.push_back(LoadHead<TDefaultMessage>(body.data()).Ident);
+    if (body.size() >= sizeof(TDefaultMessage)) {
+      const TDefaultMessage h = LoadHead<TDefaultMessage>(body.data());
+      idents.push_back(h.Ident);
+      recogs.push_back(h.Recog);
+      texts.emplace_back(body.substr(sizeof(TDefaultMessage), static_cast<std::size_t>(std::max(h.nLength, 0))));
+    }
     return true;
   }
   bool SendKuafuSys(std::int32_t, std::string_view) override { return true; }
@@ -64,6 +71,8 @@ class KfMsgLink final : public IKuafuLink {
     return true;
   }
   std::vector<std::int32_t> idents;
+  std::vector<std::int32_t> recogs;
+  std::vector<std::string> texts;  // the body's text (game code page)
 };
 
 class KfMsgChat final : public IAssistChat {
@@ -319,6 +328,29 @@ TEST_F(KuafuMessages, BalancesFollowTheOtherServerAbsolutelyWithoutAnEcho) {
   CaptureLog log;
   Deliver(p, GM_KUAFU_MONEYTOSERVER, 0, 0, 0, "not a list");
   EXPECT_TRUE(log.Contains("do not read as a list"));
+}
+
+// A balance spent down to 0 on one side reaches 0 on the other: the mirror
+// lists it, else the other side would keep the old balance (and send it
+// back with its next list).
+TEST_F(KuafuMessages, ABalanceSpentToZeroFollowsTheOtherServer) {
+  TPlayObject* home = Player("Home");
+  home->m_boKuafu = true;
+  home->m_KuafuObj = &link;
+  home->m_MoneyArr[kIngotIdx - 1] = 50;
+  home->m_MoneyArr[kBindGoldIdx - 1] = 8;
+  ASSERT_TRUE(home->ChangeMoney(kIngotIdx, '-', 50, 0, "test", false));
+  ASSERT_EQ(link.idents, std::vector<std::int32_t>{GM_KUAUF_TOMONEY});
+  const std::string text = GbkToUtf8(link.texts.at(0));
+  EXPECT_LT(EncodeString(text).size(), static_cast<std::size_t>(kKuafuMaxSendBody / 2));  // fits a frame either way
+  Side(true);
+  TPlayObject* there = Player("There");
+  there->m_MoneyArr[kIngotIdx - 1] = 50;
+  there->m_MoneyArr[kBindGoldIdx - 1] = 3;
+  Deliver(there, GM_KUAUF_TOMONEY, 0, 0, 0, text);
+  EXPECT_EQ(there->m_MoneyArr[kIngotIdx - 1], 0u);
+  EXPECT_EQ(there->m_MoneyArr[kBindGoldIdx - 1], 8u);
+  home->m_boKuafu = false;
 }
 
 TEST_F(KuafuMessages, AWhisperOfThreePartsGoesToTheChatWhole) {
@@ -723,6 +755,22 @@ TEST_F(KuafuMessages, ARawFieldIsTakenOnlyWhenItsHeadMatchesTheTable) {
   }
   Deliver(p, GM_TO_KUAFU_OBJ, 0, len, 0, coded);
   EXPECT_EQ(p->m_dwHorseAppr, 77u);
+}
+
+// A skill learned at home during a trip (a script at an NPC clicked from the
+// cross server) is learned by the traveller's copy there too; at home or
+// learned twice, nothing goes.
+TEST_F(KuafuMessages, ASkillLearnedWhileTravellingGoesToTheCrossServer) {
+  constexpr std::int32_t kSkill = 31;
+  TPlayObject* p = Player();
+  ASSERT_TRUE(p->AddSkill(kSkill - 1, 0));  // at home: nothing goes
+  p->m_boKuafu = true;
+  p->m_KuafuObj = &link;
+  ASSERT_TRUE(p->AddSkill(kSkill, 0));
+  EXPECT_FALSE(p->AddSkill(kSkill, 0));
+  EXPECT_EQ(link.idents, std::vector<std::int32_t>{GM_KUAFU_ADDMAGIC});
+  EXPECT_EQ(link.recogs, std::vector<std::int32_t>{kSkill});
+  p->m_boKuafu = false;
 }
 
 // A traveller's horse goes to the cross server as the raw field.

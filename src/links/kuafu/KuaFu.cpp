@@ -198,18 +198,34 @@ struct TKuaFu::TImpl {
 
 namespace {
 
-std::string KuaFuJumpFrame() {
-  const TGameConfig* cfg = g_DataConfig.Get();
+// One frame of the link (SendServerMsg's layout): for the keep-alive
+// (ident 4) the body length goes into the high half of wGSocketIdx and
+// nLength is 0.
+std::string KuaFuFrame(std::int32_t nIdent, std::int32_t wSocketIndex, std::int32_t nSocket, std::int32_t nServerID,
+                       std::int32_t nLen, const void* Data) {
   TMsgHeader h;
   h.dwCode = RUNGATECODE;
-  h.nSocket = cfg ? cfg->nServerId : 0;
-  h.wGSocketIdx = static_cast<std::int32_t>(static_cast<std::uint32_t>(cfg ? cfg->nPlateFormid : 0) & 0xFFFFu);
-  h.wIdent = static_cast<std::uint16_t>(GM_CHECKCLIENT);
-  h.wUserListIndex = static_cast<std::uint16_t>(cfg ? cfg->Getkfday() : 0);
-  h.nLength = 0;
-  std::string out(sizeof h, '\0');
-  StoreHead(out.data(), h);
-  return out;
+  h.nSocket = nSocket;
+  h.wGSocketIdx = wSocketIndex;
+  h.wIdent = static_cast<std::uint16_t>(nIdent);
+  h.wUserListIndex = static_cast<std::uint16_t>(nServerID);
+  h.nLength = nLen;
+  if (nIdent == GM_CHECKCLIENT) {
+    h.wGSocketIdx = static_cast<std::int32_t>((static_cast<std::uint32_t>(wSocketIndex) & 0xFFFFu) |
+                                              (static_cast<std::uint32_t>(nLen) << 16));
+    h.nLength = 0;
+  }
+  std::string frame(sizeof h + static_cast<std::size_t>(h.nLength), '\0');
+  StoreHead(frame.data(), h);
+  if (Data != nullptr && h.nLength > 0) std::memcpy(frame.data() + sizeof h, Data, static_cast<std::size_t>(h.nLength));
+  return frame;
+}
+
+// SendJump's frame: this server's id, platform id and day number, no body.
+std::string KuaFuJumpFrame() {
+  const TGameConfig* cfg = g_DataConfig.Get();
+  return KuaFuFrame(GM_CHECKCLIENT, cfg ? cfg->nPlateFormid : 0, cfg ? cfg->nServerId : 0,
+                    cfg ? cfg->Getkfday() : 0, 0, nullptr);
 }
 
 std::int32_t KuaFuServerId() {
@@ -389,21 +405,7 @@ bool TKuaFu::SendServerMsg(std::int32_t nIdent, std::int32_t wSocketIndex, std::
                  nSocket, nLen, kKuafuMaxSendBody - 1);
     return false;
   }
-  TMsgHeader h;
-  h.dwCode = RUNGATECODE;
-  h.nSocket = nSocket;
-  h.wGSocketIdx = wSocketIndex;
-  h.wIdent = static_cast<std::uint16_t>(nIdent);
-  h.wUserListIndex = static_cast<std::uint16_t>(nServerID);
-  h.nLength = nLen;
-  if (nIdent == GM_CHECKCLIENT) {
-    h.wGSocketIdx = static_cast<std::int32_t>((static_cast<std::uint32_t>(wSocketIndex) & 0xFFFFu) |
-                                              (static_cast<std::uint32_t>(nLen) << 16));
-    h.nLength = 0;
-  }
-  auto frame = std::make_unique<std::string>(sizeof h + static_cast<std::size_t>(h.nLength), '\0');
-  StoreHead(frame->data(), h);
-  if (Data != nullptr && h.nLength > 0) std::memcpy(frame->data() + sizeof h, Data, static_cast<std::size_t>(h.nLength));
+  auto frame = std::make_unique<std::string>(KuaFuFrame(nIdent, wSocketIndex, nSocket, nServerID, nLen, Data));
   m->send->PostMsg(kKuaFuMsgFrame, 0, frame.release());
   return true;
 }

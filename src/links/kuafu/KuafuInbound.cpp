@@ -131,7 +131,11 @@ bool KuafuRowSendLogin(TPlayObject& p, TProcessMessage&) {
 
 bool KuafuRowPkPoint(TPlayObject& p, TProcessMessage& m) {
   p.Abil().m_nPkPoint = static_cast<std::int32_t>(m.wParam);
-  p.SendAbility(false);  // SM_ABILITY with the client's abilities
+  // Only the client is told: SendAbility would also hand the home's copy of
+  // the abilities (HP and MP included) back to the cross server, over what
+  // happened there since.
+  const TDefaultMessage dm = MakeDefaultMsg(SM_ABILITY, 0, 0, 0, 0);
+  p.SendSocket(&dm, p.Abil().GetAbil(false, p.m_sUserID));
   return true;
 }
 

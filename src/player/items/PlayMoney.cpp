@@ -185,7 +185,6 @@ std::string PlayMoneyListText(const TPlayObject& p) {
   TMoneyList list;
   for (std::int32_t id = 1; id <= kStoredLast; ++id) {
     const std::uint64_t v = Balance(p, id);
-    if (v == 0) continue;
     auto o = std::make_unique<TMoneyObj>();
     o->MoneyID = id;
     o->Count = v;

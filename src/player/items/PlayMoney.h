@@ -19,8 +19,9 @@ bool AddOfflineMoney(std::uint64_t (&MoneyArr)[100], std::int32_t nIdx, std::uin
 class TPlayObject;
 std::int64_t GetBindMoneyCount(const TPlayObject& p, std::int32_t nGroupId);
 
-// The balances that are not 0 as the text form of a TMoneyList (the
-// cross-server mirror of the currencies, either way).
+// Every stored balance, 0 included, as the text form of a TMoneyList (the
+// cross-server mirror of the currencies, either way: a balance spent down
+// to 0 on one side must reach 0 on the other too).
 std::string PlayMoneyListText(const TPlayObject& p);
 
 // Reads the text form of a TMoneyList (the other server's balances) and

@@ -13,6 +13,7 @@
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "player/PlayObject.h"
+#include "player/kuafu/KuafuManager.h"
 #include "player/use/PlayDiyMsg.h"
 #include "player/PlaySocial.h"
 #include "player/upgpoint/UpgPointMgr.h"
@@ -222,6 +223,8 @@ bool TPlayObject::AddSkill(std::int32_t nMagicId, std::uint8_t btLevel) {
   j["MagicID"] = nMagicId;
   j["Level"] = btLevel;
   SendJsonMessage(SM_ADDMAGIC, nMagicId, btLevel, 0, 0, j.dump());
+  // A traveller's copy on the cross server learns it too.
+  if (m_boKuafu) m_kuafuManager.SendAddMagic(nMagicId);
   DiyMsgAddSkill(*this, nMagicId);
   return true;
 }
