@@ -58,6 +58,11 @@ void TParamForm::AddControls(std::span<const TParamControl> table) {
       if (d.kind == TCtlKind::Spin && d.emptied != kParamNoEmptiedRule) c.onEmptied = [this, dp] { Emptied(*dp); };
     }
     Form().Add(std::move(c));
+    if (d.unit && *d.unit) {
+      TControl unit{.name = std::string(d.name) + "Unit", .kind = TCtlKind::Label, .parent = d.parent, .caption = d.unit};
+      unit.visible = d.visible;  // a hidden box hides its unit too
+      Form().Add(std::move(unit));
+    }
     m_byName.emplace(d.name, dp);
     if (d.kind != TCtlKind::Group && d.kind != TCtlKind::Label && d.kind != TCtlKind::Button) m_bound.push_back(dp);
   }

@@ -67,6 +67,9 @@ struct TParamControl {
   // its minimum, as an emptied box of the frame does ("0" stays 0).
   std::int32_t emptied = kParamNoEmptiedRule;
   bool keepEmptied = false;
+  // The unit shown right after the control ("秒", "分", "%"...), a label
+  // named <name>Unit in the same parent; nullptr or "": none.
+  const char* unit = nullptr;
 };
 
 struct TParamPage {

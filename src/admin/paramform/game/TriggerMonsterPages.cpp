@@ -18,22 +18,22 @@ using S = TParamStore;
 
 constexpr std::int32_t kBig = 100000000;
 
-#define QUARN_TRIG_SPIN(ctl, parentBox, cap, member) \
+#define QUARN_TRIG_SPIN(ctl, parentBox, cap, member, unitText)                                                  \
   {.name = ctl, .kind = K::Spin, .parent = parentBox, .caption = cap, .field = SettingField<&G::member>(#member), \
-   .min = 1, .max = kBig}
+   .min = 1, .max = kBig, .unit = unitText}
 
 constexpr TParamControl kTrigger[] = {
     {.name = "grpUsedUpMed", .kind = K::Group, .parent = "ts3", .caption = "使用药品触发(@UsedUpMed)"},
-    QUARN_TRIG_SPIN("seRedMedCnt", "grpUsedUpMed", "金创药少于", nRedMedCnt),
-    QUARN_TRIG_SPIN("seBlueMedCnt", "grpUsedUpMed", "魔法药少于", nBlueMedCnt),
-    QUARN_TRIG_SPIN("seRedBlueMedCnt", "grpUsedUpMed", "双回药少于", nRedBlueMedCnt),
-    QUARN_TRIG_SPIN("seAmuletDura", "grpUsedUpMed", "护身符少于", nAmuletDura),
-    QUARN_TRIG_SPIN("seSoulAmuletDura", "grpUsedUpMed", "灵魂护身符少于", nSoulAmuletDura),
-    QUARN_TRIG_SPIN("seGrayPosionDura", "grpUsedUpMed", "灰色药粉少于", nGrayPosionDura),
-    QUARN_TRIG_SPIN("seYellowPosionDura", "grpUsedUpMed", "黄色药粉少于", nYellowPosionDura),
+    QUARN_TRIG_SPIN("seRedMedCnt", "grpUsedUpMed", "金创药少于", nRedMedCnt, "个"),
+    QUARN_TRIG_SPIN("seBlueMedCnt", "grpUsedUpMed", "魔法药少于", nBlueMedCnt, "个"),
+    QUARN_TRIG_SPIN("seRedBlueMedCnt", "grpUsedUpMed", "双回药少于", nRedBlueMedCnt, "个"),
+    QUARN_TRIG_SPIN("seAmuletDura", "grpUsedUpMed", "护身符少于", nAmuletDura, "次"),
+    QUARN_TRIG_SPIN("seSoulAmuletDura", "grpUsedUpMed", "灵魂护身符少于", nSoulAmuletDura, "次"),
+    QUARN_TRIG_SPIN("seGrayPosionDura", "grpUsedUpMed", "灰色药粉少于", nGrayPosionDura, "次"),
+    QUARN_TRIG_SPIN("seYellowPosionDura", "grpUsedUpMed", "黄色药粉少于", nYellowPosionDura, "次"),
     {.name = "grpChgHpMp", .kind = K::Group, .parent = "ts3", .caption = "血量，蓝量触发(@ChgHpMp)"},
-    QUARN_TRIG_SPIN("seHumHp", "grpChgHpMp", "血量少于", nHumHP),
-    QUARN_TRIG_SPIN("seHumMp", "grpChgHpMp", "蓝药少于", nHumMp),
+    QUARN_TRIG_SPIN("seHumHp", "grpChgHpMp", "血量少于", nHumHP, ""),
+    QUARN_TRIG_SPIN("seHumMp", "grpChgHpMp", "蓝药少于", nHumMp, ""),
     {.name = "grpMonTrigger", .kind = K::Group, .parent = "ts3", .caption = "怪物类触发", .visible = false},
     {.name = "chkGateMonUseQF", .kind = K::Check, .parent = "grpMonTrigger", .caption = "传送门走脚本触发",
      .visible = false, .store = S::None},
@@ -50,12 +50,13 @@ using K = TCtlKind;
 
 constexpr TParamControl kMonOption[] = {
     {.name = "seMonGenRate", .kind = K::Spin, .parent = "ts4", .caption = "刷怪倍率:",
-     .field = SettingField<&G::nGlobalMonGenRate>("nGlobalMonGenRate"), .min = 1, .max = 1440},
+     .field = SettingField<&G::nGlobalMonGenRate>("nGlobalMonGenRate"), .min = 1, .max = 1440, .unit = "倍"},
     {.name = "grpClearMon", .kind = K::Group, .parent = "ts4", .caption = "地图清怪设置"},
     {.name = "chkIntelligenceGenMon", .kind = K::Check, .parent = "grpClearMon", .caption = "启用智能刷怪",
      .field = SettingField<&G::boIntelligenceGenMon>("boIntelligenceGenMon")},
     {.name = "seClearMonTime", .kind = K::Spin, .parent = "grpClearMon", .caption = "清怪时长:",
-     .hint = "地图无人X分钟后清怪", .field = SettingField<&G::nClearMonTime>("nClearMonTime"), .min = 1, .max = 1440},
+     .hint = "地图无人X分钟后清怪", .field = SettingField<&G::nClearMonTime>("nClearMonTime"), .min = 1, .max = 1440,
+     .unit = "分"},
 };
 
 }  // namespace monster_option_page
