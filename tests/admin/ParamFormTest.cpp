@@ -251,7 +251,8 @@ TEST_F(ParamFormTest, SaveOfOnePageKeepsTheOtherPageMarked) {
 // A number box's unit is the text right after it (minutes and seconds,
 // percents, the rest of a sentence around the box): a label of its own in
 // the same group, shown and hidden with the box; a box with words before
-// and after it keeps the first as its caption.
+// and after it keeps the first as its caption; the quality bounds of a
+// death-drop grade read "品质：" low " - " high.
 TEST_F(ParamFormTest, NumberBoxesShowTheirUnitRightAfterThem) {
   struct TUnitCase {
     const char* form;
@@ -280,6 +281,8 @@ TEST_F(ParamFormTest, NumberBoxesShowTheirUnitRightAfterThem) {
       {"game", "seGroupKillMonDis", "组队杀怪", "格内获得经验"},
       {"game", "EditGuildExpRate", "人物获得", "万经验增加1 点行会经验"},
       {"game", "seBagQualityDropRedRate4", "", "‱"},
+      {"game", "seEquipQualityLow3", "品质：", nullptr},  // then " - " and the high bound
+      {"game", "seEquipQualityHigh3", " - ", nullptr},
       {"game", "seHumBagMaxDropCount", "人物死亡最多背包掉落", "物品"},
       {"game", "seDropPlayLevel", "", "级以下玩家死亡不掉落物品"},
       {"game", "seDieToHomeMinu", "", "分钟回城"},
@@ -300,6 +303,11 @@ TEST_F(ParamFormTest, NumberBoxesShowTheirUnitRightAfterThem) {
       {"function", "EditClearExpireUpgradeWeaponDays", "过期时间:", "天"},
   };
   std::map<std::string, std::unique_ptr<TParamForm>> forms;
+  forms["game"] = MakeForm("game");
+  // The quality bounds of a grade stand in one row.
+  const auto& all = forms["game"]->Form().Controls();
+  for (std::size_t i = 0; i + 1 < all.size(); ++i)
+    if (all[i]->name == "seEquipQualityLow3") EXPECT_EQ(all[i + 1]->name, "seEquipQualityHigh3");
   for (const TUnitCase& k : cases) {
     SCOPED_TRACE(std::string(k.form) + ":" + k.box);
     auto& form = forms[k.form];
@@ -311,6 +319,10 @@ TEST_F(ParamFormTest, NumberBoxesShowTheirUnitRightAfterThem) {
     const TControl& box = *list[at];
     const TControl& unit = *list[at + 1];
     EXPECT_EQ(box.caption, k.caption);
+    if (!k.unit) {
+      EXPECT_NE(unit.kind, TCtlKind::Label);
+      continue;
+    }
     EXPECT_EQ(unit.kind, TCtlKind::Label);
     EXPECT_EQ(unit.caption, k.unit);
     EXPECT_EQ(unit.parent, box.parent);
