@@ -261,6 +261,8 @@ TEST_F(ParamFormTest, NumberBoxesShowTheirUnitRightAfterThem) {
     const char* unit;
   };
   const TUnitCase cases[] = {
+      {"game", "SpinEditBindTime", "未成年踢出时间：", "分"},
+      {"game", "EditLevelUpBatch", "可以连续升:", "级"},
       {"game", "EditSaveHumanRcdTime", "时长:", "分"},
       {"game", "EditMakeGhostTime", "死尸:", "秒"},
       {"game", "EditHumanFreeDelayTime", "时长:", "分"},

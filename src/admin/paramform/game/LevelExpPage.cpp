@@ -39,9 +39,9 @@ constexpr std::int32_t kLevelUpBatchWhenEmpty = 5;
 
 constexpr TParamControl kLevelExp[] = {
     {.name = "GroupBoxLevelUpBatch", .kind = K::Group, .parent = "ExpSheet", .caption = "经验达到后可以连续升级控制"},
-    {.name = "EditLevelUpBatch", .kind = K::Spin, .parent = "GroupBoxLevelUpBatch", .caption = "可以连续升:          级",
+    {.name = "EditLevelUpBatch", .kind = K::Spin, .parent = "GroupBoxLevelUpBatch", .caption = "可以连续升:",
      .field = SettingField<&G::nLevelUpBatch>("nLevelUpBatch"), .min = 1, .max = 2000, .typable = false,
-     .emptied = kLevelUpBatchWhenEmpty},
+     .emptied = kLevelUpBatchWhenEmpty, .unit = "级"},
     {.name = "GroupBoxMaxLevel", .kind = K::Group, .parent = "ExpSheet", .caption = "最高等级限制"},
     QUARN_LVEXP_SPIN("EditMaxLevel", "GroupBoxMaxLevel", "最高等级:", nMaxLevel, 0, 65535),
     QUARN_LVEXP_SPIN_U("EditKillAnimalExp", "GroupBoxMaxLevel", "杀怪获得经验的百分比：", nKillAnimalExp, 0, 1000, "%"),
