@@ -124,6 +124,25 @@ void TParamForm::SetHandler(const char* control, std::function<void()> handler) 
 
 void TParamForm::AddFillStep(std::function<void()> step) { m_fillSteps.push_back(std::move(step)); }
 
+void TParamForm::StoreTogether(std::vector<std::string> controls, std::vector<std::string> senders) {
+  std::vector<const TParamControl*> rows;
+  for (const std::string& c : controls) {
+    const TParamControl* row = Bound(c);
+    if (!row || !row->field.set) throw std::invalid_argument("control '" + c + "' stores into no setting");
+    rows.push_back(row);
+  }
+  if (senders.empty()) senders = controls;
+  for (const std::string& sender : senders)
+    SetHandler(sender.c_str(), [this, rows, sender] {
+      std::vector<TParamFieldValue> values;
+      for (const TParamControl* row : rows) {
+        const std::int64_t shown = Form().At(row->name).value;
+        values.push_back({&row->field, row->kind == TCtlKind::Check ? (shown != 0 ? 1 : 0) : shown * row->scale});
+      }
+      if (StoreFields(sender, values)) ModValue(sender);
+    });
+}
+
 // ---- the cycle ----
 
 void TParamForm::Open() {

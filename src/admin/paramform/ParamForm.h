@@ -148,6 +148,10 @@ class TParamForm : public IAdminForm {
   void SetHandler(const char* control, std::function<void()> handler);
   // A step of the fill after the tables' controls (a page's own routine).
   void AddFillStep(std::function<void()> step);
+  // Controls that share one handler: a change of any of them (of
+  // `senders` when given) stores them all from what each shows (a spin ×
+  // its scale, a box 0 or 1), as one settings copy, and marks the form.
+  void StoreTogether(std::vector<std::string> controls, std::vector<std::string> senders = {});
 
   // ---- the editing cycle ----
   // The opening: fills with boOpened false (handlers store nothing), runs

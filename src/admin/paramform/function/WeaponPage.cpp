@@ -6,6 +6,7 @@
 #include "admin/paramform/function/FunctionConfigForm.h"
 
 #include <cstdint>
+#include <iterator>
 #include <limits>
 
 #include "config/ConfigStore.h"
@@ -121,14 +122,10 @@ void TFunctionConfigForm::BuildWeaponPage() {
   AddControls(kWeapon);
   for (const TParamControl& d : kWeapon)
     if (d.kind == K::ScrollBar) PositionBox(d.name, (&d + 1)->name);
-  // The days and the count share one handler that also takes the no-break box.
-  for (const char* c : {kWeaponDaysCount[0], kWeaponDaysCount[1]})
-    SetHandler(c, [this, c] {
-      TParamFieldValue values[std::size(kWeaponDaysCount)];
-      for (std::size_t i = 0; i < std::size(kWeaponDaysCount); ++i)
-        values[i] = {&Bound(kWeaponDaysCount[i])->field, Form().At(kWeaponDaysCount[i]).value};
-      if (StoreFields(c, values)) ModValue(c);
-    });
+  // The days and the count share one handler that also takes the no-break
+  // box (whose own click stores only itself).
+  StoreTogether({std::begin(kWeaponDaysCount), std::end(kWeaponDaysCount)},
+                {kWeaponDaysCount[0], kWeaponDaysCount[1]});
   SetHandler("edtBlackStone", [this] {
     if (!AcceptName("edtBlackStone")) return;
     const std::string name(CutGbk(Form().At("edtBlackStone").text, kBlackStoneBytes));

@@ -1,7 +1,7 @@
 // The pages "爆率设置" (how monsters drop gold and items; group nMonSet,
 // which the monster form saves too) and "人物升级属性参数" (what a player
 // gains per level by job above a threshold level; group nHumLevelUpAbil).
-#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -131,15 +131,10 @@ void BuildLevelAbilityPage(TGameConfigForm& form) {
   });
   // A job's handler stores every spin of the job, whichever changed.
   for (const char* g : kJobGroups) {
-    std::vector<const TParamControl*> spins;
+    std::vector<std::string> spins;
     for (const TParamControl& c : kLevel)
-      if (std::string_view(c.parent) == g) spins.push_back(&c);
-    for (const TParamControl* c : spins)
-      form.SetHandler(c->name, [&form, spins, name = c->name] {
-        std::vector<TParamFieldValue> values;
-        for (const TParamControl* s : spins) values.push_back({&s->field, form.Form().At(s->name).value});
-        if (form.StoreFields(name, values)) form.ModValue(name);
-      });
+      if (std::string_view(c.parent) == g) spins.push_back(c.name);
+    form.StoreTogether(std::move(spins));
   }
   // Below the threshold level 0 nothing is added per level: the Save first
   // zeroes the six HP and MP increments.

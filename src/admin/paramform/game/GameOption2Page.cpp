@@ -3,6 +3,8 @@
 // trade limits, item dropping, HP and MP recovery, medicine timing and the
 // page's hidden settings (shown, saved with the page, never edited).
 #include <cstdint>
+#include <iterator>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -162,12 +164,6 @@ constexpr TThroughBox kThroughBoxes[] = {
 constexpr const char* kDealControls[] = {"EditTryDealTime", "EditDealOKTime", "seDealGoldTypeId",
                                          "CheckBoxDisableDeal", "seDealLv"};
 
-const TParamControl* Option2Row(std::string_view name) {
-  for (const TParamControl& c : kOption2)
-    if (name == c.name) return &c;
-  return nullptr;
-}
-
 // The mask of the ticked walk-through boxes, as the page shows them.
 std::int32_t CalcThroughValue(const TForm& f) {
   std::int32_t sum = 0;
@@ -184,17 +180,7 @@ void BuildGameOption2Page(TGameConfigForm& form) {
   form.Form().At("seReboundHurtRate").value = kReboundHurtRateShown;
 
   // Any trade box stores all five trade settings.
-  for (const char* deal : kDealControls)
-    form.SetHandler(deal, [&form, deal] {
-      const TForm& f = form.Form();
-      std::vector<TParamFieldValue> values;
-      for (const char* name : kDealControls) {
-        const TParamControl* row = Option2Row(name);
-        const std::int64_t shown = f.Find(name)->value;
-        values.push_back({&row->field, row->kind == TCtlKind::Check ? (shown != 0 ? 1 : 0) : shown * row->scale});
-      }
-      if (form.StoreFields(deal, values)) form.ModValue(deal);
-    });
+  form.StoreTogether({std::begin(kDealControls), std::end(kDealControls)});
 
   // The mask is packed from the boxes only when the page is saved.
   form.SetSaveStep("ButtonOptionSave3", [&form](TGameConfigForm::TSaveCopies& copies) {

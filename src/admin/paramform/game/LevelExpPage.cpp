@@ -6,11 +6,8 @@
 // at the opening and nothing here stores or saves it.
 #include <cstddef>
 #include <cstdint>
-#include <span>
-#include <stdexcept>
+#include <iterator>
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "admin/paramform/game/GameConfigForm.h"
 #include "admin/paramform/game/PlayerRulePages.h"
@@ -86,30 +83,14 @@ constexpr const char* kGroupExpSpins[] = {"seGroupExp3Cnt", "seGroupExp6Cnt", "s
 constexpr const char* kGroupHpSpins[] = {"seGroupHpAdd3Cnt", "seGroupHpAdd6Cnt", "seGroupHpAdd9Cnt",
                                          "seGroupHpAdd11Cnt"};
 
-const TParamControl& Row(std::string_view name) {
-  for (const TParamControl& c : kLevelExp)
-    if (name == c.name) return c;
-  throw std::logic_error("level experience page: no row " + std::string(name));
-}
-
 }  // namespace level_exp_page
 
 void BuildLevelExpPage(TGameConfigForm& form) {
   using namespace level_exp_page;
   form.AddControls(kLevelExp);
   // Each bonus spin stores all four of its family, whichever changed.
-  auto together = [&form](std::span<const char* const> names) {
-    std::vector<const TParamControl*> rows;
-    for (const char* n : names) rows.push_back(&Row(n));
-    for (const TParamControl* c : rows)
-      form.SetHandler(c->name, [&form, rows, name = c->name] {
-        std::vector<TParamFieldValue> values;
-        for (const TParamControl* r : rows) values.push_back({&r->field, form.Form().At(r->name).value});
-        if (form.StoreFields(name, values)) form.ModValue(name);
-      });
-  };
-  together(kGroupExpSpins);
-  together(kGroupHpSpins);
+  form.StoreTogether({std::begin(kGroupExpSpins), std::end(kGroupExpSpins)});
+  form.StoreTogether({std::begin(kGroupHpSpins), std::end(kGroupHpSpins)});
   // The table of experience by level is shown as it stands at the opening.
   form.AddFillStep([&form] {
     TControl& grid = form.Form().At("GridLevelExp");

@@ -3,6 +3,7 @@
 // weapon curses, the one-hit protection and the damage factors between the
 // three jobs.
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -118,15 +119,10 @@ void BuildPkControlPage(TGameConfigForm& form) {
   form.SetEnabler("chkKillNoCurse", [&f] { f.SetEnabled("seCurseRate", f.At("chkKillNoCurse").value == 0); });
 
   // The nine job factors are stored together.
-  std::vector<const TParamControl*> jobs;
+  std::vector<std::string> jobs;
   for (const TParamControl& c : kPk)
-    if (std::string_view(c.parent) == "GroupBoxJobPk") jobs.push_back(&c);
-  for (const TParamControl* c : jobs)
-    form.SetHandler(c->name, [&form, jobs, name = c->name] {
-      std::vector<TParamFieldValue> values;
-      for (const TParamControl* j : jobs) values.push_back({&j->field, form.Form().At(j->name).value});
-      if (form.StoreFields(name, values)) form.ModValue(name);
-    });
+    if (std::string_view(c.parent) == "GroupBoxJobPk") jobs.push_back(c.name);
+  form.StoreTogether(std::move(jobs));
 }
 
 }  // namespace quarn

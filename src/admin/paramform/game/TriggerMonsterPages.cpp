@@ -1,6 +1,7 @@
 // The pages "脚本触发配置" (the thresholds of the potion and HP/MP script
 // triggers; group nJiaoBenTrig) and "怪物选项" (spawn multiple and the
 // clearing of monsters from empty maps; group nMonOption).
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -65,21 +66,13 @@ void BuildTriggerPage(TGameConfigForm& form) {
   using namespace trigger_page;
   form.AddControls(kTrigger);
   // The seven potion thresholds are stored together, and so are HP and MP.
-  auto together = [&form](std::vector<const TParamControl*> spins) {
-    for (const TParamControl* c : spins)
-      form.SetHandler(c->name, [&form, spins, name = c->name] {
-        std::vector<TParamFieldValue> values;
-        for (const TParamControl* s : spins) values.push_back({&s->field, form.Form().At(s->name).value});
-        if (form.StoreFields(name, values)) form.ModValue(name);
-      });
-  };
-  std::vector<const TParamControl*> potions, hpMp;
+  std::vector<std::string> potions, hpMp;
   for (const TParamControl& c : kTrigger) {
-    if (std::string_view(c.parent) == "grpUsedUpMed") potions.push_back(&c);
-    if (std::string_view(c.parent) == "grpChgHpMp") hpMp.push_back(&c);
+    if (std::string_view(c.parent) == "grpUsedUpMed") potions.push_back(c.name);
+    if (std::string_view(c.parent) == "grpChgHpMp") hpMp.push_back(c.name);
   }
-  together(potions);
-  together(hpMp);
+  form.StoreTogether(std::move(potions));
+  form.StoreTogether(std::move(hpMp));
 }
 
 void BuildMonsterOptionPage(TGameConfigForm& form) {
