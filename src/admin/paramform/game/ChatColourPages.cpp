@@ -208,15 +208,18 @@ void BuildTextColourPage(TGameConfigForm& form) {
   using namespace colour_page;
   const std::vector<TParamControl>& table = ColourControls();
   form.AddControls(table);
-  // Each colour box shows its swatch, also while the form fills.
+  // Each colour box paints its swatch in the palette colour of its low
+  // byte and names it, also while the form fills.
   for (const TColourRow& r : kColours) {
     for (const auto& pair : {std::pair{r.fSpin, r.fLabel}, std::pair{r.bSpin, r.bLabel}}) {
       const char* spin = pair.first;
       const char* label = pair.second;
       form.SetEnabler(spin, [&form, spin, label] {
         TForm& f = form.Form();
+        const std::int64_t value = f.At(spin).value;
+        f.SetColor(label, GetRGB(static_cast<std::uint8_t>(value & 0xFF)));
         TControl& swatch = f.At(label);
-        const std::string shown = PaletteSwatch(f.At(spin).value);
+        const std::string shown = PaletteSwatch(value);
         if (swatch.caption == shown) return;
         swatch.caption = shown;
         f.MarkChanged(label);
