@@ -135,19 +135,24 @@ TEST_F(GamePlayerRulePagesTest, ColourSwatchesFollowTheLowBitsAndEmptyMessageCol
   TForm& f = form->Form();
   EXPECT_EQ(g_DataConfig.Get(), before);
   EXPECT_FALSE(form->boModValued());
+  // Each swatch is painted in its colour and names it.
   int swatches = 0;
   for (const auto& c : f.Controls())
-    if (c->kind == TCtlKind::Label && c->parent.starts_with("grp") && c->caption.starts_with("#")) ++swatches;
+    if (c->kind == TCtlKind::Label && c->parent.starts_with("grp") && c->caption.starts_with("#") && c->color >= 0)
+      ++swatches;
   EXPECT_EQ(swatches, 32);
   EXPECT_EQ(f.At("EditBlueMsgBColor").value, -1);
   EXPECT_EQ(f.At("LabelBlueMsgBColor").caption, hex(255));
+  EXPECT_EQ(f.At("LabelBlueMsgBColor").color, GetRGB(255));
   EXPECT_EQ(f.At("LabelCryMsgFColor").caption, hex(56));
+  EXPECT_EQ(f.At("LabelCryMsgFColor").color, GetRGB(56));
   EXPECT_FALSE(f.At("seEditShowItemBColor").enabled);
   EXPECT_EQ(f.At("seWorldSayTime").value, 1);  // not filled
 
   f.SetValue("EditCryMsgBColor", -1);
   EXPECT_EQ(g_DataConfig->btCryMsgBColor, -1);
   EXPECT_EQ(f.At("LabelCryMsgBColor").caption, hex(255));
+  EXPECT_EQ(f.At("LabelCryMsgBColor").color, GetRGB(255));
   f.SetValue("EditItemDropFColor", 200);
   EXPECT_EQ(g_DataConfig->btItemDropFColor, 200);
 

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -247,6 +248,90 @@ TEST_F(ParamFormTest, SaveOfOnePageKeepsTheOtherPageMarked) {
 
 // The environment page: what the opening shows for stored values, the
 // broadcast switch's enabling, the prefix's trim and cut.
+// A number box's unit is the text right after it (minutes and seconds,
+// percents, the rest of a sentence around the box): a label of its own in
+// the same group, shown and hidden with the box; a box with words before
+// and after it keeps the first as its caption; the quality bounds of a
+// death-drop grade read "品质：" low " - " high.
+TEST_F(ParamFormTest, NumberBoxesShowTheirUnitRightAfterThem) {
+  struct TUnitCase {
+    const char* form;
+    const char* box;
+    const char* caption;
+    const char* unit;
+  };
+  const TUnitCase cases[] = {
+      {"game", "SpinEditBindTime", "未成年踢出时间：", "分"},
+      {"game", "EditLevelUpBatch", "可以连续升:", "级"},
+      {"game", "EditSaveHumanRcdTime", "时长:", "分"},
+      {"game", "EditMakeGhostTime", "死尸:", "秒"},
+      {"game", "EditHumanFreeDelayTime", "时长:", "分"},
+      {"game", "seEditStartCastleWarDays", "天数:", "天"},
+      {"game", "seEditStartCastlewarTime", "时间:", "点"},
+      {"game", "seEditFreeFightFlagTime", "时间:", "分"},
+      {"game", "Quarn_TimeControl_CaptureDuration", "时间:", "秒"},
+      {"game", "EditSayMsgTime", "发送间隔", "秒"},
+      {"game", "seGuildChatTime", "时间间隔:", "秒"},
+      {"game", "edtAntiRobot", "超时间隔:", "秒"},
+      {"game", "seWorldSayTime", "时间:", "秒"},
+      {"game", "EditDecPkPointTime", "间隔时间:", "秒"},
+      {"game", "seCurseRate", "PK武器加诅咒机率:", "%"},
+      {"game", "seTaoToWiz", "道士 - 法师:", "%"},
+      {"game", "EditDealOKTime", "确认交易:", "秒"},
+      {"game", "seDealLv", "交易等级：", "级"},
+      {"game", "seHealthTick", "恢复间隔:", "毫秒"},
+      {"game", "seGroupKillMonDis", "组队杀怪", "格内获得经验"},
+      {"game", "EditGuildExpRate", "人物获得", "万经验增加1 点行会经验"},
+      {"game", "seBagQualityDropRedRate4", "", "‱"},
+      {"game", "seEquipQualityLow3", "品质：", nullptr},  // then " - " and the high bound
+      {"game", "seEquipQualityHigh3", " - ", nullptr},
+      {"game", "seHumBagMaxDropCount", "人物死亡最多背包掉落", "物品"},
+      {"game", "seDropPlayLevel", "", "级以下玩家死亡不掉落物品"},
+      {"game", "seDieToHomeMinu", "", "分钟回城"},
+      {"game", "seQDRDieToHomeMinu", "", "秒传送尸体"},
+      {"game", "EdtQSRate", "自然比例", "%"},
+      {"game", "seEditMonDropRate", "物品爆率:", "倍"},
+      {"game", "seWizLevel_Mc", "每", "级增加 1 -  "},
+      {"game", "seWiz_Mc", "", "自然"},
+      {"game", "EditHumLevelAbil", "", "级后生效"},
+      {"game", "seGrayPosionDura", "灰色药粉少于", "次"},
+      {"game", "seClearMonTime", "清怪时长:", "分"},
+      {"function", "seqxhp", "当HP低于", "% 时开启，间隔"},
+      {"function", "seqxhpdelay", "", "毫秒"},
+      {"function", "EditReNewNameColorTime", "间隔:", "秒"},
+      {"function", "SpeReLevel", "从第", "转开始"},
+      {"function", "seBBMutinyTime", "", "小时后叛变"},
+      {"function", "EditUPgradeWeaponGetBackTime", "所需时间:", "秒"},
+      {"function", "EditClearExpireUpgradeWeaponDays", "过期时间:", "天"},
+  };
+  std::map<std::string, std::unique_ptr<TParamForm>> forms;
+  forms["game"] = MakeForm("game");
+  // The quality bounds of a grade stand in one row.
+  const auto& all = forms["game"]->Form().Controls();
+  for (std::size_t i = 0; i + 1 < all.size(); ++i)
+    if (all[i]->name == "seEquipQualityLow3") EXPECT_EQ(all[i + 1]->name, "seEquipQualityHigh3");
+  for (const TUnitCase& k : cases) {
+    SCOPED_TRACE(std::string(k.form) + ":" + k.box);
+    auto& form = forms[k.form];
+    if (!form) form = MakeForm(k.form);
+    const auto& list = form->Form().Controls();
+    std::size_t at = 0;
+    while (at < list.size() && list[at]->name != k.box) ++at;
+    ASSERT_LT(at + 1, list.size());
+    const TControl& box = *list[at];
+    const TControl& unit = *list[at + 1];
+    EXPECT_EQ(box.caption, k.caption);
+    if (!k.unit) {
+      EXPECT_NE(unit.kind, TCtlKind::Label);
+      continue;
+    }
+    EXPECT_EQ(unit.kind, TCtlKind::Label);
+    EXPECT_EQ(unit.caption, k.unit);
+    EXPECT_EQ(unit.parent, box.parent);
+    EXPECT_EQ(unit.visible, box.visible);
+  }
+}
+
 TEST_F(ParamFormTest, EnvironmentPageShowsStoredValuesAsItsRulesSay) {
   Edit([](G& c) {
     c.nLineNoticeColor = 3;

@@ -40,13 +40,7 @@ class TMonsterConfigForm final : public TParamForm {
     AddControls(kMonster);
     AddSaveButtons(kMonsterSave);
     // One handler for both boxes: a change of either stores both.
-    for (const char* box : {"EditMonOneDropGoldCount", "EditMonOneDropGoldRange"})
-      SetHandler(box, [this, box] {
-        const TParamFieldValue v[] = {{&kGoldCount, Form().At("EditMonOneDropGoldCount").value},
-                                      {&kGoldRange, Form().At("EditMonOneDropGoldRange").value}};
-        StoreFields(box, v);
-        ModValue(box);
-      });
+    StoreTogether({"EditMonOneDropGoldCount", "EditMonOneDropGoldRange"});
   }
 };
 

@@ -58,6 +58,11 @@ void TParamForm::AddControls(std::span<const TParamControl> table) {
       if (d.kind == TCtlKind::Spin && d.emptied != kParamNoEmptiedRule) c.onEmptied = [this, dp] { Emptied(*dp); };
     }
     Form().Add(std::move(c));
+    if (d.unit && *d.unit) {
+      TControl unit{.name = std::string(d.name) + "Unit", .kind = TCtlKind::Label, .parent = d.parent, .caption = d.unit};
+      unit.visible = d.visible;  // a hidden box hides its unit too
+      Form().Add(std::move(unit));
+    }
     m_byName.emplace(d.name, dp);
     if (d.kind != TCtlKind::Group && d.kind != TCtlKind::Label && d.kind != TCtlKind::Button) m_bound.push_back(dp);
   }
@@ -118,6 +123,25 @@ void TParamForm::SetHandler(const char* control, std::function<void()> handler) 
 }
 
 void TParamForm::AddFillStep(std::function<void()> step) { m_fillSteps.push_back(std::move(step)); }
+
+void TParamForm::StoreTogether(std::vector<std::string> controls, std::vector<std::string> senders) {
+  std::vector<const TParamControl*> rows;
+  for (const std::string& c : controls) {
+    const TParamControl* row = Bound(c);
+    if (!row || !row->field.set) throw std::invalid_argument("control '" + c + "' stores into no setting");
+    rows.push_back(row);
+  }
+  if (senders.empty()) senders = controls;
+  for (const std::string& sender : senders)
+    SetHandler(sender.c_str(), [this, rows, sender] {
+      std::vector<TParamFieldValue> values;
+      for (const TParamControl* row : rows) {
+        const std::int64_t shown = Form().At(row->name).value;
+        values.push_back({&row->field, row->kind == TCtlKind::Check ? (shown != 0 ? 1 : 0) : shown * row->scale});
+      }
+      if (StoreFields(sender, values)) ModValue(sender);
+    });
+}
 
 // ---- the cycle ----
 

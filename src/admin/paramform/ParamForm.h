@@ -67,6 +67,9 @@ struct TParamControl {
   // its minimum, as an emptied box of the frame does ("0" stays 0).
   std::int32_t emptied = kParamNoEmptiedRule;
   bool keepEmptied = false;
+  // The unit shown right after the control ("秒", "分", "%"...), a label
+  // named <name>Unit in the same parent; nullptr or "": none.
+  const char* unit = nullptr;
 };
 
 struct TParamPage {
@@ -145,6 +148,10 @@ class TParamForm : public IAdminForm {
   void SetHandler(const char* control, std::function<void()> handler);
   // A step of the fill after the tables' controls (a page's own routine).
   void AddFillStep(std::function<void()> step);
+  // Controls that share one handler: a change of any of them (of
+  // `senders` when given) stores them all from what each shows (a spin ×
+  // its scale, a box 0 or 1), as one settings copy, and marks the form.
+  void StoreTogether(std::vector<std::string> controls, std::vector<std::string> senders = {});
 
   // ---- the editing cycle ----
   // The opening: fills with boOpened false (handlers store nothing), runs

@@ -24,25 +24,25 @@ constexpr const char* kBasicPage = "TabSheetGeneral";
   }
 
 #define QUARN_STONE_ROWS(grp, cap, low, lowF, delay, delayF, fixed, fixedCap, fixedF, rade, radeCap, radeF, amount, \
-                         amountF, amountMax, unit, desc, descCap, descF)                                              \
+                         amountF, amountMax, unitLabel, desc, descCap, descF)                                              \
   {.name = grp, .kind = K::Group, .parent = kBasicPage, .caption = cap},                                                   \
-      {.name = low, .kind = K::Spin, .parent = grp, .caption = lowF##Caption,                   \
-       .field = SettingField<&G::lowF>(#lowF), .min = 0, .max = 100},                                                 \
-      {.name = delay, .kind = K::Spin, .parent = grp, .caption = "毫秒", .field = SettingField<&G::delayF>(#delayF), \
-       .min = 0, .max = 60000},                                                                                       \
+      {.name = low, .kind = K::Spin, .parent = grp, .caption = lowF##Caption,                                         \
+       .field = SettingField<&G::lowF>(#lowF), .min = 0, .max = 100, .unit = "% 时开启，间隔"},                        \
+      {.name = delay, .kind = K::Spin, .parent = grp, .field = SettingField<&G::delayF>(#delayF), .min = 0,           \
+       .max = 60000, .unit = "毫秒"},                                                                                 \
       {.name = fixed, .kind = K::Radio, .parent = grp, .caption = fixedCap},                                          \
       {.name = rade, .kind = K::Radio, .parent = grp, .caption = radeCap},                                            \
       {.name = amount, .kind = K::Spin, .parent = grp, .field = SettingField<&G::amountF>(#amountF), .min = 0,        \
        .max = amountMax},                                                                                             \
-      {.name = unit, .kind = K::Label, .parent = grp, .caption = "点"},                                               \
+      {.name = unitLabel, .kind = K::Label, .parent = grp, .caption = "点"},                                               \
   {                                                                                                                   \
     .name = desc, .kind = K::Spin, .parent = grp, .caption = descCap, .field = SettingField<&G::descF>(#descF),       \
-    .min = 0, .max = 100000                                                                                           \
+    .min = 0, .max = 100000, .unit = "点"                                                                              \
   }
 
-constexpr const char* nQxHPLowValueCaption = "当HP低于 (% 时开启，间隔)";
-constexpr const char* nHMMPLowValueCaption = "当MP低于 (% 时开启，间隔)";
-constexpr const char* nMXHMPLowValueCaption = "当HMP低于 (% 时开启，间隔)";
+constexpr const char* nQxHPLowValueCaption = "当HP低于";
+constexpr const char* nHMMPLowValueCaption = "当MP低于";
+constexpr const char* nMXHMPLowValueCaption = "当HMP低于";
 
 // In the order of the fill.
 constexpr TParamControl kBasic[] = {

@@ -3,6 +3,8 @@
 // the function settings form.
 #include "admin/paramform/function/FunctionConfigForm.h"
 
+#include <iterator>
+
 #include "config/GameConfig.h"
 
 namespace quarn {
@@ -89,13 +91,7 @@ void TFunctionConfigForm::BuildPasswordPages() {
                {"CheckBoxLockWalk", "CheckBoxLockRun", "CheckBoxLockHit", "CheckBoxLockSpell", "CheckBoxLockInObMode",
                 "CheckBoxLockSendMsg", "CheckBoxLockDealItem", "CheckBoxLockDropItem", "CheckBoxLockUseItem"});
   AddControls(kMarry);
-  for (const char* c : kRingControls)
-    SetHandler(c, [this, c] {
-      TParamFieldValue values[std::size(kRingControls)];
-      for (std::size_t i = 0; i < std::size(kRingControls); ++i)
-        values[i] = {&Bound(kRingControls[i])->field, Form().At(kRingControls[i]).value};
-      if (StoreFields(c, values)) ModValue(c);
-    });
+  StoreTogether({std::begin(kRingControls), std::end(kRingControls)});
   AddControls(kMaster);
 }
 

@@ -69,8 +69,8 @@ constexpr TParamControl kPet[] = {
     {.name = "gbMutiny", .kind = K::Group, .parent = "TabSheet39", .caption = "宝宝叛变控制"},
     {.name = "chdielim", .kind = K::Check, .parent = "gbMutiny", .caption = "宝宝叛变立即死亡",
      .field = SettingField<&G::bBaoBaoPBDie>("bBaoBaoPBDie")},
-    {.name = "seBBMutinyTime", .kind = K::Spin, .parent = "gbMutiny", .caption = "小时后叛变", .hint = "填0永为不叛变",
-     .field = SettingField<&G::nBBMutinyTime>("nBBMutinyTime"), .min = 0, .max = 24},
+    {.name = "seBBMutinyTime", .kind = K::Spin, .parent = "gbMutiny", .hint = "填0永为不叛变",
+     .field = SettingField<&G::nBBMutinyTime>("nBBMutinyTime"), .min = 0, .max = 24, .unit = "小时后叛变"},
     {.name = "gbActiveAttack", .kind = K::Group, .parent = "TabSheet39", .caption = "主动模式攻击被动怪"},
     {.name = "chkActiveAttack", .kind = K::Check, .parent = "gbActiveAttack", .caption = "开启",
      .field = SettingField<&G::bBaoBaoActiveAttack>("bBaoBaoActiveAttack")},
@@ -84,8 +84,9 @@ constexpr TParamControl kPet[] = {
     // Hidden, yet filled and saved with the page.
     {.name = "chkOffLineBBDie", .kind = K::Check, .parent = "TabSheet39", .caption = "主人下线",
      .hint = "包括道士宝宝及租赁的宝宝", .field = SettingField<&G::bOffLineBBDie>("bOffLineBBDie"), .visible = false},
-    {.name = "seOffLineBBDieTime", .kind = K::Spin, .parent = "TabSheet39", .caption = "分宝宝消失",
-     .field = SettingField<&G::nOffLineBBDieTime>("nOffLineBBDieTime"), .min = 1, .max = 9999, .visible = false},
+    {.name = "seOffLineBBDieTime", .kind = K::Spin, .parent = "TabSheet39",
+     .field = SettingField<&G::nOffLineBBDieTime>("nOffLineBBDieTime"), .min = 1, .max = 9999, .visible = false,
+     .unit = "分宝宝消失"},
 };
 
 #undef QUARN_COLOUR

@@ -6,6 +6,7 @@
 #include "admin/paramform/function/FunctionConfigForm.h"
 
 #include <cstdint>
+#include <iterator>
 #include <limits>
 
 #include "config/ConfigStore.h"
@@ -41,17 +42,18 @@ constexpr TParamControl kWeapon[] = {
     {.name = "EditUpgradeWeaponPrice", .kind = K::Spin, .parent = "gbUpgradeBase", .caption = "所需费用:",
      .hint = "TIPS : 炼制费用首先读取 cfg_weaponlv表格中炼制费用，如果表格中没配时使用此处金币保底",
      .field = SettingField<&G::nUpgradeWeaponPrice>("nUpgradeWeaponPrice"), .min = 0, .max = 1000000},
-    {.name = "EditUPgradeWeaponGetBackTime", .kind = K::Spin, .parent = "gbUpgradeBase", .caption = "所需时间: (秒)",
+    {.name = "EditUPgradeWeaponGetBackTime", .kind = K::Spin, .parent = "gbUpgradeBase", .caption = "所需时间:",
      .field = SettingField<&G::dwUPgradeWeaponGetBackTime>("dwUPgradeWeaponGetBackTime"), .min = 1,
-     .max = kMaxGetBackSeconds, .scale = kWeaponMsPerSecond},
+     .max = kMaxGetBackSeconds, .scale = kWeaponMsPerSecond, .unit = "秒"},
     {.name = "EditClearExpireUpgradeWeaponDays", .kind = K::Spin, .parent = "gbUpgradeBase",
-     .caption = "过期时间: (天)",
-     .field = SettingField<&G::nClearExpireUpgradeWeaponDays>("nClearExpireUpgradeWeaponDays"), .min = 1, .max = 100},
+     .caption = "过期时间:",
+     .field = SettingField<&G::nClearExpireUpgradeWeaponDays>("nClearExpireUpgradeWeaponDays"), .min = 1, .max = 100,
+     .unit = "天"},
     {.name = "EditUpgradeWeaponMaxCount", .kind = K::Spin, .parent = "gbUpgradeBase", .caption = "最多次数:",
      .hint = "最大炼制次数，具体每把武器次数Equip表UpgradeLv字段控制",
      .field = SettingField<&G::nUpgradeWeaponMaxCount>("nUpgradeWeaponMaxCount"), .min = 1, .max = 100},
-    {.name = "seWeaponExpRate", .kind = K::Spin, .parent = "gbUpgradeBase", .caption = "武器获得打怪经验: (%)",
-     .field = SettingField<&G::nWeaponExpRate>("nWeaponExpRate"), .min = 1, .max = 100},
+    {.name = "seWeaponExpRate", .kind = K::Spin, .parent = "gbUpgradeBase", .caption = "武器获得打怪经验:",
+     .field = SettingField<&G::nWeaponExpRate>("nWeaponExpRate"), .min = 1, .max = 100, .unit = "%"},
     // Stored cut to its legacy byte limit by its own handler.
     {.name = "edtBlackStone", .kind = K::Edit, .parent = "gbUpgradeBase", .caption = "炼制矿石:",
      .field = SettingField<&G::sBlackStone>("sBlackStone")},
@@ -120,14 +122,10 @@ void TFunctionConfigForm::BuildWeaponPage() {
   AddControls(kWeapon);
   for (const TParamControl& d : kWeapon)
     if (d.kind == K::ScrollBar) PositionBox(d.name, (&d + 1)->name);
-  // The days and the count share one handler that also takes the no-break box.
-  for (const char* c : {kWeaponDaysCount[0], kWeaponDaysCount[1]})
-    SetHandler(c, [this, c] {
-      TParamFieldValue values[std::size(kWeaponDaysCount)];
-      for (std::size_t i = 0; i < std::size(kWeaponDaysCount); ++i)
-        values[i] = {&Bound(kWeaponDaysCount[i])->field, Form().At(kWeaponDaysCount[i]).value};
-      if (StoreFields(c, values)) ModValue(c);
-    });
+  // The days and the count share one handler that also takes the no-break
+  // box (whose own click stores only itself).
+  StoreTogether({std::begin(kWeaponDaysCount), std::end(kWeaponDaysCount)},
+                {kWeaponDaysCount[0], kWeaponDaysCount[1]});
   SetHandler("edtBlackStone", [this] {
     if (!AcceptName("edtBlackStone")) return;
     const std::string name(CutGbk(Form().At("edtBlackStone").text, kBlackStoneBytes));

@@ -29,6 +29,10 @@ constexpr std::int64_t kAntiRobotTimeOutFallback = 300;
 #define QUARN_CHAT_SPIN(ctl, parentBox, cap, member, lo, hi, empt)                                            \
   {.name = ctl, .kind = K::Spin, .parent = parentBox, .caption = cap, .field = SettingField<&G::member>(#member), \
    .min = lo, .max = hi, .emptied = empt}
+// An interval in seconds, its unit shown after the box.
+#define QUARN_CHAT_SECONDS(ctl, parentBox, cap, member)                                                           \
+  {.name = ctl, .kind = K::Spin, .parent = parentBox, .caption = cap, .field = SettingField<&G::member>(#member), \
+   .min = 0, .max = 65535, .unit = "秒"}
 
 constexpr std::int32_t kNoRule = kParamNoEmptiedRule;
 
@@ -38,7 +42,7 @@ constexpr TParamControl kChat[] = {
     QUARN_CHAT_SPIN("EditSayRedMsgMaxLen", "grpMsgLen", "广播信息:", nSayRedMsgMaxLen, 1, 255, 0),
     {.name = "grpShout", .kind = K::Group, .parent = "TabSheet5", .caption = "允许喊话"},
     QUARN_CHAT_SPIN("EditCanShoutMsgLevel", "grpShout", "人物等级:", nCanShoutMsgLevel, 1, 65535, 0),
-    QUARN_CHAT_SPIN("EditCanShoutMsgTime", "grpShout", "时间间隔:", nCanShoutMsgTime, 0, 65535, kNoRule),
+    QUARN_CHAT_SECONDS("EditCanShoutMsgTime", "grpShout", "时间间隔:", nCanShoutMsgTime),
     {.name = "grpGMRedMsg", .kind = K::Group, .parent = "TabSheet5", .caption = "GM 发送广播信息"},
     {.name = "CheckBoxShutRedMsgShowGMName", .kind = K::Check, .parent = "grpGMRedMsg", .caption = "显示人物名称",
      .field = SettingField<&G::boShutRedMsgShowGMName>("boShutRedMsgShowGMName")},
@@ -47,18 +51,19 @@ constexpr TParamControl kChat[] = {
      .maxChars = 20},
     {.name = "grpSayRate", .kind = K::Group, .parent = "TabSheet5", .caption = "发送信息速度控制"},
     {.name = "EditSayMsgTime", .kind = K::Spin, .parent = "grpSayRate", .caption = "发送间隔",
-     .field = SettingField<&G::dwSayMsgTime>("dwSayMsgTime"), .min = 1, .max = 1000000, .scale = kMsPerSecond},
+     .field = SettingField<&G::dwSayMsgTime>("dwSayMsgTime"), .min = 1, .max = 1000000, .scale = kMsPerSecond,
+     .unit = "秒"},
     QUARN_CHAT_SPIN("EditSayMsgCount", "grpSayRate", "发送数量:", nSayMsgCount, 1, 255, kNoRule),
     {.name = "EditDisableSayMsgTime", .kind = K::Spin, .parent = "grpSayRate", .caption = "禁言时间:",
      .field = SettingField<&G::dwDisableSayMsgTime>("dwDisableSayMsgTime"), .min = 1, .max = 100000,
-     .scale = kMsPerSecond},
+     .scale = kMsPerSecond, .unit = "秒"},
     {.name = "grpPreFix", .kind = K::Group, .parent = "TabSheet5", .caption = "显示前缀信息"},
     {.name = "CheckBoxShowPreFixMsg", .kind = K::Check, .parent = "grpPreFix", .caption = "显示信息的前缀",
      .field = SettingField<&G::boShowPreFixMsg>("boShowPreFixMsg")},
     {.name = "grpSayWorldMsg", .kind = K::Group, .parent = "TabSheet5", .caption = "传音筒，千里传音"},
     {.name = "seSayWorldMsgTime", .kind = K::Spin, .parent = "grpSayWorldMsg", .caption = "发送间隔",
      .field = SettingField<&G::dwSayWorldMsgTime>("dwSayWorldMsgTime"), .min = 1, .max = 1000000, .visible = false,
-     .scale = kMsPerSecond},
+     .scale = kMsPerSecond, .unit = "秒"},
     {.name = "chkNeedCYT", .kind = K::Check, .parent = "grpSayWorldMsg", .caption = "必须使用道具 ",
      .hint = "非勾选不装备道具也能发言，装备道具优先使用道具", .field = SettingField<&G::boNeedCYT>("boNeedCYT")},
     {.name = "grpPrivateLevel", .kind = K::Group, .parent = "TabSheet5", .caption = "私聊等级显示"},
@@ -69,22 +74,23 @@ constexpr TParamControl kChat[] = {
     QUARN_CHAT_SPIN("EditCanPrivateMsgLevel", "grpPrivateLevel", "人物等级:", nCanPrivateMsgLevel, 1, 65535, 0),
     {.name = "grpNearby", .kind = K::Group, .parent = "TabSheet5", .caption = "允许附近"},
     QUARN_CHAT_SPIN("EditCanFJShoutMsg", "grpNearby", "人物等级:", nCanFJShoutMsg, 1, 65535, kNoRule),
-    QUARN_CHAT_SPIN("EditCanFJShoutMsgTime", "grpNearby", "时间间隔:", nCanFJShoutMsgTime, 0, 65535, kNoRule),
+    QUARN_CHAT_SECONDS("EditCanFJShoutMsgTime", "grpNearby", "时间间隔:", nCanFJShoutMsgTime),
     {.name = "grpWorld", .kind = K::Group, .parent = "TabSheet5", .caption = "允许世界"},
     QUARN_CHAT_SPIN("EditCanSJShoutMsg", "grpWorld", "人物等级:", nCanSJShoutMsg, 1, 65535, kNoRule),
-    QUARN_CHAT_SPIN("EditCanSJShoutMsgTime", "grpWorld", "时间间隔:", nCanSJShoutMsgTime, 0, 65535, kNoRule),
+    QUARN_CHAT_SECONDS("EditCanSJShoutMsgTime", "grpWorld", "时间间隔:", nCanSJShoutMsgTime),
     {.name = "grpAntiRobot", .kind = K::Group, .parent = "TabSheet5", .caption = "答题控制"},
     {.name = "edtAntiRobot", .kind = K::Edit, .parent = "grpAntiRobot", .caption = "超时间隔:",
-     .field = SettingField<&G::nAntiRobotTimeOut>("nAntiRobotTimeOut"), .maxChars = 20},
+     .field = SettingField<&G::nAntiRobotTimeOut>("nAntiRobotTimeOut"), .maxChars = 20, .unit = "秒"},
     {.name = "grpGuildChat", .kind = K::Group, .parent = "TabSheet5", .caption = "允许行会聊天"},
     QUARN_CHAT_SPIN("seGuildChatLevel", "grpGuildChat", "人物等级:", nGuildChatLevel, 1, 65535, kNoRule),
-    QUARN_CHAT_SPIN("seGuildChatTime", "grpGuildChat", "时间间隔:", nGuildChatTime, 0, 65535, kNoRule),
+    QUARN_CHAT_SECONDS("seGuildChatTime", "grpGuildChat", "时间间隔:", nGuildChatTime),
     {.name = "grpTeamChat", .kind = K::Group, .parent = "TabSheet5", .caption = "允许组队聊天"},
     QUARN_CHAT_SPIN("seTeamChatLevel", "grpTeamChat", "人物等级:", nTeamChatLevel, 1, 65535, kNoRule),
-    QUARN_CHAT_SPIN("seTeamChatTime", "grpTeamChat", "时间间隔:", nTeamChatTime, 0, 65535, kNoRule),
+    QUARN_CHAT_SECONDS("seTeamChatTime", "grpTeamChat", "时间间隔:", nTeamChatTime),
 };
 
 #undef QUARN_CHAT_SPIN
+#undef QUARN_CHAT_SECONDS
 
 constexpr TSettingAccess kAntiRobot = SettingField<&G::nAntiRobotTimeOut>("nAntiRobotTimeOut");
 
@@ -168,10 +174,10 @@ const std::vector<TParamControl>& ColourControls() {
       t.push_back({.name = r.bLabel, .kind = K::Label, .parent = r.group});
     }
     t.push_back({.name = "seCYTTime", .kind = K::Spin, .parent = "grpCYT", .caption = "时间:",
-                 .field = SettingField<&G::btCYTMsgTime>("btCYTMsgTime"), .min = 1, .max = 255});
+                 .field = SettingField<&G::btCYTMsgTime>("btCYTMsgTime"), .min = 1, .max = 255, .unit = "秒"});
     t.push_back({.name = "seWorldSayTime", .kind = K::Spin, .parent = "grpWorldSay", .caption = "时间:",
                  .field = SettingField<&G::btWorldSayMsgTime>("btWorldSayMsgTime"), .min = 1, .max = 255,
-                 .visible = false, .fill = false});
+                 .visible = false, .fill = false, .unit = "秒"});
     return t;
   }();
   return table;
@@ -202,15 +208,18 @@ void BuildTextColourPage(TGameConfigForm& form) {
   using namespace colour_page;
   const std::vector<TParamControl>& table = ColourControls();
   form.AddControls(table);
-  // Each colour box shows its swatch, also while the form fills.
+  // Each colour box paints its swatch in the palette colour of its low
+  // byte and names it, also while the form fills.
   for (const TColourRow& r : kColours) {
     for (const auto& pair : {std::pair{r.fSpin, r.fLabel}, std::pair{r.bSpin, r.bLabel}}) {
       const char* spin = pair.first;
       const char* label = pair.second;
       form.SetEnabler(spin, [&form, spin, label] {
         TForm& f = form.Form();
+        const std::int64_t value = f.At(spin).value;
+        f.SetColor(label, GetRGB(static_cast<std::uint8_t>(value & 0xFF)));
         TControl& swatch = f.At(label);
-        const std::string shown = PaletteSwatch(f.At(spin).value);
+        const std::string shown = PaletteSwatch(value);
         if (swatch.caption == shown) return;
         swatch.caption = shown;
         f.MarkChanged(label);

@@ -1,7 +1,7 @@
 // The pages "爆率设置" (how monsters drop gold and items; group nMonSet,
 // which the monster form saves too) and "人物升级属性参数" (what a player
 // gains per level by job above a threshold level; group nHumLevelUpAbil).
-#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -30,10 +30,10 @@ constexpr TParamControl kDrop[] = {
      .field = SettingField<&G::nMonOneDropGoldRange>("nMonOneDropGoldRange"), .min = 1, .max = 100, .emptied = 0},
     // Stored at each edit only: the opening shows it and writes nothing.
     {.name = "seEditMonDropRate", .kind = K::Spin, .parent = "grpMonItem", .caption = "物品爆率:",
-     .field = SettingField<&G::nGlobalMonDropRate>("nGlobalMonDropRate"), .min = 1, .max = 1440},
+     .field = SettingField<&G::nGlobalMonDropRate>("nGlobalMonDropRate"), .min = 1, .max = 1440, .unit = "倍"},
     {.name = "seEditGoldDropRate", .kind = K::Spin, .parent = "grpMonItem", .caption = "金币爆率:",
      .field = SettingField<&G::nGlobalGoldDropRate>("nGlobalGoldDropRate"), .min = 1, .max = 1440, .visible = false,
-     .enabled = false, .fill = false},
+     .enabled = false, .fill = false, .unit = "倍"},
     {.name = "grpMonItemMode", .kind = K::Group, .parent = "TabSheet14", .caption = "爆率模式"},
     {.name = "cbbMIMode", .kind = K::Combo, .parent = "grpMonItemMode",
      .field = SettingField<&G::nMonItemMode>("nMonItemMode"), .items = kMonItemModes},
@@ -54,45 +54,44 @@ constexpr std::int32_t kBig = 100000000;
 #define QUARN_LV_SPIN(ctl, parentBox, cap, member, lo) \
   {.name = ctl, .kind = K::Spin, .parent = parentBox, .caption = cap, .field = SettingField<&G::member>(#member), \
    .min = lo, .max = kBig}
+// A row "每" [step] "级增加 n -  " [value] <stat>: the step and the value.
+#define QUARN_LV_ROW(stepCtl, stepMember, valueCtl, valueMember, parentBox, lowText, stat)                      \
+  {.name = stepCtl, .kind = K::Spin, .parent = parentBox, .caption = "每",                                    \
+   .field = SettingField<&G::stepMember>(#stepMember), .min = 1, .max = kBig, .unit = "级增加 " lowText " -  "}, \
+  {                                                                                                           \
+    .name = valueCtl, .kind = K::Spin, .parent = parentBox, .field = SettingField<&G::valueMember>(#valueMember), \
+    .min = 1, .max = kBig, .unit = stat                                                                       \
+  }
 
 constexpr TParamControl kLevel[] = {
     {.name = "chkHumLevelAbil", .kind = K::Check, .parent = "ts2", .caption = "开启以下升级属性配置",
      .field = SettingField<&G::boHumLevelAbil>("boHumLevelAbil")},
-    {.name = "EditHumLevelAbil", .kind = K::Spin, .parent = "ts2", .caption = "级后生效",
-     .field = SettingField<&G::nHumLevelAbil>("nHumLevelAbil"), .min = 0, .max = 1000},
+    {.name = "EditHumLevelAbil", .kind = K::Spin, .parent = "ts2",
+     .field = SettingField<&G::nHumLevelAbil>("nHumLevelAbil"), .min = 0, .max = 1000, .unit = "级后生效"},
     {.name = "grpWarLvUp", .kind = K::Group, .parent = "ts2", .caption = "战士升级"},
     QUARN_LV_SPIN("seWarLvAddHp", "grpWarLvUp", "每级加血：", nWarLvAddHp, 0),
     QUARN_LV_SPIN("seWarLvAddMp", "grpWarLvUp", "每级加蓝：", nWarLvAddMp, 0),
-    QUARN_LV_SPIN("seWarLevel_Dc", "grpWarLvUp", "每 级增加 1 - 破坏", nWarLevel_Dc, 1),
-    QUARN_LV_SPIN("seWar_Dc", "grpWarLvUp", "", nWar_Dc, 1),
-    QUARN_LV_SPIN("seWarLevel_Mac", "grpWarLvUp", "每 级增加 0 - 魔防", nWarLevel_Mac, 1),
-    QUARN_LV_SPIN("seWar_Mac", "grpWarLvUp", "", nWar_Mac, 1),
-    QUARN_LV_SPIN("seWarLevel_Ac", "grpWarLvUp", "每 级增加 0 - 防御", nWarLevel_Ac, 1),
-    QUARN_LV_SPIN("seWar_Ac", "grpWarLvUp", "", nWar_Ac, 1),
+    QUARN_LV_ROW("seWarLevel_Dc", nWarLevel_Dc, "seWar_Dc", nWar_Dc, "grpWarLvUp", "1", "破坏"),
+    QUARN_LV_ROW("seWarLevel_Mac", nWarLevel_Mac, "seWar_Mac", nWar_Mac, "grpWarLvUp", "0", "魔防"),
+    QUARN_LV_ROW("seWarLevel_Ac", nWarLevel_Ac, "seWar_Ac", nWar_Ac, "grpWarLvUp", "0", "防御"),
     {.name = "grpWizLvUp", .kind = K::Group, .parent = "ts2", .caption = "法师升级"},
     QUARN_LV_SPIN("seWizLvAddHp", "grpWizLvUp", "每级加血：", nWizLvAddHp, 0),
     QUARN_LV_SPIN("seWizLvAddMp", "grpWizLvUp", "每级加蓝：", nWizLvAddMp, 0),
-    QUARN_LV_SPIN("seWizLevel_Mc", "grpWizLvUp", "每 级增加 1 - 自然", nWizLevel_Mc, 1),
-    QUARN_LV_SPIN("seWiz_Mc", "grpWizLvUp", "", nWiz_Mc, 1),
-    QUARN_LV_SPIN("seWizLevel_Mac", "grpWizLvUp", "每 级增加 0 - 魔防", nWizLevel_Mac, 1),
-    QUARN_LV_SPIN("seWiz_Mac", "grpWizLvUp", "", nWiz_Mac, 1),
-    QUARN_LV_SPIN("seWizLevel_Ac", "grpWizLvUp", "每 级增加 0 - 防御", nWizLevel_Ac, 1),
-    QUARN_LV_SPIN("seWiz_Ac", "grpWizLvUp", "", nWiz_Ac, 1),
+    QUARN_LV_ROW("seWizLevel_Mc", nWizLevel_Mc, "seWiz_Mc", nWiz_Mc, "grpWizLvUp", "1", "自然"),
+    QUARN_LV_ROW("seWizLevel_Mac", nWizLevel_Mac, "seWiz_Mac", nWiz_Mac, "grpWizLvUp", "0", "魔防"),
+    QUARN_LV_ROW("seWizLevel_Ac", nWizLevel_Ac, "seWiz_Ac", nWiz_Ac, "grpWizLvUp", "0", "防御"),
     {.name = "grpTaoLvUp", .kind = K::Group, .parent = "ts2", .caption = "道士升级"},
     QUARN_LV_SPIN("seTaoLvAddHp", "grpTaoLvUp", "每级加血：", nTaoLvAddHp, 0),
     QUARN_LV_SPIN("seTaoLvAddMp", "grpTaoLvUp", "每级加蓝：", nTaoLvAddMp, 0),
-    QUARN_LV_SPIN("seTaoLevel_Dc", "grpTaoLvUp", "每 级增加 1 - 破坏", nTaoLevel_Dc, 1),
-    QUARN_LV_SPIN("seTao_Dc", "grpTaoLvUp", "", nTao_Dc, 1),
-    QUARN_LV_SPIN("seTaoLevel_Sc", "grpTaoLvUp", "每 级增加 1 - 灵魂", nTaoLevel_Sc, 1),
-    QUARN_LV_SPIN("seTao_Sc", "grpTaoLvUp", "", nTao_Sc, 1),
-    QUARN_LV_SPIN("seTaoLevel_Mac", "grpTaoLvUp", "每 级增加 0 - 魔防", nTaoLevel_Mac, 1),
-    QUARN_LV_SPIN("seTao_Mac", "grpTaoLvUp", "", nTao_Mac, 1),
-    QUARN_LV_SPIN("seTaoLevel_Ac", "grpTaoLvUp", "每 级增加 0 - 防御", nTaoLevel_Ac, 1),
-    QUARN_LV_SPIN("seTao_Ac", "grpTaoLvUp", "", nTao_Ac, 1),
+    QUARN_LV_ROW("seTaoLevel_Dc", nTaoLevel_Dc, "seTao_Dc", nTao_Dc, "grpTaoLvUp", "1", "破坏"),
+    QUARN_LV_ROW("seTaoLevel_Sc", nTaoLevel_Sc, "seTao_Sc", nTao_Sc, "grpTaoLvUp", "1", "灵魂"),
+    QUARN_LV_ROW("seTaoLevel_Mac", nTaoLevel_Mac, "seTao_Mac", nTao_Mac, "grpTaoLvUp", "0", "魔防"),
+    QUARN_LV_ROW("seTaoLevel_Ac", nTaoLevel_Ac, "seTao_Ac", nTao_Ac, "grpTaoLvUp", "0", "防御"),
     {.name = "LabelLevelAbilNote", .kind = K::Label, .parent = "ts2", .caption = "注：此页配置与cfg_level表attribute字段属性相叠加"},
 };
 
 #undef QUARN_LV_SPIN
+#undef QUARN_LV_ROW
 
 // The groups of the jobs' spins; each job's spins are stored together.
 constexpr const char* kJobGroups[] = {"grpWarLvUp", "grpWizLvUp", "grpTaoLvUp"};
@@ -132,15 +131,10 @@ void BuildLevelAbilityPage(TGameConfigForm& form) {
   });
   // A job's handler stores every spin of the job, whichever changed.
   for (const char* g : kJobGroups) {
-    std::vector<const TParamControl*> spins;
+    std::vector<std::string> spins;
     for (const TParamControl& c : kLevel)
-      if (std::string_view(c.parent) == g) spins.push_back(&c);
-    for (const TParamControl* c : spins)
-      form.SetHandler(c->name, [&form, spins, name = c->name] {
-        std::vector<TParamFieldValue> values;
-        for (const TParamControl* s : spins) values.push_back({&s->field, form.Form().At(s->name).value});
-        if (form.StoreFields(name, values)) form.ModValue(name);
-      });
+      if (std::string_view(c.parent) == g) spins.push_back(c.name);
+    form.StoreTogether(std::move(spins));
   }
   // Below the threshold level 0 nothing is added per level: the Save first
   // zeroes the six HP and MP increments.

@@ -72,9 +72,8 @@ constexpr TParamControl kOption1[] = {
      .store = S::None, .fill = false},
     {.name = "GroupBoxBindPlayHum", .kind = K::Group, .parent = "TabSheet4", .caption = "实名认证"},
     QUARN_OPT1_CHECK("CheckBoxbindPlayHum", "GroupBoxBindPlayHum", "开启实名认证", boBindPlayHum),
-    // Minutes.
-    QUARN_OPT1_SPIN("SpinEditBindTime", "GroupBoxBindPlayHum", "未成年踢出时间：         分", nBindPlayHumTime, 1,
-                    60000, true),
+    {.name = "SpinEditBindTime", .kind = K::Spin, .parent = "GroupBoxBindPlayHum", .caption = "未成年踢出时间：",
+     .field = SettingField<&G::nBindPlayHumTime>("nBindPlayHumTime"), .min = 1, .max = 60000, .unit = "分"},
     {.name = "GroupBoxUpgradePoint", .kind = K::Group, .parent = "TabSheet4", .caption = "加点最高等级"},
     QUARN_OPT1_SPIN("seUpgradePointMaxLv", "GroupBoxUpgradePoint", "", nUpgradePointMaxLv, 1, 65535, true),
     {.name = "GroupBoxLeaveGroup", .kind = K::Group, .parent = "TabSheet4", .caption = "组队成员下线x分钟退队"},

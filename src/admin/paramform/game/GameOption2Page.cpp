@@ -3,6 +3,8 @@
 // trade limits, item dropping, HP and MP recovery, medicine timing and the
 // page's hidden settings (shown, saved with the page, never edited).
 #include <cstdint>
+#include <iterator>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -51,8 +53,9 @@ constexpr TParamControl kOption2[] = {
     QUARN_OPT2_CHECK("chkDisRunSafeZoneOffline", "GroupBoxRunControl", "安全区禁止穿过离线人物",
                      boDisRunSafeZoneOffline),
     // Milliseconds; shown as stored.
-    QUARN_OPT2_SPIN("seMonCrashTick", "GroupBoxRunControl", "防撞怪间隔:", "数字越大，越不容易卡顿，默认500",
-                    nMonCrashTick, 0, 3000),
+    {.name = "seMonCrashTick", .kind = K::Spin, .parent = "GroupBoxRunControl", .caption = "防撞怪间隔:",
+     .hint = "数字越大，越不容易卡顿，默认500", .field = SettingField<&G::nMonCrashTick>("nMonCrashTick"), .min = 0,
+     .max = 3000, .unit = "毫秒"},
     {.name = "LabelRunRestart", .kind = K::Label, .parent = "GroupBoxRunControl",
      .caption = "注：以上设置必须重启Quarn生效"},
 
@@ -60,16 +63,16 @@ constexpr TParamControl kOption2[] = {
     {.name = "GroupBoxDeal", .kind = K::Group, .parent = "TabSheet2", .caption = "交易控制"},
     {.name = "EditTryDealTime", .kind = K::Spin, .parent = "GroupBoxDeal", .caption = "交易间隔:",
      .field = SettingField<&G::dwTryDealTime>("dwTryDealTime"), .min = 1, .max = 10, .typable = false,
-     .scale = kOpt2MsPerSecond},
+     .scale = kOpt2MsPerSecond, .unit = "秒"},
     {.name = "EditDealOKTime", .kind = K::Spin, .parent = "GroupBoxDeal", .caption = "确认交易:",
      .field = SettingField<&G::dwDealOKTime>("dwDealOKTime"), .min = 1, .max = 10, .typable = false,
-     .scale = kOpt2MsPerSecond},
+     .scale = kOpt2MsPerSecond, .unit = "秒"},
     {.name = "seDealGoldTypeId", .kind = K::Spin, .parent = "GroupBoxDeal", .caption = "货币类型:",
      .hint = "可放入交易框的货币类型", .field = SettingField<&G::nDealGoldTypeId>("nDealGoldTypeId"), .min = 1,
      .max = 99, .typable = false},
     QUARN_OPT2_CHECK("CheckBoxDisableDeal", "GroupBoxDeal", "禁止交易", boDisableDeal),
     {.name = "seDealLv", .kind = K::Spin, .parent = "GroupBoxDeal", .caption = "交易等级：",
-     .field = SettingField<&G::nDealLv>("nDealLv"), .min = 1, .max = 10000000, .typable = false},
+     .field = SettingField<&G::nDealLv>("nDealLv"), .min = 1, .max = 10000000, .typable = false, .unit = "级"},
 
     {.name = "GroupBoxDropItem", .kind = K::Group, .parent = "TabSheet2", .caption = "扔物品控制"},
     QUARN_OPT2_CHECK("CheckBoxControlDropItem", "GroupBoxDropItem", "启用扔物品控制", boControlDropItem),
@@ -106,9 +109,9 @@ constexpr TParamControl kOption2[] = {
      .field = SettingField<&G::nMpMonRate>("nMpMonRate"), .visible = false},
 
     {.name = "GroupBoxMedicine", .kind = K::Group, .parent = "TabSheet2", .caption = "药品控制"},
-    QUARN_OPT2_SPIN("seHealthTick", "GroupBoxMedicine", "恢复间隔:",
-                    "数字越大恢复间隔越慢，默认600\r\n 间隔=基数-人物等级*10，人物40级后固定为该值\r\n该值不能小于400",
-                    nHealthTick, 400, 999999),
+    {.name = "seHealthTick", .kind = K::Spin, .parent = "GroupBoxMedicine", .caption = "恢复间隔:",
+     .hint = "数字越大恢复间隔越慢，默认600\r\n 间隔=基数-人物等级*10，人物40级后固定为该值\r\n该值不能小于400",
+     .field = SettingField<&G::nHealthTick>("nHealthTick"), .min = 400, .max = 999999, .unit = "毫秒"},
     QUARN_OPT2_SPIN("seHpBase", "GroupBoxMedicine", "金疮药恢复基数：",
                     "数字越小恢复越快，默认10\r\n恢复HP=人物等级/基数 + 5", nHpBase, 0, 0),
     QUARN_OPT2_SPIN("seMpBase", "GroupBoxMedicine", "魔法药恢复基数：",
@@ -124,9 +127,11 @@ constexpr TParamControl kOption2[] = {
     {.name = "GroupBoxBjPower", .kind = K::Group, .parent = "TabSheet2", .caption = "暴击伤害：", .visible = false,
      .enabled = false},
     {.name = "sePhyBjPower", .kind = K::Spin, .parent = "GroupBoxBjPower", .caption = "物理伤害:",
-     .field = SettingField<&G::nPhyBjPower>("nPhyBjPower"), .min = 1, .max = 1000000, .typable = false},
+     .field = SettingField<&G::nPhyBjPower>("nPhyBjPower"), .min = 1, .max = 1000000, .typable = false,
+     .unit = "/100"},
     {.name = "seMagBjPower", .kind = K::Spin, .parent = "GroupBoxBjPower", .caption = "魔法伤害:",
-     .field = SettingField<&G::nMagBjPower>("nMagBjPower"), .min = 1, .max = 1000000, .typable = false},
+     .field = SettingField<&G::nMagBjPower>("nMagBjPower"), .min = 1, .max = 1000000, .typable = false,
+     .unit = "/100"},
     // Keeps no setting: not filled, its change does nothing.
     {.name = "seReboundHurtRate", .kind = K::Spin, .parent = "TabSheet2", .caption = "伤害反弹\r\n几率:", .min = 1,
      .max = 20000000, .step = 100, .visible = false, .enabled = false, .store = S::None, .fill = false},
@@ -159,12 +164,6 @@ constexpr TThroughBox kThroughBoxes[] = {
 constexpr const char* kDealControls[] = {"EditTryDealTime", "EditDealOKTime", "seDealGoldTypeId",
                                          "CheckBoxDisableDeal", "seDealLv"};
 
-const TParamControl* Option2Row(std::string_view name) {
-  for (const TParamControl& c : kOption2)
-    if (name == c.name) return &c;
-  return nullptr;
-}
-
 // The mask of the ticked walk-through boxes, as the page shows them.
 std::int32_t CalcThroughValue(const TForm& f) {
   std::int32_t sum = 0;
@@ -181,17 +180,7 @@ void BuildGameOption2Page(TGameConfigForm& form) {
   form.Form().At("seReboundHurtRate").value = kReboundHurtRateShown;
 
   // Any trade box stores all five trade settings.
-  for (const char* deal : kDealControls)
-    form.SetHandler(deal, [&form, deal] {
-      const TForm& f = form.Form();
-      std::vector<TParamFieldValue> values;
-      for (const char* name : kDealControls) {
-        const TParamControl* row = Option2Row(name);
-        const std::int64_t shown = f.Find(name)->value;
-        values.push_back({&row->field, row->kind == TCtlKind::Check ? (shown != 0 ? 1 : 0) : shown * row->scale});
-      }
-      if (form.StoreFields(deal, values)) form.ModValue(deal);
-    });
+  form.StoreTogether({std::begin(kDealControls), std::end(kDealControls)});
 
   // The mask is packed from the boxes only when the page is saved.
   form.SetSaveStep("ButtonOptionSave3", [&form](TGameConfigForm::TSaveCopies& copies) {

@@ -25,16 +25,25 @@ using S = TParamStore;
 constexpr const char* kDieSave = "ButtonHumanDieSave";
 constexpr TParamPage kDiePages[] = {{"TabSheet11", "普通设置"}, {"TabSheet12", "爆率设置"}, {"TabSheet13", "首饰盒"}};
 
-#define QUARN_GRADE(kd, member, n, lo, hi, parentBox)                                                     \
+#define QUARN_GRADE(kd, member, n, lo, hi, parentBox, cap, unitText)                                        \
   TParamControl {                                                                                          \
-    .name = "se" #kd #n, .kind = K::Spin, .parent = parentBox,                                            \
+    .name = "se" #kd #n, .kind = K::Spin, .parent = parentBox, .caption = cap,                            \
     .field = ElementMemberSetting<&G::arrHumDrop, n - 1, &H::member>("arrHumDrop[" #n "]." #member), .min = lo, \
-    .max = hi                                                                                               \
+    .max = hi, .unit = unitText                                                                             \
   }
-#define QUARN_GRADES(kd, member, lo, hi, parentBox)                                                          \
-  QUARN_GRADE(kd, member, 1, lo, hi, parentBox), QUARN_GRADE(kd, member, 2, lo, hi, parentBox),            \
-      QUARN_GRADE(kd, member, 3, lo, hi, parentBox), QUARN_GRADE(kd, member, 4, lo, hi, parentBox),        \
-      QUARN_GRADE(kd, member, 5, lo, hi, parentBox), QUARN_GRADE(kd, member, 6, lo, hi, parentBox)
+#define QUARN_GRADES(kd, member, lo, hi, parentBox, cap, unitText)                                            \
+  QUARN_GRADE(kd, member, 1, lo, hi, parentBox, cap, unitText),                                               \
+      QUARN_GRADE(kd, member, 2, lo, hi, parentBox, cap, unitText),                                           \
+      QUARN_GRADE(kd, member, 3, lo, hi, parentBox, cap, unitText),                                           \
+      QUARN_GRADE(kd, member, 4, lo, hi, parentBox, cap, unitText),                                           \
+      QUARN_GRADE(kd, member, 5, lo, hi, parentBox, cap, unitText),                                           \
+      QUARN_GRADE(kd, member, 6, lo, hi, parentBox, cap, unitText)
+
+constexpr const char* kPerTenThousand = "‱";
+
+#define QUARN_QUALITY(n)                                                                \
+  QUARN_GRADE(EquipQualityLow, nEquipQualityLow, n, 0, 100, "grpQualityDrop", "品质：", ""), \
+      QUARN_GRADE(EquipQualityHigh, nEquipQualityHigh, n, 0, 100, "grpQualityDrop", " - ", "")
 
 constexpr TParamControl kDieRules[] = {
     {.name = "grpDieDrop", .kind = K::Group, .parent = "TabSheet11", .caption = "死亡掉物品规则"},
@@ -48,42 +57,45 @@ constexpr TParamControl kDieRules[] = {
      .field = SettingField<&G::boDieDropGold>("boDieDropGold")},
     {.name = "CheckBoxDieRedScatterBagAll", .kind = K::Check, .parent = "grpDieDrop", .caption = "红名掉全部背包物品",
      .field = SettingField<&G::boDieRedScatterBagAll>("boDieRedScatterBagAll")},
-    {.name = "seDropPlayLevel", .kind = K::Spin, .parent = "grpDieDrop", .caption = "级以下玩家死亡不掉落物品",
-     .field = SettingField<&G::nDropPlayLevel>("nDropPlayLevel"), .min = 1, .max = 2000, .typable = false},
+    // The texts around a box: its caption before it, its unit after it.
+    {.name = "seDropPlayLevel", .kind = K::Spin, .parent = "grpDieDrop",
+     .field = SettingField<&G::nDropPlayLevel>("nDropPlayLevel"), .min = 1, .max = 2000, .typable = false,
+     .unit = "级以下玩家死亡不掉落物品"},
     {.name = "seHumMaxDropCount", .kind = K::Spin, .parent = "grpDieDrop", .caption = "人物死亡最多身上掉落",
      .hint = "控制非红名人物死亡时最多掉落几件身上物品",
-     .field = SettingField<&G::nHumMaxDropCount>("nHumMaxDropCount"), .min = 1, .max = 2000},
+     .field = SettingField<&G::nHumMaxDropCount>("nHumMaxDropCount"), .min = 1, .max = 2000, .unit = "物品"},
     {.name = "seHumBagMaxDropCount", .kind = K::Spin, .parent = "grpDieDrop", .caption = "人物死亡最多背包掉落",
      .hint = "控制非红名人物死亡时最多掉落几件背包物品",
-     .field = SettingField<&G::nHumBagMaxDropCount>("nHumBagMaxDropCount"), .min = 0, .max = 2000},
+     .field = SettingField<&G::nHumBagMaxDropCount>("nHumBagMaxDropCount"), .min = 0, .max = 2000, .unit = "物品"},
     {.name = "chkUnDropByMonKill", .kind = K::Check, .parent = "grpDieDrop", .caption = "怪物免掉",
      .field = SettingField<&G::boUnDropByMonKill>("boUnDropByMonKill")},
     {.name = "chkInsurance", .kind = K::Check, .parent = "grpDieDrop", .caption = "装备保价",
      .field = SettingField<&G::boInsurance>("boInsurance")},
     {.name = "grpQualityDrop", .kind = K::Group, .parent = "TabSheet11", .caption = "玩家装备掉落控制"},
-    QUARN_GRADES(EquipQualityLow, nEquipQualityLow, 0, 100, "grpQualityDrop"),
-    QUARN_GRADES(EquipQualityHigh, nEquipQualityHigh, 0, 100, "grpQualityDrop"),
+    // One row per grade: "品质：" low " - " high.
+    QUARN_QUALITY(1), QUARN_QUALITY(2), QUARN_QUALITY(3), QUARN_QUALITY(4), QUARN_QUALITY(5), QUARN_QUALITY(6),
     {.name = "grpEquipDropRate", .kind = K::Group, .parent = "grpQualityDrop", .caption = "白名身上爆率"},
-    QUARN_GRADES(EquipQualityDropRate, nEquipQualityDropRate, 0, 10000, "grpEquipDropRate"),
+    QUARN_GRADES(EquipQualityDropRate, nEquipQualityDropRate, 0, 10000, "grpEquipDropRate", "", kPerTenThousand),
     {.name = "grpBagDropRate", .kind = K::Group, .parent = "grpQualityDrop", .caption = "白名背包爆率"},
-    QUARN_GRADES(BagQualityDropRate, nBagQualityDropRate, 0, 10000, "grpBagDropRate"),
+    QUARN_GRADES(BagQualityDropRate, nBagQualityDropRate, 0, 10000, "grpBagDropRate", "", kPerTenThousand),
     {.name = "grpEquipDropRedRate", .kind = K::Group, .parent = "grpQualityDrop", .caption = "红名身上爆率"},
-    QUARN_GRADES(EquipQualityDropRedRate, nEquipQualityDropRedRate, 0, 10000, "grpEquipDropRedRate"),
+    QUARN_GRADES(EquipQualityDropRedRate, nEquipQualityDropRedRate, 0, 10000, "grpEquipDropRedRate", "", kPerTenThousand),
     {.name = "grpBagDropRedRate", .kind = K::Group, .parent = "grpQualityDrop", .caption = "红名背包爆率"},
-    QUARN_GRADES(BagQualityDropRedRate, nBagQualityDropRedRate, 0, 10000, "grpBagDropRedRate"),
+    QUARN_GRADES(BagQualityDropRedRate, nBagQualityDropRedRate, 0, 10000, "grpBagDropRedRate", "", kPerTenThousand),
     {.name = "grpGuildWarHome", .kind = K::Group, .parent = "TabSheet11", .caption = "行会战死亡回城"},
     {.name = "chkDieToHome", .kind = K::Check, .parent = "grpGuildWarHome", .caption = "死亡后",
      .field = SettingField<&G::BoDieToHome>("BoDieToHome")},
-    {.name = "seDieToHomeMinu", .kind = K::Spin, .parent = "grpGuildWarHome", .caption = "分钟回城",
-     .field = SettingField<&G::nDieToHomeMinu>("nDieToHomeMinu"), .min = 1, .max = 100},
+    {.name = "seDieToHomeMinu", .kind = K::Spin, .parent = "grpGuildWarHome",
+     .field = SettingField<&G::nDieToHomeMinu>("nDieToHomeMinu"), .min = 1, .max = 100, .unit = "分钟回城"},
     {.name = "grpSiegeHome", .kind = K::Group, .parent = "TabSheet11", .caption = "攻城战死亡回城"},
     {.name = "chkQDRDieToHome", .kind = K::Check, .parent = "grpSiegeHome", .caption = "死亡后",
      .field = SettingField<&G::BoQDRDieToHome>("BoQDRDieToHome")},
-    {.name = "seQDRDieToHomeMinu", .kind = K::Spin, .parent = "grpSiegeHome", .caption = "秒传送尸体",
-     .field = SettingField<&G::nQDRDieToHomeMinu>("nQDRDieToHomeMinu"), .min = 1, .max = 100000},
+    {.name = "seQDRDieToHomeMinu", .kind = K::Spin, .parent = "grpSiegeHome",
+     .field = SettingField<&G::nQDRDieToHomeMinu>("nQDRDieToHomeMinu"), .min = 1, .max = 100000, .unit = "秒传送尸体"},
 };
 
 #undef QUARN_GRADES
+#undef QUARN_QUALITY
 #undef QUARN_GRADE
 
 constexpr const char* kSlotCaptions[] = {"衣服:", "武器:", "勋章:", "左手:", "头盔:", "项链:", "盾牌:", "军鼓:", "右手:",

@@ -6,11 +6,8 @@
 // at the opening and nothing here stores or saves it.
 #include <cstddef>
 #include <cstdint>
-#include <span>
-#include <stdexcept>
+#include <iterator>
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "admin/paramform/game/GameConfigForm.h"
 #include "admin/paramform/game/PlayerRulePages.h"
@@ -31,62 +28,60 @@ constexpr std::int32_t kLevelUpBatchWhenEmpty = 5;
 #define QUARN_LVEXP_SPIN(ctl, parentBox, cap, member, lo, hi) \
   {.name = ctl, .kind = K::Spin, .parent = parentBox, .caption = cap, .field = SettingField<&G::member>(#member), \
    .min = lo, .max = hi}
+#define QUARN_LVEXP_SPIN_U(ctl, parentBox, cap, member, lo, hi, unitText)                                      \
+  {.name = ctl, .kind = K::Spin, .parent = parentBox, .caption = cap, .field = SettingField<&G::member>(#member), \
+   .min = lo, .max = hi, .unit = unitText}
 #define QUARN_LVEXP_CHECK(ctl, parentBox, cap, member) \
   {.name = ctl, .kind = K::Check, .parent = parentBox, .caption = cap, .field = SettingField<&G::member>(#member)}
 
 constexpr TParamControl kLevelExp[] = {
     {.name = "GroupBoxLevelUpBatch", .kind = K::Group, .parent = "ExpSheet", .caption = "经验达到后可以连续升级控制"},
-    {.name = "EditLevelUpBatch", .kind = K::Spin, .parent = "GroupBoxLevelUpBatch", .caption = "可以连续升:          级",
+    {.name = "EditLevelUpBatch", .kind = K::Spin, .parent = "GroupBoxLevelUpBatch", .caption = "可以连续升:",
      .field = SettingField<&G::nLevelUpBatch>("nLevelUpBatch"), .min = 1, .max = 2000, .typable = false,
-     .emptied = kLevelUpBatchWhenEmpty},
+     .emptied = kLevelUpBatchWhenEmpty, .unit = "级"},
     {.name = "GroupBoxMaxLevel", .kind = K::Group, .parent = "ExpSheet", .caption = "最高等级限制"},
     QUARN_LVEXP_SPIN("EditMaxLevel", "GroupBoxMaxLevel", "最高等级:", nMaxLevel, 0, 65535),
-    QUARN_LVEXP_SPIN("EditKillAnimalExp", "GroupBoxMaxLevel", "杀怪获得经验的百分比：", nKillAnimalExp, 0, 1000),
+    QUARN_LVEXP_SPIN_U("EditKillAnimalExp", "GroupBoxMaxLevel", "杀怪获得经验的百分比：", nKillAnimalExp, 0, 1000, "%"),
     QUARN_LVEXP_CHECK("CheckBoxChangeExp", "GroupBoxMaxLevel", "开启", boChangeExp),
     {.name = "GroupBoxKillExp", .kind = K::Group, .parent = "ExpSheet", .caption = "杀怪经验"},
     QUARN_LVEXP_SPIN("seLevelDiff1", "GroupBoxKillExp", "人物小于怪物", nLevelDiff1, 1, 2000),
-    QUARN_LVEXP_SPIN("seLvDiffDownPer1", "GroupBoxKillExp", "每级递减", nLvDiffDownPer1, 0, 2000),
-    QUARN_LVEXP_SPIN("seLvDiffPer2", "GroupBoxKillExp", "正常可获得经验", nLvDiffPer2, 1, 2000),
+    QUARN_LVEXP_SPIN_U("seLvDiffDownPer1", "GroupBoxKillExp", "每级递减", nLvDiffDownPer1, 0, 2000, "%"),
+    QUARN_LVEXP_SPIN_U("seLvDiffPer2", "GroupBoxKillExp", "正常可获得经验", nLvDiffPer2, 1, 2000, "%"),
     QUARN_LVEXP_SPIN("seLevelDiff2", "GroupBoxKillExp", "人物大于怪物", nLevelDiff2, 1, 2000),
-    QUARN_LVEXP_SPIN("seLvDiffDownPer2", "GroupBoxKillExp", "每级递减", nLvDiffDownPer2, 0, 2000),
-    QUARN_LVEXP_SPIN("seGroupKillMonDis", "GroupBoxKillExp", "组队杀怪", nGroupKillMonDis, 1, 2000),
+    QUARN_LVEXP_SPIN_U("seLvDiffDownPer2", "GroupBoxKillExp", "每级递减", nLvDiffDownPer2, 0, 2000, "%"),
+    QUARN_LVEXP_SPIN_U("seGroupKillMonDis", "GroupBoxKillExp", "组队杀怪", nGroupKillMonDis, 1, 2000, "格内获得经验"),
     {.name = "seGroupAddHPDis", .kind = K::Spin, .parent = "GroupBoxKillExp", .caption = "三职业组队HP加成范围",
      .hint = "配置0时所有地图都生效", .field = SettingField<&G::nGroupAddHPDis>("nGroupAddHPDis"), .min = 0,
-     .max = 2000},
+     .max = 2000, .unit = "格"},
     {.name = "seLvDiffPer1", .kind = K::Spin, .parent = "GroupBoxKillExp", .caption = "级可获得经验",
      .field = SettingField<&G::nLvDiffPer1>("nLvDiffPer1"), .min = 1, .max = 2000, .visible = false},
     {.name = "seLvDiffPer3", .kind = K::Spin, .parent = "GroupBoxKillExp", .caption = "级可获得经验",
      .field = SettingField<&G::nLvDiffPer3>("nLvDiffPer3"), .min = 1, .max = 2000, .visible = false},
     {.name = "GroupBoxGroupExp", .kind = K::Group, .parent = "ExpSheet", .caption = "三职业组队经验加成"},
-    QUARN_LVEXP_SPIN("seGroupExp3Cnt", "GroupBoxGroupExp", "3人组队经验加成", nGroupExp3Cnt, 0, 2000),
-    QUARN_LVEXP_SPIN("seGroupExp6Cnt", "GroupBoxGroupExp", "6人组队经验加成", nGroupExp6Cnt, 0, 2000),
-    QUARN_LVEXP_SPIN("seGroupExp9Cnt", "GroupBoxGroupExp", "9人组队经验加成", nGroupExp9Cnt, 0, 2000),
-    QUARN_LVEXP_SPIN("seGroupExp11Cnt", "GroupBoxGroupExp", "11人组队经验加成", nGroupExp11Cnt, 0, 2000),
-    QUARN_LVEXP_SPIN("seGroupHpAdd3Cnt", "GroupBoxGroupExp", "血量加成", nGroupHpAdd3Cnt, 0, 2000),
-    QUARN_LVEXP_SPIN("seGroupHpAdd6Cnt", "GroupBoxGroupExp", "血量加成", nGroupHpAdd6Cnt, 0, 2000),
-    QUARN_LVEXP_SPIN("seGroupHpAdd9Cnt", "GroupBoxGroupExp", "血量加成", nGroupHpAdd9Cnt, 0, 2000),
-    QUARN_LVEXP_SPIN("seGroupHpAdd11Cnt", "GroupBoxGroupExp", "血量加成", nGroupHpAdd11Cnt, 0, 2000),
+    QUARN_LVEXP_SPIN_U("seGroupExp3Cnt", "GroupBoxGroupExp", "3人组队经验加成", nGroupExp3Cnt, 0, 2000, "%"),
+    QUARN_LVEXP_SPIN_U("seGroupExp6Cnt", "GroupBoxGroupExp", "6人组队经验加成", nGroupExp6Cnt, 0, 2000, "%"),
+    QUARN_LVEXP_SPIN_U("seGroupExp9Cnt", "GroupBoxGroupExp", "9人组队经验加成", nGroupExp9Cnt, 0, 2000, "%"),
+    QUARN_LVEXP_SPIN_U("seGroupExp11Cnt", "GroupBoxGroupExp", "11人组队经验加成", nGroupExp11Cnt, 0, 2000, "%"),
+    QUARN_LVEXP_SPIN_U("seGroupHpAdd3Cnt", "GroupBoxGroupExp", "血量加成", nGroupHpAdd3Cnt, 0, 2000, "%"),
+    QUARN_LVEXP_SPIN_U("seGroupHpAdd6Cnt", "GroupBoxGroupExp", "血量加成", nGroupHpAdd6Cnt, 0, 2000, "%"),
+    QUARN_LVEXP_SPIN_U("seGroupHpAdd9Cnt", "GroupBoxGroupExp", "血量加成", nGroupHpAdd9Cnt, 0, 2000, "%"),
+    QUARN_LVEXP_SPIN_U("seGroupHpAdd11Cnt", "GroupBoxGroupExp", "血量加成", nGroupHpAdd11Cnt, 0, 2000, "%"),
     QUARN_LVEXP_CHECK("ChkNewGroupGetExp", "GroupBoxGroupExp", "新经验加成算法，原获得经验*加成比例",
                       boNewGroupGetExp),
     {.name = "GroupBoxGuildExp", .kind = K::Group, .parent = "ExpSheet", .caption = "行会经验"},
-    QUARN_LVEXP_SPIN("EditGuildExpRate", "GroupBoxGuildExp", "人物获得", nGuildExpRate, 1, 999),
+    QUARN_LVEXP_SPIN_U("EditGuildExpRate", "GroupBoxGuildExp", "人物获得", nGuildExpRate, 1, 999, "万经验增加1 点行会经验"),
     QUARN_LVEXP_CHECK("chkGuildExpOnlyMon", "GroupBoxGuildExp", "只计算打怪获得经验", bGuildExpOnlyMon),
     QUARN_LVEXP_CHECK("chkGuildLevelUpAuto", "GroupBoxGuildExp", "经验值满时自动升级", bGuildLevelupAuto),
-    QUARN_LVEXP_SPIN("EditGuildContriRate", "GroupBoxGuildExp", "1 点行会经验增加", nGuildContriRate, 0, 100),
+    QUARN_LVEXP_SPIN_U("EditGuildContriRate", "GroupBoxGuildExp", "1 点行会经验增加", nGuildContriRate, 0, 100, "点贡献值"),
 };
 
 #undef QUARN_LVEXP_SPIN
+#undef QUARN_LVEXP_SPIN_U
 #undef QUARN_LVEXP_CHECK
 
 constexpr const char* kGroupExpSpins[] = {"seGroupExp3Cnt", "seGroupExp6Cnt", "seGroupExp9Cnt", "seGroupExp11Cnt"};
 constexpr const char* kGroupHpSpins[] = {"seGroupHpAdd3Cnt", "seGroupHpAdd6Cnt", "seGroupHpAdd9Cnt",
                                          "seGroupHpAdd11Cnt"};
-
-const TParamControl& Row(std::string_view name) {
-  for (const TParamControl& c : kLevelExp)
-    if (name == c.name) return c;
-  throw std::logic_error("level experience page: no row " + std::string(name));
-}
 
 }  // namespace level_exp_page
 
@@ -94,18 +89,8 @@ void BuildLevelExpPage(TGameConfigForm& form) {
   using namespace level_exp_page;
   form.AddControls(kLevelExp);
   // Each bonus spin stores all four of its family, whichever changed.
-  auto together = [&form](std::span<const char* const> names) {
-    std::vector<const TParamControl*> rows;
-    for (const char* n : names) rows.push_back(&Row(n));
-    for (const TParamControl* c : rows)
-      form.SetHandler(c->name, [&form, rows, name = c->name] {
-        std::vector<TParamFieldValue> values;
-        for (const TParamControl* r : rows) values.push_back({&r->field, form.Form().At(r->name).value});
-        if (form.StoreFields(name, values)) form.ModValue(name);
-      });
-  };
-  together(kGroupExpSpins);
-  together(kGroupHpSpins);
+  form.StoreTogether({std::begin(kGroupExpSpins), std::end(kGroupExpSpins)});
+  form.StoreTogether({std::begin(kGroupHpSpins), std::end(kGroupHpSpins)});
   // The table of experience by level is shown as it stands at the opening.
   form.AddFillStep([&form] {
     TControl& grid = form.Form().At("GridLevelExp");

@@ -3,6 +3,7 @@
 // weapon curses, the one-hit protection and the damage factors between the
 // three jobs.
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -28,13 +29,13 @@ constexpr const char* kJobFactorHint = "100%为正常值，大于100%伤害增�
   {.name = ctl, .kind = K::Check, .parent = parentBox, .caption = cap, .field = SettingField<&G::member>(#member)}
 #define QUARN_PK_JOB(ctl, cap, member)                                                                          \
   {.name = ctl, .kind = K::Spin, .parent = "GroupBoxJobPk", .caption = cap, .hint = kJobFactorHint,            \
-   .field = SettingField<&G::member>(#member), .min = 1, .max = 10000}
+   .field = SettingField<&G::member>(#member), .min = 1, .max = 10000, .unit = "%"}
 
 constexpr TParamControl kPk[] = {
     {.name = "GroupBoxDecPkPoint", .kind = K::Group, .parent = "TabSheet3", .caption = "自动减pk点控制"},
     {.name = "EditDecPkPointTime", .kind = K::Spin, .parent = "GroupBoxDecPkPoint", .caption = "间隔时间:",
      .field = SettingField<&G::dwDecPkPointTime>("dwDecPkPointTime"), .min = 1, .max = 2000, .typable = false,
-     .scale = kMsPerSecond},
+     .scale = kMsPerSecond, .unit = "秒"},
     QUARN_PK_SPIN("EditDecPkPointCount", "GroupBoxDecPkPoint", "一次点数:", nDecPkPointCount, 1, 2000, false),
     {.name = "GroupBoxPkFlag", .kind = K::Group, .parent = "TabSheet3", .caption = "PK状态变色(秒)"},
     {.name = "EditPKFlagTime", .kind = K::Spin, .parent = "GroupBoxPkFlag", .caption = "时间:",
@@ -64,14 +65,15 @@ constexpr TParamControl kPk[] = {
      .field = SettingField<&G::nPKProtectLevel>("nPKProtectLevel"), .min = 1, .max = 65535, .typable = false},
     QUARN_PK_SPIN("EditRedPKProtectLevel", "GroupBoxPkRule", "红名PK保护等级:", nRedPKProtectLevel, 1, 65535, false),
     QUARN_PK_CHECK("chkKillNoCurse", "GroupBoxPkRule", "PK武器不加诅咒", boKillNoCurse),
-    QUARN_PK_SPIN("seCurseRate", "GroupBoxPkRule", "PK武器加诅咒机率:", nCurseRate, 1, 100, false),
+    {.name = "seCurseRate", .kind = K::Spin, .parent = "GroupBoxPkRule", .caption = "PK武器加诅咒机率:",
+     .field = SettingField<&G::nCurseRate>("nCurseRate"), .min = 1, .max = 100, .typable = false, .unit = "%"},
     QUARN_PK_CHECK("CheckBox2", "GroupBoxPkRule", "攻击未命中飘闪避", bShowHitParry),
     {.name = "GroupBoxPkMiao", .kind = K::Group, .parent = "TabSheet3", .caption = "防秒杀设置",
      .hint = "例如设置血量比例=90%，\r\n被攻击的角色血量大于90%不会秒杀，\r\n而是减去90%的血量"},
     QUARN_PK_CHECK("CheckBox1", "GroupBoxPkMiao", "开启防秒杀", boPkMiao),
     {.name = "SpinEdit1", .kind = K::Spin, .parent = "GroupBoxPkMiao", .caption = "血量保护:",
      .hint = "人物血量100%的时候第一刀最多掉多少HP", .field = SettingField<&G::btPkMiaoRate>("btPkMiaoRate"),
-     .min = 1, .max = 100},
+     .min = 1, .max = 100, .unit = "%"},
     {.name = "GroupBoxMedDecPk", .kind = K::Group, .parent = "TabSheet3", .caption = "喝回生神水减pk点"},
     QUARN_PK_SPIN("seMedDecPkPoint", "GroupBoxMedDecPk", "", nMedDecPkPoint, 1, 9999, false),
     {.name = "GroupBoxJobPk", .kind = K::Group, .parent = "TabSheet3", .caption = "人对人 - PK伤害控制"},
@@ -117,15 +119,10 @@ void BuildPkControlPage(TGameConfigForm& form) {
   form.SetEnabler("chkKillNoCurse", [&f] { f.SetEnabled("seCurseRate", f.At("chkKillNoCurse").value == 0); });
 
   // The nine job factors are stored together.
-  std::vector<const TParamControl*> jobs;
+  std::vector<std::string> jobs;
   for (const TParamControl& c : kPk)
-    if (std::string_view(c.parent) == "GroupBoxJobPk") jobs.push_back(&c);
-  for (const TParamControl* c : jobs)
-    form.SetHandler(c->name, [&form, jobs, name = c->name] {
-      std::vector<TParamFieldValue> values;
-      for (const TParamControl* j : jobs) values.push_back({&j->field, form.Form().At(j->name).value});
-      if (form.StoreFields(name, values)) form.ModValue(name);
-    });
+    if (std::string_view(c.parent) == "GroupBoxJobPk") jobs.push_back(c.name);
+  form.StoreTogether(std::move(jobs));
 }
 
 }  // namespace quarn

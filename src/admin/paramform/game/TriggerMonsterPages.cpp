@@ -1,6 +1,7 @@
 // The pages "脚本触发配置" (the thresholds of the potion and HP/MP script
 // triggers; group nJiaoBenTrig) and "怪物选项" (spawn multiple and the
 // clearing of monsters from empty maps; group nMonOption).
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -18,22 +19,22 @@ using S = TParamStore;
 
 constexpr std::int32_t kBig = 100000000;
 
-#define QUARN_TRIG_SPIN(ctl, parentBox, cap, member) \
+#define QUARN_TRIG_SPIN(ctl, parentBox, cap, member, unitText)                                                  \
   {.name = ctl, .kind = K::Spin, .parent = parentBox, .caption = cap, .field = SettingField<&G::member>(#member), \
-   .min = 1, .max = kBig}
+   .min = 1, .max = kBig, .unit = unitText}
 
 constexpr TParamControl kTrigger[] = {
     {.name = "grpUsedUpMed", .kind = K::Group, .parent = "ts3", .caption = "使用药品触发(@UsedUpMed)"},
-    QUARN_TRIG_SPIN("seRedMedCnt", "grpUsedUpMed", "金创药少于", nRedMedCnt),
-    QUARN_TRIG_SPIN("seBlueMedCnt", "grpUsedUpMed", "魔法药少于", nBlueMedCnt),
-    QUARN_TRIG_SPIN("seRedBlueMedCnt", "grpUsedUpMed", "双回药少于", nRedBlueMedCnt),
-    QUARN_TRIG_SPIN("seAmuletDura", "grpUsedUpMed", "护身符少于", nAmuletDura),
-    QUARN_TRIG_SPIN("seSoulAmuletDura", "grpUsedUpMed", "灵魂护身符少于", nSoulAmuletDura),
-    QUARN_TRIG_SPIN("seGrayPosionDura", "grpUsedUpMed", "灰色药粉少于", nGrayPosionDura),
-    QUARN_TRIG_SPIN("seYellowPosionDura", "grpUsedUpMed", "黄色药粉少于", nYellowPosionDura),
+    QUARN_TRIG_SPIN("seRedMedCnt", "grpUsedUpMed", "金创药少于", nRedMedCnt, "个"),
+    QUARN_TRIG_SPIN("seBlueMedCnt", "grpUsedUpMed", "魔法药少于", nBlueMedCnt, "个"),
+    QUARN_TRIG_SPIN("seRedBlueMedCnt", "grpUsedUpMed", "双回药少于", nRedBlueMedCnt, "个"),
+    QUARN_TRIG_SPIN("seAmuletDura", "grpUsedUpMed", "护身符少于", nAmuletDura, "次"),
+    QUARN_TRIG_SPIN("seSoulAmuletDura", "grpUsedUpMed", "灵魂护身符少于", nSoulAmuletDura, "次"),
+    QUARN_TRIG_SPIN("seGrayPosionDura", "grpUsedUpMed", "灰色药粉少于", nGrayPosionDura, "次"),
+    QUARN_TRIG_SPIN("seYellowPosionDura", "grpUsedUpMed", "黄色药粉少于", nYellowPosionDura, "次"),
     {.name = "grpChgHpMp", .kind = K::Group, .parent = "ts3", .caption = "血量，蓝量触发(@ChgHpMp)"},
-    QUARN_TRIG_SPIN("seHumHp", "grpChgHpMp", "血量少于", nHumHP),
-    QUARN_TRIG_SPIN("seHumMp", "grpChgHpMp", "蓝药少于", nHumMp),
+    QUARN_TRIG_SPIN("seHumHp", "grpChgHpMp", "血量少于", nHumHP, ""),
+    QUARN_TRIG_SPIN("seHumMp", "grpChgHpMp", "蓝药少于", nHumMp, ""),
     {.name = "grpMonTrigger", .kind = K::Group, .parent = "ts3", .caption = "怪物类触发", .visible = false},
     {.name = "chkGateMonUseQF", .kind = K::Check, .parent = "grpMonTrigger", .caption = "传送门走脚本触发",
      .visible = false, .store = S::None},
@@ -50,12 +51,13 @@ using K = TCtlKind;
 
 constexpr TParamControl kMonOption[] = {
     {.name = "seMonGenRate", .kind = K::Spin, .parent = "ts4", .caption = "刷怪倍率:",
-     .field = SettingField<&G::nGlobalMonGenRate>("nGlobalMonGenRate"), .min = 1, .max = 1440},
+     .field = SettingField<&G::nGlobalMonGenRate>("nGlobalMonGenRate"), .min = 1, .max = 1440, .unit = "倍"},
     {.name = "grpClearMon", .kind = K::Group, .parent = "ts4", .caption = "地图清怪设置"},
     {.name = "chkIntelligenceGenMon", .kind = K::Check, .parent = "grpClearMon", .caption = "启用智能刷怪",
      .field = SettingField<&G::boIntelligenceGenMon>("boIntelligenceGenMon")},
     {.name = "seClearMonTime", .kind = K::Spin, .parent = "grpClearMon", .caption = "清怪时长:",
-     .hint = "地图无人X分钟后清怪", .field = SettingField<&G::nClearMonTime>("nClearMonTime"), .min = 1, .max = 1440},
+     .hint = "地图无人X分钟后清怪", .field = SettingField<&G::nClearMonTime>("nClearMonTime"), .min = 1, .max = 1440,
+     .unit = "分"},
 };
 
 }  // namespace monster_option_page
@@ -64,21 +66,13 @@ void BuildTriggerPage(TGameConfigForm& form) {
   using namespace trigger_page;
   form.AddControls(kTrigger);
   // The seven potion thresholds are stored together, and so are HP and MP.
-  auto together = [&form](std::vector<const TParamControl*> spins) {
-    for (const TParamControl* c : spins)
-      form.SetHandler(c->name, [&form, spins, name = c->name] {
-        std::vector<TParamFieldValue> values;
-        for (const TParamControl* s : spins) values.push_back({&s->field, form.Form().At(s->name).value});
-        if (form.StoreFields(name, values)) form.ModValue(name);
-      });
-  };
-  std::vector<const TParamControl*> potions, hpMp;
+  std::vector<std::string> potions, hpMp;
   for (const TParamControl& c : kTrigger) {
-    if (std::string_view(c.parent) == "grpUsedUpMed") potions.push_back(&c);
-    if (std::string_view(c.parent) == "grpChgHpMp") hpMp.push_back(&c);
+    if (std::string_view(c.parent) == "grpUsedUpMed") potions.push_back(c.name);
+    if (std::string_view(c.parent) == "grpChgHpMp") hpMp.push_back(c.name);
   }
-  together(potions);
-  together(hpMp);
+  form.StoreTogether(std::move(potions));
+  form.StoreTogether(std::move(hpMp));
 }
 
 void BuildMonsterOptionPage(TGameConfigForm& form) {

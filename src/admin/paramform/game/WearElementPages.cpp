@@ -92,15 +92,15 @@ const std::vector<TParamControl>& ElementControls() {
       const bool strong = i % 2 == 0;
       t.push_back({.name = edits[i].name.c_str(), .kind = K::Edit, .parent = strong ? "grpStrong" : "grpWeak",
                    .caption = Columns()[i / (2 * kRows)].title, .field = *edits[i].field, .visible = row <= kShownRows,
-                   .store = S::AtSave});
+                   .store = S::AtSave, .unit = "%"});
     }
     t.push_back({.name = "grpElementRate", .kind = K::Group, .parent = "ts1", .caption = "攻击元素1点转换比例"});
     t.push_back({.name = "EdtQSRate", .kind = K::Edit, .parent = "grpElementRate", .caption = "自然比例",
-                 .field = SettingField<&G::nQSRate>("nQSRate")});
+                 .field = SettingField<&G::nQSRate>("nQSRate"), .unit = "%"});
     t.push_back({.name = "edtLHRate", .kind = K::Edit, .parent = "grpElementRate", .caption = "灵魂比例",
-                 .field = SettingField<&G::nLHRate>("nLHRate")});
+                 .field = SettingField<&G::nLHRate>("nLHRate"), .unit = "%"});
     t.push_back({.name = "edtPHRate", .kind = K::Edit, .parent = "grpElementRate", .caption = "破坏比例",
-                 .field = SettingField<&G::nPHRate>("nPHRate")});
+                 .field = SettingField<&G::nPHRate>("nPHRate"), .unit = "%"});
     t.push_back({.name = "grpWeaponMac", .kind = K::Group, .parent = "ts1", .caption = "战士攻击时元素属性"});
     t.push_back({.name = "chkUseWeaponMac", .kind = K::Check, .parent = "grpWeaponMac", .caption = "武器元素优先",
                  .field = SettingField<&G::boUseWeaponMac>("boUseWeaponMac")});
