@@ -12,6 +12,7 @@
 #include "admin/form/FormModel.h"
 #include "admin/magic/MagicCatalogues.h"
 #include "admin/magic/MagicDataManager.h"
+#include "admin/magic/MagicSheetCells.h"
 #include "admin/skill/SkillPageKit.h"
 #include "foundation/globals/NumberText.h"
 
@@ -1008,7 +1009,7 @@ void TCustomConfigPage::cbbTargetModeChange() {
 
 void TCustomConfigPage::btnAddItemClick() {
   if (F().At("grpAttr").visible) {
-    F().ShowMessage("提示信息", cfgpage::kOtherPopupOpen);
+    F().ShowMessage(kMagicInfoCaption, cfgpage::kOtherPopupOpen);
     return;
   }
   btnItemCancelClick();
@@ -1041,7 +1042,7 @@ void TCustomConfigPage::btnItemOKClick() {
 
 void TCustomConfigPage::cbbItemDecTypeExit() {
   if (F().At("cbbItemDecType").value == 2 && cfgpage::NumOr(F().At("edtItemCount").text, 0) > 1) {
-    F().ShowMessage("提示信息", cfgpage::kNoDuraForMany);
+    F().ShowMessage(kMagicInfoCaption, cfgpage::kNoDuraForMany);
     F().SetValue("cbbItemDecType", 0);
   }
 }
@@ -1075,7 +1076,7 @@ void TCustomConfigPage::btnDelItemClick() { cfgpage::DeleteGridRow(F(), "gridIte
 
 void TCustomConfigPage::btnAddAttrClick() {
   if (F().At("grpItemAdd").visible) {
-    F().ShowMessage("提示信息", cfgpage::kOtherPopupOpen);
+    F().ShowMessage(kMagicInfoCaption, cfgpage::kOtherPopupOpen);
     return;
   }
   btnAttrCancelClick();
