@@ -28,6 +28,9 @@ constexpr const char* kBag = "背包";
 constexpr const char* kUseNone = "不消耗";
 constexpr const char* kUseItem = "消耗物品";
 constexpr const char* kUseDura = "消耗持久";
+// An item condition's consumption type in the sheet (the server's loader
+// drops an entry of type 0 and reads a missing or unknown type as 1).
+constexpr std::int64_t kUseTypeNone = 0, kUseTypeItem = 1, kUseTypeDura = 2, kUseTypeDefault = kUseTypeItem;
 // 0xBBGGRR.
 constexpr std::int32_t kRed = 0x0000FF;
 constexpr std::int32_t kBlue = 0xFF0000;
@@ -588,14 +591,15 @@ void TCustomConfigPage::Load(const TMagicData& d) {
     if (name.empty()) continue;
     const std::int64_t count = std::max<std::int64_t>(1, cfgpage::NumOr(cfgpage::TakeField(r), 1));
     std::vector<std::string> cells = {pos == 1 ? cfgpage::kWorn : cfgpage::kBag, name, std::to_string(count), cfgpage::kUseNone, ""};
-    if (!r.empty()) {
-      const std::int64_t use = cfgpage::NumOr(cfgpage::TakeField(r), 0);
-      if (use == 1) {
-        cells[3] = cfgpage::kUseItem;
-      } else if (use == 2) {
-        cells[3] = cfgpage::kUseDura;
-        cells[4] = std::to_string(std::max<std::int64_t>(1, cfgpage::NumOr(r, 1)));
-      }
+    // The consumption as the server's loader takes it: a missing, unknown
+    // or bad type consumes the item.
+    std::int64_t use = r.empty() ? cfgpage::kUseTypeDefault : cfgpage::NumOr(cfgpage::TakeField(r), cfgpage::kUseTypeDefault);
+    if (use < cfgpage::kUseTypeNone || use > cfgpage::kUseTypeDura) use = cfgpage::kUseTypeDefault;
+    if (use == cfgpage::kUseTypeItem) {
+      cells[3] = cfgpage::kUseItem;
+    } else if (use == cfgpage::kUseTypeDura) {
+      cells[3] = cfgpage::kUseDura;
+      cells[4] = std::to_string(std::max<std::int64_t>(1, cfgpage::NumOr(r, 1)));
     }
     if (row >= grid.cells.size()) grid.cells.emplace_back(5);
     grid.cells[row++] = std::move(cells);
@@ -890,8 +894,13 @@ void TCustomConfigPage::Save(TMagicData& d) {
     if (row.size() < 5 || cfgpage::CfgTrim(row[1]).empty()) continue;
     if (!cond.empty()) cond += '|';
     cond += std::string(row[0] == cfgpage::kWorn ? "1" : "2") + "#" + row[1] + "#" + std::string(cfgpage::CfgTrim(row[2]));
-    if (row[3] == cfgpage::kUseItem) cond += "#1";
-    if (row[3] == cfgpage::kUseDura) cond += "#2#" + std::string(cfgpage::CfgTrim(row[4]));
+    // Every type written: the server's loader consumes the item when the type is missing.
+    if (row[3] == cfgpage::kUseItem)
+      cond += "#1";
+    else if (row[3] == cfgpage::kUseDura)
+      cond += "#2#" + std::string(cfgpage::CfgTrim(row[4]));
+    else
+      cond += "#0";
   }
   m.ItemCond = cond;
 
