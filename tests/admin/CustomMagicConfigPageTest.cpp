@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -520,6 +521,31 @@ TEST_F(CustomMagicConfigPageTest, AMissingAttributeSheetKeepsTypedIds) {
   Press("btnAttrOK");
   Press("btnSave");
   EXPECT_EQ(Stored(kDmg).AttrParam, "10#0#2#5#1#1000#0#7#tail|1#1#7#1#1#1#1#0|0#5#55#1#1#1#1#0|1#0#42#1#0#1#0#");
+  if (!m_madeCatalogues) {  // leave the catalogues as they were found
+    FreeMagicCatalogues();
+    CreateMagicCatalogues();
+  }
+}
+
+// 加载技能 prepares the attribute pick list again: an attribute sheet that
+// could not be read at the opening is taken up once it reads.
+TEST_F(CustomMagicConfigPageTest, LoadingAgainTakesUpAnAttributeSheetThatReadsNow) {
+  FreeMagicCatalogues();
+  CreateMagicCatalogues();
+  {
+    std::ofstream bad(env.File(kAttrSheet), std::ios::binary | std::ios::trunc);
+    bad << "not a workbook";
+  }
+  form->Closed();
+  form = MakeCustomMagicForm();
+  form->BeginRequest("tester");
+  form->Open();
+  EXPECT_FALSE(AttrData()->m_boNoData);
+  EXPECT_TRUE(F().At("cbbAttrParam3").items.empty());
+  env.Write(kAttrSheet, {{{1, 2.0}, {2, Txt("hp")}}, {{1, 7.0}, {2, Txt("ac")}}});
+  Press("mniLoad");
+  EXPECT_EQ(F().At("cbbAttrParam3").items, (PageRow{"2.hp", "7.ac"}));
+  EXPECT_TRUE(F().At("cbbAttrParam3").visible);
   if (!m_madeCatalogues) {  // leave the catalogues as they were found
     FreeMagicCatalogues();
     CreateMagicCatalogues();

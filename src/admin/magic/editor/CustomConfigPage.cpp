@@ -495,20 +495,6 @@ void TCustomConfigPage::Clear() {
   attr.cells.emplace_back(cfgpage::kAttrCols);
   m_attrTails.assign(1, std::string());
   F().MarkChanged("gridAttr");
-  // The attribute pick list once (a missing sheet: the id is typed).
-  if (!m_attrListReady) {
-    if (const TAttrDataManager* a = AttrData()) {
-      m_attrListReady = true;
-      const bool typed = a->m_boNoData;
-      F().SetVisible("cbbAttrParam3", !typed);
-      F().SetVisible("edtAttrParam3", typed);
-      TControl& c = F().At("cbbAttrParam3");
-      c.items.clear();
-      if (!typed)
-        for (const auto& e : a->AttrList) c.items.push_back(std::to_string(e->iAttrID) + "." + e->sAttrName);
-      F().MarkChanged("cbbAttrParam3");
-    }
-  }
   // Switching the check on (from off) fills the buff list with the key the
   // edit holds now.
   F().SetChecked("chkBuffHideNPC", true);
@@ -516,6 +502,23 @@ void TCustomConfigPage::Clear() {
   F().At("lstBuffSelect").items.clear();
   F().SetValue("lstBuffSelect", -1);
   F().MarkChanged("lstBuffSelect");
+}
+
+void TCustomConfigPage::PrepareAttrList() {
+  const TAttrDataManager* a = AttrData();
+  if (!a) return;
+  // A missing sheet: the id is typed.
+  const bool typed = a->m_boNoData;
+  F().SetVisible("cbbAttrParam3", !typed);
+  F().SetVisible("edtAttrParam3", typed);
+  std::vector<std::string> items;
+  if (!typed)
+    for (const auto& e : a->AttrList) items.push_back(std::to_string(e->iAttrID) + "." + e->sAttrName);
+  TControl& c = F().At("cbbAttrParam3");
+  if (c.items == items) return;
+  c.items = std::move(items);
+  c.value = -1;
+  F().MarkChanged("cbbAttrParam3");
 }
 
 // ---- fill ----

@@ -420,6 +420,7 @@ class TCustomMagicForm final : public IAdminForm {
       ShowMessages(b->Messages());
     if (magicedit::TAttrDataManager* a = magicedit::AttrData(); a && !a->m_boNoData && a->Count() <= 0 && !a->LoadAttrData())
       ShowMessages(a->Messages());
+    m_custom.PrepareAttrList();
     const bool loaded = Model().LoadMagicData();
     if (!loaded)
       ShowMessages(Model().Messages());
