@@ -397,7 +397,15 @@ TEST_F(CustomMagicFormTest, MessagesCarryTheEditorsCaptions) {
   Answer(true);
   EXPECT_EQ(shown(), (Shown{{"警告", "文件" + env.File(kMagicCustomSheet) + "不存在，无法保存技能数据！"},
                             {"信息", "删除失败！请打开对应的文件手动操作！"}}));
-  EXPECT_NE(MagicData()->TryGetMagicData(10001), nullptr);
+  ASSERT_NE(MagicData()->TryGetMagicData(10001), nullptr);
+  // The failed deletion is forgotten: a later 保存 writes the skill.
+  EXPECT_FALSE(MagicData()->TryGetMagicData(10001)->bDelete);
+  env.Write(kMagicCustomSheet, {{{1, std::string("//id")}}, {{1, 10001.0}, {2, std::string("Mist")}, {3, 1.0}}});
+  Press("btnSave");
+  EXPECT_EQ(shown(), Shown{});
+  ASSERT_TRUE(MagicData()->LoadMagicData());
+  ASSERT_NE(MagicData()->TryGetMagicData(10001), nullptr);
+  Show("C", 0);
 
   Press("btnAddGroup");
   Press("btnAddGroup");
