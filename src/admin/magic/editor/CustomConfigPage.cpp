@@ -1139,12 +1139,9 @@ void TCustomConfigPage::chkBuffHideNPCClick() {
   const bool hide = F().At("chkBuffHideNPC").value != 0;
   TControl& l = F().At("lstBuff");
   l.items.clear();
+  // Whole entries (a name with a comma stays one entry).
   if (const TBuffDataManager* b = BuffData())
-    for (const auto& e : b->BuffList) {
-      if (!key.empty() && e->sBuffName.find(key) == std::string::npos) continue;
-      if (hide && e->bNPC) continue;
-      l.items.push_back(std::to_string(e->iBuffID) + "." + e->sBuffName);
-    }
+    for (const TBuffData* e : b->FindBuffs(key, hide)) l.items.push_back(std::to_string(e->iBuffID) + "." + e->sBuffName);
   F().SetValue("lstBuff", -1);
   F().MarkChanged("lstBuff");
 }
