@@ -12,8 +12,8 @@ namespace quarn::magicedit {
 
 namespace {
 
-// The columns read (0-based): id, name, a buff's description.
-constexpr int kColId = 0;
+// The columns read besides the key in column A (0-based): name, a buff's
+// description.
 constexpr int kColName = 1;
 constexpr int kColBuffDesc = 10;
 
