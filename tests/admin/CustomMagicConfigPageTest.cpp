@@ -487,6 +487,44 @@ TEST_F(CustomMagicConfigPageTest, BuffListsFilterAddOnceAndRemove) {
   EXPECT_EQ(Stored(kGuard).BuffParam, "");
 }
 
+// Each effect page explains how its values count (static notes on the page).
+TEST_F(CustomMagicConfigPageTest, EffectPagesShowTheirNotes) {
+  const std::string chance = "实际成功几率：成功几率+等级增加几率*技能等级";
+  const std::string lasting = "实际时长：基础时长-等级增加时长*技能等级，超过最大时长以最大时长为限";
+  const std::string grows = "实际时长：基础时长+等级增加时长*技能等级";
+  struct Case {
+    const char* page;
+    std::vector<std::string> notes;
+  };
+  const std::vector<Case> cases = {
+      {"tsMapEvent", {"实际间隔=伤害间隔-等级减少间隔*技能等级", lasting}},
+      {"tsGreenPoison", {chance, "实际点数：点数+等级增加点数*技能等级", lasting}},
+      {"tsRedPoison", {chance, "实际点数：10+5*技能等级", lasting}},
+      {"tsParalysis", {chance, lasting}},
+      {"tsZeroMAC", {chance, lasting}},
+      {"tsSuckHP", {chance, "实际吸HP比例：吸HP比例+等级增加比例*技能等级"}},
+      {"tsSuckMP", {chance, "实际MP比例：吸MP比例+等级增加比例*技能等级"}},
+      {"tsPush", {chance}},
+      {"tsRevival", {chance, "实际恢复HP/MP比例：HP/MP恢复+等级增加恢复*技能等级"}},
+      {"tsBlueBlood", {chance, grows}},
+      {"tsMagicShield", {chance, "实际魔法盾：基础等级+等级增加*技能等级", grows}},
+      {"tsDurance", {chance, "实际时长：基础时长+等级增加时长*技能等级，超过最大时长以最大时长为限"}},
+      {"tsSpaceMove", {chance}},
+      {"tsRecall", {"实际等级：基础等级+等级提升*技能等级"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> notes;
+    for (const auto& ctl : F().Controls())
+      if (ctl->kind == TCtlKind::Label && ctl->parent == c.page) {
+        std::string rest = ctl->caption;
+        for (std::size_t at; (at = rest.find('\n')) != std::string::npos; rest.erase(0, at + 1))
+          notes.push_back(rest.substr(0, at));
+        notes.push_back(rest);
+      }
+    EXPECT_EQ(notes, c.notes) << c.page;
+  }
+}
+
 TEST_F(CustomMagicConfigPageTest, ClearButtonsEmptyTheirPageAndTheNextSkillShowsItsOwn) {
   ShowSkill(kGuard);
   F().SetText("edtParam131", "9");

@@ -185,6 +185,31 @@ const std::vector<TSubPage>& SubPages() {
   return pages;
 }
 
+// The notes each effect page shows (index: the page), one line each.
+const std::vector<std::vector<std::string>>& SubPageNotes() {
+  static const std::vector<std::vector<std::string>> notes = [] {
+    const std::string chance = "实际成功几率：成功几率+等级增加几率*技能等级";
+    const std::string lasting = "实际时长：基础时长-等级增加时长*技能等级，超过最大时长以最大时长为限";
+    const std::string grows = "实际时长：基础时长+等级增加时长*技能等级";
+    std::vector<std::vector<std::string>> n(kCustomSubPages);
+    n[0] = {"实际间隔=伤害间隔-等级减少间隔*技能等级", lasting};
+    n[1] = {chance, "实际点数：点数+等级增加点数*技能等级", lasting};
+    n[2] = {chance, "实际点数：10+5*技能等级", lasting};
+    for (std::size_t i = 3; i <= 7; ++i) n[i] = {chance, lasting};
+    n[8] = {chance, "实际吸HP比例：吸HP比例+等级增加比例*技能等级"};
+    n[9] = {chance, "实际MP比例：吸MP比例+等级增加比例*技能等级"};
+    n[10] = {chance};
+    n[11] = {chance, "实际恢复HP/MP比例：HP/MP恢复+等级增加恢复*技能等级"};
+    n[12] = {chance, grows};
+    n[13] = {chance, "实际魔法盾：基础等级+等级增加*技能等级", grows};
+    n[14] = {chance, "实际时长：基础时长+等级增加时长*技能等级，超过最大时长以最大时长为限"};
+    n[15] = {chance};
+    n[16] = {"实际等级：基础等级+等级提升*技能等级"};
+    return n;
+  }();
+  return notes;
+}
+
 constexpr std::size_t kPgMapEvent = 0, kPgAttr = 17, kPgBuff = 18;
 
 // The sub-pages each mode shows, fills and writes (index: mode - 1).
@@ -393,6 +418,10 @@ void TCustomConfigPage::BuildSubPages() {
     if (i < cfgpage::kPgAttr)
       F().Add({.name = "btnClear" + std::to_string(i), .kind = TCtlKind::Button, .parent = s.page,
                .caption = "清空", .onClick = [this, i] { ClearSubPage(i); }});
+    std::string notes;
+    for (const std::string& line : cfgpage::SubPageNotes()[i]) notes += (notes.empty() ? "" : "\n") + line;
+    if (!notes.empty())
+      F().Add({.name = "lblNote" + std::to_string(i), .kind = TCtlKind::Label, .parent = s.page, .caption = notes});
   }
 }
 
