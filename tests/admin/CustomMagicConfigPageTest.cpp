@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,6 +18,8 @@
 #include "admin/magic/MagicDataManager.h"
 #include "admin/magic/editor/CustomMagicForm.h"
 #include "foundation/globals/DelayFree.h"
+#include "items/defs/Item.h"
+#include "items/defs/ItemManager.h"
 #include "magic/custom/CustomMagic.h"
 #include "script/loaders/FrmDB.h"
 
@@ -152,9 +155,10 @@ TEST_F(CustomMagicConfigPageTest, FillShowsHeadItemConditionsHintsAndTargets) {
       {"edtFailHint", "fail"}, {"edtCloseHint", "off"}, {"edtDis", "3"},        {"edtNum", "4"},
       {"edtCalc", "20"}};
   for (const auto& [name, t] : texts) EXPECT_EQ(Text(name.c_str()), t) << name;
-  // An entry without a name is skipped; a missing or bad number takes its default.
+  // An entry without a name is skipped; a missing or bad number takes its
+  // default (a missing consumption type: the item is consumed, as in play).
   EXPECT_EQ(F().At("gridItem").cells, (PageGrid{{"穿戴", "物品名称", "数量", "消耗", "持久消耗"},
-                                            {"背包", "Apple", "1", "不消耗", ""},
+                                            {"背包", "Apple", "1", "消耗物品", ""},
                                             {"穿戴", "Sword", "2", "消耗持久", "1"},
                                             {"背包", "Gem", "5", "消耗物品", ""},
                                             {"背包", "Herb", "1", "消耗持久", "1"}}));
@@ -253,7 +257,7 @@ TEST_F(CustomMagicConfigPageTest, FillThenSaveWritesWhatThePageShows) {
       {kDmg, &M::SuckParam, "1#5#1#10#2#2"},
       {kDmg, &M::PushParam, ""},  // mode 0: nothing shown, nothing written
       {kDmg, &M::DuranceParam, "#7#2#3#4#5"},
-      {kDmg, &M::ItemCond, "2#Apple#1|1#Sword#2#2#1|2#Gem#5#1|2#Herb#1#2#1"},
+      {kDmg, &M::ItemCond, "2#Apple#1#1|1#Sword#2#2#1|2#Gem#5#1|2#Herb#1#2#1"},
       {kDmg, &M::Tip, "#1|fail#0|off#1"},
       {kDmg, &M::UseLimit, "1#0"},
       {kDmg, &M::SingleParam, "3#4#1#20"},
@@ -281,7 +285,7 @@ TEST_F(CustomMagicConfigPageTest, FillThenSaveWritesWhatThePageShows) {
   EXPECT_EQ(Stored(kDmg).EveryEffect, 1);
   // The sheet holds what the model holds.
   ASSERT_TRUE(MagicData()->LoadMagicData());
-  EXPECT_EQ(Stored(kDmg).ItemCond, "2#Apple#1|1#Sword#2#2#1|2#Gem#5#1|2#Herb#1#2#1");
+  EXPECT_EQ(Stored(kDmg).ItemCond, "2#Apple#1#1|1#Sword#2#2#1|2#Gem#5#1|2#Herb#1#2#1");
   // The second round (the range case) showed the stored -1 of the map
   // event's combos as item 0.
   EXPECT_EQ(Stored(kField).MapEvent, "#0######0#0");
@@ -361,7 +365,7 @@ TEST_F(CustomMagicConfigPageTest, ItemConditionPopupAddsRowsAndRefuses) {
                                             {"背包", "Gem", "3", "不消耗", ""},
                                             {"穿戴", "Sword", "1", "消耗持久", "4"}}));
   Press("btnSave");
-  EXPECT_EQ(Stored(kRevive).ItemCond, "2#Gem#3|1#Sword#1#2#4");
+  EXPECT_EQ(Stored(kRevive).ItemCond, "2#Gem#3#0|1#Sword#1#2#4");
   // Deleting: the rows below move up; the only row left is emptied and reused.
   F().At("gridItem").value = 1;
   Press("btnDelItem");
@@ -381,7 +385,7 @@ TEST_F(CustomMagicConfigPageTest, ItemConditionPopupAddsRowsAndRefuses) {
   F().ClearDialogs();
   Press("btnSave");
   ASSERT_TRUE(Texts().empty()) << Texts()[0];
-  EXPECT_EQ(Stored(kRevive).ItemCond, "2#Herb#1|2#Bolt#1#2#");
+  EXPECT_EQ(Stored(kRevive).ItemCond, "2#Herb#1#0|2#Bolt#1#2#");
   Press("btnCancel");
   EXPECT_EQ(F().At("gridItem").cells[2], (PageRow{"背包", "Bolt", "1", "消耗持久", "1"}));
 }
@@ -483,6 +487,44 @@ TEST_F(CustomMagicConfigPageTest, BuffListsFilterAddOnceAndRemove) {
   EXPECT_EQ(Stored(kGuard).BuffParam, "");
 }
 
+// Each effect page explains how its values count (static notes on the page).
+TEST_F(CustomMagicConfigPageTest, EffectPagesShowTheirNotes) {
+  const std::string chance = "实际成功几率：成功几率+等级增加几率*技能等级";
+  const std::string lasting = "实际时长：基础时长-等级增加时长*技能等级，超过最大时长以最大时长为限";
+  const std::string grows = "实际时长：基础时长+等级增加时长*技能等级";
+  struct Case {
+    const char* page;
+    std::vector<std::string> notes;
+  };
+  const std::vector<Case> cases = {
+      {"tsMapEvent", {"实际间隔=伤害间隔-等级减少间隔*技能等级", lasting}},
+      {"tsGreenPoison", {chance, "实际点数：点数+等级增加点数*技能等级", lasting}},
+      {"tsRedPoison", {chance, "实际点数：10+5*技能等级", lasting}},
+      {"tsParalysis", {chance, lasting}},
+      {"tsZeroMAC", {chance, lasting}},
+      {"tsSuckHP", {chance, "实际吸HP比例：吸HP比例+等级增加比例*技能等级"}},
+      {"tsSuckMP", {chance, "实际MP比例：吸MP比例+等级增加比例*技能等级"}},
+      {"tsPush", {chance}},
+      {"tsRevival", {chance, "实际恢复HP/MP比例：HP/MP恢复+等级增加恢复*技能等级"}},
+      {"tsBlueBlood", {chance, grows}},
+      {"tsMagicShield", {chance, "实际魔法盾：基础等级+等级增加*技能等级", grows}},
+      {"tsDurance", {chance, "实际时长：基础时长+等级增加时长*技能等级，超过最大时长以最大时长为限"}},
+      {"tsSpaceMove", {chance}},
+      {"tsRecall", {"实际等级：基础等级+等级提升*技能等级"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> notes;
+    for (const auto& ctl : F().Controls())
+      if (ctl->kind == TCtlKind::Label && ctl->parent == c.page) {
+        std::string rest = ctl->caption;
+        for (std::size_t at; (at = rest.find('\n')) != std::string::npos; rest.erase(0, at + 1))
+          notes.push_back(rest.substr(0, at));
+        notes.push_back(rest);
+      }
+    EXPECT_EQ(notes, c.notes) << c.page;
+  }
+}
+
 TEST_F(CustomMagicConfigPageTest, ClearButtonsEmptyTheirPageAndTheNextSkillShowsItsOwn) {
   ShowSkill(kGuard);
   F().SetText("edtParam131", "9");
@@ -517,6 +559,31 @@ TEST_F(CustomMagicConfigPageTest, AMissingAttributeSheetKeepsTypedIds) {
   Press("btnAttrOK");
   Press("btnSave");
   EXPECT_EQ(Stored(kDmg).AttrParam, "10#0#2#5#1#1000#0#7#tail|1#1#7#1#1#1#1#0|0#5#55#1#1#1#1#0|1#0#42#1#0#1#0#");
+  if (!m_madeCatalogues) {  // leave the catalogues as they were found
+    FreeMagicCatalogues();
+    CreateMagicCatalogues();
+  }
+}
+
+// 加载技能 prepares the attribute pick list again: an attribute sheet that
+// could not be read at the opening is taken up once it reads.
+TEST_F(CustomMagicConfigPageTest, LoadingAgainTakesUpAnAttributeSheetThatReadsNow) {
+  FreeMagicCatalogues();
+  CreateMagicCatalogues();
+  {
+    std::ofstream bad(env.File(kAttrSheet), std::ios::binary | std::ios::trunc);
+    bad << "not a workbook";
+  }
+  form->Closed();
+  form = MakeCustomMagicForm();
+  form->BeginRequest("tester");
+  form->Open();
+  EXPECT_FALSE(AttrData()->m_boNoData);
+  EXPECT_TRUE(F().At("cbbAttrParam3").items.empty());
+  env.Write(kAttrSheet, {{{1, 2.0}, {2, Txt("hp")}}, {{1, 7.0}, {2, Txt("ac")}}});
+  Press("mniLoad");
+  EXPECT_EQ(F().At("cbbAttrParam3").items, (PageRow{"2.hp", "7.ac"}));
+  EXPECT_TRUE(F().At("cbbAttrParam3").visible);
   if (!m_madeCatalogues) {  // leave the catalogues as they were found
     FreeMagicCatalogues();
     CreateMagicCatalogues();
@@ -568,7 +635,31 @@ TEST_F(CustomMagicConfigPageTest, BadInputIsRefusedNamingPageAndControlAndTheShe
 // Editor -> sheet -> the server's custom magic loader: every "#" field
 // with empty members loads as the page shows it.
 TEST_F(CustomMagicConfigPageTest, TheServersLoaderReadsWhatThePageWrote) {
+  // An item condition added as 不消耗 beside the stored ones.
+  ShowSkill(kDmg);
+  Press("btnAddItem");
+  F().SetText("edtItemName", "Ore");
+  F().UserSelect("cbbItemDecType", 0);
+  Press("btnItemOK");
+  Press("btnSave");
+  // The consumption each condition row shows (the items the server knows).
+  std::vector<std::pair<std::string, std::string>> shownUse;
+  for (std::size_t r = 1; r < F().At("gridItem").cells.size(); ++r)
+    shownUse.emplace_back(F().At("gridItem").cells[r][1], F().At("gridItem").cells[r][3]);
   for (int id : {kDmg, kCall, kJump, kField, kGuard, kRevive}) ShowAndSave(id);
+  TItemMagange items;
+  {
+    auto tables = std::make_unique<TItemTables>();
+    std::int32_t idx = 100;
+    for (const char* name : {"Apple", "Sword", "Gem", "Herb", "Ore"}) {
+      auto d = std::make_unique<TItem>();
+      d->nIdx = ++idx;
+      d->Name = name;
+      tables->m_ItemList.add(std::move(d));
+    }
+    items.Publish(std::move(tables));
+  }
+  SetItemManager(&items);
   CreateDelayFreeList();
   CustomMagicManager().SetCustomMagicList(nullptr);
   {
@@ -588,6 +679,14 @@ TEST_F(CustomMagicConfigPageTest, TheServersLoaderReadsWhatThePageWrote) {
     EXPECT_TRUE(dmg->boUseInCityWar);
     EXPECT_TRUE(dmg->boWarriorMagic);
     EXPECT_EQ(dmg->nAttRangeID, 12);
+    // Play consumes what the page shows consumed, and nothing it shows kept.
+    ASSERT_TRUE(dmg->MagicItem.has_value());
+    std::vector<std::pair<std::string, std::string>> playUse;
+    for (const TCMagicItem& it : *dmg->MagicItem)
+      playUse.emplace_back(items.GetStdItemName(it.nItemId), it.nUseType == 1 ? "消耗物品" : it.nUseType == 2 ? "消耗持久" : "?");
+    std::erase_if(shownUse, [](const auto& row) { return row.second == "不消耗"; });
+    EXPECT_EQ(playUse, shownUse);
+    EXPECT_EQ(shownUse.size(), 4u);
     ASSERT_TRUE(dmg->AddEffect.has_value());
     std::map<int, std::vector<std::int32_t>> effects;
     std::vector<std::int32_t> attrIds;
@@ -636,6 +735,7 @@ TEST_F(CustomMagicConfigPageTest, TheServersLoaderReadsWhatThePageWrote) {
   }
   CustomMagicManager().SetCustomMagicList(nullptr);
   DestroyDelayFreeList();
+  SetItemManager(nullptr);
 }
 
 }  // namespace

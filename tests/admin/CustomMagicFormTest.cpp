@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "admin/MagicSheetEnv.h"
+#include "admin/magic/MagicCatalogues.h"
 #include "admin/magic/MagicDataManager.h"
 #include "admin/magic/editor/CustomMagicForm.h"
 #include "engine/user/EngineRegistries.h"
@@ -353,6 +354,67 @@ TEST_F(CustomMagicFormTest, UnsavedTellsWhatSaveHasNotWritten) {
   form->Closed();
   EXPECT_FALSE(form->Unsaved());
   form->Open();
+}
+
+// The editor's own messages are plain information ("信息"); what a sheet
+// or a catalogue reports keeps its caption and is shown; the delete
+// question asks under "确定".
+TEST_F(CustomMagicFormTest, MessagesCarryTheEditorsCaptions) {
+  using Shown = std::vector<std::pair<std::string, std::string>>;
+  auto shown = [&] {
+    Shown out;
+    for (const auto& d : F().Dialogs()) out.emplace_back(d.caption, d.text);
+    F().ClearDialogs();
+    return out;
+  };
+  struct TCatalogues {
+    bool made = !BuffData();
+    TCatalogues() {
+      if (made) CreateMagicCatalogues();
+    }
+    ~TCatalogues() {
+      if (made) FreeMagicCatalogues();
+    }
+  } catalogues;
+  BuffData()->Clear();
+  Press("mniLoad");
+  EXPECT_EQ(shown(), (Shown{{"警告", "文件" + env.File(kBuffSheet) + "不存在，无法加载Buff数据！"}}));
+
+  Show("S", 0);
+  Press("btnDel");
+  EXPECT_EQ(shown(), (Shown{{"信息", "默认技能不允许删除！"}}));
+  F().SetText("edtMagName", " ");
+  Press("btnSave");
+  EXPECT_EQ(shown(), (Shown{{"信息", "技能名称不能为空！"}, {"信息", "magic表数据出错！"}}));
+
+  Show("C", 0);
+  Press("btnDel");
+  ASSERT_EQ(F().Dialogs().size(), 1u);
+  EXPECT_TRUE(F().Dialogs()[0].question);
+  EXPECT_EQ(F().Dialogs()[0].caption, "确定");
+  EXPECT_EQ(F().Dialogs()[0].text, "是否确定删除当前技能？删除后将无法恢复！");
+  fs::remove(env.File(kMagicCustomSheet));
+  Answer(true);
+  EXPECT_EQ(shown(), (Shown{{"警告", "文件" + env.File(kMagicCustomSheet) + "不存在，无法保存技能数据！"},
+                            {"信息", "删除失败！请打开对应的文件手动操作！"}}));
+  ASSERT_NE(MagicData()->TryGetMagicData(10001), nullptr);
+  // The failed deletion is forgotten: a later 保存 writes the skill.
+  EXPECT_FALSE(MagicData()->TryGetMagicData(10001)->bDelete);
+  env.Write(kMagicCustomSheet, {{{1, std::string("//id")}}, {{1, 10001.0}, {2, std::string("Mist")}, {3, 1.0}}});
+  Press("btnSave");
+  EXPECT_EQ(shown(), Shown{});
+  ASSERT_TRUE(MagicData()->LoadMagicData());
+  ASSERT_NE(MagicData()->TryGetMagicData(10001), nullptr);
+  Show("C", 0);
+
+  Press("btnAddGroup");
+  Press("btnAddGroup");
+  F().UserSelect("cbbGroupID", 0);
+  Press("btnDelGroup");
+  EXPECT_EQ(shown(), (Shown{{"信息", "与技能ID相同的特效组为默认特效，不允许提前删除！"}}));
+  Press("btnAddItem");
+  Press("btnAddAttr");
+  EXPECT_EQ(shown(), (Shown{{"信息", "先关闭其他弹出框，然后再操作。"}}));
 }
 
 TEST_F(CustomMagicFormTest, TheOnlyCustomSkillDeletedLeavesABlankRowThatANewSkillFills) {

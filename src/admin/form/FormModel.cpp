@@ -325,9 +325,9 @@ void TForm::ShowMessage(std::string caption, std::string text) {
   m_dialogs.push_back({m_nextDialog++, std::move(caption), std::move(text), {}, false});
 }
 
-void TForm::Ask(std::string text, std::function<void(bool yes)> resume) {
+void TForm::Ask(std::string text, std::function<void(bool yes)> resume, std::string caption) {
   const std::uint32_t id = m_nextDialog++;
-  m_dialogs.push_back({id, "确认信息", std::move(text), {}, true});
+  m_dialogs.push_back({id, std::move(caption), std::move(text), {}, true});
   m_resume.emplace(id, std::move(resume));
 }
 

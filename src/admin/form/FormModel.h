@@ -142,7 +142,8 @@ class TForm {
   void ShowError(std::string text, std::string focus = {}, std::string caption = "错误信息");
   // A plain message with its own caption ("提示信息") and an OK button.
   void ShowMessage(std::string caption, std::string text);
-  void Ask(std::string text, std::function<void(bool yes)> resume);
+  // A Yes/No question ("确认信息" unless the form names its own caption).
+  void Ask(std::string text, std::function<void(bool yes)> resume, std::string caption = "确认信息");
   const std::deque<TFormDialog>& Dialogs() const { return m_dialogs; }
   bool QuestionOpen() const;
   // Closes a dialog; a question resumes its handler with the answer. False

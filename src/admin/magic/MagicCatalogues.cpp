@@ -12,8 +12,8 @@ namespace quarn::magicedit {
 
 namespace {
 
-// The columns read (0-based): id, name, a buff's description.
-constexpr int kColId = 0;
+// The columns read besides the key in column A (0-based): name, a buff's
+// description.
 constexpr int kColName = 1;
 constexpr int kColBuffDesc = 10;
 
@@ -86,13 +86,19 @@ bool TBuffDataManager::LoadBuffData() {
   return true;
 }
 
-std::string TBuffDataManager::LoadBuffList(std::string_view sKey, bool bHideNPC) const {
-  std::string out;
+std::vector<const TBuffData*> TBuffDataManager::FindBuffs(std::string_view sKey, bool bHideNPC) const {
+  std::vector<const TBuffData*> out;
   for (const auto& b : BuffList) {
     if (!sKey.empty() && b->sBuffName.find(sKey) == std::string::npos) continue;
     if (bHideNPC && b->bNPC) continue;
-    AddEntry(out, b->iBuffID, b->sBuffName);
+    out.push_back(b.get());
   }
+  return out;
+}
+
+std::string TBuffDataManager::LoadBuffList(std::string_view sKey, bool bHideNPC) const {
+  std::string out;
+  for (const TBuffData* b : FindBuffs(sKey, bHideNPC)) AddEntry(out, b->iBuffID, b->sBuffName);
   return out;
 }
 

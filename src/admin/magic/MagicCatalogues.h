@@ -39,7 +39,9 @@ class TBuffDataManager {
   // by id. A missing file: message, false, the list left as it was.
   bool LoadBuffData();
   // The entries whose name holds sKey (every entry for an empty key),
-  // without the NPC ones when bHideNPC.
+  // without the NPC ones when bHideNPC, in list order.
+  std::vector<const TBuffData*> FindBuffs(std::string_view sKey, bool bHideNPC) const;
+  // The same as an entry list.
   std::string LoadBuffList(std::string_view sKey, bool bHideNPC) const;
   // The entries named by the ids separated by "#", in their order.
   std::string LoadBuffListById(std::string_view sId) const;

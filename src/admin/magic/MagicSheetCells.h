@@ -14,6 +14,9 @@
 namespace quarn::magicedit {
 
 // The editor's message captions and the tail of the locked-file message.
+// The editor form's own messages are plain information ("信息"); the
+// sheets' and catalogues' messages carry their own captions.
+inline constexpr const char* kMagicInfoCaption = "信息";
 inline constexpr const char* kMagicWarnCaption = "警告";
 inline constexpr const char* kMagicHintCaption = "提示";
 inline constexpr const char* kMagicBusyTail = "可能已经被其他程序占用，请确认该文件已经关闭！";

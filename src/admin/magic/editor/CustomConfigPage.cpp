@@ -12,6 +12,7 @@
 #include "admin/form/FormModel.h"
 #include "admin/magic/MagicCatalogues.h"
 #include "admin/magic/MagicDataManager.h"
+#include "admin/magic/MagicSheetCells.h"
 #include "admin/skill/SkillPageKit.h"
 #include "foundation/globals/NumberText.h"
 
@@ -27,6 +28,9 @@ constexpr const char* kBag = "背包";
 constexpr const char* kUseNone = "不消耗";
 constexpr const char* kUseItem = "消耗物品";
 constexpr const char* kUseDura = "消耗持久";
+// An item condition's consumption type in the sheet (the server's loader
+// drops an entry of type 0 and reads a missing or unknown type as 1).
+constexpr std::int64_t kUseTypeNone = 0, kUseTypeItem = 1, kUseTypeDura = 2, kUseTypeDefault = kUseTypeItem;
 // 0xBBGGRR.
 constexpr std::int32_t kRed = 0x0000FF;
 constexpr std::int32_t kBlue = 0xFF0000;
@@ -179,6 +183,31 @@ std::vector<TSubPage> MakeSubPages() {
 const std::vector<TSubPage>& SubPages() {
   static const std::vector<TSubPage> pages = MakeSubPages();
   return pages;
+}
+
+// The notes each effect page shows (index: the page), one line each.
+const std::vector<std::vector<std::string>>& SubPageNotes() {
+  static const std::vector<std::vector<std::string>> notes = [] {
+    const std::string chance = "实际成功几率：成功几率+等级增加几率*技能等级";
+    const std::string lasting = "实际时长：基础时长-等级增加时长*技能等级，超过最大时长以最大时长为限";
+    const std::string grows = "实际时长：基础时长+等级增加时长*技能等级";
+    std::vector<std::vector<std::string>> n(kCustomSubPages);
+    n[0] = {"实际间隔=伤害间隔-等级减少间隔*技能等级", lasting};
+    n[1] = {chance, "实际点数：点数+等级增加点数*技能等级", lasting};
+    n[2] = {chance, "实际点数：10+5*技能等级", lasting};
+    for (std::size_t i = 3; i <= 7; ++i) n[i] = {chance, lasting};
+    n[8] = {chance, "实际吸HP比例：吸HP比例+等级增加比例*技能等级"};
+    n[9] = {chance, "实际MP比例：吸MP比例+等级增加比例*技能等级"};
+    n[10] = {chance};
+    n[11] = {chance, "实际恢复HP/MP比例：HP/MP恢复+等级增加恢复*技能等级"};
+    n[12] = {chance, grows};
+    n[13] = {chance, "实际魔法盾：基础等级+等级增加*技能等级", grows};
+    n[14] = {chance, "实际时长：基础时长+等级增加时长*技能等级，超过最大时长以最大时长为限"};
+    n[15] = {chance};
+    n[16] = {"实际等级：基础等级+等级提升*技能等级"};
+    return n;
+  }();
+  return notes;
 }
 
 constexpr std::size_t kPgMapEvent = 0, kPgAttr = 17, kPgBuff = 18;
@@ -389,6 +418,10 @@ void TCustomConfigPage::BuildSubPages() {
     if (i < cfgpage::kPgAttr)
       F().Add({.name = "btnClear" + std::to_string(i), .kind = TCtlKind::Button, .parent = s.page,
                .caption = "清空", .onClick = [this, i] { ClearSubPage(i); }});
+    std::string notes;
+    for (const std::string& line : cfgpage::SubPageNotes()[i]) notes += (notes.empty() ? "" : "\n") + line;
+    if (!notes.empty())
+      F().Add({.name = "lblNote" + std::to_string(i), .kind = TCtlKind::Label, .parent = s.page, .caption = notes});
   }
 }
 
@@ -491,20 +524,6 @@ void TCustomConfigPage::Clear() {
   attr.cells.emplace_back(cfgpage::kAttrCols);
   m_attrTails.assign(1, std::string());
   F().MarkChanged("gridAttr");
-  // The attribute pick list once (a missing sheet: the id is typed).
-  if (!m_attrListReady) {
-    if (const TAttrDataManager* a = AttrData()) {
-      m_attrListReady = true;
-      const bool typed = a->m_boNoData;
-      F().SetVisible("cbbAttrParam3", !typed);
-      F().SetVisible("edtAttrParam3", typed);
-      TControl& c = F().At("cbbAttrParam3");
-      c.items.clear();
-      if (!typed)
-        for (const auto& e : a->AttrList) c.items.push_back(std::to_string(e->iAttrID) + "." + e->sAttrName);
-      F().MarkChanged("cbbAttrParam3");
-    }
-  }
   // Switching the check on (from off) fills the buff list with the key the
   // edit holds now.
   F().SetChecked("chkBuffHideNPC", true);
@@ -512,6 +531,23 @@ void TCustomConfigPage::Clear() {
   F().At("lstBuffSelect").items.clear();
   F().SetValue("lstBuffSelect", -1);
   F().MarkChanged("lstBuffSelect");
+}
+
+void TCustomConfigPage::PrepareAttrList() {
+  const TAttrDataManager* a = AttrData();
+  if (!a) return;
+  // A missing sheet: the id is typed.
+  const bool typed = a->m_boNoData;
+  F().SetVisible("cbbAttrParam3", !typed);
+  F().SetVisible("edtAttrParam3", typed);
+  std::vector<std::string> items;
+  if (!typed)
+    for (const auto& e : a->AttrList) items.push_back(std::to_string(e->iAttrID) + "." + e->sAttrName);
+  TControl& c = F().At("cbbAttrParam3");
+  if (c.items == items) return;
+  c.items = std::move(items);
+  c.value = -1;
+  F().MarkChanged("cbbAttrParam3");
 }
 
 // ---- fill ----
@@ -587,14 +623,15 @@ void TCustomConfigPage::Load(const TMagicData& d) {
     if (name.empty()) continue;
     const std::int64_t count = std::max<std::int64_t>(1, cfgpage::NumOr(cfgpage::TakeField(r), 1));
     std::vector<std::string> cells = {pos == 1 ? cfgpage::kWorn : cfgpage::kBag, name, std::to_string(count), cfgpage::kUseNone, ""};
-    if (!r.empty()) {
-      const std::int64_t use = cfgpage::NumOr(cfgpage::TakeField(r), 0);
-      if (use == 1) {
-        cells[3] = cfgpage::kUseItem;
-      } else if (use == 2) {
-        cells[3] = cfgpage::kUseDura;
-        cells[4] = std::to_string(std::max<std::int64_t>(1, cfgpage::NumOr(r, 1)));
-      }
+    // The consumption as the server's loader takes it: a missing, unknown
+    // or bad type consumes the item.
+    std::int64_t use = r.empty() ? cfgpage::kUseTypeDefault : cfgpage::NumOr(cfgpage::TakeField(r), cfgpage::kUseTypeDefault);
+    if (use < cfgpage::kUseTypeNone || use > cfgpage::kUseTypeDura) use = cfgpage::kUseTypeDefault;
+    if (use == cfgpage::kUseTypeItem) {
+      cells[3] = cfgpage::kUseItem;
+    } else if (use == cfgpage::kUseTypeDura) {
+      cells[3] = cfgpage::kUseDura;
+      cells[4] = std::to_string(std::max<std::int64_t>(1, cfgpage::NumOr(r, 1)));
     }
     if (row >= grid.cells.size()) grid.cells.emplace_back(5);
     grid.cells[row++] = std::move(cells);
@@ -889,8 +926,13 @@ void TCustomConfigPage::Save(TMagicData& d) {
     if (row.size() < 5 || cfgpage::CfgTrim(row[1]).empty()) continue;
     if (!cond.empty()) cond += '|';
     cond += std::string(row[0] == cfgpage::kWorn ? "1" : "2") + "#" + row[1] + "#" + std::string(cfgpage::CfgTrim(row[2]));
-    if (row[3] == cfgpage::kUseItem) cond += "#1";
-    if (row[3] == cfgpage::kUseDura) cond += "#2#" + std::string(cfgpage::CfgTrim(row[4]));
+    // Every type written: the server's loader consumes the item when the type is missing.
+    if (row[3] == cfgpage::kUseItem)
+      cond += "#1";
+    else if (row[3] == cfgpage::kUseDura)
+      cond += "#2#" + std::string(cfgpage::CfgTrim(row[4]));
+    else
+      cond += "#0";
   }
   m.ItemCond = cond;
 
@@ -1008,7 +1050,7 @@ void TCustomConfigPage::cbbTargetModeChange() {
 
 void TCustomConfigPage::btnAddItemClick() {
   if (F().At("grpAttr").visible) {
-    F().ShowMessage("提示信息", cfgpage::kOtherPopupOpen);
+    F().ShowMessage(kMagicInfoCaption, cfgpage::kOtherPopupOpen);
     return;
   }
   btnItemCancelClick();
@@ -1041,7 +1083,7 @@ void TCustomConfigPage::btnItemOKClick() {
 
 void TCustomConfigPage::cbbItemDecTypeExit() {
   if (F().At("cbbItemDecType").value == 2 && cfgpage::NumOr(F().At("edtItemCount").text, 0) > 1) {
-    F().ShowMessage("提示信息", cfgpage::kNoDuraForMany);
+    F().ShowMessage(kMagicInfoCaption, cfgpage::kNoDuraForMany);
     F().SetValue("cbbItemDecType", 0);
   }
 }
@@ -1075,7 +1117,7 @@ void TCustomConfigPage::btnDelItemClick() { cfgpage::DeleteGridRow(F(), "gridIte
 
 void TCustomConfigPage::btnAddAttrClick() {
   if (F().At("grpItemAdd").visible) {
-    F().ShowMessage("提示信息", cfgpage::kOtherPopupOpen);
+    F().ShowMessage(kMagicInfoCaption, cfgpage::kOtherPopupOpen);
     return;
   }
   btnAttrCancelClick();
@@ -1126,12 +1168,9 @@ void TCustomConfigPage::chkBuffHideNPCClick() {
   const bool hide = F().At("chkBuffHideNPC").value != 0;
   TControl& l = F().At("lstBuff");
   l.items.clear();
+  // Whole entries (a name with a comma stays one entry).
   if (const TBuffDataManager* b = BuffData())
-    for (const auto& e : b->BuffList) {
-      if (!key.empty() && e->sBuffName.find(key) == std::string::npos) continue;
-      if (hide && e->bNPC) continue;
-      l.items.push_back(std::to_string(e->iBuffID) + "." + e->sBuffName);
-    }
+    for (const TBuffData* e : b->FindBuffs(key, hide)) l.items.push_back(std::to_string(e->iBuffID) + "." + e->sBuffName);
   F().SetValue("lstBuff", -1);
   F().MarkChanged("lstBuff");
 }

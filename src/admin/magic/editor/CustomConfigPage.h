@@ -5,9 +5,10 @@
 // target group with its four target pages, and nineteen effect sub-pages
 // (地图事件 .. 召唤, Attr属性, 附加Buff) shown by the skill's mode.
 //
-// The editor form owns one page object and calls it at four points:
+// The editor form owns one page object and calls it at five points:
 //   Build()           once, after the form made tsCustom, edtMagName3 and
 //                     cbbWarrior (the page adds every other control)
+//   PrepareAttrList() at each load, after the catalogues were loaded
 //   Load(d)           after the other pages were filled (a default skill
 //                     hides the tab)
 //   Check(d, why)     before anything of any page is copied: false names
@@ -48,6 +49,9 @@ class TCustomConfigPage {
 
   // Empties every control of the page (the tab's visibility stays).
   void Clear();
+  // The attribute pick list from the catalogue as it stands (each load of
+  // the editor; a missing sheet turns the pick list into a typed id).
+  void PrepareAttrList();
 
  private:
   TForm& F() { return m_form; }
@@ -88,7 +92,6 @@ class TCustomConfigPage {
   // eighth field, one per grid row below the header (kept out of the grid
   // so it is neither shown nor edited, and moves with its row).
   std::vector<std::string> m_attrTails;
-  bool m_attrListReady = false;
 };
 
 }  // namespace quarn::magicedit

@@ -14,6 +14,7 @@
 #include "admin/console/AdminConsole.h"
 #include "admin/magic/MagicCatalogues.h"
 #include "admin/magic/MagicDataManager.h"
+#include "admin/magic/MagicSheetCells.h"
 #include "admin/magic/PowerFormulaForm.h"
 #include "admin/magic/editor/CustomConfigPage.h"
 #include "admin/magic/editor/EffectShowPage.h"
@@ -26,6 +27,7 @@ namespace {
 
 
 constexpr const char* kNewMagicName = "新增技能";
+constexpr const char* kDeleteCaption = "确定";
 constexpr const char* kPageBasic = "基本信息（cfg_magic.xls）";
 constexpr int kLevels = 10;
 // Job item 3 stands for every job.
@@ -369,6 +371,13 @@ class TCustomMagicForm final : public IAdminForm {
     F().MarkChanged(l.select);
   }
 
+  // The editor's own message, and the messages a sheet or catalogue left
+  // (each with its caption).
+  void Info(const std::string& text) { F().ShowMessage(magicedit::kMagicInfoCaption, text); }
+  void ShowMessages(const std::vector<magicedit::TMagicDataMessage>& messages) {
+    for (const auto& m : messages) F().ShowMessage(m.caption, m.text);
+  }
+
   void ShowState(const std::string& text) {
     F().At("statMain").caption = text;
     F().MarkChanged("statMain");
@@ -407,12 +416,14 @@ class TCustomMagicForm final : public IAdminForm {
   // ---- actions ----
 
   void actLoad() {
-    if (magicedit::TBuffDataManager* b = magicedit::BuffData(); b && b->BuffList.empty()) b->LoadBuffData();
-    if (magicedit::TAttrDataManager* a = magicedit::AttrData(); a && !a->m_boNoData && a->Count() <= 0)
-      a->LoadAttrData();
+    if (magicedit::TBuffDataManager* b = magicedit::BuffData(); b && b->BuffList.empty() && !b->LoadBuffData())
+      ShowMessages(b->Messages());
+    if (magicedit::TAttrDataManager* a = magicedit::AttrData(); a && !a->m_boNoData && a->Count() <= 0 && !a->LoadAttrData())
+      ShowMessages(a->Messages());
+    m_custom.PrepareAttrList();
     const bool loaded = Model().LoadMagicData();
     if (!loaded)
-      for (const auto& m : Model().Messages()) F().ShowError(m.text);
+      ShowMessages(Model().Messages());
     else
       m_unwritten.clear();  // the model is the sheets' again
     if (!Model().TryGetMagicData(m_iMagic)) m_iMagic = 0;
@@ -459,7 +470,7 @@ class TCustomMagicForm final : public IAdminForm {
     magicedit::TMagicData* cur = Current();
     if (!cur) return;  // nothing to delete
     if (cur->bSys) {
-      F().ShowError("默认技能不允许删除！");
+      Info("默认技能不允许删除！");
       return;
     }
     const std::int32_t id = cur->iMagicID;
@@ -471,7 +482,8 @@ class TCustomMagicForm final : public IAdminForm {
       if (!Model().SaveMagicData(d)) {
         if (Model().TryGetMagicData(id)) Model().TryGetMagicData(id)->bDelete = false;
         LogWrite(std::to_string(id), "", "deleted", "failed");
-        F().ShowError("删除失败！请打开对应的文件手动操作！");
+        ShowMessages(Model().Messages());
+        Info("删除失败！请打开对应的文件手动操作！");
         return;
       }
       LogWrite(std::to_string(id), "", "deleted", "ok");
@@ -479,35 +491,35 @@ class TCustomMagicForm final : public IAdminForm {
       m_iMagic = 0;
       FillLists();
       JumpToMagic(0);
-    });
+    }, kDeleteCaption);
   }
 
   void actSave() {
     magicedit::TMagicData* d = Current();
     std::string why;
     if (!d) {
-      F().ShowError("magic表数据出错！");
+      Info("magic表数据出错！");
       return;
     }
     // Every page is checked before anything is copied.
     if (!CheckMagic(why)) {
-      if (!why.empty()) F().ShowError(why);
-      F().ShowError("magic表数据出错！");
+      if (!why.empty()) Info(why);
+      Info("magic表数据出错！");
       return;
     }
     if (!CheckMagicInfo(why)) {
-      F().ShowError(why);
-      F().ShowError("magicinfo表数据出错！");
+      Info(why);
+      Info("magicinfo表数据出错！");
       return;
     }
     if (!m_custom.Check(*d, why)) {
-      F().ShowError(why);
-      F().ShowError("magiccustom表数据出错！");
+      Info(why);
+      Info("magiccustom表数据出错！");
       return;
     }
     if (!m_effectPage.Check(why)) {
-      F().ShowError(why);
-      F().ShowError("skillpresent表数据出错！");
+      Info(why);
+      Info("skillpresent表数据出错！");
       return;
     }
     SaveDataFromUI_Magic(*d);
@@ -522,7 +534,7 @@ class TCustomMagicForm final : public IAdminForm {
       m_unwritten.erase(d->iMagicID);
       RememberShown();
     }
-    for (const auto& m : Model().Messages()) F().ShowError(m.text);
+    ShowMessages(Model().Messages());
     LogWrite(std::to_string(d->iMagicID), "", d->Magic.MagName, ok ? "saved" : "not saved");
     const TSkillList& l = d->bSys ? kDefaultList : kCustomList;
     const std::size_t row = static_cast<std::size_t>(std::max<std::int64_t>(0, F().At(l.select).value)) + 1;

@@ -318,7 +318,7 @@ void TEffectShowPage::btnDelGroupClick() {
   const auto kept =
       std::count_if(d->SkillGroup.begin(), d->SkillGroup.end(), [](const auto& x) { return !x->bDelete; });
   if (kept > 1 && g->id == d->iMagicID) {
-    m_form.ShowError("与技能ID相同的特效组为默认特效，不允许提前删除！");
+    m_form.ShowMessage(magicedit::kMagicInfoCaption, "与技能ID相同的特效组为默认特效，不允许提前删除！");
     return;
   }
   g->bDelete = true;
