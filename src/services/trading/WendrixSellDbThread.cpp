@@ -163,6 +163,9 @@ void TWendrixSellDbThread::Register(std::uint32_t ident, TRecordHandler handler)
 void TWendrixSellDbThread::RegisterPlayer(std::uint32_t ident, TPlayerHandler handler) {
   m_players[ident] = std::move(handler);
 }
+void TWendrixSellDbThread::RegisterNotRun(std::uint32_t ident, TRecordHandler handler) {
+  m_notRun[ident] = std::move(handler);
+}
 
 void TWendrixSellDbThread::OnBegin() {
   {
@@ -345,7 +348,16 @@ void TWendrixSellDbThread::OnMsg(std::uint32_t ident, std::uint64_t lParam, void
   }
   std::unique_ptr<TThreadWendrixMsg> m(static_cast<TThreadWendrixMsg*>(pParam));
   if (!m) return;
-  if (WendrixDedupIdent(ident) && m->nParam4 > 0 && !TakeQuestId(m->nParam4)) return;
+  if (WendrixDedupIdent(ident) && m->nParam4 > 0 && !TakeQuestId(m->nParam4)) {
+    if (const auto it = m_notRun.find(ident); it != m_notRun.end()) {
+      try {
+        it->second(*this, *m);
+      } catch (const std::exception& e) {
+        OutErrorLog("TWendrixSellDbThread: request " + std::to_string(ident) + " not carried out: " + e.what());
+      }
+    }
+    return;
+  }
   RunRecord(ident, *m);
 }
 
