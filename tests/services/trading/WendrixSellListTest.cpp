@@ -111,6 +111,45 @@ TEST_F(SellListTest, EachCaseOfTheSettlementAndASecondOneChangesNothing) {
   }
 }
 
+// The process ends after the player's record (with the money moved) was
+// saved and before the sale's row was updated: the restarted list has the
+// entry as the row still says; the log-on settles it without moving the
+// money again, and the row update goes out.
+TEST_F(SellListTest, ACrashAfterTheSaveAndBeforeTheRowUpdateMovesTheMoneyOnce) {
+  struct Case {
+    const char* name;
+    bool buyer;
+    int state, dec, get;
+    std::int64_t moneyDelta;
+    const char* after;
+    const char* post;
+  } cases[] = {
+      {"the seller pays", false, 1, 0, 0, -100, "1/1/0", "0/1/0 o"},
+      {"the seller is refunded", false, 3, 1, 0, +100, "4/1/0", "4/0/0 o"},
+      {"the buyer collects", true, 2, 1, 0, +100, "4/1/1", "4/0/1 o"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TPlayObject* p = Rich(std::string("C") + std::to_string(&c - cases), 1000);
+    const auto entry = [&] {
+      list.ClearWendrix_SellInfoList();
+      list.InserSellInfoToList(c.buyer ? "other" : p->m_sUserID, "o", kGoldIdx, 100, c.state, c.dec, c.get);
+      if (c.buyer) list.UpDateWendrix_SellInfo("o", p->m_sUserID, 0, 0, 0);
+    };
+    entry();
+    posted.clear();
+    list.SetPlayMoney(p);
+    EXPECT_EQ(p->QueryMoney(kGoldIdx), 1000 + c.moneyDelta);
+    // The restart: the record as saved, the entry as its row still is.
+    entry();
+    posted.clear();
+    list.SetPlayMoney(p);
+    EXPECT_EQ(p->QueryMoney(kGoldIdx), 1000 + c.moneyDelta);
+    EXPECT_EQ(States("o"), c.after);
+    EXPECT_EQ(posted, std::vector<std::string>{c.post});
+  }
+}
+
 TEST_F(SellListTest, ARefusedDeductionStaysUnpaidUntilTheMoneyIsThere) {
   CaptureLog log;
   TPlayObject* p = Rich("Poor", 50);
