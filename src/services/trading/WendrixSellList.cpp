@@ -177,6 +177,8 @@ void TWendrix_SellList::SetPlayMoney(TPlayObject* player) {
   };
   for (TWendrix_SellInfo& e : m_list) {
     if (e.sUserID == id) {
+      // Paid before a restart lost the row's mark, then withdrawn: refunded.
+      if (e.nState == 3 && e.nDecState == 0 && SaleJournalHas(player->m_sAttrJson, 'P', e.sOrder)) e.nDecState = 1;
       if (e.nState == 3 && e.nDecState == 1) {
         // Withdrawn after the money was taken: it goes back.
         Move(e, 'R', '+');

@@ -119,32 +119,35 @@ TEST_F(SellListTest, ACrashAfterTheSaveAndBeforeTheRowUpdateMovesTheMoneyOnce) {
   struct Case {
     const char* name;
     bool buyer;
-    int state, dec, get;
-    std::int64_t moneyDelta;
+    int state, dec, get;        // before the first log-on
+    int reState, reDec, reGet;  // the row at the restart
+    std::int64_t delta1, delta2;  // the money after each log-on
     const char* after;
     const char* post;
   } cases[] = {
-      {"the seller pays", false, 1, 0, 0, -100, "1/1/0", "0/1/0 o"},
-      {"the seller is refunded", false, 3, 1, 0, +100, "4/1/0", "4/0/0 o"},
-      {"the buyer collects", true, 2, 1, 0, +100, "4/1/1", "4/0/1 o"},
+      {"the seller pays", false, 1, 0, 0, 1, 0, 0, -100, -100, "1/1/0", "0/1/0 o"},
+      {"the seller is refunded", false, 3, 1, 0, 3, 1, 0, +100, +100, "4/1/0", "4/0/0 o"},
+      {"the buyer collects", true, 2, 1, 0, 2, 1, 0, +100, +100, "4/1/1", "4/0/1 o"},
+      // The offer was withdrawn while the row still said unpaid: refunded.
+      {"the seller paid, then withdrew", false, 1, 0, 0, 3, 0, 0, -100, 0, "4/1/0", "4/0/0 o"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TPlayObject* p = Rich(std::string("C") + std::to_string(&c - cases), 1000);
-    const auto entry = [&] {
+    const auto entry = [&](int state, int dec, int get) {
       list.ClearWendrix_SellInfoList();
-      list.InserSellInfoToList(c.buyer ? "other" : p->m_sUserID, "o", kGoldIdx, 100, c.state, c.dec, c.get);
+      list.InserSellInfoToList(c.buyer ? "other" : p->m_sUserID, "o", kGoldIdx, 100, state, dec, get);
       if (c.buyer) list.UpDateWendrix_SellInfo("o", p->m_sUserID, 0, 0, 0);
     };
-    entry();
+    entry(c.state, c.dec, c.get);
     posted.clear();
     list.SetPlayMoney(p);
-    EXPECT_EQ(p->QueryMoney(kGoldIdx), 1000 + c.moneyDelta);
+    EXPECT_EQ(p->QueryMoney(kGoldIdx), 1000 + c.delta1);
     // The restart: the record as saved, the entry as its row still is.
-    entry();
+    entry(c.reState, c.reDec, c.reGet);
     posted.clear();
     list.SetPlayMoney(p);
-    EXPECT_EQ(p->QueryMoney(kGoldIdx), 1000 + c.moneyDelta);
+    EXPECT_EQ(p->QueryMoney(kGoldIdx), 1000 + c.delta2);
     EXPECT_EQ(States("o"), c.after);
     EXPECT_EQ(posted, std::vector<std::string>{c.post});
   }
