@@ -29,12 +29,6 @@ constexpr std::int32_t kItemDone = 4;
 constexpr const char* kItemExists = "执行失败：已存在存在该商品信息";
 constexpr const char* kItemMissing = "执行失败：不存在该商品信息";
 
-std::string ItemNow() {
-  std::string s = SqlDateTime(GetUnixTime());
-  if (s.size() > 10 && s[10] == ' ') s[10] = 'T';
-  return s;
-}
-
 }  // namespace
 
 std::string GetsItemJson(const std::string& sItemJson) {
@@ -129,7 +123,7 @@ bool TWendrixSaleOps::LockSellItem(const std::string& sOrder, const std::string&
                           sUserID.c_str(), sOrder.c_str(), sMakeIndex.c_str()));
     return false;
   }
-  const std::string now = ItemNow();
+  const std::string now = WendrixNow();
   try {
     std::int64_t changed = 0;
     m_w.Exec("INSERT INTO " + m_w.Dialect().Table("TBL_WENDRIX_SELLITEM") +
@@ -205,18 +199,18 @@ bool TWendrixSaleOps::SettleItemRow(const std::string& sOrder, std::int32_t nSta
   const std::string table = m_w.Dialect().Table("TBL_WENDRIX_SELLITEM");
   if (nState == kItemWithdrawn)
     m_w.Exec("UPDATE " + table + " SET FLD_STATE = ?, FLD_UPDATEEDATE = ? WHERE FLD_ORDER = ? AND FLD_STATE IN (0, 1)",
-             {SqlInt(nState), SqlText(ItemNow()), SqlText(sOrder)}, {}, &changed);
+             {SqlInt(nState), SqlText(WendrixNow()), SqlText(sOrder)}, {}, &changed);
   else
     m_w.Exec("UPDATE " + table +
                  " SET FLD_STATE = ?, FLD_BUYUSERID = ?, FLD_UPDATEEDATE = ? WHERE FLD_ORDER = ? AND FLD_STATE IN (0, 1)",
-             {SqlInt(nState), SqlText(sBuyUserid), SqlText(ItemNow()), SqlText(sOrder)}, {}, &changed);
+             {SqlInt(nState), SqlText(sBuyUserid), SqlText(WendrixNow()), SqlText(sOrder)}, {}, &changed);
   return changed > 0;
 }
 
 void TWendrixSaleOps::ReopenItemRow(const std::string& sOrder, std::int32_t nFrom) {
   m_w.Exec("UPDATE " + m_w.Dialect().Table("TBL_WENDRIX_SELLITEM") +
                " SET FLD_STATE = ?, FLD_BUYUSERID = ?, FLD_UPDATEEDATE = ? WHERE FLD_ORDER = ? AND FLD_STATE = ?",
-           {SqlInt(kItemOnSale), SqlText(""), SqlText(ItemNow()), SqlText(sOrder), SqlInt(nFrom)});
+           {SqlInt(kItemOnSale), SqlText(""), SqlText(WendrixNow()), SqlText(sOrder), SqlInt(nFrom)});
 }
 
 void TWendrixSaleOps::RefuseItem(const char* op, const char* sType, const std::string& sUserID,
@@ -365,7 +359,7 @@ void TWendrixSaleOps::QuerySellItemInfo(std::uint64_t player, std::int32_t nOrde
 void TWendrixSaleOps::CheckSellItemInfo(std::int32_t nMakeIndex, const std::string& sUserId,
                                         const std::string& sItemInfo) {
   const std::string key = sUserId + "_" + std::to_string(nMakeIndex);
-  const std::string now = ItemNow();
+  const std::string now = WendrixNow();
   m_w.Exec("INSERT INTO " + m_w.Dialect().Table("TBL_WENDRIX_SELLITEM") +
                " (FLD_ORDER, FLD_USERID, FLD_BUYUSERID, FLD_CREATEDATE, FLD_UPDATEEDATE, FLD_STATE, FLD_ITEMINFO) "
                "VALUES (?, ?, ?, ?, ?, ?, ?)",

@@ -15,6 +15,9 @@ struct THumDataInfo;
 struct TThreadWendrixMsg;
 struct TThreadMsg;
 
+// The current local time as the trading tables' date-time text.
+std::string WendrixNow();
+
 // A listed item (g_WendrixSellItemsList's record).
 struct TWendrixSellItemInfo {
   std::string sOrder;

@@ -102,14 +102,6 @@ const std::string& WendrixOrderOf(std::uint32_t ident, const TThreadWendrixMsg& 
   }
 }
 
-// The current local time as an ISO 8601 date-time text (bound where T-SQL
-// would call getdate(), so tests see the injected clock).
-std::string WendrixNow() {
-  std::string s = SqlDateTime(GetUnixTime());
-  if (s.size() > 10 && s[10] == ' ') s[10] = 'T';
-  return s;
-}
-
 bool WendrixHttps(const std::string& url) {
   if (url.size() < 8) return false;
   std::string head = url.substr(0, 8);
@@ -118,6 +110,14 @@ bool WendrixHttps(const std::string& url) {
 }
 
 }  // namespace
+
+// The current local time as an ISO 8601 date-time text (bound where T-SQL
+// would call getdate(), so tests see the injected clock).
+std::string WendrixNow() {
+  std::string s = SqlDateTime(GetUnixTime());
+  if (s.size() > 10 && s[10] == ' ') s[10] = 'T';
+  return s;
+}
 
 std::unique_ptr<TPostMsg> MakeWendrixSellReport(const std::string& sUserId, const std::string& sOrderId,
                                                 const std::string& sType, const std::string& sState,
