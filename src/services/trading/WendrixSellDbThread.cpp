@@ -348,6 +348,15 @@ void TWendrixSellDbThread::OnMsg(std::uint32_t ident, std::uint64_t lParam, void
   }
   std::unique_ptr<TThreadWendrixMsg> m(static_cast<TThreadWendrixMsg*>(pParam));
   if (!m) return;
+  // The console held an online seller's lock aside until it is handled.
+  struct TRelease {
+    TWendrix_SellList* list;
+    const std::string& order;
+    ~TRelease() {
+      if (list) list->Unreserve(order);
+    }
+  } release{ident == static_cast<std::uint32_t>(TM_WENDRIX_LOCKMONEY) && m->bSellerOnline ? m_opt.sellList : nullptr,
+            m->sParam};
   if (WendrixDedupIdent(ident) && m->nParam4 > 0 && !TakeQuestId(m->nParam4)) {
     if (const auto it = m_notRun.find(ident); it != m_notRun.end()) {
       try {

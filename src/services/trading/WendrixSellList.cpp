@@ -109,7 +109,28 @@ std::uint64_t TWendrix_SellList::UnpaidOffers(const std::string& sUserID, std::i
   for (const TWendrix_SellInfo& e : m_list)
     if (e.sUserID == id && e.nMoneyID == nID && (e.nState == 1 || e.nState == 2) && e.nDecState == 0 && e.nMoney > 0)
       sum += static_cast<std::uint64_t>(e.nMoney);
+  for (const TWendrix_SellInfo& e : m_reserved)
+    if (e.sUserID == id && e.nMoneyID == nID && e.nMoney > 0) sum += static_cast<std::uint64_t>(e.nMoney);
   return sum;
+}
+
+void TWendrix_SellList::Reserve(const std::string& sOrder, const std::string& sUserID, std::int32_t nID,
+                                std::int32_t nMoney) {
+  TWendrix_SellInfo e;
+  e.sUserID = WendrixSellListId(sUserID);
+  e.sOrder = WendrixSellListId(sOrder);
+  e.nMoneyID = static_cast<std::uint8_t>(nID & 0xFF);
+  e.nMoney = nMoney;
+  std::lock_guard<std::recursive_mutex> g(m_mu);
+  m_reserved.push_back(std::move(e));
+}
+
+void TWendrix_SellList::Unreserve(const std::string& sOrder) {
+  const std::string order = WendrixSellListId(sOrder);
+  std::lock_guard<std::recursive_mutex> g(m_mu);
+  const auto it = std::find_if(m_reserved.begin(), m_reserved.end(),
+                               [&order](const TWendrix_SellInfo& e) { return e.sOrder == order; });
+  if (it != m_reserved.end()) m_reserved.erase(it);
 }
 
 void TWendrix_SellList::DelWendrix_SellInfo(const std::string& sOrder) {
@@ -226,6 +247,7 @@ void TWendrix_SellList::SetPlayMoney(TPlayObject* player) {
 void TWendrix_SellList::ClearWendrix_SellInfoList() {
   std::lock_guard<std::recursive_mutex> g(m_mu);
   m_list.clear();
+  m_reserved.clear();
 }
 
 std::size_t TWendrix_SellList::Count() const {

@@ -212,11 +212,15 @@ TEST_F(SellListTest, OnlineStepsAreRecordedFirstAndMoveTheMoneyOnce) {
   };
   TThreadWendrixMsg lock = TradingDb::Lock("Seller", "d-1", kGoldIdx, 200, 0, 51);
   lock.bSellerOnline = true;
+  // The console holds each accepted lock aside until the worker handled it.
+  for (int i = 0; i < 3; ++i) db.list.Reserve("d-1", "Seller", kGoldIdx, 200);
   db.Post(TM_WENDRIX_LOCKMONEY, lock);
   db.Post(TM_WENDRIX_LOCKMONEY, lock);  // the same request again
   lock.nParam4 = 52;
   db.Post(TM_WENDRIX_LOCKMONEY, lock);  // the same order, another id
   ASSERT_TRUE(db.Sync());
+  // Handled, recorded once or refused: only the one offer still to pay.
+  EXPECT_EQ(db.list.UnpaidOffers("Seller", kGoldIdx), 200u);
   settleAll();
   EXPECT_EQ(seller->QueryMoney(kGoldIdx), 300);
   EXPECT_EQ(db.Quest(51), "6 成功");
