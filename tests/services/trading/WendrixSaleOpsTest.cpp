@@ -307,7 +307,7 @@ TEST_P(WendrixSale, OfflineViewIsBuiltOnceAndReadAgainAfterALock) {
   Var("h1", "100", "11");
   Char("h2", "acc");
   Var("h2", "PlayerTitles", "3=100");
-  show->keys = {"2", "B5", "U5", "B", "B254", "B255", "U100", "0", "100", "GOLDX"};
+  show->keys = {"2", "007", "B5", "U5", "B", "B254", "B255", "U100", "0", "100", "GOLDX"};
   show->varKeys = {"0", "100", "GOLDX"};
   Start();
   auto ask = [&](const char* id) {
@@ -345,7 +345,8 @@ TEST_P(WendrixSale, OfflineViewIsBuiltOnceAndReadAgainAfterALock) {
   EXPECT_EQ(h1["Titles"].dump(), "[[3,100],[4,0]]");
   EXPECT_TRUE(h1["UserState"].is_object());
   EXPECT_EQ(h1["MoneyList"].dump(),
-            R"([{"ID":"2","Count":"1234"},{"ID":"B5","Count":"55"},{"ID":"U5","Count":"66"},{"ID":"B","Count":"10"},)"
+            R"([{"ID":"2","Count":"1234"},{"ID":"7","Count":"0"},{"ID":"B5","Count":"55"},{"ID":"U5","Count":"66"},)"
+            R"({"ID":"B","Count":"10"},)"
             R"({"ID":"B254","Count":"254"},{"ID":"0","Count":"10"},{"ID":"100","Count":"11"},)"
             R"({"ID":"GOLDX","Count":"9"}])");
   // A title list under another spelling is not read.
@@ -354,7 +355,8 @@ TEST_P(WendrixSale, OfflineViewIsBuiltOnceAndReadAgainAfterALock) {
   EXPECT_FALSE(h2.contains("active"));
   // An unknown character: only the shown currencies (of an empty record).
   EXPECT_EQ(rec.views[2].second,
-            R"({"MoneyList":[{"ID":"2","Count":"0"},{"ID":"B5","Count":"0"},{"ID":"U5","Count":"0"},)"
+            R"({"MoneyList":[{"ID":"2","Count":"0"},{"ID":"7","Count":"0"},{"ID":"B5","Count":"0"},)"
+            R"({"ID":"U5","Count":"0"},)"
             R"({"ID":"B","Count":"0"},{"ID":"B254","Count":"0"}]})");
   // The same text twice although the row changed; read again after the lock.
   EXPECT_EQ(rec.views[3].second, rec.views[0].second);
