@@ -84,6 +84,7 @@ TEST(GiftHttpThread, ClaimsArePostedAndTheirAnswersHandedOn) {
   std::deque<THttpTestReply> replies = {
       THttpTestReply::Body(R"({"code":200,"data":{"type":3}})"),
       THttpTestReply::Body(""),                       // nothing: result 3
+      THttpTestReply::Body(R"({"msg":"礼包不存在"})", 500),  // an error status: handed on, logged as it came
       THttpTestReply::Body(std::string(1024, 'a')),   // exactly the area: whole and terminated
       THttpTestReply::Body(std::string(2000, 'b')),   // longer: cut after 1,024 bytes
   };
@@ -95,13 +96,14 @@ TEST(GiftHttpThread, ClaimsArePostedAndTheirAnswersHandedOn) {
     return r;
   });
   GiftThreadSink sink;
+  test::CaptureLog log;
   TPlayGiftHttpThread t(srv.BaseUrl(), sink.Fn());
   t.StartRun();
   struct Want {
     int id;
     std::string answer;
-  } wants[] = {{1, R"({"code":200,"data":{"type":3}})"}, {3, ""}, {1, std::string(1024, 'a')},
-               {1, std::string(1024, 'b')}};
+  } wants[] = {{1, R"({"code":200,"data":{"type":3}})"}, {3, ""}, {1, R"({"msg":"礼包不存在"})"},
+               {1, std::string(1024, 'a')}, {1, std::string(1024, 'b')}};
   int n = 0;
   for (const Want& w : wants) {
     SCOPED_TRACE(n);
@@ -113,8 +115,10 @@ TEST(GiftHttpThread, ClaimsArePostedAndTheirAnswersHandedOn) {
     EXPECT_EQ(rec->RetrunBuff[TGiftThreadData::kAnswerBytes], '\0');
     EXPECT_EQ(rec->PlayObject, GiftThreadPlayer(n));
   }
+  // The answer is UTF-8: its text reaches the log unchanged.
+  EXPECT_TRUE(log.Contains(R"([APIError2]:{"msg":"礼包不存在"} Code:500)", TLogChannel::Error));
   const auto reqs = srv.Requests();
-  ASSERT_EQ(reqs.size(), 4u);
+  ASSERT_EQ(reqs.size(), 5u);
   EXPECT_EQ(reqs[0].sMethod, "POST");
   EXPECT_EQ(reqs[0].sBody, "domain=d&gift_type=1&sign=abc");
   EXPECT_EQ(reqs[0].Header("content-type"), "application/x-www-form-urlencoded; charset=utf-8");

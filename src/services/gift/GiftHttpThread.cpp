@@ -183,7 +183,11 @@ bool TPlayGiftHttpThread::HttpPost(const std::string& sData, int nPathIndex, int
   if (r.boSent) {
     rec->RerunMsgId = nPathIndex;
     std::memcpy(rec->RetrunBuff, r.sBody.data(), std::min(r.sBody.size(), TGiftThreadData::kAnswerBytes));
-    if (r.nStatus >= 400) OutErrorLogF("[APIError2]:%s Code:%ld", GbkToUtf8(rec->Answer()).c_str(), r.nStatus);
+    if (r.nStatus >= 400) {
+      // The service answers in UTF-8; anything else is read as GBK.
+      const std::string a = rec->Answer();
+      OutErrorLogF("[APIError2]:%s Code:%ld", (IsValidUtf8(a) ? a : GbkToUtf8(a)).c_str(), r.nStatus);
+    }
     if (r.sBody.empty())
       rec->RerunMsgId = kGiftHttpResultNoData;
     else

@@ -60,6 +60,18 @@ std::int64_t ChargeDateToUnix(const std::string& s) {
 }  // namespace
 
 bool UnicodeToChinese(const std::string& in, std::string& out) {
+  // The UTF-16 code of the escape at `at`; -1 when it is malformed.
+  const auto unit = [&in](std::size_t at) -> std::int32_t {
+    if (at + 6 > in.size() || in.compare(at, 2, "\\u") != 0) return -1;
+    std::int32_t v = 0;
+    for (std::size_t i = at + 2; i < at + 6; ++i) {
+      const int d = ChargeHexDigit(in[i]);
+      if (d < 0) return -1;
+      v = v * 16 + d;
+    }
+    return v;
+  };
+  constexpr char32_t kReplacement = 0xFFFD;
   std::string r;
   r.reserve(in.size());
   std::size_t pos = 0;
@@ -70,15 +82,21 @@ bool UnicodeToChinese(const std::string& in, std::string& out) {
       break;
     }
     r.append(in, pos, at - pos);
-    if (at + 6 > in.size()) return false;
-    char32_t cp = 0;
-    for (std::size_t i = at + 2; i < at + 6; ++i) {
-      const int v = ChargeHexDigit(in[i]);
-      if (v < 0) return false;
-      cp = cp * 16 + static_cast<char32_t>(v);
-    }
-    AppendUtf8(r, cp);
+    const std::int32_t cp = unit(at);
+    if (cp < 0) return false;
     pos = at + 6;
+    if (cp >= 0xD800 && cp <= 0xDBFF) {
+      // A high surrogate joins the low one escaped right after it.
+      const std::int32_t lo = unit(pos);
+      if (lo >= 0xDC00 && lo <= 0xDFFF) {
+        AppendUtf8(r, 0x10000 + ((static_cast<char32_t>(cp) - 0xD800) << 10) + (static_cast<char32_t>(lo) - 0xDC00));
+        pos += 6;
+        continue;
+      }
+      AppendUtf8(r, kReplacement);
+      continue;
+    }
+    AppendUtf8(r, cp >= 0xDC00 && cp <= 0xDFFF ? kReplacement : static_cast<char32_t>(cp));
   }
   out = std::move(r);
   return true;

@@ -225,7 +225,11 @@ struct TWendrixRequest {
     if (have < pending || have - pending < static_cast<std::uint64_t>(*count))
       return WendrixAnswer(0, kWendrixNoMoney);
     m->bSellerOnline = true;
-    WendrixPost(links, TM_WENDRIX_LOCKMONEY, std::move(m));
+    // Held aside until the worker has handled it: a second lock before
+    // then counts this one.
+    const std::string order = m->sParam, seller = m->sParam2;
+    if (links.sellList) links.sellList->Reserve(order, seller, *id, *count);
+    if (!WendrixPost(links, TM_WENDRIX_LOCKMONEY, std::move(m)) && links.sellList) links.sellList->Unreserve(order);
     return WendrixAnswer(1, kWendrixOk);
   }
 

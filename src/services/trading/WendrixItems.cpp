@@ -29,12 +29,6 @@ constexpr std::int32_t kItemDone = 4;
 constexpr const char* kItemExists = "执行失败：已存在存在该商品信息";
 constexpr const char* kItemMissing = "执行失败：不存在该商品信息";
 
-std::string ItemNow() {
-  std::string s = SqlDateTime(GetUnixTime());
-  if (s.size() > 10 && s[10] == ' ') s[10] = 'T';
-  return s;
-}
-
 }  // namespace
 
 std::string GetsItemJson(const std::string& sItemJson) {
@@ -62,7 +56,19 @@ bool WendrixSetResaleLock(std::string& sItemJson, std::int64_t lockUnix) {
 
 void TWendrixSaleOps::SellItems(const TThreadWendrixMsg& m) {
   switch (m.nParam) {
-    case 1: LockSellItem(m.sParam, m.sParam2, m.sParam3, m.sParam6, m.sParam7, m.nParam4); break;
+    case 1: {
+      // The item left its seller's bag on the way here: unless it is listed
+      // now, it goes back to the seller, whatever stopped the listing.
+      bool listed = false;
+      try {
+        listed = LockSellItem(m.sParam, m.sParam2, m.sParam3, m.sParam6, m.sParam7, m.nParam4);
+      } catch (...) {
+        GiveItemBack(m, "the listing failed");
+        throw;
+      }
+      if (!listed) GiveItemBack(m, "it is not listed");
+      break;
+    }
     case 2: UnLockSellItem(m.sParam, m.sParam2, m.sParam6, m.sParam7, m.nParam4); break;
     case 3: BuySellItem(m.sParam, m.sParam2, m.sParam3, m.sParam6, m.sParam7, m.sParam4, m.nParam1, m.nParam4); break;
     case 4: ReturnSellItem(m.sParam, m.sParam2, m.sParam6, m.sParam7, m.nParam1, m.nParam4); break;
@@ -70,9 +76,27 @@ void TWendrixSaleOps::SellItems(const TThreadWendrixMsg& m) {
   }
 }
 
+void TWendrixSaleOps::GiveItemBack(const TThreadWendrixMsg& m, const char* why) {
+  if (m.nParam != 1 || m.sParam7.empty()) return;
+  if (Mail(m.sParam2, "", m.sParam7)) {
+    OutDataLog("TWendrixSellDbThread.LockSellItem: the item of order " + m.sParam + " goes back to " + m.sParam2 +
+               " (" + why + ")");
+    return;
+  }
+  OutErrorLog("TWendrixSellDbThread.LockSellItem: the item of order " + m.sParam + " could not go back to " +
+              m.sParam2 + " (" + why + "): " + m.sParam7);
+}
+
 // 4415: the listing could not take the item (the seller not online or not
 // ready, or no such bag item).
 void TWendrixSaleOps::CheckItems(const TThreadWendrixMsg& m) {
+  // A repeat of a request whose outcome is recorded (its item was taken by
+  // the first one): that outcome stands.
+  if (m.nParam4 > 0 && m_w.QuestStatus(m.nParam4)) {
+    OutDataLog("TWendrixSellDbThread: request id " + std::to_string(m.nParam4) + " of order " + m.sParam +
+               " is a repeat; its item was not taken again and its outcome stands");
+    return;
+  }
   OutDataLog("TWendrixSellDbThread: the item of order " + m.sParam + " of " + m.sParam2 + " was not taken");
   m_w.PostStateForWendrixSell(m.sParam2, m.sParam, "1", "-1", m.sParam6, "", "", m.nParam4);
   // A request id is answered through its row: the failure is recorded as
@@ -88,7 +112,7 @@ bool TWendrixSaleOps::Mail(const std::string& sUserID, const std::string& sMailT
   return m_hooks.sendMail(sUserID, sMailText, sItemJson);
 }
 
-void TWendrixSaleOps::LockSellItem(const std::string& sOrder, const std::string& sUserID,
+bool TWendrixSaleOps::LockSellItem(const std::string& sOrder, const std::string& sUserID,
                                    const std::string& sMakeIndex, const std::string& sHttpurl,
                                    const std::string& sItemJosn, std::int64_t nQuestID) {
   Quest(nQuestID, kQuestRunning, "");
@@ -97,9 +121,9 @@ void TWendrixSaleOps::LockSellItem(const std::string& sOrder, const std::string&
     Quest(nQuestID, kQuestFailed, kItemExists);
     OutDebugLog(StrFormat("--------TWendrixSellDbThread.LockSellItem  已存在存在上架商品 :%s sOrder:%s -%s ",
                           sUserID.c_str(), sOrder.c_str(), sMakeIndex.c_str()));
-    return;
+    return false;
   }
-  const std::string now = ItemNow();
+  const std::string now = WendrixNow();
   try {
     std::int64_t changed = 0;
     m_w.Exec("INSERT INTO " + m_w.Dialect().Table("TBL_WENDRIX_SELLITEM") +
@@ -110,21 +134,25 @@ void TWendrixSaleOps::LockSellItem(const std::string& sOrder, const std::string&
              {}, &changed);
     if (changed != 1) throw TWendrixSqlError("the listing row was not written");
   } catch (const std::exception& e) {
-    // Not listed: nothing stays in memory, and the item (which left the
-    // seller's bag and exists only as this text) goes back to its seller.
+    // Not listed: nothing stays in memory (the caller gives the item back).
     OutErrorLog(StrFormat("TWendrixSellDbThread.LockSellItem Erro %s-%s-%s", sUserID.c_str(), sOrder.c_str(),
                           sMakeIndex.c_str()) +
                 " " + e.what());
     m_w.PostStateForWendrixSell(sUserID, sOrder, "1", "-1", sHttpurl, "", "", nQuestID);
     Quest(nQuestID, kQuestFailed, kQuestUpdateFailedMsg);
-    if (!Mail(sUserID, "", sItemJosn))
-      OutErrorLog("TWendrixSellDbThread.LockSellItem: the item of order " + sOrder + " could not go back to " + sUserID +
-                  ": " + sItemJosn);
-    return;
+    return false;
   }
   m_items[sOrder] = {sOrder, sUserID, static_cast<std::uint8_t>(kItemOnSale), sItemJosn};
   m_w.PostStateForWendrixSell(sUserID, sOrder, "1", "1", sHttpurl, "", "", nQuestID);
-  Quest(nQuestID, kQuestDone, kQuestOkMsg);
+  // The listing stands: a status that cannot be written is logged.
+  try {
+    Quest(nQuestID, kQuestDone, kQuestOkMsg);
+  } catch (const std::exception& e) {
+    OutErrorLog(StrFormat("TWendrixSellDbThread.LockSellItem: order %s is listed, but the status of request id %lld "
+                          "cannot be written: %s",
+                          sOrder.c_str(), static_cast<long long>(nQuestID), e.what()));
+  }
+  return true;
 }
 
 void TWendrixSaleOps::UnLockSellItem(const std::string& sOrder, const std::string& sUserID,
@@ -171,18 +199,18 @@ bool TWendrixSaleOps::SettleItemRow(const std::string& sOrder, std::int32_t nSta
   const std::string table = m_w.Dialect().Table("TBL_WENDRIX_SELLITEM");
   if (nState == kItemWithdrawn)
     m_w.Exec("UPDATE " + table + " SET FLD_STATE = ?, FLD_UPDATEEDATE = ? WHERE FLD_ORDER = ? AND FLD_STATE IN (0, 1)",
-             {SqlInt(nState), SqlText(ItemNow()), SqlText(sOrder)}, {}, &changed);
+             {SqlInt(nState), SqlText(WendrixNow()), SqlText(sOrder)}, {}, &changed);
   else
     m_w.Exec("UPDATE " + table +
                  " SET FLD_STATE = ?, FLD_BUYUSERID = ?, FLD_UPDATEEDATE = ? WHERE FLD_ORDER = ? AND FLD_STATE IN (0, 1)",
-             {SqlInt(nState), SqlText(sBuyUserid), SqlText(ItemNow()), SqlText(sOrder)}, {}, &changed);
+             {SqlInt(nState), SqlText(sBuyUserid), SqlText(WendrixNow()), SqlText(sOrder)}, {}, &changed);
   return changed > 0;
 }
 
 void TWendrixSaleOps::ReopenItemRow(const std::string& sOrder, std::int32_t nFrom) {
   m_w.Exec("UPDATE " + m_w.Dialect().Table("TBL_WENDRIX_SELLITEM") +
                " SET FLD_STATE = ?, FLD_BUYUSERID = ?, FLD_UPDATEEDATE = ? WHERE FLD_ORDER = ? AND FLD_STATE = ?",
-           {SqlInt(kItemOnSale), SqlText(""), SqlText(ItemNow()), SqlText(sOrder), SqlInt(nFrom)});
+           {SqlInt(kItemOnSale), SqlText(""), SqlText(WendrixNow()), SqlText(sOrder), SqlInt(nFrom)});
 }
 
 void TWendrixSaleOps::RefuseItem(const char* op, const char* sType, const std::string& sUserID,
@@ -331,7 +359,7 @@ void TWendrixSaleOps::QuerySellItemInfo(std::uint64_t player, std::int32_t nOrde
 void TWendrixSaleOps::CheckSellItemInfo(std::int32_t nMakeIndex, const std::string& sUserId,
                                         const std::string& sItemInfo) {
   const std::string key = sUserId + "_" + std::to_string(nMakeIndex);
-  const std::string now = ItemNow();
+  const std::string now = WendrixNow();
   m_w.Exec("INSERT INTO " + m_w.Dialect().Table("TBL_WENDRIX_SELLITEM") +
                " (FLD_ORDER, FLD_USERID, FLD_BUYUSERID, FLD_CREATEDATE, FLD_UPDATEEDATE, FLD_STATE, FLD_ITEMINFO) "
                "VALUES (?, ?, ?, ?, ?, ?, ?)",

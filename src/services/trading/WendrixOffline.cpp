@@ -34,6 +34,7 @@ namespace quarn {
 namespace {
 
 constexpr std::int32_t kShowMoneyMax = 99;
+constexpr std::size_t kShowNumberDigits = 9;  // fits 32 bits
 constexpr std::int32_t kShowUvalSlots = 255;  // "B"n: 0..254
 constexpr std::int32_t kShowBvalSlots = 100;  // "U"n: 0..99
 constexpr const char* kTitleListVar = "PlayerTitles";
@@ -294,7 +295,9 @@ std::string TWendrixSaleOps::GetOffLineUserAllInfo(const std::string& sUserID) {
     if (!rcd.Data.AppendString.empty()) ext.ReadString(rcd.Data.AppendString, true);
     for (const std::string& key : show->keys) {
       if (key.empty()) continue;
-      const std::int32_t n = IsStringNumber(key) && key.size() <= 2 ? Str_ToInt(key, 0) : 0;
+      // A number, leading zeros and all ("007" is money 7), as the loader
+      // reads it when it leaves the name out of the variable look-up.
+      const std::int32_t n = IsStringNumber(key) && key.size() <= kShowNumberDigits ? Str_ToInt(key, 0) : 0;
       if (n >= 1 && n <= kShowMoneyMax) {
         money.push_back({{"ID", std::to_string(n)}, {"Count", std::to_string(rcd.Data.MoneyArr[n - 1])}});
       } else if (key[0] == 'B') {

@@ -31,6 +31,8 @@ std::shared_ptr<TWendrixSaleOps> InstallWendrixSaleOps(TWendrixSellDbThread& w, 
   rec(TM_WENDRIX_GETUSERPASSWORD,
       [](TWendrixSaleOps& o, const M& m) { o.GetUserPassWordForHT(m.sParam, m.sParam6, m.sParam7); });
   rec(TM_WENDRIX_SELLWENDRIXITEMS, [](TWendrixSaleOps& o, const M& m) { o.SellItems(m); });
+  w.RegisterNotRun(static_cast<std::uint32_t>(TM_WENDRIX_SELLWENDRIXITEMS),
+                   [ops](TWendrixSellDbThread&, const M& m) { ops->GiveItemBack(m, "its request is not carried out"); });
   rec(TM_WENDRIX_CHECKWENDRIXITEMS, [](TWendrixSaleOps& o, const M& m) { o.CheckItems(m); });
   rec(TM_WENDRIX_LOADQUESTID, [](TWendrixSaleOps& o, const M&) { o.LoadWendrixSellItems(); });
 

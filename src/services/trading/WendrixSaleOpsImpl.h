@@ -15,6 +15,9 @@ struct THumDataInfo;
 struct TThreadWendrixMsg;
 struct TThreadMsg;
 
+// The current local time as the trading tables' date-time text.
+std::string WendrixNow();
+
 // A listed item (g_WendrixSellItemsList's record).
 struct TWendrixSellItemInfo {
   std::string sOrder;
@@ -53,8 +56,12 @@ class TWendrixSaleOps {
   // ---- items ----
   void SellItems(const TThreadWendrixMsg& m);
   void CheckItems(const TThreadWendrixMsg& m);
-  void LockSellItem(const std::string& sOrder, const std::string& sUserID, const std::string& sMakeIndex,
+  // True when the item is listed (held here) now.
+  bool LockSellItem(const std::string& sOrder, const std::string& sUserID, const std::string& sMakeIndex,
                     const std::string& sHttpurl, const std::string& sItemJosn, std::int64_t nQuestID);
+  // A listing's item (taken from the seller's bag) that is not listed goes
+  // back to the seller by mail.
+  void GiveItemBack(const TThreadWendrixMsg& m, const char* why);
   void UnLockSellItem(const std::string& sOrder, const std::string& sUserID, const std::string& sHttpurl,
                       const std::string& sMailText, std::int64_t nQuestID);
   void BuySellItem(const std::string& sOrder, const std::string& sUserID, const std::string& sBuyUserid,

@@ -102,14 +102,6 @@ const std::string& WendrixOrderOf(std::uint32_t ident, const TThreadWendrixMsg& 
   }
 }
 
-// The current local time as an ISO 8601 date-time text (bound where T-SQL
-// would call getdate(), so tests see the injected clock).
-std::string WendrixNow() {
-  std::string s = SqlDateTime(GetUnixTime());
-  if (s.size() > 10 && s[10] == ' ') s[10] = 'T';
-  return s;
-}
-
 bool WendrixHttps(const std::string& url) {
   if (url.size() < 8) return false;
   std::string head = url.substr(0, 8);
@@ -118,6 +110,14 @@ bool WendrixHttps(const std::string& url) {
 }
 
 }  // namespace
+
+// The current local time as an ISO 8601 date-time text (bound where T-SQL
+// would call getdate(), so tests see the injected clock).
+std::string WendrixNow() {
+  std::string s = SqlDateTime(GetUnixTime());
+  if (s.size() > 10 && s[10] == ' ') s[10] = 'T';
+  return s;
+}
 
 std::unique_ptr<TPostMsg> MakeWendrixSellReport(const std::string& sUserId, const std::string& sOrderId,
                                                 const std::string& sType, const std::string& sState,
@@ -162,6 +162,9 @@ void TWendrixSellDbThread::Register(std::uint32_t ident, TRecordHandler handler)
 }
 void TWendrixSellDbThread::RegisterPlayer(std::uint32_t ident, TPlayerHandler handler) {
   m_players[ident] = std::move(handler);
+}
+void TWendrixSellDbThread::RegisterNotRun(std::uint32_t ident, TRecordHandler handler) {
+  m_notRun[ident] = std::move(handler);
 }
 
 void TWendrixSellDbThread::OnBegin() {
@@ -345,7 +348,25 @@ void TWendrixSellDbThread::OnMsg(std::uint32_t ident, std::uint64_t lParam, void
   }
   std::unique_ptr<TThreadWendrixMsg> m(static_cast<TThreadWendrixMsg*>(pParam));
   if (!m) return;
-  if (WendrixDedupIdent(ident) && m->nParam4 > 0 && !TakeQuestId(m->nParam4)) return;
+  // The console held an online seller's lock aside until it is handled.
+  struct TRelease {
+    TWendrix_SellList* list;
+    const std::string& order;
+    ~TRelease() {
+      if (list) list->Unreserve(order);
+    }
+  } release{ident == static_cast<std::uint32_t>(TM_WENDRIX_LOCKMONEY) && m->bSellerOnline ? m_opt.sellList : nullptr,
+            m->sParam};
+  if (WendrixDedupIdent(ident) && m->nParam4 > 0 && !TakeQuestId(m->nParam4)) {
+    if (const auto it = m_notRun.find(ident); it != m_notRun.end()) {
+      try {
+        it->second(*this, *m);
+      } catch (const std::exception& e) {
+        OutErrorLog("TWendrixSellDbThread: request " + std::to_string(ident) + " not carried out: " + e.what());
+      }
+    }
+    return;
+  }
   RunRecord(ident, *m);
 }
 

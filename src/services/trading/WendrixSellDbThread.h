@@ -108,6 +108,10 @@ class TWendrixSellDbThread final : public TThreadPool {
   // record after the handler.
   void Register(std::uint32_t ident, TRecordHandler handler);
   void RegisterPlayer(std::uint32_t ident, TPlayerHandler handler);
+  // Before StartRun: what becomes of a record that is not carried out (a
+  // repeat of its request id, or an id that cannot be recorded); e.g. an
+  // item it carries goes back to its owner.
+  void RegisterNotRun(std::uint32_t ident, TRecordHandler handler);
 
   // The starting thread: waits for OnBegin (false after waitMs); then
   // connects (a new SQLite file gets its tables). False, logged without
@@ -211,6 +215,7 @@ class TWendrixSellDbThread final : public TThreadPool {
   TOptions m_opt;
   std::unordered_map<std::uint32_t, TRecordHandler> m_records;
   std::unordered_map<std::uint32_t, TPlayerHandler> m_players;
+  std::unordered_map<std::uint32_t, TRecordHandler> m_notRun;
   std::set<std::uint32_t> m_unknownSaid;
 
   std::recursive_mutex m_Lock;  // "WendrixSellDbThread": the connection

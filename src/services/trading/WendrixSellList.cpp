@@ -1,6 +1,9 @@
 #include "services/trading/WendrixSellList.h"
 
+#include <algorithm>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
@@ -16,6 +19,39 @@ namespace {
 std::string WendrixSellListId(const std::string& s) { return std::string(CutGbk(s, kWendrixSellIdBytes)); }
 
 std::string WendrixSellBackReason(const std::string& sOrder) { return "WendrixSellBack:" + sOrder; }
+
+// The player's record notes each settlement step that moved its money, in
+// the same save as the money: a process that ended after that save and
+// before the sale's row was updated finds the step done at the next log-on
+// and moves nothing twice. Steps: 'R' refund, 'P' the seller paid, 'C' the
+// buyer collected.
+constexpr const char* kSaleJournalKey = "_wendrixSettled";
+constexpr std::size_t kSaleJournalKept = 64;
+
+std::string SaleJournalEntry(char step, const std::string& sOrder) { return std::string(1, step) + ":" + sOrder; }
+
+bool SaleJournalHas(const std::string& sAttrJson, char step, const std::string& sOrder) {
+  if (sAttrJson.empty()) return false;
+  const nlohmann::json j = nlohmann::json::parse(sAttrJson, nullptr, false);
+  if (!j.is_object()) return false;
+  const auto it = j.find(kSaleJournalKey);
+  if (it == j.end() || !it->is_array()) return false;
+  const std::string e = SaleJournalEntry(step, sOrder);
+  return std::any_of(it->begin(), it->end(), [&e](const nlohmann::json& v) { return v.is_string() && v == e; });
+}
+
+bool SaleJournalAdd(std::string& sAttrJson, char step, const std::string& sOrder) {
+  // Ordered: the record's other keys keep their order.
+  nlohmann::ordered_json j =
+      sAttrJson.empty() ? nlohmann::ordered_json::object() : nlohmann::ordered_json::parse(sAttrJson, nullptr, false);
+  if (!j.is_object()) return false;
+  nlohmann::ordered_json& list = j[kSaleJournalKey];
+  if (!list.is_array()) list = nlohmann::ordered_json::array();
+  list.push_back(SaleJournalEntry(step, sOrder));
+  while (list.size() > kSaleJournalKept) list.erase(list.begin());
+  sAttrJson = j.dump();
+  return true;
+}
 
 }  // namespace
 
@@ -73,7 +109,28 @@ std::uint64_t TWendrix_SellList::UnpaidOffers(const std::string& sUserID, std::i
   for (const TWendrix_SellInfo& e : m_list)
     if (e.sUserID == id && e.nMoneyID == nID && (e.nState == 1 || e.nState == 2) && e.nDecState == 0 && e.nMoney > 0)
       sum += static_cast<std::uint64_t>(e.nMoney);
+  for (const TWendrix_SellInfo& e : m_reserved)
+    if (e.sUserID == id && e.nMoneyID == nID && e.nMoney > 0) sum += static_cast<std::uint64_t>(e.nMoney);
   return sum;
+}
+
+void TWendrix_SellList::Reserve(const std::string& sOrder, const std::string& sUserID, std::int32_t nID,
+                                std::int32_t nMoney) {
+  TWendrix_SellInfo e;
+  e.sUserID = WendrixSellListId(sUserID);
+  e.sOrder = WendrixSellListId(sOrder);
+  e.nMoneyID = static_cast<std::uint8_t>(nID & 0xFF);
+  e.nMoney = nMoney;
+  std::lock_guard<std::recursive_mutex> g(m_mu);
+  m_reserved.push_back(std::move(e));
+}
+
+void TWendrix_SellList::Unreserve(const std::string& sOrder) {
+  const std::string order = WendrixSellListId(sOrder);
+  std::lock_guard<std::recursive_mutex> g(m_mu);
+  const auto it = std::find_if(m_reserved.begin(), m_reserved.end(),
+                               [&order](const TWendrix_SellInfo& e) { return e.sOrder == order; });
+  if (it != m_reserved.end()) m_reserved.erase(it);
 }
 
 void TWendrix_SellList::DelWendrix_SellInfo(const std::string& sOrder) {
@@ -121,14 +178,31 @@ void TWendrix_SellList::SetPlayMoney(TPlayObject* player) {
   bool moved = false;
   auto PostUpdate = [&updates](const TWendrix_SellInfo& e, std::int32_t nState, std::int32_t nDecState,
                                std::int32_t nGetState) { updates.push_back({&e, nState, nDecState, nGetState}); };
-  for (TWendrix_SellInfo& e : m_list) {
+  // One step's money: not again when the record notes the step done; false
+  // when the player's money refused it.
+  auto Move = [&](const TWendrix_SellInfo& e, char step, char sign) {
+    if (SaleJournalHas(player->m_sAttrJson, step, e.sOrder)) {
+      OutDataLogF("sale list: step %c of order %s was settled with %s before; its money does not move again", step,
+                  e.sOrder.c_str(), id.c_str());
+      return true;
+    }
     const std::uint64_t amount = static_cast<std::uint64_t>(e.nMoney < 0 ? 0 : e.nMoney);
     const std::int32_t kind = e.nMoneyID;
+    if (!player->ChangeMoney(kind, sign, amount, kind, WendrixSellBackReason(e.sOrder), true)) return false;
+    moved = true;
+    if (!SaleJournalAdd(player->m_sAttrJson, step, e.sOrder))
+      OutErrorLogF("sale list: step %c of order %s is not noted in the record of %s (its attribute text is no JSON "
+                   "object): a restart before the row is updated cannot tell it was settled",
+                   step, e.sOrder.c_str(), id.c_str());
+    return true;
+  };
+  for (TWendrix_SellInfo& e : m_list) {
     if (e.sUserID == id) {
+      // Paid before a restart lost the row's mark, then withdrawn: refunded.
+      if (e.nState == 3 && e.nDecState == 0 && SaleJournalHas(player->m_sAttrJson, 'P', e.sOrder)) e.nDecState = 1;
       if (e.nState == 3 && e.nDecState == 1) {
         // Withdrawn after the money was taken: it goes back.
-        player->ChangeMoney(kind, '+', amount, kind, WendrixSellBackReason(e.sOrder), true);
-        moved = true;
+        Move(e, 'R', '+');
         e.nState = 4;
         PostUpdate(e, 4, 0, 0);
       } else if (e.nState == 3 && e.nDecState == 0 && e.nGetState == 0) {
@@ -138,11 +212,10 @@ void TWendrix_SellList::SetPlayMoney(TPlayObject* player) {
       } else if ((e.nState == 1 || e.nState == 2) && e.nDecState == 0) {
         // On offer or sold, the seller's money not taken yet. A deduction
         // the player's money refuses stays unpaid for a later log-on.
-        if (!player->ChangeMoney(kind, '-', amount, kind, WendrixSellBackReason(e.sOrder), true)) {
-          OutErrorLogF("sale list: %s cannot pay %llu of money %d for order %s; it stays unpaid", id.c_str(),
-                       static_cast<unsigned long long>(amount), kind, e.sOrder.c_str());
+        if (!Move(e, 'P', '-')) {
+          OutErrorLogF("sale list: %s cannot pay %d of money %d for order %s; it stays unpaid", id.c_str(), e.nMoney,
+                       static_cast<int>(e.nMoneyID), e.sOrder.c_str());
         } else {
-          moved = true;
           e.nDecState = 1;
           if (e.nState == 2 && e.nGetState == 1) {
             e.nState = 4;
@@ -156,8 +229,7 @@ void TWendrix_SellList::SetPlayMoney(TPlayObject* player) {
     if (e.sBuyUserID == id && !id.empty()) {
       if (e.nState == 2 && e.nGetState == 0) {
         e.nGetState = 1;
-        player->ChangeMoney(kind, '+', amount, kind, WendrixSellBackReason(e.sOrder), true);
-        moved = true;
+        Move(e, 'C', '+');
         if (e.nDecState == 1) {
           e.nState = 4;
           PostUpdate(e, 4, 0, 1);
@@ -175,6 +247,7 @@ void TWendrix_SellList::SetPlayMoney(TPlayObject* player) {
 void TWendrix_SellList::ClearWendrix_SellInfoList() {
   std::lock_guard<std::recursive_mutex> g(m_mu);
   m_list.clear();
+  m_reserved.clear();
 }
 
 std::size_t TWendrix_SellList::Count() const {

@@ -66,7 +66,12 @@ class TWendrix_SellList {
                               std::int32_t nDecState, std::int32_t nGetState);
   // What the seller still has to pay for its offers of a money kind (on
   // offer or sold, the amount not yet taken).
+  // Locks accepted and not yet handled by the trading worker count too.
   std::uint64_t UnpaidOffers(const std::string& sUserID, std::int32_t nID) const;
+  // A lock accepted for an online seller, until the trading worker has
+  // handled it (made its entry or refused it).
+  void Reserve(const std::string& sOrder, const std::string& sUserID, std::int32_t nID, std::int32_t nMoney);
+  void Unreserve(const std::string& sOrder);
   void DelWendrix_SellInfo(const std::string& sOrder);
   // The player sells something on offer or sold (state 1 or 2).
   bool CheckPlayerHaveOrder(const TPlayObject* player) const;
@@ -82,6 +87,7 @@ class TWendrix_SellList {
 
   mutable std::recursive_mutex m_mu;
   std::vector<TWendrix_SellInfo> m_list;
+  std::vector<TWendrix_SellInfo> m_reserved;  // accepted locks on their way to the worker
   TPostUpdate m_post;
 };
 

@@ -517,6 +517,10 @@ TEST(UnicodeToChineseTest, Table) {
       {"\\u5145\\u503C", true, "充值"},
       {"plain text", true, "plain text"},
       {"a\\u0041b", true, "aAb"},
+      // A pair of escaped surrogates is one character; a lone one is no
+      // character (the replacement character stands for it).
+      {"\\ud83d\\ude00!", true, "\xF0\x9F\x98\x80!"},
+      {"\\uD83Dx\\uDE00", true, "\xEF\xBF\xBDx\xEF\xBF\xBD"},
       {"\\u5145\\u50", false, ""},
       {"\\uZZZZ", false, ""},
       {"", true, ""},

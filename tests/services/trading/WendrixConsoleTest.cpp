@@ -235,6 +235,29 @@ TEST_F(ConsoleTrading, GoldRequestsMoveNoMoneyAndCountOffersStillToPay) {
   EXPECT_TRUE(world.posts.empty());
 }
 
+// Two locks of one seller before the trading worker handled the first:
+// the second counts the first, which stays counted as an offer to pay
+// once handled, or is freed when the worker refused it.
+TEST_F(ConsoleTrading, ALockNotYetHandledCountsForTheNextOne) {
+  Online("seller", 1000, false);
+  const auto lock = [&](const char* order, int count) {
+    return Ask(2012, std::string(R"({"sUserID":"seller","nID":1,"sOrder":")") + order + R"(","nCount":)" +
+                         std::to_string(count) + "}");
+  };
+  const std::string ok = R"({"state":1,"msg":"执行成功！"})", short_ = R"({"state":0,"msg":"货币不足！"})";
+  EXPECT_EQ(lock("h1", 800), ok);
+  EXPECT_EQ(lock("h2", 800), short_);
+  EXPECT_EQ(lock("h2", 200), ok);
+  EXPECT_EQ(lock("h3", 1), short_);
+  // The worker records h1 (its entry) and refuses h2.
+  list.InserSellInfoToList("seller", "h1", kGoldIdx, 800, 1, 0, 0);
+  list.Unreserve("h1");
+  list.Unreserve("h2");
+  EXPECT_EQ(lock("h3", 201), short_);
+  EXPECT_EQ(lock("h3", 200), ok);
+  EXPECT_EQ(world.posts.size(), 3u);
+}
+
 TEST_F(ConsoleTrading, AccountChangeSendsTheOnlinePlayerOffAndTrimsTheAccount) {
   Online("u7", 0, true);
   CaptureLog log;

@@ -311,7 +311,7 @@ TEST_P(WendrixSale, OfflineViewIsBuiltOnceAndReadAgainAfterALock) {
   Var("h1", "100", "11");
   Char("h2", "acc");
   Var("h2", "PlayerTitles", "3=100");
-  show->keys = {"2", "B5", "U5", "B", "B254", "B255", "U100", "0", "100", "GOLDX"};
+  show->keys = {"2", "007", "B5", "U5", "B", "B254", "B255", "U100", "0", "100", "GOLDX"};
   show->varKeys = {"0", "100", "GOLDX"};
   Start();
   auto ask = [&](const char* id) {
@@ -349,7 +349,8 @@ TEST_P(WendrixSale, OfflineViewIsBuiltOnceAndReadAgainAfterALock) {
   EXPECT_EQ(h1["Titles"].dump(), "[[3,100],[4,0]]");
   EXPECT_TRUE(h1["UserState"].is_object());
   EXPECT_EQ(h1["MoneyList"].dump(),
-            R"([{"ID":"2","Count":"1234"},{"ID":"B5","Count":"55"},{"ID":"U5","Count":"66"},{"ID":"B","Count":"10"},)"
+            R"([{"ID":"2","Count":"1234"},{"ID":"7","Count":"0"},{"ID":"B5","Count":"55"},{"ID":"U5","Count":"66"},)"
+            R"({"ID":"B","Count":"10"},)"
             R"({"ID":"B254","Count":"254"},{"ID":"0","Count":"10"},{"ID":"100","Count":"11"},)"
             R"({"ID":"GOLDX","Count":"9"}])");
   // A title list under another spelling is not read.
@@ -358,7 +359,8 @@ TEST_P(WendrixSale, OfflineViewIsBuiltOnceAndReadAgainAfterALock) {
   EXPECT_FALSE(h2.contains("active"));
   // An unknown character: only the shown currencies (of an empty record).
   EXPECT_EQ(rec.views[2].second,
-            R"({"MoneyList":[{"ID":"2","Count":"0"},{"ID":"B5","Count":"0"},{"ID":"U5","Count":"0"},)"
+            R"({"MoneyList":[{"ID":"2","Count":"0"},{"ID":"7","Count":"0"},{"ID":"B5","Count":"0"},)"
+            R"({"ID":"U5","Count":"0"},)"
             R"({"ID":"B","Count":"0"},{"ID":"B254","Count":"0"}]})");
   // The same text twice although the row changed; read again after the lock.
   EXPECT_EQ(rec.views[3].second, rec.views[0].second);
@@ -657,17 +659,19 @@ TEST_P(WendrixItems, ListingsPurchasesWithdrawalsAndReturns) {
   EXPECT_TRUE(log.Contains("BuySellItem Erro 103-s1-b3"));
   EXPECT_TRUE(log.Contains("order 100 was delivered already"));
 
-  ASSERT_EQ(rec.mails.size(), 4u);
-  const auto& [to1, text1, item1] = rec.mails[0];
+  ASSERT_EQ(rec.mails.size(), 5u);
+  // The second listing's item (taken from the bag again) goes back.
+  EXPECT_EQ(rec.mails[0], std::make_tuple(std::string("s1"), std::string(), twoLocks));
+  const auto& [to1, text1, item1] = rec.mails[1];
   EXPECT_EQ(to1, "b1");
   EXPECT_EQ(text1, R"({"form":"P","title":"T","desc":"D"})");
   EXPECT_EQ(item1, R"([{"Name":"a","AddValues":[{"Id":15,"Value":1700086400},{"Id":15,"Value":1700086400}]}])");
-  EXPECT_EQ(std::get<0>(rec.mails[1]), "b2");
-  EXPECT_EQ(LockOf(std::get<2>(rec.mails[1])), kNowUnix);  // free to list again at once
-  EXPECT_EQ(std::get<0>(rec.mails[2]), "s1");
-  EXPECT_EQ(std::get<2>(rec.mails[2]), plain);
-  EXPECT_EQ(std::get<0>(rec.mails[3]), "r2");
-  EXPECT_EQ(LockOf(std::get<2>(rec.mails[3])), kNowUnix + 7200);
+  EXPECT_EQ(std::get<0>(rec.mails[2]), "b2");
+  EXPECT_EQ(LockOf(std::get<2>(rec.mails[2])), kNowUnix);  // free to list again at once
+  EXPECT_EQ(std::get<0>(rec.mails[3]), "s1");
+  EXPECT_EQ(std::get<2>(rec.mails[3]), plain);
+  EXPECT_EQ(std::get<0>(rec.mails[4]), "r2");
+  EXPECT_EQ(LockOf(std::get<2>(rec.mails[4])), kNowUnix + 7200);
 
   // After a restart the items still on sale are back; a player's view of one.
   Start();
@@ -748,11 +752,63 @@ TEST_P(WendrixItems, AListingNotTakenIsRecordedUnderItsRequestId) {
   EXPECT_EQ(db.Quest(71), "7 执行失败：数据更新失败");
   EXPECT_EQ(db.One("SELECT COUNT(*) FROM TBL_QUESTINFO WHERE questid = 71"), "1");
   EXPECT_TRUE(db.ReportsOf("300").empty());  // an id answers through its row
+  // The repeat finds the item in the bag this time: the id is not run
+  // again, and the item taken goes back to its seller.
   Start();
   db.Post(TM_WENDRIX_SELLWENDRIXITEMS, Item(1, "300", "s4", "mk", 0, R"([{"Name":"y"}])", 71));
+  // A listing done, then its repeat that found no item: the outcome stands.
+  db.Post(TM_WENDRIX_SELLWENDRIXITEMS, Item(1, "301", "s4", "mk2", 0, R"([{"Name":"w"}])", 72));
+  fail.sParam = "301";
+  fail.nParam4 = 72;
+  db.Post(TM_WENDRIX_CHECKWENDRIXITEMS, fail);
   db.StopWorker();
   EXPECT_EQ(ItemRow("300"), "<none>");
   EXPECT_EQ(db.Quest(71), "7 执行失败：数据更新失败");
+  EXPECT_EQ(ItemRow("301"), "1/s4/");
+  EXPECT_EQ(db.Quest(72), "6 成功");
+  ASSERT_EQ(rec.mails.size(), 1u);
+  EXPECT_EQ(rec.mails[0], std::make_tuple(std::string("s4"), std::string(), std::string(R"([{"Name":"y"}])")));
+}
+
+// An item taken from the seller's bag that a request-id write stops from
+// being listed goes back to its seller: once, and only when not listed.
+TEST_P(WendrixItems, AnItemNotListedForItsRequestIdGoesBack) {
+  struct Case {
+    const char* name;
+    const char* refused;  // the statement that fails
+    bool listed;
+  } cases[] = {
+      {"the id cannot be recorded", "INSERT INTO TBL_QUESTINFO", false},
+      {"the running status cannot be written", "UPDATE TBL_QUESTINFO", false},
+      {"only the done status cannot be written", "questStatus = 6", true},
+  };
+  std::int64_t quest = 500;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rec.mails.clear();
+    const std::string order = std::to_string(++quest);
+    const std::string refused = c.refused;
+    Start([refused](std::string_view sql, std::span<const TSqlValue> params) -> std::optional<TSqlStatus> {
+      std::string text(sql);
+      if (refused == "questStatus = 6") {
+        if (text.find("UPDATE TBL_QUESTINFO") != std::string::npos && !params.empty() &&
+            params[0] == SqlInt(kQuestDone))
+          return TSqlStatus::Refused;
+        return std::nullopt;
+      }
+      if (text.find(refused) != std::string::npos) return TSqlStatus::Refused;
+      return std::nullopt;
+    });
+    db.Post(TM_WENDRIX_SELLWENDRIXITEMS, Item(1, order, "s5", "mk", 0, R"([{"Name":"v"}])", quest));
+    db.StopWorker();
+    EXPECT_EQ(ItemRow(order), c.listed ? "1/s5/" : "<none>");
+    if (c.listed) {
+      EXPECT_TRUE(rec.mails.empty());
+    } else {
+      ASSERT_EQ(rec.mails.size(), 1u);
+      EXPECT_EQ(rec.mails[0], std::make_tuple(std::string("s5"), std::string(), std::string(R"([{"Name":"v"}])")));
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, WendrixSale, ::testing::Values(DbBackend::Sqlite, DbBackend::Odbc));

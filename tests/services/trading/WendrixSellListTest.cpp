@@ -111,6 +111,48 @@ TEST_F(SellListTest, EachCaseOfTheSettlementAndASecondOneChangesNothing) {
   }
 }
 
+// The process ends after the player's record (with the money moved) was
+// saved and before the sale's row was updated: the restarted list has the
+// entry as the row still says; the log-on settles it without moving the
+// money again, and the row update goes out.
+TEST_F(SellListTest, ACrashAfterTheSaveAndBeforeTheRowUpdateMovesTheMoneyOnce) {
+  struct Case {
+    const char* name;
+    bool buyer;
+    int state, dec, get;        // before the first log-on
+    int reState, reDec, reGet;  // the row at the restart
+    std::int64_t delta1, delta2;  // the money after each log-on
+    const char* after;
+    const char* post;
+  } cases[] = {
+      {"the seller pays", false, 1, 0, 0, 1, 0, 0, -100, -100, "1/1/0", "0/1/0 o"},
+      {"the seller is refunded", false, 3, 1, 0, 3, 1, 0, +100, +100, "4/1/0", "4/0/0 o"},
+      {"the buyer collects", true, 2, 1, 0, 2, 1, 0, +100, +100, "4/1/1", "4/0/1 o"},
+      // The offer was withdrawn while the row still said unpaid: refunded.
+      {"the seller paid, then withdrew", false, 1, 0, 0, 3, 0, 0, -100, 0, "4/1/0", "4/0/0 o"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TPlayObject* p = Rich(std::string("C") + std::to_string(&c - cases), 1000);
+    const auto entry = [&](int state, int dec, int get) {
+      list.ClearWendrix_SellInfoList();
+      list.InserSellInfoToList(c.buyer ? "other" : p->m_sUserID, "o", kGoldIdx, 100, state, dec, get);
+      if (c.buyer) list.UpDateWendrix_SellInfo("o", p->m_sUserID, 0, 0, 0);
+    };
+    entry(c.state, c.dec, c.get);
+    posted.clear();
+    list.SetPlayMoney(p);
+    EXPECT_EQ(p->QueryMoney(kGoldIdx), 1000 + c.delta1);
+    // The restart: the record as saved, the entry as its row still is.
+    entry(c.reState, c.reDec, c.reGet);
+    posted.clear();
+    list.SetPlayMoney(p);
+    EXPECT_EQ(p->QueryMoney(kGoldIdx), 1000 + c.delta2);
+    EXPECT_EQ(States("o"), c.after);
+    EXPECT_EQ(posted, std::vector<std::string>{c.post});
+  }
+}
+
 TEST_F(SellListTest, ARefusedDeductionStaysUnpaidUntilTheMoneyIsThere) {
   CaptureLog log;
   TPlayObject* p = Rich("Poor", 50);
@@ -170,11 +212,15 @@ TEST_F(SellListTest, OnlineStepsAreRecordedFirstAndMoveTheMoneyOnce) {
   };
   TThreadWendrixMsg lock = TradingDb::Lock("Seller", "d-1", kGoldIdx, 200, 0, 51);
   lock.bSellerOnline = true;
+  // The console holds each accepted lock aside until the worker handled it.
+  for (int i = 0; i < 3; ++i) db.list.Reserve("d-1", "Seller", kGoldIdx, 200);
   db.Post(TM_WENDRIX_LOCKMONEY, lock);
   db.Post(TM_WENDRIX_LOCKMONEY, lock);  // the same request again
   lock.nParam4 = 52;
   db.Post(TM_WENDRIX_LOCKMONEY, lock);  // the same order, another id
   ASSERT_TRUE(db.Sync());
+  // Handled, recorded once or refused: only the one offer still to pay.
+  EXPECT_EQ(db.list.UnpaidOffers("Seller", kGoldIdx), 200u);
   settleAll();
   EXPECT_EQ(seller->QueryMoney(kGoldIdx), 300);
   EXPECT_EQ(db.Quest(51), "6 成功");
