@@ -228,5 +228,22 @@ TEST_F(FunctionClientShopPagesTest, AuctionSaveSurvivesAReload) {
   }
 }
 
+// The client page's two flags have a default of their own too: what its
+// Save writes comes back on a reload, in both directions.
+TEST_F(FunctionClientShopPagesTest, ClientFlagsSaveSurvivesAReload) {
+  for (bool on : {false, true}) {
+    auto f = Opened();
+    f->Form().SetChecked("chkShowSafeMapFlag", on);
+    f->Form().SetChecked("chkShowGuildNameFlag", !on);
+    Press(*f, "btnSaveClOpt");
+    EXPECT_EQ(f->FailStatus(), 0) << f->FailText();
+    EXPECT_FALSE(f->GroupMarked(nClientSet));
+    Edit([](G& g) { g = G{}; });
+    ASSERT_TRUE(g_DataConfig.LoadConfig(true));
+    EXPECT_EQ(g_DataConfig->boShowSafeMapFlag, on);
+    EXPECT_EQ(g_DataConfig->boShowGuildNameFlag, !on);
+  }
+}
+
 }  // namespace
 }  // namespace quarn
