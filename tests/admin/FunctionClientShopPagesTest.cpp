@@ -179,5 +179,71 @@ TEST_F(FunctionClientShopPagesTest, StallPricesAreSixtyFourBitLimitedToTheBox) {
   EXPECT_EQ(g->Form().At("seBaiTanMaxPrice").value, 2147483647);
 }
 
+// What the auction page saves comes back on a reload, the keys with a
+// default of their own and those written under "SetUp" included; each
+// round flips every job tick, so each key is seen to change.
+TEST_F(FunctionClientShopPagesTest, AuctionSaveSurvivesAReload) {
+  struct TRound {
+    std::int64_t endTime, showTime, count, vipCount;
+    bool jobs[3];
+    bool disableMall;
+    std::int64_t minPrice, maxPrice;
+  };
+  const TRound rounds[] = {
+      {300, 90, 7, 11, {false, true, false}, false, 3, 5000},
+      {45, 2, 1000000, 1, {true, false, true}, true, 1, 2147483647},
+  };
+  for (const TRound& r : rounds) {
+    auto f = Opened();
+    f->Form().SetValue("sePaimaiEndTime", r.endTime);
+    f->Form().SetValue("sePaimaiShowTime", r.showTime);
+    f->Form().SetValue("sePaiMaiCount", r.count);
+    f->Form().SetValue("sePaiMaiCount2", r.vipCount);
+    for (int i = 0; i < 3; ++i) f->Form().SetChecked(("chklstPaiMaiJobs" + std::to_string(i)).c_str(), r.jobs[i]);
+    f->Form().SetChecked("chkKFDisableMall", r.disableMall);
+    f->Form().SetValue("seBaiTanMinPrice", r.minPrice);
+    f->Form().SetValue("seBaiTanMaxPrice", r.maxPrice);
+    EXPECT_EQ(f->FailStatus(), 0) << f->FailText();
+    Press(*f, "btPaiMaiSave");
+    EXPECT_EQ(f->FailStatus(), 0) << f->FailText();
+    EXPECT_TRUE(f->Form().Dialogs().empty());
+    EXPECT_FALSE(f->boModValued());
+    // Something else changes memory; the reload puts the file's values back.
+    Edit([](G& g) { g = G{}; });
+    ASSERT_TRUE(g_DataConfig.LoadConfig(true));
+    const G& g = *g_DataConfig.Get();
+    EXPECT_EQ(g.nPaimaiEndTime, r.endTime);
+    EXPECT_EQ(g.nPaimaiShowTime, r.showTime);
+    EXPECT_EQ(g.nPaimaiCount[0], r.count);
+    EXPECT_EQ(g.nPaimaiCount[1], r.vipCount);
+    EXPECT_EQ(g.boPaimaiJob0, r.jobs[0]);
+    EXPECT_EQ(g.boPaimaiJob1, r.jobs[1]);
+    EXPECT_EQ(g.boPaimaiJob2, r.jobs[2]);
+    EXPECT_EQ(g.bKFDisableMall, r.disableMall);
+    EXPECT_EQ(g.nBaiTanMinPrice, static_cast<std::uint64_t>(r.minPrice));
+    EXPECT_EQ(g.nBaiTanMaxPrice, static_cast<std::uint64_t>(r.maxPrice));
+    // One [Setup] section holds them all, whatever letter case wrote them.
+    const std::string text = SetupFile();
+    EXPECT_EQ(text.find("[SetUp]"), std::string::npos) << text;
+  }
+}
+
+// The client page's two flags have a default of their own too: what its
+// Save writes comes back on a reload, in both directions.
+TEST_F(FunctionClientShopPagesTest, ClientFlagsSaveSurvivesAReload) {
+  for (bool on : {false, true}) {
+    auto f = Opened();
+    f->Form().SetChecked("chkShowSafeMapFlag", on);
+    f->Form().SetChecked("chkShowGuildNameFlag", !on);
+    Press(*f, "btnSaveClOpt");
+    EXPECT_EQ(f->FailStatus(), 0) << f->FailText();
+    EXPECT_FALSE(f->GroupMarked(nClientSet));
+    Edit([](G& g) { g = G{}; });
+    ASSERT_TRUE(g_DataConfig.LoadConfig(true));
+    EXPECT_EQ(g_DataConfig->boShowSafeMapFlag, on);
+    EXPECT_EQ(g_DataConfig->boShowGuildNameFlag, !on);
+  }
+}
+
 }  // namespace
 }  // namespace quarn

@@ -4,6 +4,7 @@
 // inverted box.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -165,6 +166,30 @@ TEST_F(FunctionGuildPageTest, WarTimeBoxesOneToFourAreTheFileKeysOneToFour) {
   for (int n = 1; n <= 4; ++n) {
     const std::string line = "GuildWarTime" + std::to_string(n) + "=" + std::to_string(10 * n + 1);
     EXPECT_NE(setup.find(line), std::string::npos) << line;
+  }
+}
+
+// The money type has a default of its own (a missing key reads 1) and the
+// founding item lives in another section: what the Save writes comes back
+// on a reload.
+TEST_F(FunctionGuildPageTest, FoundingSettingsSaveSurvivesAReload) {
+  const struct {
+    const char* money;
+    std::int32_t stored;
+    const char* item;
+  } rounds[] = {{"7", 7, "祖玛头像"}, {"0", 0, "金条"}};
+  for (const auto& r : rounds) {
+    ASSERT_TRUE(g_DataConfig.Modify(Fresh));
+    auto f = Opened();
+    f->Form().SetText("EdtGuildMoneyType", r.money);
+    f->Form().SetText("EditQueryItemOfBuildGuild", r.item);
+    Press(*f, "Quarn_Function_GuildSave");
+    ASSERT_TRUE(f->Form().Dialogs().empty()) << f->Form().Dialogs().back().text;
+    EXPECT_EQ(f->FailStatus(), 0) << f->FailText();
+    ASSERT_TRUE(g_DataConfig.Modify([](G& g) { g = G{}; }));
+    ASSERT_TRUE(g_DataConfig.LoadConfig(true));
+    EXPECT_EQ(g_DataConfig->nGuildMoneyType, r.stored) << r.money;
+    EXPECT_EQ(g_DataConfig->sWomaHorn, r.item);
   }
 }
 
