@@ -173,6 +173,7 @@ std::vector<TSkillLeafPage>& SkillWarriorPageTable() {
                  .saveGroup = true});
     v.push_back({.sheet = "tsSKILLERGUM", .button = "btnSaveCisha", .routine = "RefSwordLongPower",
                  .notes = {"增加伤害说明：\n大于100%增加伤害\n小于100%减少伤害"},
+                 .looks = {{.control = "CheckBoxLimitSwordLong", .hint = "打开此功能后,将检查检查隔位是否有角色存在,以禁止刀刀刺杀."}},
                  .rows = {{"SpeSwordLongPowerRate", K::Spin, 12, 1, L, 0, 1000000, "增加伤害", "%"}},
                  .fieldRows = {{"CheckBoxLimitSwordLong", K::Check, WARR_FIELD(boLimitSwordLong), 0, 0, "禁止无限刺杀"},
                                {"cbSwordLongRange", K::Check, WARR_FIELD(btSwordLongPowerRange), 0, 0, "1格刀刀刺杀",
@@ -199,6 +200,7 @@ std::vector<TSkillLeafPage>& SkillWarriorPageTable() {
                  .saveGroup = true});
     v.push_back({.sheet = "TabHalfMoon", .button = "btnbywdSave", .routine = "RefHalfMoonPower",
                  .notes = {"注：不勾选按官方公式", "说明：\n主要伤害为选中的目标，\n次要伤害为其余攻击目标\n\n主要伤害+次要伤害\n大于100%增加伤害\n小于100%减少伤害\n\n次要伤害为主要伤害的%比值"},
+                 .looks = {{.control = "SpeHalfMoonSecordRate", .hint = "次伤害为主伤害的%比伤害"}},
                  .rows = {{"SpeHalfMoonRate", K::Spin, 25, 1, L, 0, 1000000, "主伤害", "%"},
                           {"SpeHalfMoonSecordRate", K::Spin, 25, 2, L, 0, 1000000, "次伤害"},
                           {"chkHalfMoonCustom", K::Check, 25, 3, 0, 0, 0, "技能自定义配置"}},
@@ -224,6 +226,7 @@ std::vector<TSkillLeafPage>& SkillWarriorPageTable() {
          .afterLoad = SkillLianyueLoad});
     v.push_back({.sheet = "tsTabWindTebo", .button = "btnXkjfSave", .routine = "RefWindTeboPower",
                  .notes = {"注：不勾选按官方公式"},
+                 .looks = {{.control = "SpeWindTeboRateEx", .hint = "次伤害为主伤害的%比伤害"}},
                  .rows = {{"SpeWindTeboRate", K::Spin, 35, 1, L, 0, 1000000, "伤害增加", "%"},
                           {"SpeWindTeboRateEx", K::Spin, 35, 2, L, 0, 1000000, "次伤害"},
                           {"chWindTeboCustom", K::Check, 35, 3, 0, 0, 0, "技能自定义配置"}},
@@ -244,6 +247,7 @@ std::vector<TSkillLeafPage>& SkillWarriorPageTable() {
                           {"sepFWMonRebRandom", K::Spin, 126, 5, 4, 1, 100, "随机加减"}}});
     v.push_back({.sheet = "tsFastSwordSlash", .button = "btnKdzlmSave", .routine = "RefFastSwordSlash",
                  .notes = {"注：不勾选按官方公式", "注：\n伤害增幅：\n大于100%为增加伤害；\n小于100%为减少伤害。"},
+                 .looks = {{.control = "seElementPHKD", .unit = "%"}},
                  .rows = {{"seFSRange", K::Spin, 131, 1, L, 1, 9, "攻击半径(1~9)", "格"},
                           {"seFSDamage", K::Spin, 131, 2, L, 0, 10000, "伤害增幅", "%"},
                           {"seFSDmgDescOut", K::Spin, 131, 3, L, 0, 100, "向外每格衰减", "%"},
@@ -278,11 +282,16 @@ std::vector<TSkillLeafPage>& SkillWarriorPageTable() {
                      }});
     v.push_back({.sheet = "tsshifangzhan", .button = "btnSfzSave", .routine = "RefCrossCutPower",
                  .notes = {"注：不勾选按官方公式", "说明：\n主伤害为正前方向伤害，\n次伤害为其余攻击方向\n\n主伤害+次伤害\n等于100%正常伤害\n大于100%增加伤害\n小100%减少伤害\n\n次伤害为主伤害的%比值"},
+                 .looks = {{.control = "SpedSKILLCROSSCUTRateEx", .hint = "次伤害为主伤害的%比伤害"}},
                  .rows = {{"SpedSKILLCROSSCUTRate", K::Spin, 103, 1, L, 0, 1000000, "正方向伤害", "%"},
                           {"SpedSKILLCROSSCUTRateEx", K::Spin, 103, 2, L, 0, 1000000, "其余方向伤害"},
                           {"chkShiFcustom", K::Check, 103, 3, 0, 0, 0, "技能自定义配置"}}});
     v.push_back({.sheet = "tsdzxy", .button = "btnDzxySave", .routine = "RefDZXYPower",
                  .notes = {"注：不勾选按官方公式", "注：\n优先判断转生\n相同转生判断等级"},
+                 .looks = {{.control = "SpeDZXYManlevelRate", .hint = "目标每大一级减少基础成功率X"},
+                           {.control = "SpeDZXYManReflevRate", .hint = "目标每大一转减少基础成功率X"},
+                           {.control = "SpeDZXYMonLevelRate", .hint = "目标每大一级减少基础成功率X"},
+                           {.control = "chkdzxyAddrate", .hint = "增加成功率值跟大1级减成功率值相同"}},
                  .rows = {{"SpeDZXYManRate", K::Spin, 108, 1, L, 0, 100, "对人成功率"},
                           {"SpeDZXYManlevelRate", K::Spin, 108, 2, L, 0, 100, "大1级减成功率"},
                           {"SpeDZXYManReflevRate", K::Spin, 108, 3, L, 0, 100, "大1转减成功率"},
@@ -301,6 +310,10 @@ std::vector<TSkillLeafPage>& SkillWarriorPageTable() {
                      }});
     v.push_back({.sheet = "Tsqkdny", .button = "btnQkdnySave", .routine = "RefMakeSkyMovePower",
                  .notes = {"注：不勾选按官方公式", "注：\n优先判断转生\n相同转生判断等级"},
+                 .looks = {{.control = "SPeSkyMoveHighlevelRate", .hint = "目标每大一级减少基础成功率X"},
+                           {.control = "SPeSkyMoveHighlevelRateEx", .hint = "目标每大一转减少基础成功率X"},
+                           {.control = "SPeSkyMoveMonRateEx", .hint = "目标每大一级减少基础成功率X"},
+                           {.control = "chkQkdnyAddrate", .hint = "增加成功率值跟大1级减成功率值相同"}},
                  .rows = {{"SPeMakeSkyMoveRate", K::Spin, 107, 1, L, 0, 100, "对人成功率"},
                           {"SPeSkyMoveHighlevelRate", K::Spin, 107, 2, L, 0, 100, "大1级减成功率"},
                           {"SPeSkyMoveHighlevelRateEx", K::Spin, 107, 3, L, 0, 100, "大1转减成功率"},
@@ -319,6 +332,9 @@ std::vector<TSkillLeafPage>& SkillWarriorPageTable() {
     v.push_back(
         {.sheet = "tsSuperMotaebo", .button = "btnKbczSave", .routine = "RefSuperMotaebo",
          .notes = {"注：\n  优先判断转生\n  相同转生判断等级", "伤害增幅说明：\n大于100% 增加伤害\n小于100% 减少伤害"},
+                 .looks = {{.control = "seSMDecRate", .hint = "目标每大一级减少基础成功率X"},
+                           {.control = "seSMDecRateEx", .hint = "目标每大一转减少基础成功率X"},
+                           {.control = "seMotaeboStoneTime", .unit = "秒"}},
                  .rows = {{"seSMBaseRate", K::Spin, 109, 1, L, 0, 100, "基础成功率", "%"},
                   {"seSMDecRate", K::Spin, 109, 2, L, 0, 100, "大1级减成功率", "%"},
                   {"seSMPush", K::Spin, 109, 3, L, 1, 10, "冲撞格数", "格"},
@@ -399,6 +415,8 @@ std::vector<TSkillLeafPage>& SkillWarriorPageTable() {
     v.push_back(
         {.sheet = "tsMotaebo", .button = "btnYmczSave", .routine = "RefMotaebo",
          .notes = {"注：不勾选按官方公式", "注：\n  优先判断转生\n  相同转生判断等级", "伤害增幅：\n大于100%为增加伤害；\n小于100%为减少伤害。"},
+                 .looks = {{.control = "seMODecRate", .hint = "目标每大一级减少基础成功率X"},
+                           {.control = "seMODecRateEX", .hint = "目标每大一转减少基础成功率X"}},
                  .rows = {{"seMOBaseRate", K::Spin, 27, 1, L, 0, 100, "基础成功率", "%"},
                   {"seMODecRate", K::Spin, 27, 2, L, 0, 100, "每大1级减成功率", "%"},
                   {"seMODecRateEX", K::Spin, 27, 6, L, 0, 100, "每大1转减成功率", "%"},
