@@ -104,6 +104,12 @@ TEST_F(SkillFormTest, PageControlsCarryTheirHintsAndUnitLabels) {
       {"SpeHalfMoonSecordRate10", "次伤害为主伤害的%比伤害"},
       {"SPeSkyMoveHighlevelRateEx5", "目标每大一转减少基础成功率X"},
       {"seMODecRate3", "目标每大一级减少基础成功率X"},
+      {"seYouhuoRoyaltyRate", "怪物叛变所需时长"},
+      {"EditMagTurnUndeadLevel", "指定等级以下的怪物才会被圣言,指定等级以上的怪物圣言无效."},
+      {"seSkill72_9_5", "怪物等级=0时，相同等级禁止推怪"},
+      {"SeYunJiShuLevdecRate7", "目标每大一级减少基础成功率X"},
+      {"seSkill122_9_5", "使用此Buff时间来控制开盾间隔CD"},
+      {"seEditPosionDecHealthTime1", "人物中绿毒后,减少生命点时间间隔"},
       {"chkSkill22_9_4", "换地图消失火墙"},
       {"chkSkill22_9_5", "打开此功能后,在安全区不允许放火墙."},
       {"EditBoneFammName", "设置默认召唤的怪物名称."},
@@ -121,6 +127,20 @@ TEST_F(SkillFormTest, PageControlsCarryTheirHintsAndUnitLabels) {
       {"seElementPHKD", "%"},         {"seMotaeboStoneTime", "秒"},
   };
   const auto& all = form.Form().Controls();
+  // The pages' notes, each a label on its page.
+  const std::pair<const char*, const char*> notes[] = {
+      {"tsSkill1", "注：不勾选按官方公式"},         {"tsSkill110", "注：不勾选按官方公式"},
+      {"tsSkill8", "注：不勾选自定义按官方公式"},   {"tsWindCross", "注：优先判断转生，\n再判断等级"},
+      {"tsSkill21", "注：不勾选自定义按官方公式"},  {"tsYjs", "注：相同转生时按等级判定"},
+      {"tsMiaoying", "注：不勾选按官方公式"},       {"tsSkill125", "注：\n等级转生都选时\n相同转生按等级"},
+      {"tsSkill124", "注：不勾选按官方公式"},       {"tsThrunderThorns", "伤害增幅说明：\n大于100%增加伤害\n小于100%减少伤害"},
+  };
+  for (const auto& [page, text] : notes) {
+    const std::string p = page, t = text;
+    EXPECT_TRUE(std::any_of(all.begin(), all.end(), [&](const auto& c) {
+      return c->kind == TCtlKind::Label && c->parent == p && c->caption == t;
+    })) << page << " " << text;
+  }
   for (const auto& [control, unit] : units) {
     const std::string name = control;
     auto it = std::find_if(all.begin(), all.end(), [&name](const auto& c) { return c->name == name; });
