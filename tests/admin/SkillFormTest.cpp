@@ -110,6 +110,9 @@ TEST_F(SkillFormTest, PageControlsCarryTheirHintsAndUnitLabels) {
       {"SeYunJiShuLevdecRate7", "目标每大一级减少基础成功率X"},
       {"seSkill122_9_5", "使用此Buff时间来控制开盾间隔CD"},
       {"seEditPosionDecHealthTime1", "人物中绿毒后,减少生命点时间间隔"},
+      {"seDeathEyePoisonPower", "中紫毒后受到的伤害倍数，数字大小除以100为实际倍数"},
+      {"seSplitAmuletReboundCount", "最大分裂次数，实际击中目标+1，幸运值越大，分裂几率越大，分裂次数越多"},
+      {"EditAngleName", "设置默认召唤的怪物名称."},
       {"chkSkill22_9_4", "换地图消失火墙"},
       {"chkSkill22_9_5", "打开此功能后,在安全区不允许放火墙."},
       {"EditBoneFammName", "设置默认召唤的怪物名称."},
@@ -133,6 +136,7 @@ TEST_F(SkillFormTest, PageControlsCarryTheirHintsAndUnitLabels) {
       {"tsSkill8", "注：不勾选自定义按官方公式"},   {"tsWindCross", "注：优先判断转生，\n再判断等级"},
       {"tsSkill21", "注：不勾选自定义按官方公式"},  {"tsYjs", "注：相同转生时按等级判定"},
       {"tsMiaoying", "注：不勾选按官方公式"},       {"tsSkill125", "注：\n等级转生都选时\n相同转生按等级"},
+      {"tsSkill38", "伤害增幅说明\n大于100%增加伤害\n小于100%减少伤害"},
       {"tsSkill124", "注：不勾选按官方公式"},       {"tsThrunderThorns", "伤害增幅说明：\n大于100%增加伤害\n小于100%减少伤害"},
   };
   for (const auto& [page, text] : notes) {

@@ -224,6 +224,7 @@ std::span<const TSkillPageNoteDef> SkillPageNotes() {
       {"tsSkill38", "注：不勾选按官方公式"},
       {"tsSkill122", "注：不勾选按官方公式"},
       {"tsSkill122", "此值-1时不生效此功能"},
+      {"tsSkill38", "伤害增幅说明\n大于100%增加伤害\n小于100%减少伤害"},
       {"tsSkill13", "注：不勾选按官方公式"},
       {"tsSkill18", "注：不勾选按官方公式"},
       {"tabQZSkill", "注：不勾选按官方公式"},
