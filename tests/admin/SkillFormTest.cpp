@@ -127,7 +127,7 @@ TEST_F(SkillFormTest, PageControlsCarryTheirHintsAndUnitLabels) {
       {"secdReturnTime", "秒"},       {"seEditMagicAddRate", "%"},   {"seEditHumBreakMac", "%"},
       {"seEditMonBreakShield", "%"},  {"seLxhyAct", "/100"},         {"spFrostRainDamageRate", "/100"},
       {"seIceSickleFrozenTime", "秒"}, {"SpinEdit8", "%"},            {"seKillInTenStepStoneRate", "%"},
-      {"seElementPHKD", "%"},         {"seMotaeboStoneTime", "秒"},
+      {"seElementPHKD", "%"},         {"seMotaeboStoneTime", "秒"},  {"chkEBQrn2Mode", "(近身模式)"},
   };
   const auto& all = form.Form().Controls();
   // The pages' notes, each a label on its page.
