@@ -128,6 +128,7 @@ TEST_F(SkillFormTest, PageControlsCarryTheirHintsAndUnitLabels) {
       {"seEditMonBreakShield", "%"},  {"seLxhyAct", "/100"},         {"spFrostRainDamageRate", "/100"},
       {"seIceSickleFrozenTime", "秒"}, {"SpinEdit8", "%"},            {"seKillInTenStepStoneRate", "%"},
       {"seElementPHKD", "%"},         {"seMotaeboStoneTime", "秒"},  {"chkEBQrn2Mode", "(近身模式)"},
+      {"speTBSPerlevel", "级"},       {"sePXSecPerLeveltimeAdd", "秒"}, {"sepFWMonRebRandom", "%"},
   };
   const auto& all = form.Form().Controls();
   // The pages' notes, each a label on its page.
@@ -139,6 +140,17 @@ TEST_F(SkillFormTest, PageControlsCarryTheirHintsAndUnitLabels) {
       {"tsSkill38", "伤害增幅说明\n大于100%增加伤害\n小于100%减少伤害"},
       {"tsSkill124", "注：不勾选按官方公式"},       {"tsThrunderThorns", "伤害增幅说明：\n大于100%增加伤害\n小于100%减少伤害"},
   };
+  // Controls in their group boxes: the box's caption.
+  const std::pair<const char*, const char*> boxes[] = {
+      {"spFrostRainCoolTime", "冰冻攻击"},  {"seKaiTianThumpAct", "重击设置"},   {"chkKillInTenStepUnThroughNPC", "瞬移"},
+      {"cbSwordLongRange", "刺杀类型"},     {"chkDisableDzxySafe", "其他"},      {"seMotaeboStoneTime", "使目标眩晕"},
+      {"speTBSPerTimeAdd", "等级增加时间"}, {"chkSeizeDragonSlient", "使用间隔时间提示"},
+  };
+  for (const auto& [control, caption] : boxes) {
+    const TControl& box = form.Form().At(form.Form().At(control).parent);
+    EXPECT_EQ(box.kind, TCtlKind::Group) << control;
+    EXPECT_EQ(box.caption, caption) << control;
+  }
   for (const auto& [page, text] : notes) {
     const std::string p = page, t = text;
     EXPECT_TRUE(std::any_of(all.begin(), all.end(), [&](const auto& c) {

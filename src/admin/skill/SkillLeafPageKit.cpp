@@ -2,6 +2,7 @@
 // page's table.
 #include "admin/skill/SkillLeafPageKit.h"
 
+#include <map>
 #include <mutex>
 #include <set>
 
@@ -81,10 +82,20 @@ void BuildSkillLeafPage(TSkillConfigForm& form, const TSkillLeafPage& page) {
       if (control == l.control) return l;
     return kNoLook;
   };
-  // A control with its hint, then its unit label.
-  auto add = [&f, &lookOf](TControl c) {
+  std::map<std::string, std::string, std::less<>> groups;  // caption -> box
+  auto boxOf = [&f, &page, &groups](std::string_view caption) -> std::string {
+    auto it = groups.find(caption);
+    if (it != groups.end()) return it->second;
+    const std::string name = std::string("gb_") + page.sheet + "_" + std::to_string(groups.size());
+    f.Add({.name = name, .kind = TCtlKind::Group, .parent = page.sheet, .caption = std::string(caption)});
+    groups.emplace(std::string(caption), name);
+    return name;
+  };
+  // A control with its hint and group box, then its unit label.
+  auto add = [&f, &lookOf, &boxOf](TControl c) {
     const TSkillLeafLook& look = lookOf(c.name);
     c.hint = look.hint;
+    if (*look.group) c.parent = boxOf(look.group);
     const std::string name = c.name, parent = c.parent;
     f.Add(std::move(c));
     if (*look.unit) f.Add({.name = "lbu_" + name, .kind = TCtlKind::Label, .parent = parent, .caption = look.unit});

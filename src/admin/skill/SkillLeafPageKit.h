@@ -53,12 +53,14 @@ struct TSkillLeafField {
   TCheckRule rule = TCheckRule::IsOne;
 };
 
-// The hint and the unit label of one control of a page (a row of eleven:
-// by its prefix, the hint on each of them).
+// The hint, the unit label and the group box of one control of a page (a
+// row of eleven: by its prefix, the hint on each of them). Controls of one
+// group caption share one box, made where the first of them stands.
 struct TSkillLeafLook {
   const char* control;
   const char* hint = "";
   const char* unit = "";
+  const char* group = "";
 };
 
 struct TSkillLeafPage {
