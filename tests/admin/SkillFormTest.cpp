@@ -3,6 +3,7 @@
 // after a save, and the endpoints' answers (leases, bad input, failures).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -82,10 +83,36 @@ TEST_F(SkillFormTest, PageTreeHoldsEighteenPageControlsSeventeenClassAndSchoolPa
     EXPECT_EQ(form.Form().At(g).cells[0], (std::vector<std::string>{"人物等级", "怪物名称", "数量", "等级"})) << g;
 }
 
-// The hints of the fire wall's and the summon pages' controls.
-TEST_F(SkillFormTest, FireWallAndSummonControlsCarryTheirHints) {
+// The hints of the pages' controls, and the unit label right after a
+// control that has one.
+TEST_F(SkillFormTest, PageControlsCarryTheirHintsAndUnitLabels) {
   TSkillConfigForm form(CountingSeams());
   const std::pair<const char*, const char*> hints[] = {
+      {"seEditMagicAttackRage", "魔法攻击有效距离,超过指定距离攻击无效."},
+      {"ckStopMessageSend", "勾选后重复中毒将不在提示，只有状态恢复正常后再中毒才提醒。"},
+      {"secdReturnTime", "技能CD间隔减去此值=烈火、翔空、莲月之间连续蓄气间隔,保底3秒CD"},
+      {"SeBBkindNum", "道士召唤下属的最大种类数，设置5为最大值，可同时召唤骷髅，超强骷髅，月灵，炎魔，神兽。"},
+      {"seBBRecallRange", "宝宝离开主人自动召回的范围，默认15"},
+      {"EditMabMabeHitMabeTimeRate", "麻痹时间长度倍率,基数与角色的魔法有关."},
+      {"spFrostRainCoolRate", "设置的数字越小机率越大."},
+      {"chkIceSickleFrozenLowLevel", "选中后，不能冰冻同等级目标"},
+      {"chkGroupMbAttackPlayObject", "打开此功能后,就可以麻痹人物"},
+      {"seKillInTenStepPower", "攻击力倍数，数字大小，除以100为实际倍数"},
+      {"chkSeizeDragonForbidInSafe", "禁止抓安全区人物（玩家）"},
+      {"CheckBoxLimitSwordLong", "打开此功能后,将检查检查隔位是否有角色存在,以禁止刀刀刺杀."},
+      {"SpeHalfMoonSecordRate0", "次伤害为主伤害的%比伤害"},
+      {"SpeHalfMoonSecordRate10", "次伤害为主伤害的%比伤害"},
+      {"SPeSkyMoveHighlevelRateEx5", "目标每大一转减少基础成功率X"},
+      {"seMODecRate3", "目标每大一级减少基础成功率X"},
+      {"seYouhuoRoyaltyRate", "怪物叛变所需时长"},
+      {"EditMagTurnUndeadLevel", "指定等级以下的怪物才会被圣言,指定等级以上的怪物圣言无效."},
+      {"seSkill72_9_5", "怪物等级=0时，相同等级禁止推怪"},
+      {"SeYunJiShuLevdecRate7", "目标每大一级减少基础成功率X"},
+      {"seSkill122_9_5", "使用此Buff时间来控制开盾间隔CD"},
+      {"seEditPosionDecHealthTime1", "人物中绿毒后,减少生命点时间间隔"},
+      {"seDeathEyePoisonPower", "中紫毒后受到的伤害倍数，数字大小除以100为实际倍数"},
+      {"seSplitAmuletReboundCount", "最大分裂次数，实际击中目标+1，幸运值越大，分裂几率越大，分裂次数越多"},
+      {"EditAngleName", "设置默认召唤的怪物名称."},
       {"chkSkill22_9_4", "换地图消失火墙"},
       {"chkSkill22_9_5", "打开此功能后,在安全区不允许放火墙."},
       {"EditBoneFammName", "设置默认召唤的怪物名称."},
@@ -96,6 +123,50 @@ TEST_F(SkillFormTest, FireWallAndSummonControlsCarryTheirHints) {
       {"seSSCount", "设置可召唤最大数量."},
   };
   for (const auto& [control, hint] : hints) EXPECT_EQ(form.Form().At(control).hint, hint) << control;
+  const std::pair<const char*, const char*> units[] = {
+      {"secdReturnTime", "秒"},       {"seEditMagicAddRate", "%"},   {"seEditHumBreakMac", "%"},
+      {"seEditMonBreakShield", "%"},  {"seLxhyAct", "/100"},         {"spFrostRainDamageRate", "/100"},
+      {"seIceSickleFrozenTime", "秒"}, {"SpinEdit8", "%"},            {"seKillInTenStepStoneRate", "%"},
+      {"seElementPHKD", "%"},         {"seMotaeboStoneTime", "秒"},  {"chkEBQrn2Mode", "(近身模式)"},
+      {"speTBSPerlevel", "级"},       {"sePXSecPerLeveltimeAdd", "秒"}, {"sepFWMonRebRandom", "%"},
+  };
+  const auto& all = form.Form().Controls();
+  // The pages' notes, each a label on its page.
+  const std::pair<const char*, const char*> notes[] = {
+      {"tsSkill1", "注：不勾选按官方公式"},         {"tsSkill110", "注：不勾选按官方公式"},
+      {"tsSkill8", "注：不勾选自定义按官方公式"},   {"tsWindCross", "注：优先判断转生，\n再判断等级"},
+      {"tsSkill21", "注：不勾选自定义按官方公式"},  {"tsYjs", "注：相同转生时按等级判定"},
+      {"tsMiaoying", "注：不勾选按官方公式"},       {"tsSkill125", "注：\n等级转生都选时\n相同转生按等级"},
+      {"tsSkill38", "伤害增幅说明\n大于100%增加伤害\n小于100%减少伤害"},
+      {"tsSkill124", "注：不勾选按官方公式"},       {"tsThrunderThorns", "伤害增幅说明：\n大于100%增加伤害\n小于100%减少伤害"},
+  };
+  // Controls in their group boxes: the box's caption.
+  const std::pair<const char*, const char*> boxes[] = {
+      {"spFrostRainCoolTime", "冰冻攻击"},  {"seKaiTianThumpAct", "重击设置"},   {"chkKillInTenStepUnThroughNPC", "瞬移"},
+      {"cbSwordLongRange", "刺杀类型"},     {"chkDisableDzxySafe", "其他"},      {"seMotaeboStoneTime", "使目标眩晕"},
+      {"speTBSPerTimeAdd", "等级增加时间"}, {"chkSeizeDragonSlient", "使用间隔时间提示"},
+  };
+  for (const auto& [control, caption] : boxes) {
+    const TControl& box = form.Form().At(form.Form().At(control).parent);
+    EXPECT_EQ(box.kind, TCtlKind::Group) << control;
+    EXPECT_EQ(box.caption, caption) << control;
+  }
+  for (const auto& [page, text] : notes) {
+    const std::string p = page, t = text;
+    EXPECT_TRUE(std::any_of(all.begin(), all.end(), [&](const auto& c) {
+      return c->kind == TCtlKind::Label && c->parent == p && c->caption == t;
+    })) << page << " " << text;
+  }
+  for (const auto& [control, unit] : units) {
+    const std::string name = control;
+    auto it = std::find_if(all.begin(), all.end(), [&name](const auto& c) { return c->name == name; });
+    ASSERT_NE(it, all.end()) << control;
+    ASSERT_NE(it + 1, all.end()) << control;
+    const TControl& next = **(it + 1);
+    EXPECT_EQ(next.kind, TCtlKind::Label) << control;
+    EXPECT_EQ(next.parent, (*it)->parent) << control;
+    EXPECT_EQ(next.caption, unit) << control;
+  }
 }
 
 TEST_F(SkillFormTest, OpeningResetsElevenPageControlsKeepsSevenDisablesTheSaveButtonsAndWritesNothing) {

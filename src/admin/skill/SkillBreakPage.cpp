@@ -113,6 +113,7 @@ void TSkillBreakPage::Build() {
         if (self->CurSelected()) self->m_form.MarkPage(kBreakSave);
       };
     f.Add(std::move(c));
+    f.Add({.name = std::string("lbu_") + kBreakRates[i], .kind = TCtlKind::Label, .parent = kBreakPage, .caption = "%"});
   }
   f.Add({.name = "lblBreakShieldNote", .kind = TCtlKind::Label, .parent = kBreakPage,
          .caption = "上面破盾为忽视魔法盾防御比例，非打破魔法盾"});

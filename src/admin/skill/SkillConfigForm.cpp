@@ -88,6 +88,10 @@ void TSkillConfigForm::FormCreate() {
   BuildSkillBreakPage(*this);
   BuildSkillQrn2Pages(*this);
   BuildSkillWarriorPages(*this);
+  std::unordered_map<std::string, int> noteCount;
+  for (const TSkillPageNoteDef& n : SkillPageNotes())
+    f.Add({.name = std::string("lblPageNote_") + n.page + "_" + std::to_string(noteCount[n.page]++),
+           .kind = TCtlKind::Label, .parent = n.page, .caption = n.text});
   boModValued = false;
 }
 

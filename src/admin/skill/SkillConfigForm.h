@@ -59,6 +59,14 @@ bool SkillRestoreHandlerOf(std::string_view page, TSkillRestore& out);
 // The name of the "恢复默认" button of a page of the tables.
 std::string SkillRestoreButton(std::string_view page);
 
+// The notes of the pages built without their own: each a label on its
+// page, in order.
+struct TSkillPageNoteDef {
+  const char* page;
+  const char* text;
+};
+std::span<const TSkillPageNoteDef> SkillPageNotes();
+
 // One step of a page save, in the page's own order: the page's skill
 // values stored as one batch, a settings group written, or the skill
 // settings file written.

@@ -46,29 +46,33 @@ constexpr TBinding kSkillGeneralBindings[] = {
      .field = SettingField<&G::nSkillAutoLevelUpMax>("nSkillAutoLevelUpMax"), .min = 0, .max = 10, .liveWrite = true},
 };
 
-// How each control of the page shows: its group box, caption, and whether
-// a spin edit takes typed text.
+// How each control of the page shows: its group box, caption, whether a
+// spin edit takes typed text, its hint and the unit label after it.
 struct TSkillGeneralLook {
   const char* control;
   const char* group;    // the group box's name ("" for none)
   const char* caption;
   bool typable;
+  const char* hint = "";
+  const char* unit = "";
 };
 constexpr TSkillGeneralLook kSkillGeneralLooks[] = {
-    {"seEditMagicAttackRage", "gbMagicAttackRage", "范围大小:", false},
+    {"seEditMagicAttackRage", "gbMagicAttackRage", "范围大小:", false, "魔法攻击有效距离,超过指定距离攻击无效."},
     {"cbbUseAmuletType", "", "毒符/佩戴方式：", false},
     {"EditFenshen", "gbFenshenView", "范围大小:", false},
-    {"ckStopMessageSend", "gbStopMessageSend", "禁止刷屏提示", false},
+    {"ckStopMessageSend", "gbStopMessageSend", "禁止刷屏提示", false,
+     "勾选后重复中毒将不在提示，只有状态恢复正常后再中毒才提醒。"},
     {"CheckBoxSkillReadyTips", "", "启用技能文本提示", false},
     {"CheckBoxForBidMonsterSafeAreaPk", "", "禁止安全区宝宝打架", false},
-    {"chkMagNoCheckxy", "gbMagNoCheckxy", "不检测坐标", false},
-    {"chkMagNoCanHitTarget", "gbMagNoCanHitTarget", "魔法忽略障碍", false},
-    {"chkMagAddAccuracy", "gbMagAddAccuracy", "提高魔法精确度", false},
+    {"chkMagNoCheckxy", "gbMagNoCheckxy", "不检测坐标", false, "勾选最终造成伤害不检测坐标"},
+    {"chkMagNoCanHitTarget", "gbMagNoCanHitTarget", "魔法忽略障碍", false, "飞行魔法穿行障碍物直接对目标造成伤害"},
+    {"chkMagAddAccuracy", "gbMagAddAccuracy", "提高魔法精确度", false, "优化网络延迟造成的命中影响"},
     {"SKILL_PUSH_HORSE", "", "不允许骑马推开", false},
     {"EditSkillAutoLevelupMax", "gbSkillAutoLevelUp", "", false},
-    {"cbxSkillAutoLevelUp", "gbSkillAutoLevelUp", "级前技能满经验自动升级", false},
-    {"secdReturnTime", "gbcdReturnTime", "蓄气技能之间的cd间隔:", true},
-    {"seEditMagicAddRate", "gbMagicAddRate", "魔法技能伤害增加：", true},
+    {"cbxSkillAutoLevelUp", "gbSkillAutoLevelUp", "级前技能满经验自动升级", false, "勾选经验满技能等级自动升至下一级"},
+    {"secdReturnTime", "gbcdReturnTime", "蓄气技能之间的cd间隔:", true,
+     "技能CD间隔减去此值=烈火、翔空、莲月之间连续蓄气间隔,保底3秒CD", "秒"},
+    {"seEditMagicAddRate", "gbMagicAddRate", "魔法技能伤害增加：", true, "所有魔法攻击技能伤害提高%", "%"},
 };
 constexpr const char* kSkillGeneralGroups[][2] = {
     {"gbMagicAttackRage", "魔法攻击范围限制"}, {"gbFenshenView", "分身视野范围"},
@@ -87,7 +91,8 @@ void TSkillConfigForm::BuildGeneralPage() {
   for (const auto& g : kSkillGeneralGroups) f.Add({.name = g[0], .kind = TCtlKind::Group, .parent = "ts1", .caption = g[1]});
   for (const TSkillGeneralLook& look : kSkillGeneralLooks) {
     const TBinding* b = FindBinding(kSkillGeneralBindings, look.control);
-    TControl c{.name = look.control, .kind = b->kind, .parent = *look.group ? look.group : "ts1", .caption = look.caption};
+    TControl c{.name = look.control, .kind = b->kind, .parent = *look.group ? look.group : "ts1", .caption = look.caption,
+               .hint = look.hint};
     c.min = b->min;
     c.max = b->max;
     c.value = b->kind == TCtlKind::Combo ? -1 : b->min;
@@ -97,7 +102,10 @@ void TSkillConfigForm::BuildGeneralPage() {
       WriteLive(kSkillGeneralBindings, *b);
       MarkPage("ButtonSkillSave");
     };
+    const std::string parent = c.parent;
     f.Add(std::move(c));
+    if (*look.unit)
+      f.Add({.name = std::string("lbu_") + look.control, .kind = TCtlKind::Label, .parent = parent, .caption = look.unit});
   }
   // The check box of "妙影无踪" that this page loads; its own handler
   // writes its field at once.

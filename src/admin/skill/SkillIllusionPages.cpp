@@ -33,7 +33,7 @@ std::vector<TSkillRowDef> SkillIllusionRows20() {
       SkillSpin("EditMagTammingHPRate", 20, 9, 2, 1, 65535, "禁止诱惑", "怪物血量<:", "%"),
       SkillSpin("EditMagTammingTargetLevel", 20, 9, 3, 1, 65535, "禁止诱惑", "成功率增加:", "%"),
       SkillSpin("EditTammingCount", 20, 9, 4, 1, 65535, "允许召唤大于自身", "等级:"),
-      SkillSpin("seYouhuoRoyaltyRate", 20, 9, 5, 1, 65535, "叛变时间设置", "叛变时间:", "分"),
+      SkillSpin("seYouhuoRoyaltyRate", 20, 9, 5, 1, 65535, "叛变时间设置", "叛变时间:", "分").Hint("怪物叛变所需时长"),
   };
 }
 
@@ -51,7 +51,8 @@ std::vector<TSkillRowDef> SkillIllusionRows127() {
                   "允许分身数量:"),
       SettingSpin("seFenshenTime", SettingField<&GI::nFenshenTime>("nFenshenTime"), 1, 9999, kSaved, "时间控制",
                   "分身存活时间:", "分"),
-      SettingCheck("chkFullMF", SettingField<&GI::boFullMF>("boFullMF"), kSaved, "", "无限魔法"),
+      SettingCheck("chkFullMF", SettingField<&GI::boFullMF>("boFullMF"), kSaved, "", "无限魔法")
+          .Hint("勾选后，无需吃药，可以使用魔法"),
       SettingCheck("chkShowHZ", SettingField<&GI::boShowHZ>("boShowHZ"), kSaved, "", "显示后缀"),
   };
 }
@@ -85,7 +86,8 @@ std::vector<TSkillRowDef> SkillIllusionRows32() {
       SkillSpin("SeMaxSuccessRate", 32, 2, 6, 1, 65535, "封顶成功率", "成功率最大=", "%"),
       // Loaded after setting 2 and before setting 3.
       SettingSpin("EditMagTurnUndeadLevel", SettingField<&GI::nMagTurnUndeadLevel>("nMagTurnUndeadLevel"), 1, 65535,
-                  {.live = true, .saved = true}, "禁止圣言术", "怪物等级>", "级"),
+                  {.live = true, .saved = true}, "禁止圣言术", "怪物等级>", "级")
+          .Hint("指定等级以下的怪物才会被圣言,指定等级以上的怪物圣言无效."),
       SkillCheck("cbSYCunstom", 32, 3, 0, kIllusionOne, "", "自定义技能配置"),
   };
 }

@@ -2,6 +2,7 @@
 // page's table.
 #include "admin/skill/SkillLeafPageKit.h"
 
+#include <map>
 #include <mutex>
 #include <set>
 
@@ -75,6 +76,30 @@ void WriteFieldsLive(TSkillConfigForm& form, const TSkillLeafPage& page, std::in
 void BuildSkillLeafPage(TSkillConfigForm& form, const TSkillLeafPage& page) {
   TForm& f = form.Form();
   const char* button = page.button;
+  static constexpr TSkillLeafLook kNoLook{""};
+  auto lookOf = [&page](std::string_view control) -> const TSkillLeafLook& {
+    for (const TSkillLeafLook& l : page.looks)
+      if (control == l.control) return l;
+    return kNoLook;
+  };
+  std::map<std::string, std::string, std::less<>> groups;  // caption -> box
+  auto boxOf = [&f, &page, &groups](std::string_view caption) -> std::string {
+    auto it = groups.find(caption);
+    if (it != groups.end()) return it->second;
+    const std::string name = std::string("gb_") + page.sheet + "_" + std::to_string(groups.size());
+    f.Add({.name = name, .kind = TCtlKind::Group, .parent = page.sheet, .caption = std::string(caption)});
+    groups.emplace(std::string(caption), name);
+    return name;
+  };
+  // A control with its hint and group box, then its unit label.
+  auto add = [&f, &lookOf, &boxOf](TControl c) {
+    const TSkillLeafLook& look = lookOf(c.name);
+    c.hint = look.hint;
+    if (*look.group) c.parent = boxOf(look.group);
+    const std::string name = c.name, parent = c.parent;
+    f.Add(std::move(c));
+    if (*look.unit) f.Add({.name = "lbu_" + name, .kind = TCtlKind::Label, .parent = parent, .caption = look.unit});
+  };
   // Save buttons that the opening does not disable are the page's own.
   SkillPageButton(f, button, page.sheet);
   // The skill rows: eleven in a group box, one each on the page.
@@ -87,7 +112,7 @@ void BuildSkillLeafPage(TSkillConfigForm& form, const TSkillLeafPage& page) {
       c.value = r.kind == TCtlKind::Spin ? r.min : 0;
       c.enabled = r.enabled;
       c.onChange = mark;
-      f.Add(std::move(c));
+      add(std::move(c));
       continue;
     }
     const std::string group = std::string("grp_") + r.control;
@@ -100,6 +125,7 @@ void BuildSkillLeafPage(TSkillConfigForm& form, const TSkillLeafPage& page) {
       c.value = r.kind == TCtlKind::Spin ? r.min : 0;
       c.enabled = r.enabled;
       c.onChange = mark;
+      c.hint = lookOf(r.control).hint;
       f.Add(std::move(c));
       if (r.unitLabels)
         f.Add({.name = "lbl" + std::to_string(r.unitLabels + lv), .kind = TCtlKind::Label, .parent = group,
@@ -122,7 +148,7 @@ void BuildSkillLeafPage(TSkillConfigForm& form, const TSkillLeafPage& page) {
       form.WriteLive(p->fields, *b);
       form.MarkPage(button);
     };
-    f.Add(std::move(c));
+    add(std::move(c));
   }
   for (std::size_t i = 0; i < page.notes.size(); ++i)
     f.Add({.name = std::string("lblNote_") + page.sheet + "_" + std::to_string(i), .kind = TCtlKind::Label,

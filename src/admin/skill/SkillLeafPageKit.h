@@ -53,11 +53,22 @@ struct TSkillLeafField {
   TCheckRule rule = TCheckRule::IsOne;
 };
 
+// The hint, the unit label and the group box of one control of a page (a
+// row of eleven: by its prefix, the hint on each of them). Controls of one
+// group caption share one box, made where the first of them stands.
+struct TSkillLeafLook {
+  const char* control;
+  const char* hint = "";
+  const char* unit = "";
+  const char* group = "";
+};
+
 struct TSkillLeafPage {
   const char* sheet = "";
   const char* button = "";
   const char* routine = "";  // the load routine restore calls ("" none)
   std::vector<const char*> notes;  // the page's notes, each a label
+  std::vector<TSkillLeafLook> looks;
   std::vector<TSkillLeafRow> rows;
   std::vector<TSkillLeafField> fieldRows;
   // The save: without skill rows the settings group nMagicSkill only;

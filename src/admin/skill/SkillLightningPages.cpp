@@ -26,8 +26,10 @@ std::vector<TSkillRowDef> SkillLightningRows24() {
                                  SkillRun("seSkill24_2_", 24, 2, 1, 9, "攻击范围", "格")};
   SkillLightningTail(r, 24, 100000);
   // Last: the page load sets it after the skill values.
-  r.push_back(SettingCheck("chkEBQrn2Mode", SettingField<&TGameConfig::boEBQrn2Mode>("boEBQrn2Mode"),
-                           {.live = true, .saved = false}, "模式", "启用维2模式"));
+  TSkillRowDef mode = SettingCheck("chkEBQrn2Mode", SettingField<&TGameConfig::boEBQrn2Mode>("boEBQrn2Mode"),
+                                   {.live = true, .saved = false}, "模式", "启用维2模式");
+  mode.unit = "(近身模式)";  // the group's label after the box
+  r.push_back(mode);
   return r;
 }
 

@@ -112,6 +112,7 @@ TSkillPage::TSkillPage(TSkillConfigForm& form, const char* page, const char* sav
       c.value = r.kind == TCtlKind::Spin ? r.min : 0;
       c.typable = r.typable;
       c.visible = !r.hidden;
+      c.hint = r.hint;
       if (r.radio) c.group = r.radio;
       const std::size_t idx = m_binds.size() - 1;
       if (r.liveWrite && r.field.get)

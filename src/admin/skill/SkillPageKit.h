@@ -53,6 +53,7 @@ struct TSkillRow {
   bool liveWrite = false;
   bool typable = true;
   const char* unit = "";  // the unit label after it (per-level rows: one for the eleven)
+  const char* hint = "";  // shown when the pointer rests on it (per-level rows: on each)
 };
 
 // A page of skill settings: its rows expanded into bindings, its controls

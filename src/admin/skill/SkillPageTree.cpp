@@ -179,6 +179,71 @@ bool SkillRestoreHandlerOf(std::string_view page, TSkillRestore& out) {
   return false;
 }
 
+std::span<const TSkillPageNoteDef> SkillPageNotes() {
+  static constexpr TSkillPageNoteDef notes[] = {
+      {"tsSkill1", "注：不勾选按官方公式"},
+      {"tsSkill5", "注：不勾选按官方公式"},
+      {"tsSkill9", "注：不勾选按官方公式"},
+      {"tsSkill22", "注：不勾选按官方公式"},
+      {"tsSkill23", "注：不勾选按官方公式"},
+      {"tsSkill113", "注：不勾选按官方公式"},
+      {"tsSkill197", "注：不勾选按官方公式"},
+      {"tsSkill39", "注：不勾选按官方公式"},
+      {"tsSkill40", "注：不勾选按官方公式"},
+      {"tsSkill53", "注：不勾选按官方公式"},
+      {"tsSkill33", "注：不勾选按官方公式"},
+      {"tsSkill110", "注：不勾选按官方公式"},
+      {"tsThrunderThorns", "伤害增幅说明：\n大于100%增加伤害\n小于100%减少伤害"},
+      {"tsMFD", "注：不勾选自定义按官方公式"},
+      {"tsWind", "注：不勾选自定义按官方公式"},
+      {"tsSkill74", "注：不勾选自定义按官方公式"},
+      {"tsSkill73", "注：不勾选自定义按官方公式"},
+      {"tsTornado", "注：不勾选自定义按官方公式"},
+      {"tsSkill8", "注：不勾选自定义按官方公式"},
+      {"tsWindCross", "注：优先判断转生，\n再判断等级"},
+      {"tsWind", "注：优先判断转生，\n再判断等级"},
+      {"tsSkill74", "注：优先判断转生，\n再判断等级"},
+      {"tsSkill73", "注：优先判断转生，\n再判断等级"},
+      {"tsTornado", "注：优先判断转生，\n再判断等级"},
+      {"tsSkill8", "注：优先判断转生，\n再判断等级"},
+      {"tsSkill20", "注：不勾选自定义按官方公式"},
+      {"tsMirror", "注：不勾选自定义按官方公式"},
+      {"tsNXLH", "注：不勾选自定义按官方公式"},
+      {"TBSSYS", "注：不勾选自定义按官方公式"},
+      {"tsSkill104", "注：不勾选自定义按官方公式"},
+      {"tsSkill21", "注：不勾选自定义按官方公式"},
+      {"tsMirror", "分身HP/伤害:\n等于100%为正常伤害\n小于100%为降低伤害\n大于100%为增加伤害"},
+      {"tsMirror", "注：必须配带魔石才\n能使用,  不同类型魔\n石会使用不同技能。"},
+      {"tsMirror", "魔石类型：\nStdmode:25\nShape：\n15 火球术\n16 冰月神掌\n17 霹雳掌\n18 风掌\n19 大火球\n20 雷电术\n"
+                   "21 冰月震天\n22 击风\n23 地狱火\n24 冰沙掌\n25 疾光电影\n26 风震天\n27 爆裂火焰\n28 地狱雷光\n"
+                   "29 冰咆哮\n30 龙卷风"},
+      {"tsHss", "注：不勾选自定义按官方公式"},
+      {"tsYjs", "注：不勾选自定义按官方公式"},
+      {"tsYjs", "注：相同转生时按等级判定"},
+      {"tsSkill37", "注：不勾选按官方公式"},
+      {"tsSkill38", "注：不勾选按官方公式"},
+      {"tsSkill122", "注：不勾选按官方公式"},
+      {"tsSkill122", "此值-1时不生效此功能"},
+      {"tsSkill38", "伤害增幅说明\n大于100%增加伤害\n小于100%减少伤害"},
+      {"tsSkill13", "注：不勾选按官方公式"},
+      {"tsSkill18", "注：不勾选按官方公式"},
+      {"tabQZSkill", "注：不勾选按官方公式"},
+      {"tsMiaoying", "注：不勾选按官方公式"},
+      {"tsFlowerTranJade", "注：不勾选按官方公式"},
+      {"tsSkill4", "注：不勾选按官方公式"},
+      {"tsSkill36", "注：不勾选按官方公式"},
+      {"tsSkill125", "注：不勾选按官方公式"},
+      {"tsSkill36", "注：\n优先判断转生\n相同转生判断等级"},
+      {"tsSkill125", "注：\n等级转生都选时\n相同转生按等级"},
+      {"tsSkill14", "注：不勾选按官方公式"},
+      {"tsSkill15", "注：不勾选按官方公式"},
+      {"tsSkill16", "注：不勾选按官方公式"},
+      {"tsSkill94", "注：不勾选按官方公式"},
+      {"tsSkill124", "注：不勾选按官方公式"},
+  };
+  return notes;
+}
+
 std::string SkillRestoreButton(std::string_view page) { return "btnDefault_" + std::string(page); }
 
 }  // namespace quarn

@@ -175,6 +175,8 @@ class TBeastPages {
     TForm& f = form.Form();
     f.At("grpRefbbProp").enabled = false;
     f.At("ChkRefbbProp").enabled = false;
+    f.At("SeBBkindNum").hint = "道士召唤下属的最大种类数，设置5为最大值，可同时召唤骷髅，超强骷髅，月灵，炎魔，神兽。";
+    f.At("seBBRecallRange").hint = "宝宝离开主人自动召回的范围，默认15";
   }
 
   // Full extent: every skill 30 control of both pages, the kind count and

@@ -21,7 +21,7 @@ constexpr TSkillRow kSkill13Rows[] = {
     {.control = "seSkill13_9_1", .skill = 13, .sc = 9, .level = 1, .group = "其他", .caption = "使用暗黑符对生系怪 伤害增幅：", .unit = "%"},
     {.control = "seSkill13_9_2", .skill = 13, .sc = 9, .level = 2, .group = "其他", .caption = "使用暗黑符对死系怪 伤害增幅：", .unit = "%"},
     {.control = "seSkill13_9_3", .skill = 13, .sc = 9, .level = 3, .min = 1, .max = 1000000, .group = "攻击力倍数",
-     .caption = "倍数：", .hidden = true, .unit = "/100"},
+     .caption = "倍数：", .hidden = true, .unit = "/100", .hint = "攻击力倍数，数字大小，除以100为实际倍数"},
 };
 
 // The interval of the green poison stands for two keys: skill 6, setting
@@ -33,7 +33,7 @@ constexpr TSkillRow kShiDuRows[] = {
     {.control = "chkSDGreenPosionPer", .kind = kChk, .skill = 6, .sc = 4, .level = 1, .rule = kOne, .group = "绿毒减HP",
      .caption = "自定义", .hidden = true},
     {.control = "seSDSDecPoint", .skill = 6, .sc = 5, .level = 0, .min = 1, .max = 100, .group = "毒药降点倍率",
-     .caption = "点数控制:", .hidden = true},
+     .caption = "点数控制:", .hidden = true, .hint = "中毒后指定时间内降点数,实际点数跟技能等级及本身道术高低有关,此参数只是调其中算法参数,此数字越小,点数越大."},
     {.control = "seSDAddPoint", .skill = 6, .sc = 5, .level = 1, .min = 0, .max = 1000, .group = "灵魂增加时间", .caption = "灵魂增加：", .unit = "点"},
     {.control = "seSDAddTime", .skill = 6, .sc = 5, .level = 2, .min = 0, .max = 1000, .group = "灵魂增加时间", .caption = "时间增加：", .unit = "秒"},
     {.control = "seSDGreenAddSoulPoint", .skill = 6, .sc = 5, .level = 3, .min = 0, .max = 1000, .group = "灵魂增加减HP", .caption = "灵魂增加：", .unit = "点"},
@@ -43,8 +43,8 @@ constexpr TSkillRow kShiDuRows[] = {
     {.control = "seSDRedAddSoulRate", .skill = 6, .sc = 5, .level = 7, .min = 0, .max = 1000, .group = "灵魂增加红毒伤害", .caption = "伤害增加：", .unit = "‰"},
     {.control = "seSDRandom", .skill = 6, .sc = 5, .level = 8, .min = 1, .max = 100, .group = "中毒时间随机加减", .caption = "随机加减:", .unit = "%"},
     {.control = "seEditPosionDecHealthTime", .skill = 6, .sc = 5, .level = 9, .min = 1, .max = 9999999, .step = 100,
-     .group = "时间控制", .caption = "绿毒减HP间隔时间(毫秒)"},
-    {.control = "seEditPosionDamagarmor", .skill = 6, .sc = 5, .level = 10, .min = 1, .max = 20000, .hidden = true},
+     .group = "时间控制", .caption = "绿毒减HP间隔时间(毫秒)", .hint = "人物中绿毒后,减少生命点时间间隔"},
+    {.control = "seEditPosionDamagarmor", .skill = 6, .sc = 5, .level = 10, .min = 1, .max = 20000, .hidden = true, .hint = "人物中红毒减防御及物品持久比率,此数值除以10为真实数值"},
 };
 constexpr TBinding kPoisonInterval{.control = "seEditPosionDecHealthTime", .kind = TCtlKind::Spin,
                                    .target = TBindTarget::Setting,
@@ -56,7 +56,7 @@ constexpr TSkillRow kSkill18Rows[] = {
     {.control = "chkSkill18_9_0", .kind = kChk, .skill = 18, .sc = 9, .level = 0, .rule = kLow, .caption = "自定义技能配置"},
     {.control = "seSkill18_9_1", .skill = 18, .sc = 9, .level = 1, .min = 1, .max = 10000000, .group = "灵魂增加时间", .caption = "灵魂增加：", .unit = "点"},
     {.control = "seSkill18_9_2", .skill = 18, .sc = 9, .level = 2, .min = 0, .max = 1000000, .group = "灵魂增加时间", .caption = "时间增加：", .unit = "秒"},
-    {.control = "seSkill18_9_3", .skill = 18, .sc = 9, .level = 3, .min = 0, .max = 100, .group = "持续时间随机加减", .caption = "随机加减：", .unit = "%"},
+    {.control = "seSkill18_9_3", .skill = 18, .sc = 9, .level = 3, .min = 0, .max = 100, .group = "持续时间随机加减", .caption = "随机加减：", .unit = "%", .hint = "隐身的时间基数"},
 };
 
 constexpr TSkillRow kShiDuDaFaRows[] = {
@@ -65,7 +65,7 @@ constexpr TSkillRow kShiDuDaFaRows[] = {
     {.control = "seGreenPosion", .skill = 135, .sc = 3, .group = "绿毒减HP", .unit = "点"},
     {.control = "seRedPosion", .skill = 135, .sc = 4, .group = "红毒伤害增加", .unit = "‰"},
     {.control = "seEditPosionDecHealthTime1", .skill = 135, .sc = 5, .level = 0, .min = 1, .max = 9999999, .step = 100,
-     .group = "时间控制", .caption = "绿毒减HP间隔时间(毫秒)"},
+     .group = "时间控制", .caption = "绿毒减HP间隔时间(毫秒)", .hint = "人物中绿毒后,减少生命点时间间隔"},
     {.control = "seSDDFAddPoint", .skill = 135, .sc = 5, .level = 1, .min = 0, .max = 1000, .group = "灵魂增加时间", .caption = "灵魂增加：", .unit = "点"},
     {.control = "seSDDFAddTime", .skill = 135, .sc = 5, .level = 2, .min = 0, .max = 1000, .group = "灵魂增加时间", .caption = "时间增加：", .unit = "秒"},
     {.control = "seUsePosionPoint", .skill = 135, .sc = 5, .level = 3, .caption = "扣药粉点数：", .unit = "点"},

@@ -49,10 +49,10 @@ constexpr TSkillRow kHuiShengRows[] = {
 // disabled rebirth difference (the load puts it between levels 2 and 4).
 constexpr TSkillRow kYunJiRows[] = {
     {.control = "SeYunJiShuRate", .skill = 120, .sc = 1, .min = 0, .max = 100, .group = "基础成功率", .unit = "%"},
-    {.control = "SeYunJiShuLevdecRate", .skill = 120, .sc = 2, .min = 0, .max = 100, .group = "大1级减成功率", .unit = "%"},
-    {.control = "speYunJiShuLevdecRateEx", .skill = 120, .sc = 3, .min = 0, .max = 100, .group = "大1转减成功率", .unit = "%"},
+    {.control = "SeYunJiShuLevdecRate", .skill = 120, .sc = 2, .min = 0, .max = 100, .group = "大1级减成功率", .unit = "%", .hint = "目标每大一级减少基础成功率X"},
+    {.control = "speYunJiShuLevdecRateEx", .skill = 120, .sc = 3, .min = 0, .max = 100, .group = "大1转减成功率", .unit = "%", .hint = "目标每大一转减少基础成功率X"},
     {.control = "chkChkYjsCunstom", .kind = kChk, .skill = 120, .sc = 4, .level = 0, .rule = kOne, .caption = "自定义技能配置"},
-    {.control = "chkNXLHCheced", .kind = kChk, .skill = 120, .sc = 4, .level = 1, .rule = kOne, .caption = "仅清除自身减益BUFF"},
+    {.control = "chkNXLHCheced", .kind = kChk, .skill = 120, .sc = 4, .level = 1, .rule = kOne, .caption = "仅清除自身减益BUFF", .hint = "是否仅清除自身减益BUFF"},
     {.control = "YJSHighLevel", .skill = 120, .sc = 4, .level = 2, .min = 0, .max = 100, .caption = "不允许云寂术大于自身", .unit = "级玩家"},
     {.control = "YJSHighRelevel", .skill = 120, .sc = 4, .level = 3, .min = 1, .max = 1, .caption = "不允许云寂术大于自身", .unit = "转玩家"},
     {.control = "Quarn_Skill120_Highlevel", .kind = kChk, .skill = 120, .sc = 4, .level = 4, .rule = kOne},
@@ -103,7 +103,7 @@ constexpr TSkillRow kSkill122Rows[] = {
     {.control = "seSkill122_9_2", .skill = 122, .sc = 9, .level = 2, .min = 1, .max = 1000000, .group = "灵魂增加时间", .caption = "时间增加：", .unit = "秒"},
     {.control = "seSkill122_9_3", .skill = 122, .sc = 9, .level = 3, .min = 1, .max = 100, .group = "持续时间随机加减", .caption = "随机加减：", .unit = "%"},
     {.control = "chkSkill122_9_4", .kind = kChk, .skill = 122, .sc = 9, .level = 4, .rule = kOne, .caption = "破盾时MP值不变"},
-    {.control = "seSkill122_9_5", .skill = 122, .sc = 9, .level = 5, .min = -1, .max = 10000, .group = "破盾后加BUFF", .caption = "BUFF ID："},
+    {.control = "seSkill122_9_5", .skill = 122, .sc = 9, .level = 5, .min = -1, .max = 10000, .group = "破盾后加BUFF", .caption = "BUFF ID：", .hint = "使用此Buff时间来控制开盾间隔CD"},
     {.control = "Quarn_Skill122_Proc", .kind = kChk, .level = 0, .caption = "破盾后不回血走触发OnYYBreak",
      .field = SettingField<&G::bYYbreakProc>("bYYbreakProc"), .liveWrite = true},
 };

@@ -20,17 +20,17 @@ using G = TGameConfig;
 
 constexpr TSkillRow kDeathEyeRows[] = {
     {.control = "seDeathEyePower", .level = 0, .min = 1, .max = 1000, .group = "攻击倍数", .caption = "倍数：",
-     .field = SettingField<&G::nDeathEyePower>("nDeathEyePower"), .liveWrite = true, .unit = "/100"},
+     .field = SettingField<&G::nDeathEyePower>("nDeathEyePower"), .liveWrite = true, .unit = "/100", .hint = "攻击力倍数 数字大小 除以100为实际倍数"},
     {.control = "seDeathEyeFirePower", .level = 0, .min = 1, .max = 1000, .group = "火圈攻击倍数", .caption = "倍数：",
-     .field = SettingField<&G::nDeathEyeFirePower>("nDeathEyeFirePower"), .liveWrite = true, .unit = "/100"},
+     .field = SettingField<&G::nDeathEyeFirePower>("nDeathEyeFirePower"), .liveWrite = true, .unit = "/100", .hint = "数字大小 除以100为实际倍数，火圈实际伤害倍数=攻击倍数*火圈攻击倍数"},
     {.control = "seDeathEyeFireTime", .level = 0, .min = 1, .max = 100, .group = "火圈攻击倍数", .caption = "最大时长：",
      .field = SettingField<&G::nDeathEyeFireTime>("nDeathEyeFireTime"), .liveWrite = true, .unit = "秒"},
     {.control = "chkDeathEyeSlient", .kind = kChk, .level = 0, .group = "使用间隔时间提示", .caption = "不提示",
-     .field = SettingField<&G::bDeathEyeSlient>("bDeathEyeSlient"), .liveWrite = true},
+     .field = SettingField<&G::bDeathEyeSlient>("bDeathEyeSlient"), .liveWrite = true, .hint = "是否禁止提示"},
     {.control = "seDeathEyePoisonTime", .level = 0, .min = 1, .max = 100, .group = "中毒设置", .caption = "最大时长：",
-     .field = SettingField<&G::nDeathEyePoisonTime>("nDeathEyePoisonTime"), .liveWrite = true, .unit = "秒"},
+     .field = SettingField<&G::nDeathEyePoisonTime>("nDeathEyePoisonTime"), .liveWrite = true, .unit = "秒", .hint = "死亡之眼的中毒时长"},
     {.control = "seDeathEyePoisonPower", .level = 0, .min = 1, .max = 1000, .group = "中毒设置", .caption = "伤害倍数：",
-     .field = SettingField<&G::nDeathEyePoisonPower>("nDeathEyePoisonPower"), .liveWrite = true, .unit = "/100"},
+     .field = SettingField<&G::nDeathEyePoisonPower>("nDeathEyePoisonPower"), .liveWrite = true, .unit = "/100", .hint = "中紫毒后受到的伤害倍数，数字大小除以100为实际倍数"},
     {.control = "rbDeathEyePowder0", .kind = kRadio, .level = 0, .group = "粉末使用设置", .caption = "不需要药粉",
      .radio = "DeathEyePowder", .field = SettingField<&G::nDeathEyePowder>("nDeathEyePowder"), .liveWrite = true},
     {.control = "rbDeathEyePowder1", .kind = kRadio, .level = 0, .group = "粉末使用设置", .caption = "使用佩戴的药粉",
@@ -41,9 +41,9 @@ constexpr TSkillRow kDeathEyeRows[] = {
 
 constexpr TSkillRow kSplitAmuletRows[] = {
     {.control = "seSplitAmuletPower", .level = 0, .min = 1, .max = 1000, .group = "攻击倍数", .caption = "倍数：",
-     .field = SettingField<&G::nSplitAmuletPower>("nSplitAmuletPower"), .liveWrite = true, .unit = "/100"},
+     .field = SettingField<&G::nSplitAmuletPower>("nSplitAmuletPower"), .liveWrite = true, .unit = "/100", .hint = "攻击力的倍数"},
     {.control = "chkSplitAmuletSlient", .kind = kChk, .level = 0, .group = "使用间隔时间提示", .caption = "不提示",
-     .field = SettingField<&G::bSplitAmuletSlient>("bSplitAmuletSlient"), .liveWrite = true},
+     .field = SettingField<&G::bSplitAmuletSlient>("bSplitAmuletSlient"), .liveWrite = true, .hint = "是否禁止提示"},
     {.control = "rbSplitAmuletSet0", .kind = kRadio, .level = 0, .group = "符使用设置", .caption = "不需要护身符",
      .radio = "SplitAmuletSet", .field = SettingField<&G::nSplitAmuletSet>("nSplitAmuletSet"), .liveWrite = true},
     {.control = "rbSplitAmuletSet1", .kind = kRadio, .level = 0, .group = "符使用设置", .caption = "使用佩戴的护身符",
@@ -51,22 +51,22 @@ constexpr TSkillRow kSplitAmuletRows[] = {
     {.control = "rbSplitAmuletSet2", .kind = kRadio, .level = 0, .group = "符使用设置", .caption = "使用背包护身符",
      .radio = "SplitAmuletSet", .field = SettingField<&G::nSplitAmuletSet>("nSplitAmuletSet"), .liveWrite = true},
     {.control = "seSplitAmuletDecay", .level = 0, .min = 0, .max = 100, .group = "分裂设置", .caption = "威力衰减：",
-     .field = SettingField<&G::nSplitAmuletDecay>("nSplitAmuletDecay"), .liveWrite = true, .unit = "%"},
+     .field = SettingField<&G::nSplitAmuletDecay>("nSplitAmuletDecay"), .liveWrite = true, .unit = "%", .hint = "每次分裂后，击中目标伤害减少的比率，数值越小，分裂伤害越大"},
     {.control = "seSplitAmuletReboundCount", .level = 0, .min = 1, .max = 100, .group = "分裂次数", .caption = "最多分裂：",
-     .field = SettingField<&G::nSplitAmuletReboundCount>("nSplitAmuletReboundCount"), .liveWrite = true, .unit = "次"},
+     .field = SettingField<&G::nSplitAmuletReboundCount>("nSplitAmuletReboundCount"), .liveWrite = true, .unit = "次", .hint = "最大分裂次数，实际击中目标+1，幸运值越大，分裂几率越大，分裂次数越多"},
 };
 
 constexpr TSkillRow kAngelRows[] = {
     {.control = "EditAngleCount", .level = 0, .min = 1, .max = 255, .caption = "召唤数量:",
-     .field = SettingField<&G::nAngelCount>("nAngelCount"), .liveWrite = true, .typable = false},
+     .field = SettingField<&G::nAngelCount>("nAngelCount"), .liveWrite = true, .typable = false, .hint = "设置可召唤最大数量."},
     {.control = "CheckBoxAngleTogetherAttack", .kind = kChk, .level = 0, .caption = "与主人攻击同一目标",
      .field = SettingField<&G::boAngleTogetherAttack>("boAngleTogetherAttack"), .liveWrite = true},
     {.control = "chkDisableAngleHint", .kind = kChk, .level = 0, .caption = "禁止使用时提示信息",
      .field = SettingField<&G::boDisableAngleHint>("boDisableAngleHint"), .liveWrite = true},
     {.control = "EditAngleDamageRate", .level = 0, .min = 1, .max = 1000, .group = "重击设置", .caption = "重击机率:",
-     .field = SettingField<&G::nAngelDamageRate>("nAngelDamageRate"), .liveWrite = true, .typable = false},
+     .field = SettingField<&G::nAngelDamageRate>("nAngelDamageRate"), .liveWrite = true, .typable = false, .hint = "重击机率，数字越小，机率越高"},
     {.control = "EditAnglePowermultiple", .level = 0, .min = 1, .max = 1000, .group = "重击设置", .caption = "威力倍数:",
-     .field = SettingField<&G::nAngelPowermultiple>("nAngelPowermultiple"), .liveWrite = true, .typable = false, .unit = "/100"},
+     .field = SettingField<&G::nAngelPowermultiple>("nAngelPowermultiple"), .liveWrite = true, .typable = false, .unit = "/100", .hint = "攻击力倍数，数字大小除以100为实际倍数"},
     {.control = "seAngleUseTime", .level = 0, .min = 1, .max = 255, .group = "召唤间隔时间", .caption = "时间:", .hidden = true,
      .field = SettingField<&G::nAngleUseTime>("nAngleUseTime"), .liveWrite = true, .typable = false, .unit = "秒"},
     {.control = "CheckBoxAngleReaptCallBack", .kind = kChk, .level = 0, .caption = "重复召唤回到人物身边",
@@ -107,6 +107,7 @@ void BuildAngelPage(TSkillConfigForm& form) {
   TSkillPage& p = *page;
   // The default name is written by the save only.
   SkillNameEdit(form, "EditAngleName", "tsMakeAngel", "怪物名称:", 0, [&p](const std::string&) { p.Mark(); });
+  f.At("EditAngleName").hint = "设置默认召唤的怪物名称.";
   f.At("GridAngle").onChange = [&p] { p.Mark(); };
   f.At("tsMakeAngel").onShow = [page] {
     TSkillConfigForm& owner = page->Owner();

@@ -173,6 +173,8 @@ std::vector<TSkillLeafPage>& SkillWarriorPageTable() {
                  .saveGroup = true});
     v.push_back({.sheet = "tsSKILLERGUM", .button = "btnSaveCisha", .routine = "RefSwordLongPower",
                  .notes = {"增加伤害说明：\n大于100%增加伤害\n小于100%减少伤害"},
+                 .looks = {{.control = "cbSwordLongRange", .group = "刺杀类型"},
+                           {.control = "CheckBoxLimitSwordLong", .hint = "打开此功能后,将检查检查隔位是否有角色存在,以禁止刀刀刺杀.", .group = "无限刺杀"}},
                  .rows = {{"SpeSwordLongPowerRate", K::Spin, 12, 1, L, 0, 1000000, "增加伤害", "%"}},
                  .fieldRows = {{"CheckBoxLimitSwordLong", K::Check, WARR_FIELD(boLimitSwordLong), 0, 0, "禁止无限刺杀"},
                                {"cbSwordLongRange", K::Check, WARR_FIELD(btSwordLongPowerRange), 0, 0, "1格刀刀刺杀",
@@ -190,6 +192,7 @@ std::vector<TSkillLeafPage>& SkillWarriorPageTable() {
                      }});
     v.push_back({.sheet = "tsTabSzfire", .button = "btnlieHuoSave", .routine = "RefZsFirePower",
                  .notes = {"注：不勾选按官方公式"},
+                 .looks = {{.control = "chkDisableFirehitShowInfo", .group = "提示信息"}},
                  .rows = {{"SpefireRate", K::Spin, 26, 1, L, 0, 1000000, "伤害增加", "%"},
                           {"chkZsfireCustom", K::Check, 26, 2, 0, 0, 0, "技能自定义配置"}},
                  .fieldRows = {{"chkDisableFirehitShowInfo", K::Check, WARR_FIELD(boDisableFirehitShowInfo), 0, 0,
@@ -199,6 +202,7 @@ std::vector<TSkillLeafPage>& SkillWarriorPageTable() {
                  .saveGroup = true});
     v.push_back({.sheet = "TabHalfMoon", .button = "btnbywdSave", .routine = "RefHalfMoonPower",
                  .notes = {"注：不勾选按官方公式", "说明：\n主要伤害为选中的目标，\n次要伤害为其余攻击目标\n\n主要伤害+次要伤害\n大于100%增加伤害\n小于100%减少伤害\n\n次要伤害为主要伤害的%比值"},
+                 .looks = {{.control = "SpeHalfMoonSecordRate", .hint = "次伤害为主伤害的%比伤害"}},
                  .rows = {{"SpeHalfMoonRate", K::Spin, 25, 1, L, 0, 1000000, "主伤害", "%"},
                           {"SpeHalfMoonSecordRate", K::Spin, 25, 2, L, 0, 1000000, "次伤害"},
                           {"chkHalfMoonCustom", K::Check, 25, 3, 0, 0, 0, "技能自定义配置"}},
@@ -224,6 +228,7 @@ std::vector<TSkillLeafPage>& SkillWarriorPageTable() {
          .afterLoad = SkillLianyueLoad});
     v.push_back({.sheet = "tsTabWindTebo", .button = "btnXkjfSave", .routine = "RefWindTeboPower",
                  .notes = {"注：不勾选按官方公式"},
+                 .looks = {{.control = "SpeWindTeboRateEx", .hint = "次伤害为主伤害的%比伤害"}},
                  .rows = {{"SpeWindTeboRate", K::Spin, 35, 1, L, 0, 1000000, "伤害增加", "%"},
                           {"SpeWindTeboRateEx", K::Spin, 35, 2, L, 0, 1000000, "次伤害"},
                           {"chWindTeboCustom", K::Check, 35, 3, 0, 0, 0, "技能自定义配置"}},
@@ -233,6 +238,10 @@ std::vector<TSkillLeafPage>& SkillWarriorPageTable() {
     // ---- special pages ----
     v.push_back({.sheet = "tsFlowerTranWood", .button = "btnYhjmSave", .routine = "RefFlowerTranWood",
                  .notes = {"注：不勾选按官方公式"},
+                 .looks = {{.control = "sepFWMonRebRandom", .unit = "%"},
+                           {.control = "sepFWMonRebPerTime", .unit = "秒"},
+                           {.control = "sepFWMonRebPerLevel", .unit = "级"},
+                           {.control = "chkFWAffectBoss", .group = "其他"}},
                  .rows = {{"seFWLast", K::Spin, 126, 1, L, 0, 100000, "持续时间", "秒"},
                           {"seFWSuccess", K::Spin, 126, 2, L, 0, 100, "反伤几率", "%"},
                           {"seFWHumRebound", K::Spin, 126, 3, L, 0, 1000, "对人反伤", "%"},
@@ -244,6 +253,8 @@ std::vector<TSkillLeafPage>& SkillWarriorPageTable() {
                           {"sepFWMonRebRandom", K::Spin, 126, 5, 4, 1, 100, "随机加减"}}});
     v.push_back({.sheet = "tsFastSwordSlash", .button = "btnKdzlmSave", .routine = "RefFastSwordSlash",
                  .notes = {"注：不勾选按官方公式", "注：\n伤害增幅：\n大于100%为增加伤害；\n小于100%为减少伤害。"},
+                 .looks = {{.control = "chkFSCustom", .group = "其他"},
+                           {.control = "seElementPHKD", .unit = "%", .group = "元素伤害计算"}},
                  .rows = {{"seFSRange", K::Spin, 131, 1, L, 1, 9, "攻击半径(1~9)", "格"},
                           {"seFSDamage", K::Spin, 131, 2, L, 0, 10000, "伤害增幅", "%"},
                           {"seFSDmgDescOut", K::Spin, 131, 3, L, 0, 100, "向外每格衰减", "%"},
@@ -260,6 +271,9 @@ std::vector<TSkillLeafPage>& SkillWarriorPageTable() {
                      }});
     v.push_back({.sheet = "tsPXKILL", .button = "btnPxksSave", .routine = "RefPXKILL",
                  .notes = {"注：不勾选自定义按官方公式"},
+                 .looks = {{.control = "spePxksRandomTime", .unit = "%"},
+                           {.control = "sePXSecPerLeveltimeAdd", .unit = "秒"},
+                           {.control = "sePXSecPerLevel", .unit = "级"}},
                  .rows = {{"sePXAddDc", K::Spin, 106, 1, L, 0, 1000, "增加破坏", "%", 2401},
                           {"sePXDecAc", K::Spin, 106, 2, L, 0, 100, "减少防御", "%", 2412},
                           {"sePXDecMac", K::Spin, 106, 3, L, 0, 100, "减少魔御", "%", 2423},
@@ -278,11 +292,18 @@ std::vector<TSkillLeafPage>& SkillWarriorPageTable() {
                      }});
     v.push_back({.sheet = "tsshifangzhan", .button = "btnSfzSave", .routine = "RefCrossCutPower",
                  .notes = {"注：不勾选按官方公式", "说明：\n主伤害为正前方向伤害，\n次伤害为其余攻击方向\n\n主伤害+次伤害\n等于100%正常伤害\n大于100%增加伤害\n小100%减少伤害\n\n次伤害为主伤害的%比值"},
+                 .looks = {{.control = "SpedSKILLCROSSCUTRateEx", .hint = "次伤害为主伤害的%比伤害"}},
                  .rows = {{"SpedSKILLCROSSCUTRate", K::Spin, 103, 1, L, 0, 1000000, "正方向伤害", "%"},
                           {"SpedSKILLCROSSCUTRateEx", K::Spin, 103, 2, L, 0, 1000000, "其余方向伤害"},
                           {"chkShiFcustom", K::Check, 103, 3, 0, 0, 0, "技能自定义配置"}}});
     v.push_back({.sheet = "tsdzxy", .button = "btnDzxySave", .routine = "RefDZXYPower",
                  .notes = {"注：不勾选按官方公式", "注：\n优先判断转生\n相同转生判断等级"},
+                 .looks = {{.control = "chkDisableDzxySafe", .group = "其他"},
+                           {.control = "chkDisableDzxySameLv", .group = "其他"},
+                           {.control = "SpeDZXYManlevelRate", .hint = "目标每大一级减少基础成功率X"},
+                           {.control = "SpeDZXYManReflevRate", .hint = "目标每大一转减少基础成功率X"},
+                           {.control = "SpeDZXYMonLevelRate", .hint = "目标每大一级减少基础成功率X"},
+                           {.control = "chkdzxyAddrate", .hint = "增加成功率值跟大1级减成功率值相同", .group = "增加基础成功率"}},
                  .rows = {{"SpeDZXYManRate", K::Spin, 108, 1, L, 0, 100, "对人成功率"},
                           {"SpeDZXYManlevelRate", K::Spin, 108, 2, L, 0, 100, "大1级减成功率"},
                           {"SpeDZXYManReflevRate", K::Spin, 108, 3, L, 0, 100, "大1转减成功率"},
@@ -301,6 +322,11 @@ std::vector<TSkillLeafPage>& SkillWarriorPageTable() {
                      }});
     v.push_back({.sheet = "Tsqkdny", .button = "btnQkdnySave", .routine = "RefMakeSkyMovePower",
                  .notes = {"注：不勾选按官方公式", "注：\n优先判断转生\n相同转生判断等级"},
+                 .looks = {{.control = "chkDisableQkdnySameLv", .group = "其他"},
+                           {.control = "SPeSkyMoveHighlevelRate", .hint = "目标每大一级减少基础成功率X"},
+                           {.control = "SPeSkyMoveHighlevelRateEx", .hint = "目标每大一转减少基础成功率X"},
+                           {.control = "SPeSkyMoveMonRateEx", .hint = "目标每大一级减少基础成功率X"},
+                           {.control = "chkQkdnyAddrate", .hint = "增加成功率值跟大1级减成功率值相同", .group = "增加基础成功率"}},
                  .rows = {{"SPeMakeSkyMoveRate", K::Spin, 107, 1, L, 0, 100, "对人成功率"},
                           {"SPeSkyMoveHighlevelRate", K::Spin, 107, 2, L, 0, 100, "大1级减成功率"},
                           {"SPeSkyMoveHighlevelRateEx", K::Spin, 107, 3, L, 0, 100, "大1转减成功率"},
@@ -319,6 +345,11 @@ std::vector<TSkillLeafPage>& SkillWarriorPageTable() {
     v.push_back(
         {.sheet = "tsSuperMotaebo", .button = "btnKbczSave", .routine = "RefSuperMotaebo",
          .notes = {"注：\n  优先判断转生\n  相同转生判断等级", "伤害增幅说明：\n大于100% 增加伤害\n小于100% 减少伤害"},
+                 .looks = {{.control = "seMotaeboStoneRate", .group = "使目标眩晕"},
+                           {.control = "chkMotaeboStone", .group = "使目标眩晕"},
+                           {.control = "seSMDecRate", .hint = "目标每大一级减少基础成功率X"},
+                           {.control = "seSMDecRateEx", .hint = "目标每大一转减少基础成功率X"},
+                           {.control = "seMotaeboStoneTime", .unit = "秒", .group = "使目标眩晕"}},
                  .rows = {{"seSMBaseRate", K::Spin, 109, 1, L, 0, 100, "基础成功率", "%"},
                   {"seSMDecRate", K::Spin, 109, 2, L, 0, 100, "大1级减成功率", "%"},
                   {"seSMPush", K::Spin, 109, 3, L, 1, 10, "冲撞格数", "格"},
@@ -356,6 +387,9 @@ std::vector<TSkillLeafPage>& SkillWarriorPageTable() {
                           {"chkRQCustom", K::Check, 132, 2, 0, 0, 0, "技能自定义"}}});
     v.push_back({.sheet = "tsOverwhelm", .button = "btnTsydSave", .routine = "RefOverwhelm",
                  .notes = {"注：不勾选按官方公式"},
+                 .looks = {{.control = "speOWMonMVRandomTime", .unit = "%", .group = "持续时间随机加减"},
+                           {.control = "speOWMonMVAddTime", .unit = "秒", .group = "等级增加时间"},
+                           {.control = "speOWMonMVLevel", .unit = "级", .group = "等级增加时间"}},
                  .rows = {{"seOWLast", K::Spin, 130, 1, L, 0, 100000, "持续时间", "秒"},
                           {"seOWHumSuccess", K::Spin, 130, 2, L, 0, 100, "对人成功率", "%"},
                           {"seOWHumATSpeed", K::Spin, 130, 3, L, 0, 100, "对人减攻速", "%"},
@@ -369,6 +403,9 @@ std::vector<TSkillLeafPage>& SkillWarriorPageTable() {
                           {"speOWMonMVRandomTime", K::Spin, 130, 8, 3, 1, 100, "随机加减"}}});
     v.push_back({.sheet = "tsSteelBody", .button = "btnjgzqSave", .routine = "RefSteelBody",
                  .notes = {"注：不勾选按官方公式", "防御，魔御增幅说明：\n大于100%为增加防御，魔御。\n小于100%为减少防御，魔御。"},
+                 .looks = {{.control = "SpeSteelBodyRandomTime", .unit = "%", .group = "持续时间随机加减"},
+                           {.control = "SpeSteelBodytimeAdd", .unit = "秒", .group = "等级增加时间"},
+                           {.control = "SpeSteelBodyPerLevel", .unit = "级", .group = "等级增加时间"}},
                  .rows = {{"seSBLast", K::Spin, 128, 1, L, 1, 1000, "持续时间", "秒"},
                           {"seSBSkillCD", K::Spin, 128, 2, L, 0, 10000, "冷却CD时间", "秒"},
                           {"chkSBCustom", K::Check, 128, 3, 0, 0, 0, "技能自定义"},
@@ -380,6 +417,9 @@ std::vector<TSkillLeafPage>& SkillWarriorPageTable() {
                           {"SpeSteelBodyMcAdd", K::Spin, 128, 5, L, 0, 9999, "魔域增幅", "%"}}});
     v.push_back({.sheet = "tsTBS", .button = "btnTbsSave", .routine = "RefIRONSKIN",
                  .notes = {"注：不勾选自定义按官方公式"},
+                 .looks = {{.control = "speTBSRandomTime", .unit = "%", .group = "持续时间随机加减"},
+                           {.control = "speTBSPerTimeAdd", .unit = "秒", .group = "等级增加时间"},
+                           {.control = "speTBSPerlevel", .unit = "级", .group = "等级增加时间"}},
                  .rows = {{"seTBSAddAc", K::Spin, 102, 1, L, 0, 1000, "增加防御", "%", 240},
                           {"seTBSAddMac", K::Spin, 102, 2, L, 0, 1000, "增加魔御", "%", 251},
                           {"seTBSDecDc", K::Spin, 102, 3, L, 0, 100, "减少破坏", "%", 262},
@@ -399,6 +439,8 @@ std::vector<TSkillLeafPage>& SkillWarriorPageTable() {
     v.push_back(
         {.sheet = "tsMotaebo", .button = "btnYmczSave", .routine = "RefMotaebo",
          .notes = {"注：不勾选按官方公式", "注：\n  优先判断转生\n  相同转生判断等级", "伤害增幅：\n大于100%为增加伤害；\n小于100%为减少伤害。"},
+                 .looks = {{.control = "seMODecRate", .hint = "目标每大一级减少基础成功率X"},
+                           {.control = "seMODecRateEX", .hint = "目标每大一转减少基础成功率X"}},
                  .rows = {{"seMOBaseRate", K::Spin, 27, 1, L, 0, 100, "基础成功率", "%"},
                   {"seMODecRate", K::Spin, 27, 2, L, 0, 100, "每大1级减成功率", "%"},
                   {"seMODecRateEX", K::Spin, 27, 6, L, 0, 100, "每大1转减成功率", "%"},

@@ -17,11 +17,11 @@ constexpr std::int32_t kWindPushMax = 100000;
 void SkillWindPushRules(std::vector<TSkillRowDef>& rows, std::uint16_t s) {
   const std::string k = "seSkill" + std::to_string(s) + "_9_";
   const char* g = "推人规则设置";
-  rows.push_back(SkillSpin(k + "1", s, 9, 1, kWindRebirthOff, kWindPushMax, g, "人物转生>=", "转"));
+  rows.push_back(SkillSpin(k + "1", s, 9, 1, kWindRebirthOff, kWindPushMax, g, "人物转生>=", "转").Hint("人物转生=0时，相同转生禁止推人"));
   rows.push_back(SkillSpin(k + "2", s, 9, 2, 0, kWindPushMax, g, "击退机率减少", "%"));
-  rows.push_back(SkillSpin(k + "3", s, 9, 3, 0, kWindPushMax, g, "人物等级>=", "级"));
+  rows.push_back(SkillSpin(k + "3", s, 9, 3, 0, kWindPushMax, g, "人物等级>=", "级").Hint("人物等级=0时，相同等级禁止推人"));
   rows.push_back(SkillSpin(k + "4", s, 9, 4, 0, kWindPushMax, g, "击退机率减少", "%"));
-  rows.push_back(SkillSpin(k + "5", s, 9, 5, 0, kWindPushMax, g, "怪物等级>=", "级"));
+  rows.push_back(SkillSpin(k + "5", s, 9, 5, 0, kWindPushMax, g, "怪物等级>=", "级").Hint("怪物等级=0时，相同等级禁止推怪"));
   rows.push_back(SkillSpin(k + "6", s, 9, 6, 0, kWindPushMax, g, "击退机率减少", "%"));
 }
 
