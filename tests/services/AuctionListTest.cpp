@@ -4,6 +4,8 @@
 // withdrawal and the log-on's recount.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <nlohmann/json.hpp>
 
 #include "foundation/wire/idents/ServerIdents.h"
@@ -374,6 +376,68 @@ TEST_F(AuctionListTest, TheSellerTakesAListingBack) {
   EXPECT_EQ(list.BackPaimaiItem(AuctionAsker("seller"), "k"), TPaimaiBackResult::Refused);
   EXPECT_EQ(rec.MailLines(), (std::vector<std::string>{"329 b 1#250"}));
   EXPECT_EQ(rec.given, (std::vector<std::pair<std::string, std::string>>{{"seller", "k"}}));
+}
+
+// Every step that pays or hands out writes the listing's row first (its
+// update or its removal): a stop between the row and the mails or items
+// never leaves a listing that pays or hands out a second time after the
+// start.
+TEST_F(AuctionListTest, TheListingsRowIsHandedOnBeforeItsMailsAndItems) {
+  rec.rules.nPaimaiRate = 10;
+  struct Case {
+    const char* what;
+    std::function<void()> step;
+    std::vector<std::string> order;
+  };
+  auto withBid = [](std::int64_t now, std::int64_t endIn) {
+    auto p = AuctionListing("k", "seller", 100, 1000, now, endIn);
+    p->sCurrUser = "b1";
+    p->nCurrPrice = 200;
+    p->joinList = {"b1"};
+    p->nLastTime = static_cast<std::int32_t>(now - 3600);
+    return p;
+  };
+  const Case cases[] = {
+      {"an outbid bidder's refund",
+       [&] {
+         Add(withBid(Now(), 3600));
+         ASSERT_EQ(list.JoinPaimai(AuctionAsker("b2"), "k", 300), kPaimaiBidTaken);
+       },
+       {"row 3", "mail 324 b1"}},
+      {"a buy-out",
+       [&] {
+         Add(withBid(Now(), 3600));
+         ASSERT_EQ(list.JoinPaimai(AuctionAsker("b2"), "k", 1000), kPaimaiBoughtOut);
+       },
+       {"row 2", "mail 324 b1", "give b2", "mail 327 seller"}},
+      {"the end of a sold listing",
+       [&] {
+         Add(withBid(Now(), -kPaimaiEndGraceSecs));
+         Pass();
+       },
+       {"row 3", "mail 325 b1", "mail 327 seller"}},
+      {"the winner's collection",
+       [&] {
+         auto p = withBid(Now(), 0);
+         p->btFlag = 1;
+         Add(std::move(p));
+         list.GetPaimaiItem(AuctionAsker("b1"), "k");
+       },
+       {"row 2", "give b1"}},
+      {"the seller's withdrawal",
+       [&] {
+         Add(withBid(Now(), 3600));
+         ASSERT_EQ(list.BackPaimaiItem(AuctionAsker("seller"), "k"), TPaimaiBackResult::Returned);
+       },
+       {"row 2", "mail 329 b1", "give seller"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rec.order.clear();
+    c.step();
+    EXPECT_EQ(rec.order, c.order);
+    list.DelPaiMaiItem("k", "test");
+  }
 }
 
 // The pass runs at most once a second, and on a cross server nothing is done.

@@ -74,18 +74,24 @@ std::int64_t PaimaiBuyOutPrice(const TPaimai& p, const std::string& bidderGuildI
   return p.nLastPrice;
 }
 
-// What a step hands on once the lock is released.
+// What a step hands on once the lock is released. The listing's own row
+// (its update or its removal) is handed on before any mail, item or
+// message of the step: the row gives, the mails and items take, so a stop
+// between the two never leaves a listing that pays or hands out again.
 struct TPaimaiList::TEffects {
+  std::vector<std::function<void()>> rows;
   std::vector<std::function<void()>> steps;
+  void Row(std::function<void()> f) { rows.push_back(std::move(f)); }
   void Then(std::function<void()> f) { steps.push_back(std::move(f)); }
   void Run() {
-    for (auto& f : steps) {
-      try {
-        f();
-      } catch (const std::exception& e) {
-        OutErrorLog("PaimaiList: a hand-on step failed", e);
+    for (auto* list : {&rows, &steps})
+      for (auto& f : *list) {
+        try {
+          f();
+        } catch (const std::exception& e) {
+          OutErrorLog("PaimaiList: a hand-on step failed", e);
+        }
       }
-    }
   }
 };
 
@@ -129,7 +135,7 @@ void TPaimaiList::Changed(const TPaimai& p, TEffects& fx) {
   }
   if (m_hooks.store) {
     std::shared_ptr<TPaimai> copy = PaimaiCopy(p);
-    fx.Then([this, copy]() mutable { m_hooks.store(3, PaimaiCopy(*copy)); });
+    fx.Row([this, copy]() mutable { m_hooks.store(3, PaimaiCopy(*copy)); });
   }
 }
 
@@ -150,7 +156,7 @@ void TPaimaiList::Remove(const std::string& key, const std::string& sLog, TEffec
                sLog.c_str());
   std::shared_ptr<TPaimai> gone(std::move(p));
   if (m_hooks.broadcast) fx.Then([this, gone] { m_hooks.broadcast(2, gone); });
-  if (m_hooks.store) fx.Then([this, gone] { m_hooks.store(2, PaimaiCopy(*gone)); });
+  if (m_hooks.store) fx.Row([this, gone] { m_hooks.store(2, PaimaiCopy(*gone)); });
 }
 
 bool TPaimaiList::DelPaiMaiItem(const std::string& key, const std::string& sLog) {
