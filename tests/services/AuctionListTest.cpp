@@ -291,7 +291,9 @@ TEST_F(AuctionListTest, ReListingAnUnsoldListing) {
 }
 
 // A page holds at most 100 listings, the newest first; each page type
-// chooses its own, and the asker's own listings among them are counted.
+// chooses its own. Whatever the page, the asker's own listings not yet
+// sold are counted, all of them (the count bounds new listings: a page of
+// bids must not reset it).
 TEST_F(AuctionListTest, PagesHoldAHundredNewestFirst) {
   for (int i = 0; i < 150; ++i) {
     auto p = AuctionListing("k" + std::to_string(i), i % 10 == 0 ? "me" : "s", 100, 0, Now());
@@ -312,7 +314,7 @@ TEST_F(AuctionListTest, PagesHoldAHundredNewestFirst) {
   ASSERT_EQ(all.size(), kPaimaiPageMax);
   EXPECT_EQ(all[0]["useritem"]["MakeIndex"], "k149");
   EXPECT_EQ(all[99]["useritem"]["MakeIndex"], "k50");
-  EXPECT_EQ(own, 10);  // k50, k60, ... k140
+  EXPECT_EQ(own, 14);  // k0, k10, ... k140 but k20 (sold), also those beyond the page
   std::vector<std::string> keys;
   for (auto it = all[0].begin(); it != all[0].end(); ++it) keys.push_back(it.key());
   EXPECT_EQ(keys.size(), 13u);
@@ -321,7 +323,7 @@ TEST_F(AuctionListTest, PagesHoldAHundredNewestFirst) {
   EXPECT_EQ(own, 14);
   nlohmann::json joined = nlohmann::json::parse(list.GetPageItem(2, AuctionAsker("me"), own));
   EXPECT_EQ(joined.size(), 21u);  // 22 with my bid, k7 sold to another
-  EXPECT_EQ(own, 3);              // k0, k70, k140
+  EXPECT_EQ(own, 14);             // all my listings, not only the three on this page
 }
 
 // Half a second after the log-on: the red point for a player outbid

@@ -528,9 +528,18 @@ std::string TPaimaiList::GetPageItem(std::int32_t kind, const TPaimaiAsker& aske
     }
     if (!chosen) continue;
     out.push_back(AuctionEntryJson(p, false, m_hooks));
-    if (p.UserID == asker.sUserID) ++ownCount;
   }
+  // The count that bounds new listings: every own listing not yet sold,
+  // whatever the page shows (a page of bids holds none of them).
+  ownCount = OwnListingsLocked(asker.sUserID);
   return out.dump();
+}
+
+std::int32_t TPaimaiList::OwnListingsLocked(const std::string& sUserID) const {
+  std::int32_t own = 0;
+  for (const auto& [slot, p] : m_dataList)
+    if (p->UserID == sUserID && p->btFlag != 1) ++own;
+  return own;
 }
 
 void TPaimaiList::CheckRedPoint(const TPaimaiAsker& asker, bool on) {
@@ -543,10 +552,9 @@ void TPaimaiList::PlayerOnLine(const TPaimaiAsker& asker) {
   {
     std::lock_guard<std::recursive_mutex> g(m_Lock);
     if (m_hooks.rules && m_hooks.rules().boKuafu) return;
+    own = OwnListingsLocked(asker.sUserID);
     for (auto it = m_dataList.rbegin(); it != m_dataList.rend(); ++it) {
       const TPaimai& p = *it->second;
-      // The player's own listings not yet sold (as page 1 counts them).
-      if (p.UserID == asker.sUserID && p.btFlag != 1) ++own;
       const bool joined = std::find(p.joinList.begin(), p.joinList.end(), asker.sUserID) != p.joinList.end();
       if (joined && (p.btFlag != 1 || p.sCurrUser == asker.sUserID) && !p.sCurrUser.empty() &&
           p.sCurrUser != asker.sUserID)

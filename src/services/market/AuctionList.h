@@ -159,6 +159,8 @@ class TPaimaiList final : public IPaimaiList {
                TEffects& fx);
   void PayProceeds(const TPaimai& p, std::int64_t price, bool atEnd, TEffects& fx);
   std::string EntryJson(const TPaimai& p, bool relisting);
+  // The user's own listings not yet sold (the count that bounds new ones).
+  std::int32_t OwnListingsLocked(const std::string& sUserID) const;
   std::int32_t Join(const TPaimaiAsker& asker, const std::string& key, std::int32_t price, std::int32_t paid,
                     TEffects& fx);
 
