@@ -47,6 +47,8 @@ TEST(AuctionMoney, TheFeeIsReckonedInSixtyFourBits) {
       {30'000'000, 80, 24'000'000, 6'000'000},  // past 2^31 on the way
       {1, 50, 1, 0},                          // all of it
       {2'000'000'000, 100, 2'000'000'000, 0},
+      {50, -5, 0, 50},                        // a rate below 0 adds nothing
+      {50, 150, 50, 0},                       // nor does one above 100 take more than all
   };
   for (const Case& c : cases) {
     const TPaimaiFee f = PaimaiFee(c.price, c.rate);

@@ -52,6 +52,9 @@ std::int64_t AuctionBodyInt(const TAuctionJson& j, const char* key, std::int64_t
 }  // namespace
 
 TPaimaiFee PaimaiFee(std::int64_t price, std::int32_t ratePercent) {
+  // A rate outside 0-100 (the settings file is read as it stands) neither
+  // pays the seller more than the price nor takes more than all of it.
+  ratePercent = std::clamp(ratePercent, 0, kPaimaiRateMax);
   TPaimaiFee f;
   f.fee = price * ratePercent / 100;
   if (ratePercent > 0 && f.fee <= 0) f.fee = 1;

@@ -36,6 +36,8 @@ class TUserItem;
 
 // A listing ends this many seconds after its end time.
 inline constexpr std::int32_t kPaimaiEndGraceSecs = 10;
+// The fee is at most this percent of the price.
+inline constexpr std::int32_t kPaimaiRateMax = 100;
 // The pass runs at most once in this many milliseconds.
 inline constexpr Tick kPaimaiPassMs = 1000;
 // A page holds at most this many listings.
