@@ -33,6 +33,9 @@ struct AuctionRecorder {
   std::vector<std::pair<std::int32_t, std::string>> pushed;        // kind, make index
   std::vector<std::string> itemLogs;                               // "user ident text"
   std::vector<std::string> dataLines;
+  // Rows, mails and items in the order they were handed on:
+  // "row <op>", "mail <id> <user>", "give <user>".
+  std::vector<std::string> order;
   std::vector<std::string> guilds;                                 // guild ids that exist
   TPaimaiRules rules;
   std::map<std::int32_t, TItem> defs;
@@ -88,6 +91,7 @@ struct AuctionRecorder {
     h.mail = [this](const TPaimaiMail& m) {
       std::lock_guard<std::mutex> g(mu);
       mails.push_back(m);
+      order.push_back("mail " + std::to_string(m.nId) + " " + m.sUserID);
     };
     h.send = [this](const std::string& u, std::int32_t ident, std::int64_t recog, const std::string& body) {
       std::lock_guard<std::mutex> g(mu);
@@ -97,6 +101,7 @@ struct AuctionRecorder {
     h.giveItem = [this](const std::string& u, std::unique_ptr<TUserItem> item) {
       std::lock_guard<std::mutex> g(mu);
       given.emplace_back(u, item ? item->MakeIndexEx() : std::string());
+      order.push_back("give " + u);
     };
     h.returnItem = [this](const std::string& u, std::unique_ptr<TUserItem> item) {
       std::lock_guard<std::mutex> g(mu);
@@ -113,6 +118,7 @@ struct AuctionRecorder {
     h.store = [this](std::int32_t op, std::unique_ptr<TPaimai> p) {
       std::lock_guard<std::mutex> g(mu);
       stored.emplace_back(op, p && p->SellItemObj ? p->SellItemObj->MakeIndexEx() : std::string());
+      order.push_back("row " + std::to_string(op));
     };
     h.broadcast = [this](std::int32_t kind, std::shared_ptr<const TPaimai> p) {
       std::lock_guard<std::mutex> g(mu);

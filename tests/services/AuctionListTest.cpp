@@ -4,6 +4,8 @@
 // withdrawal and the log-on's recount.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <nlohmann/json.hpp>
 
 #include "foundation/wire/idents/ServerIdents.h"
@@ -45,6 +47,8 @@ TEST(AuctionMoney, TheFeeIsReckonedInSixtyFourBits) {
       {30'000'000, 80, 24'000'000, 6'000'000},  // past 2^31 on the way
       {1, 50, 1, 0},                          // all of it
       {2'000'000'000, 100, 2'000'000'000, 0},
+      {50, -5, 0, 50},                        // a rate below 0 adds nothing
+      {50, 150, 50, 0},                       // nor does one above 100 take more than all
   };
   for (const Case& c : cases) {
     const TPaimaiFee f = PaimaiFee(c.price, c.rate);
@@ -289,7 +293,9 @@ TEST_F(AuctionListTest, ReListingAnUnsoldListing) {
 }
 
 // A page holds at most 100 listings, the newest first; each page type
-// chooses its own, and the asker's own listings among them are counted.
+// chooses its own. Whatever the page, the asker's own listings not yet
+// sold are counted, all of them (the count bounds new listings: a page of
+// bids must not reset it).
 TEST_F(AuctionListTest, PagesHoldAHundredNewestFirst) {
   for (int i = 0; i < 150; ++i) {
     auto p = AuctionListing("k" + std::to_string(i), i % 10 == 0 ? "me" : "s", 100, 0, Now());
@@ -310,7 +316,7 @@ TEST_F(AuctionListTest, PagesHoldAHundredNewestFirst) {
   ASSERT_EQ(all.size(), kPaimaiPageMax);
   EXPECT_EQ(all[0]["useritem"]["MakeIndex"], "k149");
   EXPECT_EQ(all[99]["useritem"]["MakeIndex"], "k50");
-  EXPECT_EQ(own, 10);  // k50, k60, ... k140
+  EXPECT_EQ(own, 14);  // k0, k10, ... k140 but k20 (sold), also those beyond the page
   std::vector<std::string> keys;
   for (auto it = all[0].begin(); it != all[0].end(); ++it) keys.push_back(it.key());
   EXPECT_EQ(keys.size(), 13u);
@@ -319,7 +325,7 @@ TEST_F(AuctionListTest, PagesHoldAHundredNewestFirst) {
   EXPECT_EQ(own, 14);
   nlohmann::json joined = nlohmann::json::parse(list.GetPageItem(2, AuctionAsker("me"), own));
   EXPECT_EQ(joined.size(), 21u);  // 22 with my bid, k7 sold to another
-  EXPECT_EQ(own, 3);              // k0, k70, k140
+  EXPECT_EQ(own, 14);             // all my listings, not only the three on this page
 }
 
 // Half a second after the log-on: the red point for a player outbid
@@ -374,6 +380,68 @@ TEST_F(AuctionListTest, TheSellerTakesAListingBack) {
   EXPECT_EQ(list.BackPaimaiItem(AuctionAsker("seller"), "k"), TPaimaiBackResult::Refused);
   EXPECT_EQ(rec.MailLines(), (std::vector<std::string>{"329 b 1#250"}));
   EXPECT_EQ(rec.given, (std::vector<std::pair<std::string, std::string>>{{"seller", "k"}}));
+}
+
+// Every step that pays or hands out writes the listing's row first (its
+// update or its removal): a stop between the row and the mails or items
+// never leaves a listing that pays or hands out a second time after the
+// start.
+TEST_F(AuctionListTest, TheListingsRowIsHandedOnBeforeItsMailsAndItems) {
+  rec.rules.nPaimaiRate = 10;
+  struct Case {
+    const char* what;
+    std::function<void()> step;
+    std::vector<std::string> order;
+  };
+  auto withBid = [](std::int64_t now, std::int64_t endIn) {
+    auto p = AuctionListing("k", "seller", 100, 1000, now, endIn);
+    p->sCurrUser = "b1";
+    p->nCurrPrice = 200;
+    p->joinList = {"b1"};
+    p->nLastTime = static_cast<std::int32_t>(now - 3600);
+    return p;
+  };
+  const Case cases[] = {
+      {"an outbid bidder's refund",
+       [&] {
+         Add(withBid(Now(), 3600));
+         ASSERT_EQ(list.JoinPaimai(AuctionAsker("b2"), "k", 300), kPaimaiBidTaken);
+       },
+       {"row 3", "mail 324 b1"}},
+      {"a buy-out",
+       [&] {
+         Add(withBid(Now(), 3600));
+         ASSERT_EQ(list.JoinPaimai(AuctionAsker("b2"), "k", 1000), kPaimaiBoughtOut);
+       },
+       {"row 2", "mail 324 b1", "give b2", "mail 327 seller"}},
+      {"the end of a sold listing",
+       [&] {
+         Add(withBid(Now(), -kPaimaiEndGraceSecs));
+         Pass();
+       },
+       {"row 3", "mail 325 b1", "mail 327 seller"}},
+      {"the winner's collection",
+       [&] {
+         auto p = withBid(Now(), 0);
+         p->btFlag = 1;
+         Add(std::move(p));
+         list.GetPaimaiItem(AuctionAsker("b1"), "k");
+       },
+       {"row 2", "give b1"}},
+      {"the seller's withdrawal",
+       [&] {
+         Add(withBid(Now(), 3600));
+         ASSERT_EQ(list.BackPaimaiItem(AuctionAsker("seller"), "k"), TPaimaiBackResult::Returned);
+       },
+       {"row 2", "mail 329 b1", "give seller"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rec.order.clear();
+    c.step();
+    EXPECT_EQ(rec.order, c.order);
+    list.DelPaiMaiItem("k", "test");
+  }
 }
 
 // The pass runs at most once a second, and on a cross server nothing is done.

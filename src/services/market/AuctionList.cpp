@@ -52,6 +52,9 @@ std::int64_t AuctionBodyInt(const TAuctionJson& j, const char* key, std::int64_t
 }  // namespace
 
 TPaimaiFee PaimaiFee(std::int64_t price, std::int32_t ratePercent) {
+  // A rate outside 0-100 (the settings file is read as it stands) neither
+  // pays the seller more than the price nor takes more than all of it.
+  ratePercent = std::clamp(ratePercent, 0, kPaimaiRateMax);
   TPaimaiFee f;
   f.fee = price * ratePercent / 100;
   if (ratePercent > 0 && f.fee <= 0) f.fee = 1;
@@ -74,18 +77,24 @@ std::int64_t PaimaiBuyOutPrice(const TPaimai& p, const std::string& bidderGuildI
   return p.nLastPrice;
 }
 
-// What a step hands on once the lock is released.
+// What a step hands on once the lock is released. The listing's own row
+// (its update or its removal) is handed on before any mail, item or
+// message of the step: the row gives, the mails and items take, so a stop
+// between the two never leaves a listing that pays or hands out again.
 struct TPaimaiList::TEffects {
+  std::vector<std::function<void()>> rows;
   std::vector<std::function<void()>> steps;
+  void Row(std::function<void()> f) { rows.push_back(std::move(f)); }
   void Then(std::function<void()> f) { steps.push_back(std::move(f)); }
   void Run() {
-    for (auto& f : steps) {
-      try {
-        f();
-      } catch (const std::exception& e) {
-        OutErrorLog("PaimaiList: a hand-on step failed", e);
+    for (auto* list : {&rows, &steps})
+      for (auto& f : *list) {
+        try {
+          f();
+        } catch (const std::exception& e) {
+          OutErrorLog("PaimaiList: a hand-on step failed", e);
+        }
       }
-    }
   }
 };
 
@@ -129,7 +138,7 @@ void TPaimaiList::Changed(const TPaimai& p, TEffects& fx) {
   }
   if (m_hooks.store) {
     std::shared_ptr<TPaimai> copy = PaimaiCopy(p);
-    fx.Then([this, copy]() mutable { m_hooks.store(3, PaimaiCopy(*copy)); });
+    fx.Row([this, copy]() mutable { m_hooks.store(3, PaimaiCopy(*copy)); });
   }
 }
 
@@ -150,7 +159,7 @@ void TPaimaiList::Remove(const std::string& key, const std::string& sLog, TEffec
                sLog.c_str());
   std::shared_ptr<TPaimai> gone(std::move(p));
   if (m_hooks.broadcast) fx.Then([this, gone] { m_hooks.broadcast(2, gone); });
-  if (m_hooks.store) fx.Then([this, gone] { m_hooks.store(2, PaimaiCopy(*gone)); });
+  if (m_hooks.store) fx.Row([this, gone] { m_hooks.store(2, PaimaiCopy(*gone)); });
 }
 
 bool TPaimaiList::DelPaiMaiItem(const std::string& key, const std::string& sLog) {
@@ -522,9 +531,18 @@ std::string TPaimaiList::GetPageItem(std::int32_t kind, const TPaimaiAsker& aske
     }
     if (!chosen) continue;
     out.push_back(AuctionEntryJson(p, false, m_hooks));
-    if (p.UserID == asker.sUserID) ++ownCount;
   }
+  // The count that bounds new listings: every own listing not yet sold,
+  // whatever the page shows (a page of bids holds none of them).
+  ownCount = OwnListingsLocked(asker.sUserID);
   return out.dump();
+}
+
+std::int32_t TPaimaiList::OwnListingsLocked(const std::string& sUserID) const {
+  std::int32_t own = 0;
+  for (const auto& [slot, p] : m_dataList)
+    if (p->UserID == sUserID && p->btFlag != 1) ++own;
+  return own;
 }
 
 void TPaimaiList::CheckRedPoint(const TPaimaiAsker& asker, bool on) {
@@ -537,10 +555,9 @@ void TPaimaiList::PlayerOnLine(const TPaimaiAsker& asker) {
   {
     std::lock_guard<std::recursive_mutex> g(m_Lock);
     if (m_hooks.rules && m_hooks.rules().boKuafu) return;
+    own = OwnListingsLocked(asker.sUserID);
     for (auto it = m_dataList.rbegin(); it != m_dataList.rend(); ++it) {
       const TPaimai& p = *it->second;
-      // The player's own listings not yet sold (as page 1 counts them).
-      if (p.UserID == asker.sUserID && p.btFlag != 1) ++own;
       const bool joined = std::find(p.joinList.begin(), p.joinList.end(), asker.sUserID) != p.joinList.end();
       if (joined && (p.btFlag != 1 || p.sCurrUser == asker.sUserID) && !p.sCurrUser.empty() &&
           p.sCurrUser != asker.sUserID)

@@ -36,6 +36,8 @@ class TUserItem;
 
 // A listing ends this many seconds after its end time.
 inline constexpr std::int32_t kPaimaiEndGraceSecs = 10;
+// The fee is at most this percent of the price.
+inline constexpr std::int32_t kPaimaiRateMax = 100;
 // The pass runs at most once in this many milliseconds.
 inline constexpr Tick kPaimaiPassMs = 1000;
 // A page holds at most this many listings.
@@ -159,6 +161,8 @@ class TPaimaiList final : public IPaimaiList {
                TEffects& fx);
   void PayProceeds(const TPaimai& p, std::int64_t price, bool atEnd, TEffects& fx);
   std::string EntryJson(const TPaimai& p, bool relisting);
+  // The user's own listings not yet sold (the count that bounds new ones).
+  std::int32_t OwnListingsLocked(const std::string& sUserID) const;
   std::int32_t Join(const TPaimaiAsker& asker, const std::string& key, std::int32_t price, std::int32_t paid,
                     TEffects& fx);
 
