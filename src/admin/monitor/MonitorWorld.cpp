@@ -229,23 +229,28 @@ TMonitorSnapshot TakeOnlineSnapshot(const TWorldAskSeams& seams, bool heroes) {
 TMonitorFind FindOnlineByName(const TWorldAskSeams& seams, const std::string& name, bool hero) {
   TMonitorFind out;
   std::mutex mu;
-  out.answered = AskEachWorldThread(seams, [&](std::size_t) {
-    TMonitorRow row;
-    bool hit = false;
-    ForEachOwn(hero, [&](TPlayObject& p) {
-      if (hit) return;
-      if (hero ? SameTextAscii(p.m_sCharName, name) : p.m_sCharName == name) {
-        row = RowOf(p);
-        hit = true;
+  // Two rounds, as for one object: a player between two world threads is
+  // found by the second.
+  for (int round = 0; round < kObjectAskRounds && !out.found; ++round) {
+    out.answered = AskEachWorldThread(seams, [&](std::size_t) {
+      TMonitorRow row;
+      bool hit = false;
+      ForEachOwn(hero, [&](TPlayObject& p) {
+        if (hit) return;
+        if (hero ? SameTextAscii(p.m_sCharName, name) : p.m_sCharName == name) {
+          row = RowOf(p);
+          hit = true;
+        }
+      });
+      if (!hit) return;
+      std::lock_guard<std::mutex> g(mu);
+      if (!out.found) {
+        out.found = true;
+        out.row = std::move(row);
       }
     });
-    if (!hit) return;
-    std::lock_guard<std::mutex> g(mu);
-    if (!out.found) {
-      out.found = true;
-      out.row = std::move(row);
-    }
-  });
+    if (!out.answered) break;
+  }
   return out;
 }
 

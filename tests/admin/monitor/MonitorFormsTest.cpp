@@ -423,6 +423,21 @@ TEST_F(PlayerInfo, APlayerWalkingOntoAnotherWorldThreadIsStillFoundSavedAndFollo
   EXPECT_EQ(Text("EditHumanStatus"), "在线") << "not taken for gone";
   EXPECT_EQ(Text("EditLevel"), "14");
   EXPECT_EQ(Text("EditMap"), "B(Beta)");
+
+  // The online monitor's info button while she walks once more.
+  RunOn(two, [&] { two.PlayManageOf(mapB.get())->DelPlayer(ann); });
+  RunOn(one, [&] { one.PlayManageOf(mapA.get())->AddPlayer(ann); });
+  auto monitor = MakeOnlineHumanForm(s);
+  monitor->BeginRequest("tester");
+  monitor->Open();
+  ASSERT_EQ(Ctl(*monitor, "GridHuman").cells.at(1).at(1), "Ann");
+  monitor->Form().At("GridHuman").value = 1;
+  SetInfoTarget({});
+  oneView.armed = true;
+  Press(*monitor, "ButtonView");
+  ASSERT_FALSE(oneView.armed);
+  EXPECT_TRUE(LastDialogs(*monitor).empty());
+  EXPECT_EQ(InfoTarget().ident, ann->MsgIdentity());
 }
 
 // Currencies: the definitions of ids 1 to 5 and two money types.
