@@ -147,6 +147,29 @@ TEST_F(OnlineMsgFormTest, SendLogsHistoryAndClearsAfterEightyLines) {
   EXPECT_EQ(ReadBytes(dir / "MsgList.txt"), "");  // nothing sent is stored
 }
 
+// A list file that is there but cannot be read (here: beyond the size the
+// text reader takes) shows an empty list; adding or deleting a message
+// must not replace the file's messages by that list.
+TEST_F(OnlineMsgFormTest, AnUnreadableListFileIsNeverRewritten) {
+  const fs::path file = dir / "MsgList.txt";
+  WriteBytes(file, "keep");
+  fs::resize_file(file, kMaxTextFileBytes + 1);  // sparse: no disk used
+  for (const char* button : {"ButtonAdd", "ButtonDelete"}) {
+    auto f = Open();
+    EXPECT_EQ(ListItems(*f, "StringGrid"), std::vector<std::string>{""});
+    f->BeginRequest("tester");
+    f->Form().SetText("ComboBoxMsg", "新消息");
+    f->Form().UserSelect("StringGrid", 0);
+    Press(*f, button);
+    EXPECT_EQ(f->FailStatus(), 500) << button;
+    EXPECT_EQ(fs::file_size(file), kMaxTextFileBytes + 1) << button;
+    std::ifstream in(file, std::ios::binary);
+    char head[4] = {};
+    in.read(head, 4);
+    EXPECT_EQ(std::string(head, 4), "keep") << button;
+  }
+}
+
 TEST_F(OnlineMsgFormTest, ControlCharactersAreRefused) {
   auto f = Open();
   for (const char* bad : {"Long\tName", "two\nlines"}) {

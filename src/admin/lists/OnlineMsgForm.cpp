@@ -53,6 +53,7 @@ class TOnlineMsgForm final : public IAdminForm {
     m_list.clear();
     m_encoding = TTextEncoding::Gbk;
     const TTextLoad r = LoadTextLines(m_path, m_list, &m_encoding);
+    m_readFailed = r == TTextLoad::Failed;
     if (r == TTextLoad::Missing) {
       m_list.clear();
       if (!SaveTextLines(m_path, m_list, m_encoding)) Fail(500, "MsgList.txt could not be created");
@@ -73,6 +74,12 @@ class TOnlineMsgForm final : public IAdminForm {
     if (g.value >= static_cast<std::int64_t>(g.items.size())) g.value = static_cast<std::int64_t>(g.items.size()) - 1;
     Form().MarkChanged(g.name);
   }
+  // A list file that exists but could not be read is never rewritten: the
+  // form shows an empty list, and a save would replace the messages in it.
+  bool Unreadable() {
+    if (m_readFailed) Fail(500, "MsgList.txt could not be read; it is left as it is");
+    return m_readFailed;
+  }
   bool Save() {
     const bool ok = SaveTextLines(m_path, m_list, m_encoding);
     LogWrite("StringGrid", "", std::to_string(m_list.size()) + " messages", ok ? "saved" : "write failed");
@@ -85,6 +92,7 @@ class TOnlineMsgForm final : public IAdminForm {
     Form().SetEnabled("ButtonAdd", !TrimBlanks(Form().At("ComboBoxMsg").text).empty());
   }
   void AddClick() {
+    if (Unreadable()) return;
     const std::string text(TrimBlanks(Form().At("ComboBoxMsg").text));
     if (HasControlChars(Form().At("ComboBoxMsg").text)) return Form().ShowError(kListTextControlChars, "ComboBoxMsg");
     if (!text.empty()) m_list.push_back(text);
@@ -101,6 +109,7 @@ class TOnlineMsgForm final : public IAdminForm {
     Form().SetText("ComboBoxMsg", m_list[static_cast<std::size_t>(row)]);
   }
   void DeleteClick() {
+    if (Unreadable()) return;
     TControl& g = Form().At("StringGrid");
     // The one empty row of an empty list: nothing to delete. A list of one
     // message loses it like any other.
@@ -135,6 +144,7 @@ class TOnlineMsgForm final : public IAdminForm {
   std::string m_path;
   std::vector<std::string> m_list;
   TTextEncoding m_encoding = TTextEncoding::Gbk;
+  bool m_readFailed = false;
 };
 
 }  // namespace

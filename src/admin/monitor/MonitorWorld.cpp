@@ -152,20 +152,28 @@ void FillView(TPlayObject& p, TPlayerInfoView& v) {
   for (const auto& item : p.m_StorageItemList) v.storage.push_back(ItemRowOf(item.get(), true));
 }
 
-// One write or copy on the object's own thread: exactly one world thread
-// finds it there.
+// One write or copy on the object's own thread, done once. An object that
+// walks onto a map of another world thread is listed by neither while its
+// hand-over waits in the new thread's queue; that hand-over was posted
+// before its old thread answered, so a second round, posted after every
+// answer of the first, comes behind it. Only an object that neither round
+// finds has left the world.
+constexpr int kObjectAskRounds = 2;
+
 TWorldResult OnObjectThread(const TWorldAskSeams& seams, const TObjNodeInfor& ident,
                             const std::function<void(TPlayObject&)>& f) {
   if (ident.IsZero()) return TWorldResult::Gone;
-  std::atomic<bool> done{false};
-  const bool answered = AskEachWorldThread(seams, [&](std::size_t) {
-    if (TPlayObject* p = OwnObject(ident)) {
-      f(*p);
-      done = true;
-    }
-  });
-  if (done) return TWorldResult::Done;
-  return answered ? TWorldResult::Gone : TWorldResult::NoAnswer;
+  for (int round = 0; round < kObjectAskRounds; ++round) {
+    std::atomic<bool> done{false};
+    const bool answered = AskEachWorldThread(seams, [&](std::size_t) {
+      // An object handed on within the round could be met twice: the first
+      // thread that meets it acts.
+      if (TPlayObject* p = OwnObject(ident); p && !done.exchange(true)) f(*p);
+    });
+    if (done) return TWorldResult::Done;
+    if (!answered) return TWorldResult::NoAnswer;
+  }
+  return TWorldResult::Gone;
 }
 
 }  // namespace
@@ -221,23 +229,28 @@ TMonitorSnapshot TakeOnlineSnapshot(const TWorldAskSeams& seams, bool heroes) {
 TMonitorFind FindOnlineByName(const TWorldAskSeams& seams, const std::string& name, bool hero) {
   TMonitorFind out;
   std::mutex mu;
-  out.answered = AskEachWorldThread(seams, [&](std::size_t) {
-    TMonitorRow row;
-    bool hit = false;
-    ForEachOwn(hero, [&](TPlayObject& p) {
-      if (hit) return;
-      if (hero ? SameTextAscii(p.m_sCharName, name) : p.m_sCharName == name) {
-        row = RowOf(p);
-        hit = true;
+  // Two rounds, as for one object: a player between two world threads is
+  // found by the second.
+  for (int round = 0; round < kObjectAskRounds && !out.found; ++round) {
+    out.answered = AskEachWorldThread(seams, [&](std::size_t) {
+      TMonitorRow row;
+      bool hit = false;
+      ForEachOwn(hero, [&](TPlayObject& p) {
+        if (hit) return;
+        if (hero ? SameTextAscii(p.m_sCharName, name) : p.m_sCharName == name) {
+          row = RowOf(p);
+          hit = true;
+        }
+      });
+      if (!hit) return;
+      std::lock_guard<std::mutex> g(mu);
+      if (!out.found) {
+        out.found = true;
+        out.row = std::move(row);
       }
     });
-    if (!hit) return;
-    std::lock_guard<std::mutex> g(mu);
-    if (!out.found) {
-      out.found = true;
-      out.row = std::move(row);
-    }
-  });
+    if (!out.answered) break;
+  }
   return out;
 }
 

@@ -12,6 +12,8 @@
 #include "foundation/records/UserItem.h"
 #include "player/PlayFields.h"
 #include "foundation/wire/idents/ServerIdents.h"
+#include "foundation/wire/idents/ThreadIdents.h"
+#include "world/thread/WorldMsgRecords.h"
 
 namespace quarn::test {
 namespace {
@@ -348,6 +350,94 @@ TEST_F(PlayerInfo, AWorldThreadThatNeverAnswersGives503AndNothingChanges) {
   std::int32_t level = 0;
   OnOwn(ann, [&] { level = ann->Abil().GetLevel(); });
   EXPECT_EQ(level, 9);
+}
+
+// Thread one's view that, once armed, first hands Ann over to map B of
+// thread two the way a walk onto another thread's map does (off her map's
+// player list, TM_ADDPLAYER posted to the new thread) and then passes on
+// what was posted. Listed after thread two, the form's first round reaches
+// thread two before the hand-over and thread one after it.
+class HandOverView final : public IWorldThreadView {
+ public:
+  HandOverView(TEnvirThread& from, std::function<void()> handOver) : m_t(from), m_handOver(std::move(handOver)) {}
+  std::int32_t Tid() const override { return m_t.Tid(); }
+  std::uint64_t RunThreadTick() const override { return 0; }
+  void PostMsg(std::uint32_t n, std::uint64_t lParam, void* pParam) override {
+    if (armed.exchange(false)) {
+      auto move = std::make_unique<TWorldCall>();
+      move->proc = m_handOver;
+      m_t.PostMsg(static_cast<std::uint32_t>(TM_WORLDCALL), 0, move.release());
+    }
+    m_t.PostMsg(n, lParam, pParam);
+  }
+  void StopAndJoin() override {}
+  std::atomic<bool> armed{false};
+
+ private:
+  TEnvirThread& m_t;
+  std::function<void()> m_handOver;
+};
+
+TEST_F(PlayerInfo, APlayerWalkingOntoAnotherWorldThreadIsStillFoundSavedAndFollowed) {
+  HandOverView oneView(one, [this] {
+    mapA->DeleteFromMap(ann->m_nCurrX, ann->m_nCurrY, OS_MOVINGOBJECT, ann);
+    one.PlayManageOf(mapA.get())->DelPlayer(ann);
+    ann->m_PEnvir = mapB.get();
+    ann->m_sMapName = "B";
+    two.PostMsg(static_cast<std::uint32_t>(TM_ADDPLAYER), reinterpret_cast<std::uint64_t>(mapB.get()),
+                static_cast<IWorldPlayer*>(ann));
+  });
+  TMonitorSeams s = seams;
+  s.world.threads = [&] { return std::vector<IWorldThreadView*>{&viewTwo, &oneView}; };
+  form = MakeHumanInfoForm(s);
+  OpenOn(ann);
+  for (auto& [p, t] : placed)
+    if (p == ann) t = &two;  // where she ends up
+
+  // A save asked while she walks.
+  oneView.armed = true;
+  Type(*form, "EditLevel", "12");
+  Press(*form, "ButtonSave");
+  ASSERT_FALSE(oneView.armed);
+  EXPECT_EQ(LastDialogs(*form), (std::vector<std::string>{"提示信息:人物数据已保存。"}));
+  EXPECT_EQ(Text("EditHumanStatus"), "在线");
+  EXPECT_EQ(Text("EditMap"), "B(Beta)");
+  std::int32_t level = 0;
+  OnOwn(ann, [&] { level = ann->Abil().GetLevel(); });
+  EXPECT_EQ(level, 12);
+
+  // Back on thread one; the live monitor's tick while she walks again.
+  RunOn(two, [&] { two.PlayManageOf(mapB.get())->DelPlayer(ann); });
+  RunOn(one, [&] {
+    ann->m_PEnvir = mapA.get();
+    ann->m_sMapName = "A";
+    ann->Abil().SetLevel(14);
+    one.PlayManageOf(mapA.get())->AddPlayer(ann);
+  });
+  form->BeginRequest("tester");
+  form->Form().SetChecked("CheckBoxMonitor", true);
+  oneView.armed = true;
+  form->OnTimer();
+  ASSERT_FALSE(oneView.armed);
+  EXPECT_EQ(form->FailStatus(), 0);
+  EXPECT_EQ(Text("EditHumanStatus"), "在线") << "not taken for gone";
+  EXPECT_EQ(Text("EditLevel"), "14");
+  EXPECT_EQ(Text("EditMap"), "B(Beta)");
+
+  // The online monitor's info button while she walks once more.
+  RunOn(two, [&] { two.PlayManageOf(mapB.get())->DelPlayer(ann); });
+  RunOn(one, [&] { one.PlayManageOf(mapA.get())->AddPlayer(ann); });
+  auto monitor = MakeOnlineHumanForm(s);
+  monitor->BeginRequest("tester");
+  monitor->Open();
+  ASSERT_EQ(Ctl(*monitor, "GridHuman").cells.at(1).at(1), "Ann");
+  monitor->Form().At("GridHuman").value = 1;
+  SetInfoTarget({});
+  oneView.armed = true;
+  Press(*monitor, "ButtonView");
+  ASSERT_FALSE(oneView.armed);
+  EXPECT_TRUE(LastDialogs(*monitor).empty());
+  EXPECT_EQ(InfoTarget().ident, ann->MsgIdentity());
 }
 
 // Currencies: the definitions of ids 1 to 5 and two money types.
