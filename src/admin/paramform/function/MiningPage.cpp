@@ -24,9 +24,9 @@ constexpr std::int32_t kHitRateMax = 10;
 constexpr std::int32_t kMineRateMax = 50;
 constexpr std::int32_t kGoldMin = 1;
 
-#define QUARN_BAR(bar, box, group, cap, member)                                                                     \
-  {.name = bar, .kind = K::ScrollBar, .parent = group, .caption = cap, .field = SettingField<&G::member>(#member),  \
-   .min = kBarMin, .max = kOreBarMax, .fill = false},                                                                  \
+#define QUARN_BAR(bar, box, group, cap, hintText, member)                                                           \
+  {.name = bar, .kind = K::ScrollBar, .parent = group, .caption = cap, .hint = hintText,                            \
+   .field = SettingField<&G::member>(#member), .min = kBarMin, .max = kOreBarMax, .fill = false},                   \
   {                                                                                                                 \
     .name = box, .kind = K::Edit, .parent = group, .enabled = false, .store = S::None                               \
   }
@@ -38,17 +38,20 @@ constexpr std::int32_t kGoldMin = 1;
   }
 
 constexpr int kMine2Max = 10000000;
+// Both chances of getting ore: a smaller number is a larger chance.
+constexpr const char* kChanceHint = "设置的数字越小机率越大.";
 
 constexpr TParamControl kMineBars[] = {
     {.name = "gbMineRate", .kind = K::Group, .parent = "TabSheet35", .caption = "得到矿石机率"},
-    QUARN_BAR("ScrollBarMakeMineHitRate", "EditMakeMineHitRate", "gbMineRate", "命中机率:", nMakeMineHitRate),
-    QUARN_BAR("ScrollBarMakeMineRate", "EditMakeMineRate", "gbMineRate", "挖矿机率:", nMakeMineRate),
+    QUARN_BAR("ScrollBarMakeMineHitRate", "EditMakeMineHitRate", "gbMineRate", "命中机率:", kChanceHint,
+              nMakeMineHitRate),
+    QUARN_BAR("ScrollBarMakeMineRate", "EditMakeMineRate", "gbMineRate", "挖矿机率:", kChanceHint, nMakeMineRate),
     {.name = "gbStoneType", .kind = K::Group, .parent = "TabSheet35", .caption = "矿石类型机率"},
-    QUARN_BAR("ScrollBarStoneTypeRate", "EditStoneTypeRate", "gbStoneType", "矿石因子:", nStoneTypeRate),
-    QUARN_BAR("ScrollBarGoldStoneMax", "EditGoldStoneMax", "gbStoneType", "金矿率:", nGoldStoneMax),
-    QUARN_BAR("ScrollBarSilverStoneMax", "EditSilverStoneMax", "gbStoneType", "银矿率:", nSilverStoneMax),
-    QUARN_BAR("ScrollBarSteelStoneMax", "EditSteelStoneMax", "gbStoneType", "铁矿率:", nSteelStoneMax),
-    QUARN_BAR("ScrollBarBlackStoneMax", "EditBlackStoneMax", "gbStoneType", "黑铁矿率:", nBlackStoneMax),
+    QUARN_BAR("ScrollBarStoneTypeRate", "EditStoneTypeRate", "gbStoneType", "矿石因子:", "", nStoneTypeRate),
+    QUARN_BAR("ScrollBarGoldStoneMax", "EditGoldStoneMax", "gbStoneType", "金矿率:", "", nGoldStoneMax),
+    QUARN_BAR("ScrollBarSilverStoneMax", "EditSilverStoneMax", "gbStoneType", "银矿率:", "", nSilverStoneMax),
+    QUARN_BAR("ScrollBarSteelStoneMax", "EditSteelStoneMax", "gbStoneType", "铁矿率:", "", nSteelStoneMax),
+    QUARN_BAR("ScrollBarBlackStoneMax", "EditBlackStoneMax", "gbStoneType", "黑铁矿率:", "", nBlackStoneMax),
 };
 
 constexpr TParamControl kMineValues[] = {
