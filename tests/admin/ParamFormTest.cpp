@@ -38,6 +38,10 @@ std::unique_ptr<TParamForm> MakeForm(const std::string& id) {
   if (id == "srvvalue") f = MakeServerValueForm();
   if (id == "actionspeed") f = MakeActionSpeedForm();
   if (id == "function") f = MakeFunctionConfigForm();
+  if (id == "itemset") f = MakeItemSetForm();
+  if (id == "hero") f = MakeHeroForm();
+  if (id == "pets") f = MakePetsForm();
+  if (id == "dummy") f = MakeDummyForm({});
   return std::unique_ptr<TParamForm>(dynamic_cast<TParamForm*>(f.release()));
 }
 constexpr const char* kForms[] = {"game", "monster", "srvvalue", "actionspeed", "function"};
@@ -334,6 +338,26 @@ TEST_F(ParamFormTest, NumberBoxesShowTheirUnitRightAfterThem) {
       {"function", "seHour", "", "小时"},
       {"function", "seEditStonCoolTime", "冷却时间:", "秒"},
       {"function", "seEditAddDecMPPower", "增加蓝耗比例:", "%"},
+      {"itemset", "EditAttackPosionTime", "麻痹时间:", "秒"},
+      {"itemset", "EditUserMoveTime", "使用间隔:", "秒"},
+      {"itemset", "edtEquipAddValueRate0", "几率", "%"},
+      {"itemset", "edtMonEquipAddValueRate5", "几率", "%"},
+      {"itemset", "EditFTValue", "倍数:", "/100"},
+      {"itemset", "sePhyBjPower", "物理倍数:", "/100"},
+      {"itemset", "seMagBjPower", "魔法倍数:", "/100"},
+      {"dummy", "SpinLoginTime", "登陆间隔：", "秒"},
+      {"hero", "EditHeroNextHitTime_Warr", "战士:", "毫秒"},
+      {"hero", "EditHeroWalkSpeed_Taos", "道士:", "毫秒"},
+      {"hero", "EditHeroGainExpRate", "英雄获取杀怪经验:", "%"},
+      {"hero", "EditHeroGainExpRate2", "英雄获取其他经验:", "%"},
+      {"hero", "EditSkillWWPowerRate", "倍数:", "/100"},
+      {"hero", "EditSkillZZPowerRate", "倍数:", "/100"},
+      {"hero", "SpinEditHeroFireSwordTime", "烈火剑法：", "秒"},
+      {"hero", "SpinEditDiDingTime", "彻地钉：", "秒"},
+      {"hero", "seHeroUenhancerTime", "无极真气：", "秒"},
+      {"pets", "sePetReCallCD", "召唤间隔：", "秒"},
+      {"pets", "EditPetsNextHitTime", "攻击间隔:", "毫秒"},
+      {"pets", "EditPetsNextMoveTime", "移动间隔:", "毫秒"},
   };
   std::map<std::string, std::unique_ptr<TParamForm>> forms;
   forms["game"] = MakeForm("game");
