@@ -312,6 +312,7 @@ TEST_F(ParamFormTest, NumberBoxesShowTheirUnitRightAfterThem) {
       {"function", "edtMINE2Stone_4", "紫水晶", "挖到机率: 剩余/ 矿石因子"},
       {"function", "seMINE2StoneNum", "同坐标挖出", " 矿石后间隔"},
       {"function", "seMINE2StoneCDTime", "", "秒后允许挖出"},
+      {"function", "seluckmax", "", "点幸运时人物最佳攻击状态"},
       {"function", "EditSpiritMutinyTime", "CD间隔时长:", "秒"},
       {"function", "SpEditKillByMon", "被怪物打死祈祷随机消失", "件"},
       {"function", "SpEditKillByHum", "被玩家打死祈祷随机消失", "件"},

@@ -53,8 +53,8 @@ constexpr TParamControl kLuckBars[] = {
 };
 
 constexpr TParamControl kLuckOther[] = {
-    {.name = "seluckmax", .kind = K::Spin, .parent = "TabSheet42", .caption = "点幸运时人物最佳攻击状态",
-     .field = SettingField<&G::nMaxLuckValue>("nMaxLuckValue"), .min = 0, .max = 1000},
+    {.name = "seluckmax", .kind = K::Spin, .parent = "TabSheet42",
+     .field = SettingField<&G::nMaxLuckValue>("nMaxLuckValue"), .min = 0, .max = 1000, .unit = "点幸运时人物最佳攻击状态"},
     {.name = "gbLuckTable", .kind = K::Group, .parent = "TabSheet42", .caption = "幸运配置表cfg_luck"},
     {.name = "chkNewLuckConfig", .kind = K::Check, .parent = "gbLuckTable", .caption = "使用新幸运表",
      .hint = "读取cfg_luck.xls", .field = SettingField<&G::bNewLuckConfig>("bNewLuckConfig")},
