@@ -87,6 +87,7 @@ constexpr TParamControl kOtherColours[] = {
     QUARN_DYE(5, 4),
     QUARN_DYE(6, 5),
     QUARN_DYE(7, 6),
+    {.name = "lblColorMaskNote", .kind = K::Label, .parent = "gbColorMask", .caption = "注：填0时不随机出这个颜色"},
     {.name = "gbCMBaby", .kind = K::Group, .parent = "TabSheet29", .caption = "自定义怪物宝宝"},
     {.name = "chkCMBBRecall", .kind = K::Check, .parent = "gbCMBaby", .caption = "允许使用召唤术",
      .hint = "自定义怪物作为宝宝时可以使用召唤术，召唤出的怪物属于宝宝的主人",
