@@ -242,6 +242,9 @@ TEST_F(FunctionConfigFormTest, ColourBoxesShowTheirSwatchesAndStoreAByte) {
 TEST_F(FunctionConfigFormTest, MiningChainKeepsTheOreRangesAdjacent) {
   auto f = Opened();
   TForm& m = f->Form();
+  // Both chance bars tell that a smaller number is a larger chance.
+  EXPECT_EQ(m.At("ScrollBarMakeMineHitRate").hint, "设置的数字越小机率越大.");
+  EXPECT_EQ(m.At("ScrollBarMakeMineRate").hint, "设置的数字越小机率越大.");
   m.SetValue("ScrollBarSilverStoneMax", 30);
   EXPECT_EQ(g_DataConfig->nSilverStoneMax, 30);
   EXPECT_EQ(g_DataConfig->nSteelStoneMin, 31);

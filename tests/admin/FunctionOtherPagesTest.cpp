@@ -96,6 +96,9 @@ TEST_F(FunctionOtherPagesTest, CastleColoursGiveWayToGuildFocusAndDyeTextsStore)
   EXPECT_EQ(g_DataConfig->btNormalColor, 100);
   EXPECT_EQ(f->Form().At("lblNormalColor").color, GetRGB(static_cast<std::uint8_t>(100)));
 
+  // The dye group tells that 0 leaves a colour out of the draw.
+  EXPECT_EQ(f->Form().At("lblColorMaskNote").caption, "注：填0时不随机出这个颜色");
+  EXPECT_EQ(f->Form().At("lblColorMaskNote").parent, "gbColorMask");
   EXPECT_EQ(f->Form().At("lblColorMask1").color, GetRGB(std::string_view("#FF0000")));
   f->Form().SetText("edtColorMask3", "#00FF00");
   EXPECT_EQ(g_DataConfig->m_ColorMaskArr[2], "#00FF00");

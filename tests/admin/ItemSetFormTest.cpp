@@ -67,6 +67,29 @@ TEST_F(ItemSetFormTest, EachSaveWritesItsGroupAndLeavesTheFormClean) {
   EXPECT_EQ(g_DataConfig->arrMonEquipStepHigh[5], G{}.arrMonEquipStepHigh[5]);
 }
 
+// Both high-grade tables head their rows with "序号" and number them 1 to
+// 6, each number right before its row's quality range.
+TEST_F(ItemSetFormTest, HighGradeRowsAreNumbered) {
+  auto form = Open();
+  const auto& list = form->Form().Controls();
+  for (const std::string group : {"GroupBoxEquipStep", "GroupBoxMonEquipStep"}) {
+    SCOPED_TRACE(group);
+    const std::string low = group == "GroupBoxEquipStep" ? "edtEquipStep" : "edtMonEquipStep";
+    bool headed = false;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      if (list[i]->parent == group && list[i]->caption == "序号") headed = true;
+      for (int r = 0; r < 6; ++r)
+        if (list[i]->name == low + std::to_string(r) + "Low") {
+          ASSERT_GT(i, 0u);
+          EXPECT_TRUE(headed);
+          EXPECT_EQ(list[i - 1]->kind, TCtlKind::Label);
+          EXPECT_EQ(list[i - 1]->parent, group);
+          EXPECT_EQ(list[i - 1]->caption, std::to_string(r + 1));
+        }
+    }
+  }
+}
+
 TEST_F(ItemSetFormTest, NewAttributeSwitchShowsTickedOnlyForOne) {
   for (const auto& [storedAs, ticked] : {std::pair{0, false}, std::pair{1, true}, std::pair{2, false}}) {
     const int stored = storedAs;

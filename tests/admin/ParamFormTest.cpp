@@ -38,6 +38,10 @@ std::unique_ptr<TParamForm> MakeForm(const std::string& id) {
   if (id == "srvvalue") f = MakeServerValueForm();
   if (id == "actionspeed") f = MakeActionSpeedForm();
   if (id == "function") f = MakeFunctionConfigForm();
+  if (id == "itemset") f = MakeItemSetForm();
+  if (id == "hero") f = MakeHeroForm();
+  if (id == "pets") f = MakePetsForm();
+  if (id == "dummy") f = MakeDummyForm({});
   return std::unique_ptr<TParamForm>(dynamic_cast<TParamForm*>(f.release()));
 }
 constexpr const char* kForms[] = {"game", "monster", "srvvalue", "actionspeed", "function"};
@@ -303,6 +307,58 @@ TEST_F(ParamFormTest, NumberBoxesShowTheirUnitRightAfterThem) {
       {"function", "seBBMutinyTime", "", "小时后叛变"},
       {"function", "EditUPgradeWeaponGetBackTime", "所需时间:", "秒"},
       {"function", "EditClearExpireUpgradeWeaponDays", "过期时间:", "天"},
+      {"function", "seMINE2StoneRate_1", "挖到机率:", "/ 矿石因子"},
+      {"function", "seMINE2StoneRate_3", "挖到机率:", "/ 矿石因子"},
+      {"function", "edtMINE2Stone_4", "紫水晶", "挖到机率: 剩余/ 矿石因子"},
+      {"function", "seMINE2StoneNum", "同坐标挖出", " 矿石后间隔"},
+      {"function", "seMINE2StoneCDTime", "", "秒后允许挖出"},
+      {"function", "seluckmax", "", "点幸运时人物最佳攻击状态"},
+      {"function", "EditSpiritMutinyTime", "CD间隔时长:", "秒"},
+      {"function", "SpEditKillByMon", "被怪物打死祈祷随机消失", "件"},
+      {"function", "SpEditKillByHum", "被玩家打死祈祷随机消失", "件"},
+      {"srvvalue", "ESendBlock", "数据块大小:", "B"},
+      {"srvvalue", "ECheckBlock", "自检数据块:", "B"},
+      {"srvvalue", "EAvailableBlock", "保留数据块:", "B"},
+      {"srvvalue", "EGateLoad", "负载测试:", "KB"},
+      {"function", "sePaimaiRate", "拍卖行税率：", "%"},
+      {"function", "sePaimaiEndTime", "下架时间", "分"},
+      {"function", "sePaimaiShowTime", "展示时间", "秒"},
+      {"function", "sePaiMaiProtectTime", "保护竞价期:", "秒"},
+      {"function", "sePaiMaiExtendTime", "竞拍延长期:", "秒"},
+      {"function", "seBaiTanRate", "摆摊税率：", "%"},
+      {"function", "EditGuildStorageBackRate", "行会仓库兑换倍率", "%"},
+      {"function", "edtGuildMasterOffTime", "离线", "天开启弹劾会长"},
+      {"function", "edtGuildRevoltTime", "弹劾", "小时生效"},
+      {"function", "seEditGuildWarTime", "行会战时长:", "分"},
+      {"function", "seQuitGuildCD", "退出行会间隔CD：", "秒"},
+      {"function", "seKickGuildCD", "踢出行会间隔CD：", "秒"},
+      {"function", "seLowLv", "起始等级：", "级"},
+      {"function", "seHighLv", "最高等级：", "级"},
+      {"function", "seEveryHour", "", "点"},
+      {"function", "seEveryTime", "", "分"},
+      {"function", "seHour", "", "小时"},
+      {"function", "seEditStonCoolTime", "冷却时间:", "秒"},
+      {"function", "seEditAddDecMPPower", "增加蓝耗比例:", "%"},
+      {"itemset", "EditAttackPosionTime", "麻痹时间:", "秒"},
+      {"itemset", "EditUserMoveTime", "使用间隔:", "秒"},
+      {"itemset", "edtEquipAddValueRate0", "几率", "%"},
+      {"itemset", "edtMonEquipAddValueRate5", "几率", "%"},
+      {"itemset", "EditFTValue", "倍数:", "/100"},
+      {"itemset", "sePhyBjPower", "物理倍数:", "/100"},
+      {"itemset", "seMagBjPower", "魔法倍数:", "/100"},
+      {"dummy", "SpinLoginTime", "登陆间隔：", "秒"},
+      {"hero", "EditHeroNextHitTime_Warr", "战士:", "毫秒"},
+      {"hero", "EditHeroWalkSpeed_Taos", "道士:", "毫秒"},
+      {"hero", "EditHeroGainExpRate", "英雄获取杀怪经验:", "%"},
+      {"hero", "EditHeroGainExpRate2", "英雄获取其他经验:", "%"},
+      {"hero", "EditSkillWWPowerRate", "倍数:", "/100"},
+      {"hero", "EditSkillZZPowerRate", "倍数:", "/100"},
+      {"hero", "SpinEditHeroFireSwordTime", "烈火剑法：", "秒"},
+      {"hero", "SpinEditDiDingTime", "彻地钉：", "秒"},
+      {"hero", "seHeroUenhancerTime", "无极真气：", "秒"},
+      {"pets", "sePetReCallCD", "召唤间隔：", "秒"},
+      {"pets", "EditPetsNextHitTime", "攻击间隔:", "毫秒"},
+      {"pets", "EditPetsNextMoveTime", "移动间隔:", "毫秒"},
   };
   std::map<std::string, std::unique_ptr<TParamForm>> forms;
   forms["game"] = MakeForm("game");

@@ -79,7 +79,7 @@ constexpr TParamControl kClient[] = {
     {.name = "lblBlueBloodNote", .kind = K::Label, .parent = "gbHpMp", .caption = "(需有护身戒指/功能)"},
     QUARN_CHECK("chkFullHideNumber", "gbHpMp", "满HP/MP时不显示数字", boFullHideNumber),
     {.name = "seEditAddDecMPPower", .kind = K::Spin, .parent = "tsOtherOpt", .caption = "增加蓝耗比例:",
-     .field = SettingField<&G::nAddDecMPPower>("nAddDecMPPower"), .visible = false},
+     .field = SettingField<&G::nAddDecMPPower>("nAddDecMPPower"), .visible = false, .unit = "%"},
     {.name = "gbStorage", .kind = K::Group, .parent = "tsOtherOpt", .caption = "人物仓库格子控制"},
     {.name = "seStorageOrgSize", .kind = K::Spin, .parent = "gbStorage", .caption = "初始格数:",
      .field = SettingField<&G::nStorageOrgSize>("nStorageOrgSize"), .min = 1, .max = 224},

@@ -24,9 +24,9 @@ constexpr std::int32_t kHitRateMax = 10;
 constexpr std::int32_t kMineRateMax = 50;
 constexpr std::int32_t kGoldMin = 1;
 
-#define QUARN_BAR(bar, box, group, cap, member)                                                                     \
-  {.name = bar, .kind = K::ScrollBar, .parent = group, .caption = cap, .field = SettingField<&G::member>(#member),  \
-   .min = kBarMin, .max = kOreBarMax, .fill = false},                                                                  \
+#define QUARN_BAR(bar, box, group, cap, hintText, member)                                                           \
+  {.name = bar, .kind = K::ScrollBar, .parent = group, .caption = cap, .hint = hintText,                            \
+   .field = SettingField<&G::member>(#member), .min = kBarMin, .max = kOreBarMax, .fill = false},                   \
   {                                                                                                                 \
     .name = box, .kind = K::Edit, .parent = group, .enabled = false, .store = S::None                               \
   }
@@ -38,17 +38,20 @@ constexpr std::int32_t kGoldMin = 1;
   }
 
 constexpr int kMine2Max = 10000000;
+// Both chances of getting ore: a smaller number is a larger chance.
+constexpr const char* kChanceHint = "设置的数字越小机率越大.";
 
 constexpr TParamControl kMineBars[] = {
     {.name = "gbMineRate", .kind = K::Group, .parent = "TabSheet35", .caption = "得到矿石机率"},
-    QUARN_BAR("ScrollBarMakeMineHitRate", "EditMakeMineHitRate", "gbMineRate", "命中机率:", nMakeMineHitRate),
-    QUARN_BAR("ScrollBarMakeMineRate", "EditMakeMineRate", "gbMineRate", "挖矿机率:", nMakeMineRate),
+    QUARN_BAR("ScrollBarMakeMineHitRate", "EditMakeMineHitRate", "gbMineRate", "命中机率:", kChanceHint,
+              nMakeMineHitRate),
+    QUARN_BAR("ScrollBarMakeMineRate", "EditMakeMineRate", "gbMineRate", "挖矿机率:", kChanceHint, nMakeMineRate),
     {.name = "gbStoneType", .kind = K::Group, .parent = "TabSheet35", .caption = "矿石类型机率"},
-    QUARN_BAR("ScrollBarStoneTypeRate", "EditStoneTypeRate", "gbStoneType", "矿石因子:", nStoneTypeRate),
-    QUARN_BAR("ScrollBarGoldStoneMax", "EditGoldStoneMax", "gbStoneType", "金矿率:", nGoldStoneMax),
-    QUARN_BAR("ScrollBarSilverStoneMax", "EditSilverStoneMax", "gbStoneType", "银矿率:", nSilverStoneMax),
-    QUARN_BAR("ScrollBarSteelStoneMax", "EditSteelStoneMax", "gbStoneType", "铁矿率:", nSteelStoneMax),
-    QUARN_BAR("ScrollBarBlackStoneMax", "EditBlackStoneMax", "gbStoneType", "黑铁矿率:", nBlackStoneMax),
+    QUARN_BAR("ScrollBarStoneTypeRate", "EditStoneTypeRate", "gbStoneType", "矿石因子:", "", nStoneTypeRate),
+    QUARN_BAR("ScrollBarGoldStoneMax", "EditGoldStoneMax", "gbStoneType", "金矿率:", "", nGoldStoneMax),
+    QUARN_BAR("ScrollBarSilverStoneMax", "EditSilverStoneMax", "gbStoneType", "银矿率:", "", nSilverStoneMax),
+    QUARN_BAR("ScrollBarSteelStoneMax", "EditSteelStoneMax", "gbStoneType", "铁矿率:", "", nSteelStoneMax),
+    QUARN_BAR("ScrollBarBlackStoneMax", "EditBlackStoneMax", "gbStoneType", "黑铁矿率:", "", nBlackStoneMax),
 };
 
 constexpr TParamControl kMineValues[] = {
@@ -65,22 +68,26 @@ constexpr TParamControl kMineValues[] = {
      .field = SettingField<&G::nMINE2MakeRate>("nMINE2MakeRate"), .min = 1, .max = kMine2Max},
     {.name = "edtMINE2Stone_1", .kind = K::Edit, .parent = "gbMine2", .caption = "钢玉矿石",
      .field = SettingField<&G::sMINE2Stone_1>("sMINE2Stone_1")},
-    {.name = "seMINE2StoneRate_1", .kind = K::Spin, .parent = "gbMine2", .caption = "挖到机率: (/ 矿石因子)",
-     .field = SettingField<&G::nMINE2StoneRate_1>("nMINE2StoneRate_1"), .min = 1, .max = kMine2Max},
+    {.name = "seMINE2StoneRate_1", .kind = K::Spin, .parent = "gbMine2", .caption = "挖到机率:",
+     .field = SettingField<&G::nMINE2StoneRate_1>("nMINE2StoneRate_1"), .min = 1, .max = kMine2Max,
+     .unit = "/ 矿石因子"},
     {.name = "edtMINE2Stone_2", .kind = K::Edit, .parent = "gbMine2", .caption = "金刚石",
      .field = SettingField<&G::sMINE2Stone_2>("sMINE2Stone_2")},
-    {.name = "seMINE2StoneRate_2", .kind = K::Spin, .parent = "gbMine2", .caption = "挖到机率: (/ 矿石因子)",
-     .field = SettingField<&G::nMINE2StoneRate_2>("nMINE2StoneRate_2"), .min = 1, .max = kMine2Max},
+    {.name = "seMINE2StoneRate_2", .kind = K::Spin, .parent = "gbMine2", .caption = "挖到机率:",
+     .field = SettingField<&G::nMINE2StoneRate_2>("nMINE2StoneRate_2"), .min = 1, .max = kMine2Max,
+     .unit = "/ 矿石因子"},
     {.name = "edtMINE2Stone_3", .kind = K::Edit, .parent = "gbMine2", .caption = "石榴石",
      .field = SettingField<&G::sMINE2Stone_3>("sMINE2Stone_3")},
-    {.name = "seMINE2StoneRate_3", .kind = K::Spin, .parent = "gbMine2", .caption = "挖到机率: (/ 矿石因子)",
-     .field = SettingField<&G::nMINE2StoneRate_3>("nMINE2StoneRate_3"), .min = 1, .max = kMine2Max},
-    {.name = "edtMINE2Stone_4", .kind = K::Edit, .parent = "gbMine2", .caption = "紫水晶 (挖到机率: 剩余/ 矿石因子)",
-     .field = SettingField<&G::sMINE2Stone_4>("sMINE2Stone_4")},
-    {.name = "seMINE2StoneNum", .kind = K::Spin, .parent = "gbMine2", .caption = "同坐标挖出 ( 矿石后间隔)",
-     .field = SettingField<&G::nMakeMineNum>("nMakeMineNum"), .min = 1, .max = 1000},
-    {.name = "seMINE2StoneCDTime", .kind = K::Spin, .parent = "gbMine2", .caption = "秒后允许挖出",
-     .field = SettingField<&G::nMakeMineCDTime>("nMakeMineCDTime"), .min = 1, .max = kMine2Max},
+    {.name = "seMINE2StoneRate_3", .kind = K::Spin, .parent = "gbMine2", .caption = "挖到机率:",
+     .field = SettingField<&G::nMINE2StoneRate_3>("nMINE2StoneRate_3"), .min = 1, .max = kMine2Max,
+     .unit = "/ 矿石因子"},
+    {.name = "edtMINE2Stone_4", .kind = K::Edit, .parent = "gbMine2", .caption = "紫水晶",
+     .field = SettingField<&G::sMINE2Stone_4>("sMINE2Stone_4"), .unit = "挖到机率: 剩余/ 矿石因子"},
+    {.name = "seMINE2StoneNum", .kind = K::Spin, .parent = "gbMine2", .caption = "同坐标挖出",
+     .field = SettingField<&G::nMakeMineNum>("nMakeMineNum"), .min = 1, .max = 1000, .unit = " 矿石后间隔"},
+    {.name = "seMINE2StoneCDTime", .kind = K::Spin, .parent = "gbMine2",
+     .field = SettingField<&G::nMakeMineCDTime>("nMakeMineCDTime"), .min = 1, .max = kMine2Max,
+     .unit = "秒后允许挖出"},
     {.name = "gbMine3", .kind = K::Group, .parent = "TabSheet35", .caption = "Mine3可挖出"},
     {.name = "lbMine3", .kind = K::Label, .parent = "gbMine3", .caption = "自定义脚本触发(@MakeMine3)"},
 };

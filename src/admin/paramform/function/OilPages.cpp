@@ -53,8 +53,8 @@ constexpr TParamControl kLuckBars[] = {
 };
 
 constexpr TParamControl kLuckOther[] = {
-    {.name = "seluckmax", .kind = K::Spin, .parent = "TabSheet42", .caption = "点幸运时人物最佳攻击状态",
-     .field = SettingField<&G::nMaxLuckValue>("nMaxLuckValue"), .min = 0, .max = 1000},
+    {.name = "seluckmax", .kind = K::Spin, .parent = "TabSheet42",
+     .field = SettingField<&G::nMaxLuckValue>("nMaxLuckValue"), .min = 0, .max = 1000, .unit = "点幸运时人物最佳攻击状态"},
     {.name = "gbLuckTable", .kind = K::Group, .parent = "TabSheet42", .caption = "幸运配置表cfg_luck"},
     {.name = "chkNewLuckConfig", .kind = K::Check, .parent = "gbLuckTable", .caption = "使用新幸运表",
      .hint = "读取cfg_luck.xls", .field = SettingField<&G::bNewLuckConfig>("bNewLuckConfig")},
@@ -79,20 +79,22 @@ constexpr TParamControl kOilBars[] = {
 constexpr TParamControl kPrayer[] = {
     {.name = "CheckBoxSpiritMutiny", .kind = K::Check, .parent = "TabSheet40", .caption = "启用祈祷特殊功能",
      .field = SettingField<&G::boSpiritMutiny>("boSpiritMutiny")},
-    {.name = "EditSpiritMutinyTime", .kind = K::Spin, .parent = "TabSheet40", .caption = "CD间隔时长: (秒)",
+    {.name = "EditSpiritMutinyTime", .kind = K::Spin, .parent = "TabSheet40", .caption = "CD间隔时长:",
      .hint = "每次祈祷生效之间间隔时长,0不判断CD间隔",
      .field = SettingField<&G::dwSpiritMutinyTime>("dwSpiritMutinyTime"), .min = 0, .max = 99999,
-     .scale = kPrayerMsPerSecond},
+     .scale = kPrayerMsPerSecond, .unit = "秒"},
     {.name = "EditSpiritPowerRate", .kind = K::Spin, .parent = "TabSheet40", .caption = "伤害倍率:",
      .hint = "100%正常伤害，大于100增加伤害", .field = SettingField<&G::nSpiritPowerRate>("nSpiritPowerRate"),
      .min = 0, .max = 10000},
     {.name = "SeSpiritPowerRandom", .kind = K::Spin, .parent = "TabSheet40", .caption = "祈祷几率:",
      .hint = "数值越大机率越小", .field = SettingField<&G::nSpiritPowerRandom>("nSpiritPowerRandom"), .min = 1,
      .max = 100},
-    {.name = "SpEditKillByMon", .kind = K::Spin, .parent = "TabSheet40", .caption = "被怪物打死祈祷随机消失 (件)",
-     .field = SettingField<&G::dwSpiritKillByMonDropNum>("dwSpiritKillByMonDropNum"), .min = 0, .max = 99},
-    {.name = "SpEditKillByHum", .kind = K::Spin, .parent = "TabSheet40", .caption = "被玩家打死祈祷随机消失 (件)",
-     .field = SettingField<&G::dwSpiritKillByHumDropNum>("dwSpiritKillByHumDropNum"), .min = 0, .max = 99},
+    {.name = "SpEditKillByMon", .kind = K::Spin, .parent = "TabSheet40", .caption = "被怪物打死祈祷随机消失",
+     .field = SettingField<&G::dwSpiritKillByMonDropNum>("dwSpiritKillByMonDropNum"), .min = 0, .max = 99,
+     .unit = "件"},
+    {.name = "SpEditKillByHum", .kind = K::Spin, .parent = "TabSheet40", .caption = "被玩家打死祈祷随机消失",
+     .field = SettingField<&G::dwSpiritKillByHumDropNum>("dwSpiritKillByHumDropNum"), .min = 0, .max = 99,
+     .unit = "件"},
 };
 
 #undef QUARN_BAR

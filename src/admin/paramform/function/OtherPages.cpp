@@ -87,6 +87,7 @@ constexpr TParamControl kOtherColours[] = {
     QUARN_DYE(5, 4),
     QUARN_DYE(6, 5),
     QUARN_DYE(7, 6),
+    {.name = "lblColorMaskNote", .kind = K::Label, .parent = "gbColorMask", .caption = "注：填0时不随机出这个颜色"},
     {.name = "gbCMBaby", .kind = K::Group, .parent = "TabSheet29", .caption = "自定义怪物宝宝"},
     {.name = "chkCMBBRecall", .kind = K::Check, .parent = "gbCMBaby", .caption = "允许使用召唤术",
      .hint = "自定义怪物作为宝宝时可以使用召唤术，召唤出的怪物属于宝宝的主人",
@@ -124,24 +125,27 @@ constexpr TParamControl kOtherColours[] = {
 #define QUARN_SPIN(box, parentBox, cap, member, lo, hi) \
   {.name = box, .kind = K::Spin, .parent = parentBox, .caption = cap, .field = SettingField<&G::member>(#member), \
    .min = lo, .max = hi}
+#define QUARN_SPIN_UNIT(box, parentBox, cap, member, lo, hi, unitText) \
+  {.name = box, .kind = K::Spin, .parent = parentBox, .caption = cap, .field = SettingField<&G::member>(#member), \
+   .min = lo, .max = hi, .unit = unitText}
 
 // "其他设置" beside the durability boxes (ClientPage adds those).
 constexpr TParamControl kOther[] = {
     {.name = "gbSort", .kind = K::Group, .parent = "TabSheet25", .caption = "排行榜设置"},
-    QUARN_SPIN("seLowLv", "gbSort", "起始等级：", iSortLowLv, 0, 0),
-    QUARN_SPIN("seHighLv", "gbSort", "最高等级：", iSortHighLv, 0, 0),
+    QUARN_SPIN_UNIT("seLowLv", "gbSort", "起始等级：", iSortLowLv, 0, 0, "级"),
+    QUARN_SPIN_UNIT("seHighLv", "gbSort", "最高等级：", iSortHighLv, 0, 0, "级"),
     // Selected by the fill step from iRefreshSortType.
     {.name = "rbEveryDay", .kind = K::Radio, .parent = "gbSort", .caption = "每天",
      .field = SettingField<&G::iRefreshSortType>("iRefreshSortType"), .fill = false},
-    QUARN_SPIN("seEveryHour", "gbSort", "点", iSortEveryDayHour, 0, 23),
-    QUARN_SPIN("seEveryTime", "gbSort", "分", iSortEveryDayMinute, 0, 59),
+    QUARN_SPIN_UNIT("seEveryHour", "gbSort", "", iSortEveryDayHour, 0, 23, "点"),
+    QUARN_SPIN_UNIT("seEveryTime", "gbSort", "", iSortEveryDayMinute, 0, 59, "分"),
     {.name = "rbMG", .kind = K::Radio, .parent = "gbSort", .caption = "每隔",
      .field = SettingField<&G::iRefreshSortType>("iRefreshSortType"), .fill = false},
-    QUARN_SPIN("seHour", "gbSort", "小时", iSortHour, 1, 10000000),
+    QUARN_SPIN_UNIT("seHour", "gbSort", "", iSortHour, 1, 10000000, "小时"),
     {.name = "gbStoneCool", .kind = K::Group, .parent = "TabSheet25", .caption = "持续麻痹时间控制"},
     {.name = "seEditStonCoolTime", .kind = K::Spin, .parent = "gbStoneCool", .caption = "冷却时间:",
      .hint = "控制持续麻痹间隔，对人对怪都有效果", .field = SettingField<&G::nStoneCoolTime>("nStoneCoolTime"),
-     .min = 0, .max = 9999},
+     .min = 0, .max = 9999, .unit = "秒"},
     {.name = "gbStoneStopMove", .kind = K::Group, .parent = "TabSheet25", .caption = "麻痹禁止传送"},
     QUARN_CHECK("CheckBoxStoneStopMove", "gbStoneStopMove", "开启", boStoneStopMove),
     {.name = "gbDropTips", .kind = K::Group, .parent = "TabSheet25", .caption = "丢弃绑定物品提示"},
@@ -167,6 +171,7 @@ constexpr TParamControl kOther[] = {
 
 #undef QUARN_CHECK
 #undef QUARN_SPIN
+#undef QUARN_SPIN_UNIT
 
 constexpr const char* kCastleColours[][2] = {
     {"edtDefenColor", "lblDefenColor"},           {"edtDefenAllColor", "lblDefenAllyColor"},

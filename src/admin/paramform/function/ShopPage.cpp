@@ -34,6 +34,9 @@ constexpr TSettingAccess StallPrice(const char* name) {
 #define QUARN_SPIN(box, parentBox, cap, member, lo, hi) \
   {.name = box, .kind = K::Spin, .parent = parentBox, .caption = cap, \
    .field = SettingField<&G::member>(#member), .min = lo, .max = hi}
+#define QUARN_SPIN_UNIT(box, parentBox, cap, member, lo, hi, unitText) \
+  {.name = box, .kind = K::Spin, .parent = parentBox, .caption = cap, \
+   .field = SettingField<&G::member>(#member), .min = lo, .max = hi, .unit = unitText}
 
 constexpr TParamControl kShop[] = {
     {.name = "gbPaiMai", .kind = K::Group, .parent = "TabSheet44", .caption = "拍卖行"},
@@ -41,8 +44,8 @@ constexpr TParamControl kShop[] = {
     QUARN_SPIN("sePaimaiBuyMinZsLv", "gbPaiMai", "购买者最低转生：", nPaimaiBuyMinZsLv, 0, 10000000),
     QUARN_SPIN("sePaimaiSellMinLv", "gbPaiMai", "出售者最低等级：", nPaimaiSellMinLv, 0, 10000000),
     QUARN_SPIN("sePaimaiSellMinZsLv", "gbPaiMai", "出售者最低转生：", nPaimaiSellMinZsLv, 0, 10000000),
-    QUARN_SPIN("sePaimaiRate", "gbPaiMai", "拍卖行税率：", nPaimaiRate, 0, 100),
-    QUARN_SPIN("sePaimaiEndTime", "gbPaiMai", "下架时间", nPaimaiEndTime, 1, 86400),
+    QUARN_SPIN_UNIT("sePaimaiRate", "gbPaiMai", "拍卖行税率：", nPaimaiRate, 0, 100, "%"),
+    QUARN_SPIN_UNIT("sePaimaiEndTime", "gbPaiMai", "下架时间", nPaimaiEndTime, 1, 86400, "分"),
     {.name = "sePaiMaiCount", .kind = K::Spin, .parent = "gbPaiMai", .caption = "最大上架数量",
      .hint = "每个玩家最多可以上架多少物品", .field = SettingElement<&G::nPaimaiCount, 0>("nPaimaiCount[0]"),
      .min = 1, .max = 1000000},
@@ -51,7 +54,7 @@ constexpr TParamControl kShop[] = {
      .min = 1, .max = 1000000},
     {.name = "sePaimaiShowTime", .kind = K::Spin, .parent = "gbPaiMai", .caption = "展示时间",
      .hint = "上架后锁定多长时间不可竞价和购买(单位 秒)", .field = SettingField<&G::nPaimaiShowTime>("nPaimaiShowTime"),
-     .min = 1, .max = 1000000},
+     .min = 1, .max = 1000000, .unit = "秒"},
     // The job filter's check list, one box per item.
     {.name = "chklstPaiMaiJobs", .kind = K::Group, .parent = "gbPaiMai", .caption = "显示物品职业过滤"},
     {.name = "chklstPaiMaiJobs0", .kind = K::Check, .parent = "chklstPaiMaiJobs", .caption = "战士",
@@ -66,14 +69,14 @@ constexpr TParamControl kShop[] = {
     QUARN_SPIN("seMaxOneBitePrice", "gbPaiMaiPrice", "最大一口价格:", nMaxOneBitePrice, 0, 0),
     QUARN_SPIN("sePaiMaiBidMinPrice", "gbPaiMaiPrice", "每次竞价增加:", nPaiMaiBidMinPrice, 1, 100000),
     QUARN_SPIN("sePaiMaiMinPrice", "gbPaiMaiPrice", "上架最低价:", nPaiMaiMinPrice, 1, 100),
-    QUARN_SPIN("sePaiMaiProtectTime", "gbPaiMaiPrice", "保护竞价期:", nPaiMaiProtectTime, 0, 1000000000),
-    QUARN_SPIN("sePaiMaiExtendTime", "gbPaiMaiPrice", "竞拍延长期:", nPaiMaiExtendTime, 0, 1000000000),
+    QUARN_SPIN_UNIT("sePaiMaiProtectTime", "gbPaiMaiPrice", "保护竞价期:", nPaiMaiProtectTime, 0, 1000000000, "秒"),
+    QUARN_SPIN_UNIT("sePaiMaiExtendTime", "gbPaiMaiPrice", "竞拍延长期:", nPaiMaiExtendTime, 0, 1000000000, "秒"),
     {.name = "gbBaiTan", .kind = K::Group, .parent = "TabSheet44", .caption = "摆摊设置"},
     QUARN_SPIN("seBaiTanBuyMinLv", "gbBaiTan", "购买者最低等级：", nBaiTanBuyMinLv, 0, 10000000),
     QUARN_SPIN("seBaiTanBuyMinZsLv", "gbBaiTan", "购买者最低转生：", nBaiTanBuyMinZsLv, 0, 10000000),
     QUARN_SPIN("seBaiTanSellMinLv", "gbBaiTan", "出售者最低等级：", nBaiTanSellMinLv, 0, 10000000),
     QUARN_SPIN("seBaiTanSellMinZsLv", "gbBaiTan", "出售者最低转生：", nBaiTanSellMinZsLv, 0, 10000000),
-    QUARN_SPIN("seBaiTanRate", "gbBaiTan", "摆摊税率：", nBaiTanRate, 0, 100),
+    QUARN_SPIN_UNIT("seBaiTanRate", "gbBaiTan", "摆摊税率：", nBaiTanRate, 0, 100, "%"),
     {.name = "edtBaiTanMoneyType", .kind = K::Edit, .parent = "gbBaiTan", .caption = "货币类型ID：",
      .hint = "支持多货币，格式：货币ID#货币ID", .field = SettingField<&G::sBaiTanMoneyType>("sBaiTanMoneyType")},
     {.name = "seBaiTanMinPrice", .kind = K::Spin, .parent = "gbBaiTan", .caption = "最小摆摊价格：",
@@ -85,6 +88,7 @@ constexpr TParamControl kShop[] = {
 };
 
 #undef QUARN_SPIN
+#undef QUARN_SPIN_UNIT
 
 // The handlers' controls, each list in the order its handler stores.
 constexpr const char* kAuction[] = {"sePaimaiBuyMinLv", "sePaimaiBuyMinZsLv", "sePaimaiSellMinLv",
