@@ -538,6 +538,29 @@ TEST_F(KuafuLinkTest, LateNoticeCompletesOnlyOnACrossMap) {
   }
 }
 
+// The link drops between the notice page's arrival and its turn on the
+// player's thread: the end of every trip passed the still waiting player
+// by, so the page must not make it a traveller on a dead link.
+TEST_F(KuafuLinkTest, NoticeAfterTheLinkDroppedMakesNoTrip) {
+  FakeTripSide side;
+  Connect();
+  TPlayObject* p = MakeTraveller("Stranded");
+  p->m_boWainKuafu = true;
+  const std::int32_t id = link->KuafuStart(p);
+  side.id = id;
+  ASSERT_TRUE(cross.NextFrameOf(GM_OPEN));
+  cross.Send(LinkTestData(id, SM_SENDNOTICE, 0));
+  Flush();
+  link->DisConnect();
+  gate.Clear();
+  RunQueue(p);
+  EXPECT_FALSE(p->m_boKuafu);
+  EXPECT_FALSE(p->m_boWainKuafu);
+  EXPECT_TRUE(side.calls.empty());
+  EXPECT_EQ(link->GetPlayer(id), nullptr);
+  for (const TSentMsg& m : gate.Sent()) EXPECT_NE(m.head.Ident, SM_KUAFU_END);
+}
+
 // The cross server's reports: queued to the player with their fields.
 struct ReportCase {
   std::int32_t ident, recog, param, tag, series;

@@ -187,9 +187,18 @@ bool KuafuRowNotice(TPlayObject& p, TProcessMessage& m) {
     return true;
   }
   if (p.m_boKuafu) return true;  // already travelling
+  if (!link->Connected()) {
+    // The link dropped after the page came: its end of every trip has
+    // passed this player by (it was not travelling yet), so the start
+    // fails and the player stays at home.
+    link->DelPlayer(id);
+    if (side->KuafuID(p) == id) p.m_boWainKuafu = false;
+    OutDataLogF(">>>Kuafu step 4 %s: the link is down, the trip is not made", p.NameCopy().c_str());
+    return true;
+  }
   if (!p.m_boWainKuafu) {
     const bool onCrossMap = p.m_PEnvir != nullptr && p.m_PEnvir->Flag.boKuafu;
-    if (!onCrossMap || !link->Connected() || side->KuafuID(p) != id) {
+    if (!onCrossMap || side->KuafuID(p) != id) {
       TDefaultMessage close = MakeDefaultMsg(GM_KUAFU_CLOSEUSER, 0, 0, 0, 0);
       std::string body(sizeof close, '\0');
       StoreHead(body.data(), close);
