@@ -23,7 +23,6 @@ std::int32_t PayResultCut32(std::int64_t v) { return static_cast<std::int32_t>(v
 void GiveBackRest(TChargeThread& charge, IPayPlayer& player, std::int32_t nType, const std::vector<std::int64_t>& ids) {
   for (std::int64_t id : ids) {
     auto* m = new TThreadMsg;
-    m->nParam = PayResultCut32(id);
     m->nPlayer = id;
     m->sParam = player.UserID();
     charge.PostMsg(kChargeGiveBackOrder, static_cast<std::uint64_t>(nType), m);
@@ -73,10 +72,12 @@ int OnPayListResult(IPayPlayer& player, const std::string& sMessage, std::int32_
       OutDataLog(StrFormat("OnPayListResult，%s, product_id:%lld, gold：%lld，nExt1：%lld", sName.c_str(),
                            static_cast<long long>(productId), static_cast<long long>(gold),
                            static_cast<long long>(extId)));
+      // The order id goes whole in the 64-bit field (the level fits the
+      // 32-bit one): a cut id would mark another order drawn.
       auto mark = [&] {
         auto* m = new TThreadMsg;
-        m->nPlayer = player.Level();
-        m->nParam = PayResultCut32(id);
+        m->nPlayer = id;
+        m->nParam = player.Level();
         m->sParam = player.UserID();
         charge.PostMsg(nType == 1 ? TM_DIYPAYUPDATE_ID : TM_PAYUPDATE_ID, static_cast<std::uint64_t>(flag), m);
       };

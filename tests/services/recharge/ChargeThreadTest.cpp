@@ -281,6 +281,29 @@ TEST_P(ChargeTest, OrderIsGrantedExactlyOnceAndMarkedDrawn) {
   EXPECT_EQ(payList.Count(), 0u);  // removed once marked
 }
 
+// An order id beyond 32 bits is marked drawn as itself: never as the
+// order whose id shares its low 32 bits (another role's, still undrawn).
+TEST_P(ChargeTest, OrderIdBeyondThirtyTwoBitsIsMarkedAsItself) {
+  const std::int64_t low = AddOrder("pay", "r2", "acc2", 0, 9);
+  const std::int64_t big = (std::int64_t{1} << 32) + low;
+  ASSERT_EQ(direct->Exec("INSERT INTO pay(Id, sGameOrder, sRoleId, Account, nExtid, ProductId, Gold, DrawOut, "
+                         "CreateTime) VALUES(?, 'GO-BIG', 'r1', 'acc', 7, 0, 60, 0, '2026-12-14 08:05:30')",
+                         {SqlInt(big)}),
+            TSqlStatus::Ok);
+  Start();
+  Post(TM_PAYLIST, "r1");
+  const auto q = host.Next();
+  PayPlayerDouble player;
+  EXPECT_EQ(OnPayListResult(player, q.list, q.kind, q.ticket, *charge, payList), 1);
+  ASSERT_EQ(player.charges.size(), 1u);
+  EXPECT_EQ(player.charges[0].id, big);
+  Drain();
+  EXPECT_EQ(Col("pay", big, "DrawLevel"), "42");
+  EXPECT_EQ(Col("pay", low, "DrawOut"), "0");  // the other role's order is untouched
+  EXPECT_EQ(Col("pay", low, "DrawLevel"), "0");
+  EXPECT_EQ(payList.Count(), 0u);
+}
+
 TEST_P(ChargeTest, OrderListedTwiceInOneListIsGrantedOnce) {
   AddOrder("pay", "r1", "acc", 0, 60);
   Start();
