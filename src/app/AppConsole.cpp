@@ -25,6 +25,7 @@
 #include "engine/startup/ServiceParts.h"
 #include "engine/user/EnginePlayer.h"
 #include "engine/user/UserEngine.h"
+#include "foundation/Clock.h"
 #include "foundation/Log.h"
 #include "foundation/globals/ProcessGlobals.h"
 #include "foundation/globals/ProgramDir.h"
@@ -45,6 +46,7 @@
 #include "services/recharge/ChargeThread.h"
 #include "services/recharge/PayListResult.h"
 #include "world/abil/MyAbil.h"
+#include "world/thread/PlayManager.h"
 
 namespace quarn {
 
@@ -115,6 +117,12 @@ class TAppPayPlayer final : public IPayPlayer {
       OutErrorLog(StrFormat("recharge order %lld granted to %s is not noted in its record (its attribute text is no "
                             "JSON object): a restart before it is marked drawn cannot tell it was granted",
                             static_cast<long long>(nOrderId), m_p.m_sUserID.c_str()));
+  }
+  // The record goes to the save now, not at the next periodic save: the
+  // orders are marked drawn right after.
+  void SaveNow() override {
+    m_p.m_dwSaveRcdTick = GetTickCount64();
+    TPlayManager::SaveHumanRcd(&m_p, false);
   }
   void LogAct3(std::int32_t nActId, std::int32_t n1, std::int32_t n2, std::int32_t n3, std::int32_t n4,
                std::int32_t n5, std::int32_t n6, const std::string& s) override {

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "config/ConfigStore.h"
 #include "config/GameConfig.h"
@@ -27,14 +28,17 @@
 #include "engine/user/UserEngine.h"
 #include "foundation/Log.h"
 #include "foundation/Profiler.h"
+#include "foundation/globals/NumberText.h"
 #include "foundation/globals/ProgramDir.h"
 #include "foundation/records/MsgQueueRecords.h"
 #include "foundation/records/SharedRecords.h"
+#include "foundation/records/UserItem.h"
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "foundation/wire/idents/ThreadIdents.h"
 #include "items/bag/Bagt.h"
 #include "items/body/Body.h"
+#include "items/body/BodySlots.h"
 #include "magic/skillcfg/SkillCfgManager.h"
 #include "player/PlayObject.h"
 #include "player/PlayOperate.h"
@@ -91,13 +95,47 @@ class TAppCmdPlayer final : public IConsoleCmdPlayer {
   TPlayObject& m_p;
 };
 
+// The make index text of the one bag (or, with `worn`, worn) item whose
+// make index number is n; empty when none, or when items of several
+// servers share that number (logged: the back office must name the text).
+std::string AppCmdMakeIndexOfNumber(TPlayObject& p, std::int64_t n, bool worn) {
+  std::vector<std::string> found;
+  if (!worn) {
+    TBagt& bag = p.Bagt();
+    for (std::int32_t i = 0, k = bag.Count(); i < k; ++i)
+      if (const TUserItem* it = bag.GetItemByIndex(i); it && it->btWhere < 0 && it->GetMakeIndex() == n)
+        found.push_back(it->MakeIndexEx());
+  } else {
+    TBody::TPageView all = p.Bodyt().Getpm_AllUseItems();
+    for (int i = 0; i < kBodyAllSlots; ++i)
+      if (const TUserItem* it = all[i].get(); it && it->GetMakeIndex() == n) found.push_back(it->MakeIndexEx());
+  }
+  if (found.size() > 1) {
+    OutErrorLog("delitem: " + std::to_string(found.size()) + " items of " + p.m_sUserID + " carry make index number " +
+                std::to_string(n) + "; none deleted");
+    return {};
+  }
+  return found.empty() ? std::string() : found.front();
+}
+
 // RM_CMD_DELETEITEMBYID: the bag item of that make index, else the worn one
-// (on a cross server only the worn one).
+// (on a cross server only the worn one). The back office names the item by
+// its make index number, while an item carries its make index as text with
+// the number of the server that made it in front: a number that names no
+// item as it stands names the item of that number.
 bool AppCmdOpDeleteItem(TPlayObject& p, TProcessMessage& msg) {
-  const std::string mi = msg.sMsg;
+  std::string mi = msg.sMsg;
   if (mi.empty()) return true;
   const TGameConfig* c = g_DataConfig.Get();
   const bool kuafu = c && c->nKuafuServer != 0;
+  if (!(!kuafu && p.Bagt().GetItems(mi)) && !p.Bodyt().GetItem(mi)) {
+    const std::int64_t n = StrToInt64Def(mi, -1);
+    if (n >= 0 && std::to_string(n) == mi) {
+      std::string text = kuafu ? std::string() : AppCmdMakeIndexOfNumber(p, n, false);
+      if (text.empty()) text = AppCmdMakeIndexOfNumber(p, n, true);
+      if (!text.empty()) mi = text;
+    }
+  }
   if (!kuafu && p.Bagt().GetItems(mi)) {
     p.Bagt().DelItem1(mi, 1, true, "", 0, true, 0, "11唯一ID删除");
   } else if (p.Bodyt().GetItem(mi)) {

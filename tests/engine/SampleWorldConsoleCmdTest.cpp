@@ -8,11 +8,16 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/SampleWorldKit.h"
 #include "foundation/TextCoding.h"
+#include "foundation/records/HumData.h"
+#include "foundation/records/UserItem.h"
+#include "foundation/wire/ExtMsgObjs.h"
 #include "foundation/wire/idents/ClientIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "support/ConsoleClient.h"
@@ -64,6 +69,42 @@ TEST_F(SampleWorldConsoleCmd, MoneyAddWithARequestIdIsAppliedOnce) {
             R"({"state":0})");
   EXPECT_EQ(Ask(R"({"msgid":2003,"on":1,"rolename":"u1","command":"money_query","id":1})"),
             R"({"state":1,"data":)" + std::to_string(before + 60) + "}");
+}
+
+// delitem names a bag item by its make index number; the item carries it
+// as text with the server's number in front: the item goes, the others
+// stay, and the quitting save no longer holds it.
+TEST_F(SampleWorldConsoleCmd, DelitemDeletesTheBagItemOfThatMakeIndex) {
+  constexpr int kBookIndex = 3;
+  constexpr std::int64_t kGone = 900001, kKept = 900002;
+  editRecord = [&](THumData& r) {
+    THumanDBExtObj ext;
+    ext.Initiailize();
+    for (const std::int64_t make : {kGone, kKept}) {
+      auto book = std::make_unique<TUserItem>();
+      book->_wIndex = kBookIndex;
+      book->_MakeIndex = make;
+      book->btWhere = -1;
+      book->_nOverLap = 1;
+      book->SetsMakeIndex(MakeIndexText(0, make));
+      ext.BagItems.Add(std::move(book));
+    }
+    r.AppendString = ext.asstring(true);
+  };
+  std::optional<ServerProcess> server;
+  ASSERT_TRUE(StartWorld(server));
+  ASSERT_TRUE(Enter(20, 20)) << world.Logs();
+  EXPECT_EQ(Ask(R"({"msgid":2003,"on":1,"rolename":"u1","command":"delitem","id":)" + std::to_string(kGone) + "}"),
+            R"({"state":1,"data":"操作成功"})")
+      << world.Logs();
+  ASSERT_TRUE(AwaitIdent(SM_DELITEM_NEW)) << Dump() << world.Logs();
+  EXPECT_NE(Last(SM_DELITEM_NEW)->text.find(MakeIndexText(0, kGone)), std::string::npos) << Dump();
+  THumanDBExtObj ext;
+  ASSERT_TRUE(LeaveAndReadSave(ext)) << world.Logs();
+  std::vector<std::int64_t> left;
+  for (int i = 0; i < ext.BagItems.Count(); ++i)
+    if (auto* it = ext.BagItems.At<TUserItem>(i)) left.push_back(it->_MakeIndex);
+  EXPECT_EQ(left, std::vector<std::int64_t>{kKept});
 }
 
 TEST_F(SampleWorldConsoleCmd, MoneyMuteKickAndOfflineQuery) {

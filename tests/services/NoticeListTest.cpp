@@ -152,9 +152,13 @@ TEST_F(NoticeListTest, TheConsoleRequestAddsAndDeletes) {
   ASSERT_EQ(list.Notices().size(), 1u);
   EXPECT_EQ(list.Notices()[0].sMsgText, "c");
   EXPECT_EQ(OnSystemNotice("not json", post), "");
-  // Without a main loop the request is still answered; the loss is logged.
-  EXPECT_EQ(OnSystemNotice(Request(1, kNoticeTestUnix, 5, 30), {}), R"({"state":1})");
+  // Without a main loop the request is still answered; the loss is logged,
+  // never with the console's secret that the request carries.
+  nlohmann::json withSecret = nlohmann::json::parse(Request(1, kNoticeTestUnix, 5, 30));
+  withSecret["secret"] = "S3CRET-NOTICE";
+  EXPECT_EQ(OnSystemNotice(withSecret.dump(), {}), R"({"state":1})");
   EXPECT_TRUE(log.Contains("not handed to the main loop"));
+  EXPECT_FALSE(log.Contains("S3CRET-NOTICE"));
 }
 
 // Values may come as texts holding numbers.

@@ -20,6 +20,7 @@
 #include "player/PlaySocial.h"
 #include "player/use/PlayUseTexts.h"
 #include "social/GuildKit.h"
+#include "social/guild/GuildHandlers.h"
 #include "support/CaptureLog.h"
 
 namespace quarn::test {
@@ -591,6 +592,46 @@ TEST_F(GuildTest, ALeaderChangeAskedOnAnotherThreadRunsOnTheWorldThread) {
   EXPECT_EQ(g->GetUserRank(a->m_sUserID), 1);
   EXPECT_EQ(g->GetUserRank(lead->m_sUserID), 4);
   EXPECT_TRUE(GotLine(lead, "您所属行会已换会长"));
+}
+
+// The back office's leader change refreshes the two leaders' own view on
+// their threads: the rank number the castle and guild checks read, the
+// rank change shown to the client, and the guild panel; nobody else's.
+TEST_F(GuildTest, AConsoleLeaderChangeRefreshesBothLeadersOwnRankView) {
+  TGUild* g = Guild();
+  TPlayObject* lead = Joined(g, "Lead", 1);
+  TPlayObject* a = Joined(g, "A");
+  TPlayObject* other = Joined(g, "Other");
+  for (TPlayObject* p : {lead, a, other}) GuildSetPlayerGuild(*p, g);  // as at log-on
+  ASSERT_EQ(lead->m_nGuildRankNo, 1);
+  ASSERT_EQ(a->m_nGuildRankNo, 4);
+  store.leaderAnswer = true;
+  bool ok = false;
+  g->ChangeLeaderFromConsole(a->m_sUserID, [&](bool r) { ok = r; });
+  ASSERT_TRUE(ok);
+  gate.Clear();
+  WorkerThread w;
+  IEnvirThread* own = map->m_ehr;
+  map->m_ehr = &w;
+  w.Sync([&] {
+    for (TPlayObject* p : {lead, a, other}) {
+      TProcessMessage m;
+      bool elsewhere = false;
+      while (p->uMsg->GetMessage(m, 1, elsewhere)) p->Operate(m);
+    }
+  });
+  map->m_ehr = own;
+  EXPECT_EQ(lead->m_nGuildRankNo, 4);
+  EXPECT_EQ(a->m_nGuildRankNo, 1);
+  EXPECT_EQ(a->m_sGuildRankName, "掌门");
+  for (const auto& [p, rank] : {std::pair<TPlayObject*, int>{lead, 4}, {a, 1}}) {
+    const auto sent = To(p, SM_GUILDRANK_CHANGE);
+    ASSERT_EQ(sent.size(), 1u) << p->m_sCharName;
+    EXPECT_EQ(sent[0].head.Recog, rank);
+    EXPECT_EQ(sent[0].body, p->m_sCharName);
+    EXPECT_EQ(Count(p, SM_GUILD_MEMBER_INFO), 1) << p->m_sCharName;
+  }
+  EXPECT_EQ(Count(other, SM_GUILDRANK_CHANGE), 0);
 }
 
 TEST_F(GuildTest, ANoticeSetOnAnotherThreadIsWrittenOnTheWorldThread) {

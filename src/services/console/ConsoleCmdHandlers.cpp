@@ -2,6 +2,8 @@
 // reloads and server switches. Each reads its own keys of the request and
 // answers through the answer callback (at once, or once its work reports).
 #include <algorithm>
+#include <charconv>
+#include <system_error>
 
 #include "foundation/FileUtil.h"
 #include "foundation/Log.h"
@@ -25,6 +27,8 @@ constexpr std::int32_t kReloadNpcFunc = 0, kReloadNpcManage = 1, kReloadNpcAll =
                        kReloadNpcRobots = 15, kReloadNpcRobotNpc = 18, kReloadNpcLuaFunc = 19,
                        kReloadNpcLuaCond = 20;
 constexpr const char* kUpgFolder = "Envir/Market_Upg";
+// The largest NPC id (the reload message carries it in 32 signed bits).
+constexpr std::uint64_t kCmdMaxNpcId = 0x7FFFFFFF;
 
 // A user id within the game's byte limit (empty passes: the handlers
 // decide on it).
@@ -580,9 +584,13 @@ struct TConsoleCmd::THandlers {
     } else if (id == 98) {
       for (const std::string& item : CmdSplitNpcIds(CmdText(j, "npcid"))) {
         if (!CmdDigitsOnly(item)) continue;  // empty and other items are skipped
-        const std::uint32_t npc = CmdUnsignedOr(item, 0);
-        if (npc == 0 && item != "0") continue;
-        why = Reload(c, 98, npc);
+        std::uint64_t npc = 0;
+        const auto [end, ec] = std::from_chars(item.data(), item.data() + item.size(), npc);
+        if (ec != std::errc() || end != item.data() + item.size() || npc > kCmdMaxNpcId) {
+          OutErrorLog("reloadxls 98: \"" + item + "\" is no NPC id; skipped");
+          continue;
+        }
+        why = Reload(c, 98, static_cast<std::int64_t>(npc));
       }
     } else if (id == 36) {
       c.m_host.SetLogNpcGive(CmdUnsignedOr(CmdText(j, "p1"), 0), CmdUnsignedOr(CmdText(j, "p2"), 0xFFFFFFFFu));

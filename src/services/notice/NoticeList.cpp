@@ -170,7 +170,11 @@ std::string OnSystemNotice(const std::string& sMessage, const TNoticePost& post)
     posted = post && post(2, {}, NoticeClamp32(NoticeScaleOf(NoticeInt(j, "begin_time"))));
   else
     posted = post && post(1, sMessage, 0);
-  if (!posted) OutErrorLog("timed notices: a notice request was not handed to the main loop: " + sMessage);
+  // The request carries the console's secret: only what names the notice
+  // goes to the log.
+  if (!posted)
+    OutErrorLog("timed notices: a notice request (type " + std::to_string(NoticeInt(j, "type")) + ", begin_time " +
+                std::to_string(NoticeInt(j, "begin_time")) + ") was not handed to the main loop");
   return TNoticeJson{{"state", 1}}.dump();
 }
 

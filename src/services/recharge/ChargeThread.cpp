@@ -536,7 +536,7 @@ void TChargeThread::OnMsg(std::uint32_t wParam, std::uint64_t lParam, void* pPar
       case TM_PAYUPDATE_ID:
       case TM_DIYPAYUPDATE_ID:
         if (msg)
-          PayUpdateID(msg->sParam, msg->nPlayer, msg->nParam, static_cast<std::int32_t>(lParam),
+          PayUpdateID(msg->sParam, msg->nParam, msg->nPlayer, static_cast<std::int32_t>(lParam),
                       wParam == static_cast<std::uint32_t>(TM_DIYPAYUPDATE_ID) ? 1 : 0);
         break;
       case TM_LOADRECHAREGCONFIG:

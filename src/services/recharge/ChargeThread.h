@@ -36,7 +36,9 @@ class ISqlConnection;
 // Thread messages of the worker (TThreadMsg records, owned by the worker).
 inline constexpr std::uint32_t kChargeGiveBackUser = 1095;   // sParam: a user id that left; its open lists go back
 inline constexpr std::uint32_t kChargeDropTicket = 1096;     // lParam: a list its player could not handle
-inline constexpr std::uint32_t kChargeGiveBackOrder = 1097;  // lParam: kind; nParam: order id; sParam: user id
+inline constexpr std::uint32_t kChargeGiveBackOrder = 1097;  // lParam: kind; nPlayer: order id; sParam: user id
+// TM_PAYUPDATE_ID / TM_DIYPAYUPDATE_ID: lParam the role-id flag; nPlayer the
+// order id (whole), nParam the role's level, sParam its user id.
 
 // What the worker needs of the game around it.
 class IChargeHost {

@@ -23,10 +23,28 @@ std::int32_t PayResultCut32(std::int64_t v) { return static_cast<std::int32_t>(v
 void GiveBackRest(TChargeThread& charge, IPayPlayer& player, std::int32_t nType, const std::vector<std::int64_t>& ids) {
   for (std::int64_t id : ids) {
     auto* m = new TThreadMsg;
-    m->nParam = PayResultCut32(id);
     m->nPlayer = id;
     m->sParam = player.UserID();
     charge.PostMsg(kChargeGiveBackOrder, static_cast<std::uint64_t>(nType), m);
+  }
+}
+struct TPayMark {
+  std::int64_t nOrderId = 0;
+  std::int64_t nFlag = 0;
+};
+
+// The save of the record first (when it noted grants), then one drawn mark
+// per order. The order id goes whole in the 64-bit field (the level fits
+// the 32-bit one): a cut id would mark another order drawn.
+void PostMarks(TChargeThread& charge, IPayPlayer& player, std::int32_t nType, const std::vector<TPayMark>& marks,
+               bool boGranted) {
+  if (boGranted) player.SaveNow();
+  for (const TPayMark& k : marks) {
+    auto* m = new TThreadMsg;
+    m->nPlayer = k.nOrderId;
+    m->nParam = player.Level();
+    m->sParam = player.UserID();
+    charge.PostMsg(nType == 1 ? TM_DIYPAYUPDATE_ID : TM_PAYUPDATE_ID, static_cast<std::uint64_t>(k.nFlag), m);
   }
 }
 }  // namespace
@@ -54,6 +72,10 @@ int OnPayListResult(IPayPlayer& player, const std::string& sMessage, std::int32_
   OutDataLog(StrFormat("OnPayListResult，%s Json：%s", sName.c_str(), sMessage.c_str()));
   int applied = 0;
   std::int64_t productId = 0, gold = 0, extId = 0;
+  // The drawn marks wait until the record that notes the grants has been
+  // handed to the save: an order marked drawn is never offered again, so
+  // its credit must not live in memory only.
+  std::vector<TPayMark> marks;
   try {
     for (const nlohmann::json& row : arr) {
       if (!row.is_array()) continue;
@@ -73,13 +95,7 @@ int OnPayListResult(IPayPlayer& player, const std::string& sMessage, std::int32_
       OutDataLog(StrFormat("OnPayListResult，%s, product_id:%lld, gold：%lld，nExt1：%lld", sName.c_str(),
                            static_cast<long long>(productId), static_cast<long long>(gold),
                            static_cast<long long>(extId)));
-      auto mark = [&] {
-        auto* m = new TThreadMsg;
-        m->nPlayer = player.Level();
-        m->nParam = PayResultCut32(id);
-        m->sParam = player.UserID();
-        charge.PostMsg(nType == 1 ? TM_DIYPAYUPDATE_ID : TM_PAYUPDATE_ID, static_cast<std::uint64_t>(flag), m);
-      };
+      auto mark = [&] { marks.push_back({id, flag}); };
       if (player.GrantedBefore(nType, id)) {
         // Claimed before a stop, granted and saved with the record, not
         // marked: marked now, not granted again.
@@ -111,9 +127,11 @@ int OnPayListResult(IPayPlayer& player, const std::string& sMessage, std::int32_
                           static_cast<long long>(productId), static_cast<long long>(gold),
                           static_cast<long long>(extId)),
                 e);
+    PostMarks(charge, player, nType, marks, applied > 0);
     GiveBackRest(charge, player, nType, claimed);
     return applied;
   }
+  PostMarks(charge, player, nType, marks, applied > 0);
   GiveBackRest(charge, player, nType, claimed);
   if (applied > 0) player.SendPayResult();
   return applied;

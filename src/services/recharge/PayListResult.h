@@ -29,6 +29,9 @@ class IPayPlayer {
   // crash and offered again is only marked drawn when the record has it.
   virtual bool GrantedBefore(std::int32_t nType, std::int64_t nOrderId) = 0;
   virtual void NoteGranted(std::int32_t nType, std::int64_t nOrderId) = 0;
+  // Hands the record (with the notes of the grants) to the save at once;
+  // called before the granted orders are marked drawn.
+  virtual void SaveNow() = 0;
   // The game-log activity record (LogAct3, activity 4).
   virtual void LogAct3(std::int32_t nActId, std::int32_t n1, std::int32_t n2, std::int32_t n3, std::int32_t n4,
                        std::int32_t n5, std::int32_t n6, const std::string& s) = 0;

@@ -371,8 +371,28 @@ void TGUild::RunOnWorldThread(std::function<bool(TGUild&)> work, std::function<v
   });
 }
 
+namespace {
+// A member whose rank the back office changed: its own view on its thread
+// (the client's rank change first, then the rank name and number the
+// guild and castle checks read, its guild panel, member list and name).
+void QueueOwnRankView(const std::string& sUserID, std::int32_t nRank) {
+  TPlayObject* p = sUserID.empty() ? nullptr : SocialOnline(sUserID);
+  if (!p) return;
+  p->uMsg->SendMsg(nullptr, RM_GUILDRANK_CHANGE, 0, nRank, 0, 0, p->m_sCharName);
+  p->uMsg->SendMsg(nullptr, RM_THR_SETRANK, 0, 0, 0, 0, "");
+}
+}  // namespace
+
 void TGUild::ChangeLeaderFromConsole(const std::string& sNewLeaderID, std::function<void(bool)> done) {
-  RunOnWorldThread([sNewLeaderID](TGUild& g) { return g.ChangeLeader(sNewLeaderID); }, std::move(done));
+  RunOnWorldThread(
+      [sNewLeaderID](TGUild& g) {
+        const std::string old = g.GetChiefUserId();
+        if (!g.ChangeLeader(sNewLeaderID)) return false;
+        if (old != sNewLeaderID) QueueOwnRankView(old, kGuildNewMemberRank);
+        QueueOwnRankView(sNewLeaderID, 1);
+        return true;
+      },
+      std::move(done));
 }
 
 void TGUild::SetNotice(const std::string& sText, bool tell) {

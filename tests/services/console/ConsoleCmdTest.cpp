@@ -752,6 +752,9 @@ TEST_F(ConsoleCmdTest, ReloadsByNumber) {
       {R"({"command":"reloadxls","id":98,"npcid":"1,2，3,x,"})", R"({"state":1})",
        {"npc:3:1", "npc:3:2", "npc:3:3"}},
       {R"({"command":"reloadxls","id":98,"npcid":"4 5,,"})", R"({"state":1})", {"npc:3:4", "npc:3:5"}},
+      // An id beyond an NPC id's range never stands for another NPC.
+      {R"({"command":"reloadxls","id":98,"npcid":"4294967297,2147483648,99999999999999999999,6"})", R"({"state":1})",
+       {"npc:3:6"}},
       {R"({"command":"reloadxls","id":36,"p1":"10","p2":"x"})", R"({"state":1})", {}},
       {R"({"command":"reloadxls","id":2})", R"j({"state":0,"msg":"reload 2 failed (-3)"})j", {"excle:2"}},
       {R"({"command":"reloadxls","id":6})", R"({"state":0,"msg":"no reload of number 6"})", {}},

@@ -97,6 +97,8 @@ class PayPlayerDouble final : public IPayPlayer {
   // The record's note of granted orders.
   bool GrantedBefore(std::int32_t type, std::int64_t id) override { return PayJournalHas(record, type, id); }
   void NoteGranted(std::int32_t type, std::int64_t id) override { EXPECT_TRUE(PayJournalAdd(record, type, id)); }
+  // The records handed to the save, as they were then.
+  void SaveNow() override { saved.push_back(record); }
   void LogAct3(std::int32_t act, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t flag,
                std::int32_t id, const std::string&) override {
     acts.push_back({act, flag, id});
@@ -108,6 +110,7 @@ class PayPlayerDouble final : public IPayPlayer {
   bool alive = true;
   bool credits = true;
   std::string record;  // the attribute text of the saved record
+  std::vector<std::string> saved;
   std::vector<TCharge> charges;
   std::vector<std::array<std::int32_t, 3>> acts;
   int results = 0;
@@ -261,6 +264,10 @@ TEST_P(ChargeTest, OrderIsGrantedExactlyOnceAndMarkedDrawn) {
   PayPlayerDouble player;
   EXPECT_EQ(OnPayListResult(player, q.list, q.kind, q.ticket, *charge, payList), 2);
   EXPECT_EQ(OnPayListResult(player, q.list, q.kind, q.ticket, *charge, payList), 0);
+  // The record noting both grants went to the save once, before the marks.
+  ASSERT_EQ(player.saved.size(), 1u);
+  EXPECT_TRUE(PayJournalHas(player.saved[0], q.kind, a));
+  EXPECT_TRUE(PayJournalHas(player.saved[0], q.kind, b));
   ASSERT_EQ(player.charges.size(), 2u);
   EXPECT_EQ(player.charges[0].id, a);
   EXPECT_EQ(player.charges[0].gold, 60);
@@ -279,6 +286,29 @@ TEST_P(ChargeTest, OrderIsGrantedExactlyOnceAndMarkedDrawn) {
     EXPECT_EQ(Col("pay", id, "sRoleId"), "r1");
   }
   EXPECT_EQ(payList.Count(), 0u);  // removed once marked
+}
+
+// An order id beyond 32 bits is marked drawn as itself: never as the
+// order whose id shares its low 32 bits (another role's, still undrawn).
+TEST_P(ChargeTest, OrderIdBeyondThirtyTwoBitsIsMarkedAsItself) {
+  const std::int64_t low = AddOrder("pay", "r2", "acc2", 0, 9);
+  const std::int64_t big = (std::int64_t{1} << 32) + low;
+  ASSERT_EQ(direct->Exec("INSERT INTO pay(Id, sGameOrder, sRoleId, Account, nExtid, ProductId, Gold, DrawOut, "
+                         "CreateTime) VALUES(?, 'GO-BIG', 'r1', 'acc', 7, 0, 60, 0, '2026-12-14 08:05:30')",
+                         {SqlInt(big)}),
+            TSqlStatus::Ok);
+  Start();
+  Post(TM_PAYLIST, "r1");
+  const auto q = host.Next();
+  PayPlayerDouble player;
+  EXPECT_EQ(OnPayListResult(player, q.list, q.kind, q.ticket, *charge, payList), 1);
+  ASSERT_EQ(player.charges.size(), 1u);
+  EXPECT_EQ(player.charges[0].id, big);
+  Drain();
+  EXPECT_EQ(Col("pay", big, "DrawLevel"), "42");
+  EXPECT_EQ(Col("pay", low, "DrawOut"), "0");  // the other role's order is untouched
+  EXPECT_EQ(Col("pay", low, "DrawLevel"), "0");
+  EXPECT_EQ(payList.Count(), 0u);
 }
 
 TEST_P(ChargeTest, OrderListedTwiceInOneListIsGrantedOnce) {
@@ -370,6 +400,7 @@ TEST_P(ChargeTest, RestartBetweenClaimAndGrantOffersTheOrderAgainAndNeverGrantsT
     EXPECT_EQ(list[0][0].get<std::int64_t>(), a);
     EXPECT_EQ(OnPayListResult(player, again.list, again.kind, again.ticket, *charge, payList), grantedBefore ? 0 : 1);
     EXPECT_EQ(player.charges.size(), grantedBefore ? 0u : 1u);
+    EXPECT_EQ(player.saved.size(), grantedBefore ? 0u : 1u);  // a grant goes to the save before its mark
     EXPECT_TRUE(PayJournalHas(player.record, 0, a));
     Drain();
     EXPECT_EQ(Col("pay", a, "DrawOut"), "1");
@@ -407,6 +438,7 @@ TEST_P(ChargeTest, NothingIsClaimedOrDrawnWhenNothingIsCredited) {
   EXPECT_EQ(player.results, 0);
   EXPECT_TRUE(player.acts.empty());
   EXPECT_TRUE(player.record.empty());
+  EXPECT_TRUE(player.saved.empty());
   Drain();
   EXPECT_EQ(Col("pay", a, "DrawOut"), "0");
   EXPECT_EQ(Col("pay", a, "DrawTime"), "");
