@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <filesystem>
+#include <limits>
 #include <mutex>
 #include <set>
 
@@ -25,6 +27,8 @@ using TJson = nlohmann::json;
 using TOrderedJson = nlohmann::ordered_json;
 
 constexpr std::int32_t kConsoleMaxMsgId = 2134;
+// 2^63, the first double past the 64-bit range.
+constexpr double kConsoleTwoTo63 = 9223372036854775808.0;
 constexpr std::size_t kConsoleStackRule = 58;
 constexpr const char* kConsoleStackFile = "Stack.txt";
 // The game database worker's idents of the console's reloads.
@@ -83,7 +87,14 @@ std::int64_t ConsoleInt(const TJson& j, const char* key) {
   const auto it = j.find(key);
   if (it == j.end()) return 0;
   if (it->is_number_integer()) return it->get<std::int64_t>();
-  if (it->is_number_float()) return static_cast<std::int64_t>(it->get<double>());
+  if (it->is_number_float()) {
+    // Held to the 64-bit range: a cast of a value outside it is undefined.
+    const double d = it->get<double>();
+    if (std::isnan(d)) return 0;
+    if (d >= kConsoleTwoTo63) return std::numeric_limits<std::int64_t>::max();
+    if (d < -kConsoleTwoTo63) return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(d);
+  }
   if (it->is_string()) {
     try {
       return std::stoll(it->get<std::string>());

@@ -512,10 +512,15 @@ void TWendrixSellDbThread::LockMoney(const std::string& sUserID, const std::stri
   if (nQuestID > 0) UpDateQuestID(nQuestID, kQuestRunning, "", 1);
   if (!CheckOrderState(sOrder, 1)) PostStateForWendrixSell(sUserID, sOrder, "1", "1", sHttpurl, sOrder, "", nQuestID);
   // One open sale per order: a lock of an order that has one is answered
-  // with that sale's state; nothing is written and no money moves.
+  // with that sale's state; nothing is written and no money moves. An
+  // order whose sale is finished (withdrawn or sold) is never put on sale
+  // again: a lock that comes late takes no money a second time.
   const TSaleRow open = SaleRow(sOrder, false);
-  if (open.found) {
-    if (open.seller == sUserID && (open.OnOffer() || open.Sold())) {
+  const bool finished = !open.found && SaleRow(sOrder, true).found;
+  if (open.found || finished) {
+    if (finished) {
+      Refuse("LockMoney", "1", sUserID, sOrder, sHttpurl, "", nQuestID, "its sale is finished already");
+    } else if (open.seller == sUserID && (open.OnOffer() || open.Sold())) {
       OutDataLogF("TWendrixSellDbThread.LockMoney: order %s of %s is on sale already (state %d); nothing more is "
                   "locked",
                   sOrder.c_str(), sUserID.c_str(), open.state);

@@ -465,6 +465,9 @@ TEST_F(ServerConsoleTest, CommandHandOff) {
       {R"({"msgid":2003,"on":1,"rolename":"r2","command":"playerlv"})", R"({"state":1,"data":"done"})", true},
       {R"({"msgid":2003,"on":1,"rolename":"r2","command":"additem"})", R"({"state":0,"msg":"不在线"})", false},
       {R"({"msgid":2003,"on":1,"rolename":"r1","command":"additem"})", R"({"state":1,"data":"done"})", true},
+      // A number past the 64-bit range is held to it: still not 0.
+      {R"({"msgid":2003,"on":1e300,"command":"gm_x"})", R"({"state":0,"msg":"rolename 无值!"})", false},
+      {R"({"msgid":2003,"on":-1e300,"rolename":"r2","command":"additem"})", R"({"state":0,"msg":"不在线"})", false},
   };
   for (const Case& c : cases) {
     world.Clear();

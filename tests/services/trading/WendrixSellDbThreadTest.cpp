@@ -137,7 +137,16 @@ TEST_P(TradingWorker, WithdrawalsPurchasesAndOneOpenSalePerOrder) {
   // An offline buyer: sold, collected at log-on.
   db.Post(TM_WENDRIX_LOCKMONEY, TradingDb::Lock("s", "b-off", 2, 5, 1));
   db.Post(TM_WENDRIX_GiveMONEY, TradingDb::Give("s", "b", "b-off", 2, 5, 0));
+  // A lock of an order whose sale is finished (withdrawn or sold; a late
+  // duplicate, also of an online seller) opens no new sale: no money is
+  // taken a second time.
+  TThreadWendrixMsg late = TradingDb::Lock("s", "w-on", 2, 5, 0);
+  late.bSellerOnline = true;
+  db.Post(TM_WENDRIX_LOCKMONEY, late);
+  db.Post(TM_WENDRIX_LOCKMONEY, TradingDb::Lock("s", "twice", 2, 5, 0, 32));
   db.StopWorker();
+  EXPECT_EQ(db.Quest(32), "7 执行失败：数据更新失败");
+  for (const TWendrix_SellInfo& e : db.list.Snapshot()) EXPECT_NE(e.sOrder, "w-on");
   EXPECT_TRUE(db.Rows("TBL_WENDRIX_SELL", "twice").empty());
   EXPECT_EQ(db.Rows("tlog_wendrix_sell", "twice"),
             (std::vector<std::string>{"4/1/1/3/b/pay-twice"}));
@@ -147,7 +156,7 @@ TEST_P(TradingWorker, WithdrawalsPurchasesAndOneOpenSalePerOrder) {
   EXPECT_EQ(db.Quest(31), "7 执行失败：数据更新失败");
   EXPECT_TRUE(db.Rows("TBL_WENDRIX_SELL", "w-on").empty());
   EXPECT_EQ(db.Rows("tlog_wendrix_sell", "w-on"), (std::vector<std::string>{"4/1/0/1//"}));
-  EXPECT_EQ(db.ReportsOf("w-on"), (std::vector<std::string>{"1/1/", "3/1/"}));
+  EXPECT_EQ(db.ReportsOf("w-on"), (std::vector<std::string>{"1/1/", "3/1/", "1/-1/"}));
   EXPECT_EQ(db.Rows("TBL_WENDRIX_SELL", "b-off"), (std::vector<std::string>{"2/1/0/3/b/pay-b-off"}));
   EXPECT_EQ(db.ReportsOf("b-off"), (std::vector<std::string>{"1/1/", "3/1/pay-b-off"}));
 }
