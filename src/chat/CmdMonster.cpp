@@ -283,7 +283,7 @@ std::int32_t ClearMapMonsters(TEnvirnoment* e, const std::string& sName, bool bo
   for (TBaseObject* o : list) {
     if (!ValidCret(o) || o->m_boDeath || o->m_boGhost) continue;
     if (sName != "*" && o->m_sCharName != sName) continue;
-    TBaseObject* master = ValidCret(o->m_Master) ? o->m_Master : nullptr;
+    TBaseObject* master = ValidCret(o->m_Master) ? o->m_Master.Get() : nullptr;
     if (master && o->m_wRaceServer != kClearMonOwnedRace && master->IsPlayerCharacter()) continue;
     o->m_boNoItem = !boDrop;
     if (here) {

@@ -35,6 +35,12 @@ class TMirroredValue {
   }
   operator T() const noexcept { return m_v; }  // NOLINT: reads as the plain value
   T Get() const noexcept { return m_v; }
+  // A mirrored pointer reads through as the plain pointer.
+  T operator->() const noexcept
+    requires std::is_pointer_v<T>
+  {
+    return m_v;
+  }
   T LoadRelaxed() const noexcept { return std::atomic_ref<T>(const_cast<T&>(m_v)).load(std::memory_order_relaxed); }
   // For a holder's own copy or reset only: a write here bypasses the hook.
   T& Raw() noexcept { return m_v; }

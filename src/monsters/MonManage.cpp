@@ -166,6 +166,8 @@ TMonManage::~TMonManage() {
     }
   m_MonRunList.Clear();
   m_GateMonRunList.Clear();
+  m_MonRunRecs.clear();
+  m_GateMonRunRecs.clear();
   for (TBaseObject* o : owned) {
     try {
       o->m_PEnvir = nullptr;  // the map is going
@@ -261,17 +263,26 @@ void TMonManage::AddRunMon(TBaseObject* obj) {
   }
   std::lock_guard<TMyLock> g(m_Lock);
   if (obj->MonRun) return;
-  auto& list = dynamic_cast<IGateMonster*>(obj) ? m_GateMonRunList : m_MonRunList;
+  const bool gate = dynamic_cast<IGateMonster*>(obj) != nullptr;
+  auto& list = gate ? m_GateMonRunList : m_MonRunList;
   if (list.ContainsKey(obj->m_sUserID)) return;
   list.Add(obj->m_sUserID, obj);
+  obj->FillRunRec();
+  (gate ? m_GateMonRunRecs : m_MonRunRecs).push_back(obj->RunRec());
   obj->MonRun = true;
 }
 
 void TMonManage::delMon(TBaseObject* obj) {
   if (!obj) return;
   std::lock_guard<TMyLock> g(m_Lock);
-  auto& list = dynamic_cast<IGateMonster*>(obj) ? m_GateMonRunList : m_MonRunList;
-  list.Remove(obj->m_sUserID);
+  const bool gate = dynamic_cast<IGateMonster*>(obj) != nullptr;
+  auto& list = gate ? m_GateMonRunList : m_MonRunList;
+  const int slot = list.RemoveSlotOf(obj->m_sUserID);
+  if (slot >= 0) {
+    auto& recs = gate ? m_GateMonRunRecs : m_MonRunRecs;
+    recs[static_cast<std::size_t>(slot)] = recs.back();
+    recs.pop_back();
+  }
   // A wake-up round it finds it again.
   if (obj->MonRun && obj->m_PEnvir && obj->m_PEnvir->ValidEnvir())
     obj->m_PEnvir->GridWakeNeeded(obj->m_nCurrX, obj->m_nCurrY);

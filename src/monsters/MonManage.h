@@ -24,6 +24,7 @@ namespace quarn {
 
 class TBaseObject;
 class TEnvirnoment;
+struct TCretRunRec;
 class TEngineRegistries;
 struct TMonInfo;
 
@@ -133,8 +134,9 @@ class TMonManage {
   void ClearEntry(TMonGenInfo& entry, std::uint64_t now);
   void RemoveDeadEffect(TMonGenInfo& entry);
   // stepCycles: the cycle stamps the steps took are added to it.
-  void MonsterStage(TFastDict<std::string, TBaseObject*>& list, bool gate, std::uint64_t T, std::int32_t& runs,
-                    std::uint64_t& stepCycles);
+  // recs: the run records beside the list's entries (m_MonRunRecs).
+  void MonsterStage(TFastDict<std::string, TBaseObject*>& list, const std::vector<const TCretRunRec*>& recs, bool gate,
+                    std::uint64_t T, std::int32_t& runs, std::uint64_t& stepCycles);
   void FreeGhost(TBaseObject* obj);
   void PutToSleep(TBaseObject* obj);
   void SetMarker(std::int32_t n);
@@ -153,6 +155,13 @@ class TMonManage {
   TMyLock m_Lock{"MonManager"};
   TFastDict<std::string, TBaseObject*> m_MonRunList;
   TFastDict<std::string, TBaseObject*> m_GateMonRunList;
+  // Beside each run list, slot for slot, its creatures' run records
+  // (CretRunRec.h): the monster stage reads these to pass over the idle
+  // ones. Every addition and removal of the lists goes through AddRunMon,
+  // delMon and the destructor, which keep these in step (a removal moves
+  // the last record into the hole, as the list moves its last pair).
+  std::vector<const TCretRunRec*> m_MonRunRecs;
+  std::vector<const TCretRunRec*> m_GateMonRunRecs;
 };
 
 }  // namespace quarn

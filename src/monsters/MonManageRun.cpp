@@ -2,6 +2,7 @@
 // budget, the monster stage (free ghosts, run, refresh views, put to sleep)
 // and the gate-monster stage, with the stage markers 200000 to 200006.
 #include <algorithm>
+#include <vector>
 
 #include "config/ConfigStore.h"
 #include "engine/user/EngineRegistries.h"
@@ -19,6 +20,7 @@
 #include "monsters/npc/NormNpc.h"
 #include "world/creature/BaseObject.h"
 #include "world/creature/CreaturePrefetch.h"
+#include "world/maps/CretRunRec.h"
 #include "world/maps/Envir.h"
 #include "world/thread/EnvirThread.h"
 #include "world/thread/MapRunHelpers.h"
@@ -50,6 +52,9 @@ constexpr std::int64_t kMonSpotLimit = 1000LL * 1000 * 1000;
 // second the latter.
 constexpr int kHeadAhead = 8;
 constexpr int kStepAhead = 4;
+// How far ahead a run record is asked for: a visit that its record shows
+// idle takes a few nanoseconds.
+constexpr int kRecAhead = 16;
 // Phases of the monster steps. A step no later than kPhaseKeepMs after
 // the moment its monster fell due keeps that moment as its run tick, so
 // that monsters stepping in different cycles stay apart. A later step (a
@@ -98,10 +103,10 @@ void TMonManage::Run() {
     // clock, the steps within it by cycle stamps.
     const std::uint64_t c0 = CycleStamp();
     std::uint64_t stepCycles = 0;
-    MonsterStage(m_MonRunList, false, T, runs, stepCycles);
+    MonsterStage(m_MonRunList, m_MonRunRecs, false, T, runs, stepCycles);
     SetMarker(200002);
     perf.SpotAndLog(1, "MonManage.Run 搜视野，跑圈 删除", kMonSpotLimit);
-    MonsterStage(m_GateMonRunList, true, T, runs, stepCycles);
+    MonsterStage(m_GateMonRunList, m_GateMonRunRecs, true, T, runs, stepCycles);
     perf.SpotAndLog(2, "GateMonRun", kMonSpotLimit);
     const std::uint64_t stageCycles = CycleStamp() - c0;
     g_MonRun += static_cast<std::uint32_t>(SplitStretchMs(stepCycles, stageCycles, Ms(T)));
@@ -302,15 +307,43 @@ bool MonsterDue(const TBaseObject* o, Tick T) {
   return o->m_nRunTime < 0 || TickSince(T, o->m_dwRunTick) > static_cast<Tick>(o->m_nRunTime);
 }
 
+// Run-record flags that make the walk look at a creature: a ghost may be
+// due to be freed; a master or a guard's kind means a search to make
+// (outside the gate list).
+constexpr std::uint8_t kLookFlags = TCretRunRec::kGhost | TCretRunRec::kHasMaster | TCretRunRec::kGuard;
+constexpr std::uint8_t kGateLookFlags = TCretRunRec::kGhost;
+
+// The run record of slot i of a run list (nullptr for none).
+const TCretRunRec* RecAt(const std::vector<const TCretRunRec*>& recs, int i) {
+  return static_cast<std::size_t>(i) < recs.size() ? recs[static_cast<std::size_t>(i)] : nullptr;
+}
+
+// True when o's run record shows it idle at T: alive, no flag of look, not
+// due (MonsterDue's test on the record's copies). The full test below
+// passes over every such creature without doing anything; one with a
+// master is always looked at (it searches while its master lives).
+bool IdleByRecord(const TCretRunRec* rec, const TBaseObject* o, Tick T, std::uint8_t look) {
+  if (rec == nullptr || (rec->btFlags & look) != 0 || !rec->Mirrors(o)) return false;
+  return rec->nRunTime >= 0 && TickSince(T, rec->dwRunTick) <= static_cast<Tick>(rec->nRunTime);
+}
+
 // The cache hints of the monster stage's walk (it goes from the last entry
-// to the first): the entry kHeadAhead further on gets its leading lines,
-// the one kStepAhead further on, alive by then, its ability block and queue
-// and, when due, the lines of its step.
-void PrefetchAhead(const TFastDict<std::string, TBaseObject*>& list, int i, Tick T) {
-  if (i - kHeadAhead >= 0) PrefetchCretHead(list.GetV(i - kHeadAhead));
+// to the first): the record kRecAhead further on; the entry kHeadAhead
+// further on, unless its record shows it idle, its leading lines; the one
+// kStepAhead further on, alive by then and not idle, its ability block and
+// queue and, when due, the lines of its step.
+void PrefetchAhead(const TFastDict<std::string, TBaseObject*>& list, const std::vector<const TCretRunRec*>& recs, int i,
+                   Tick T, std::uint8_t look) {
+  if (i - kRecAhead >= 0) {
+    if (const TCretRunRec* r = RecAt(recs, i - kRecAhead)) __builtin_prefetch(r);
+  }
+  if (i - kHeadAhead >= 0) {
+    const TBaseObject* o = list.GetV(i - kHeadAhead);
+    if (!IdleByRecord(RecAt(recs, i - kHeadAhead), o, T, look)) PrefetchCretHead(o);
+  }
   if (i - kStepAhead < 0) return;
   const TBaseObject* o = list.GetV(i - kStepAhead);
-  if (!ValidCret(o)) return;
+  if (IdleByRecord(RecAt(recs, i - kStepAhead), o, T, look) || !ValidCret(o)) return;
   if (o->m_boGhost || !MonsterDue(o, T)) return;
   PrefetchCretParts(o);
   PrefetchCretStep(o);
@@ -342,15 +375,22 @@ bool TMonManage::PutOffLateStep(TBaseObject* o, Tick T) {
   return true;
 }
 
-void TMonManage::MonsterStage(TFastDict<std::string, TBaseObject*>& list, bool gate, Tick T, std::int32_t& runs,
-                              std::uint64_t& stepCycles) {
-  for (int k = list.Count() - 1; k >= 0 && k >= list.Count() - kHeadAhead; --k) PrefetchCretHead(list.GetV(k));
+void TMonManage::MonsterStage(TFastDict<std::string, TBaseObject*>& list, const std::vector<const TCretRunRec*>& recs,
+                              bool gate, Tick T, std::int32_t& runs, std::uint64_t& stepCycles) {
+  const std::uint8_t look = gate ? kGateLookFlags : kLookFlags;
+  for (int k = list.Count() - 1; k >= 0 && k >= list.Count() - kRecAhead; --k)
+    if (const TCretRunRec* r = RecAt(recs, k)) __builtin_prefetch(r);
+  for (int k = list.Count() - 1; k >= 0 && k >= list.Count() - kHeadAhead; --k)
+    if (!IdleByRecord(RecAt(recs, k), list.GetV(k), T, look)) PrefetchCretHead(list.GetV(k));
   for (int i = list.Count() - 1; i >= 0; --i) {
     // Removals move the last entry into the hole: never past the end.
     if (i >= list.Count()) i = list.Count() - 1;
     if (i < 0) break;
-    PrefetchAhead(list, i, T);
+    PrefetchAhead(list, recs, i, T, look);
     TBaseObject* o = list.GetV(i);
+    // Idle by its record: what the tests below would find (alive, no
+    // ghost, not due, no search to make), read without touching o.
+    if (IdleByRecord(RecAt(recs, i), o, T, look)) continue;
     if (!ValidCret(o)) {
       if (TickSince(T, dwWriteLogTick) > kStaleLogMs) {
         dwWriteLogTick = T;

@@ -82,7 +82,7 @@ IVarActor* TPlayObject::VarActor() { return m_VarActor.get(); }
 
 TPlayObject* TPlayObject::HeroMaster() {
   if (!m_Master || !ValidCret(m_Master)) return nullptr;
-  return dynamic_cast<TPlayObject*>(m_Master);
+  return dynamic_cast<TPlayObject*>(m_Master.Get());
 }
 
 // ---- variables that live on the object ---------------------------------------

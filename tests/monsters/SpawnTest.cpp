@@ -1,6 +1,7 @@
 // The spawning stage: targets and the global rate, the time budget and the
 // cursor, the busy-map delay, start ticks, clear mode, ghosts, sleeping and
 // waking, the spawn windows and mirror maps.
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -328,6 +329,82 @@ TEST_F(SpawnTest, TheMonsterStageStepsEachDueMonsterOnceOverALongMixedRunList) {
       EXPECT_TRUE(ValidCret(o)) << "a ghost is kept for sixty seconds";
       EXPECT_TRUE(mm.InRunList(o));
     }
+  });
+}
+
+// The stage passes over a monster that is neither due nor has a search to
+// make without looking at it, by a compact copy of what it goes by. Each
+// write between two cycles must reach that copy: a monster idle at one
+// cycle whose run tick, run interval or master changes before the next is
+// stepped or searched at the next exactly as its fields say, also after a
+// removal moved it to another slot of the run list; one that turns ghost is
+// freed in its time.
+TEST_F(SpawnTest, AChangeBetweenTwoCyclesIsSeenByTheNextCycle) {
+  struct Case {
+    const char* name;
+    std::function<void(TBaseObject* o, TBaseObject* other, Tick now)> change;
+    bool steps;
+    bool searches;
+  };
+  const Case cases[] = {
+      {"nothing changed", [](TBaseObject*, TBaseObject*, Tick) {}, false, false},
+      {"run tick moved back", [](TBaseObject* o, TBaseObject*, Tick now) { o->m_dwRunTick = now - 2000; }, true, false},
+      {"run tick moved back by +=", [](TBaseObject* o, TBaseObject*, Tick) { o->m_dwRunTick -= 2000; }, true, false},
+      {"interval shortened", [](TBaseObject* o, TBaseObject*, Tick) { o->m_nRunTime = 10; }, true, false},
+      {"interval below zero", [](TBaseObject* o, TBaseObject*, Tick) { o->m_nRunTime = -1; }, true, false},
+      {"a master given", [](TBaseObject* o, TBaseObject* other, Tick) { o->m_Master = other; }, false, true},
+  };
+  OnWorld([&] {
+    TMonManage& mm = *MonManageOf(m);
+    int x = 5;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      TMonGenInfo* e = AddEntry(mm, "Mon", 80, 3, x, 10, 2);
+      x += 6;
+      Cycle(mm);
+      ASSERT_EQ(e->CertList.size(), 3u);
+      const Tick start = GetTickCount64();
+      for (TBaseObject* o : e->CertList) {
+        o->Abil().m_WAbil.HP = 50;  // wounded: it keeps a reason to act
+        o->m_nRunTime = 1000;
+        o->m_dwRunTick = start;
+        o->m_dwSearchTick = 0;
+        mm.AddRunMon(o);
+      }
+      Cycle(mm, 150);
+      EXPECT_EQ(mm.m_nLastRunCount, 0) << "none due yet";
+      // The first leaves: the last takes its slot.
+      TBaseObject* gone = e->CertList[0];
+      TBaseObject* other = e->CertList[1];
+      TBaseObject* o = e->CertList[2];
+      mm.delMon(gone);
+      ASSERT_TRUE(mm.InRunList(o));
+      c.change(o, other, GetTickCount64());
+      Cycle(mm, 150);
+      const Tick T = GetTickCount64();
+      EXPECT_EQ(o->m_dwRunTick == T, c.steps) << "stepped";
+      EXPECT_EQ(o->m_dwSearchTick == T, c.searches) << "searched";
+      EXPECT_EQ(mm.m_nLastRunCount, c.steps ? 1 : 0);
+      EXPECT_EQ(other->m_dwRunTick, start) << "the other stays idle";
+      EXPECT_EQ(other->m_dwSearchTick, 0u);
+      o->m_Master = nullptr;
+      for (TBaseObject* mon : e->CertList) mm.delMon(mon);
+    }
+    // A monster long from due that turns ghost is still freed after sixty
+    // seconds.
+    TMonGenInfo* e = AddEntry(mm, "Mon", 80, 1, 30, 30, 2);
+    Cycle(mm);
+    ASSERT_EQ(e->CertList.size(), 1u);
+    TBaseObject* late = e->CertList[0];
+    late->m_nRunTime = 1000000;
+    late->m_dwRunTick = GetTickCount64();
+    mm.AddRunMon(late);
+    Cycle(mm, 150);
+    late->m_boDeath = true;
+    late->MakeGhost();
+    Cycle(mm, 60001);
+    EXPECT_FALSE(ValidCret(late));
+    EXPECT_FALSE(mm.InRunList(late));
   });
 }
 

@@ -268,7 +268,7 @@ void ClientRecallHero(TPlayObject& p) {
   // A player that has a live player as its own master is told that
   // master's equipment-effect value.
   if (p.m_Master && ValidCret(p.m_Master) && !p.m_Master->m_boGhost && p.m_Master->CheckPlayer())
-    if (auto* pm = dynamic_cast<TPlayObject*>(p.m_Master))
+    if (auto* pm = dynamic_cast<TPlayObject*>(p.m_Master.Get()))
       p.SendDefMessage(SM_HEROREFRESHEQEFF, pm->m_SysVal[kHeroEqEffSysVal], 0, 0, 0, {});
   p.m_dwRecallHeroTick = now;
   p.FuncNpcCall(std::string("@HeroLogin"));

@@ -15,7 +15,7 @@ namespace quarn {
 
 TPlayObject* THeroObject::MasterPlayer() const {
   if (!m_Master || !m_Master->CheckPlayer()) return nullptr;
-  return dynamic_cast<TPlayObject*>(m_Master);
+  return dynamic_cast<TPlayObject*>(m_Master.Get());
 }
 
 void THeroObject::SendHeroDefMessage(std::int32_t wIdent, std::int64_t nRecog, std::int64_t nParam,

@@ -48,7 +48,7 @@ TPetObject::~TPetObject() = default;
 
 TPlayObject* TPetObject::Owner() const {
   if (!m_Master || !ValidCret(m_Master)) return nullptr;
-  return dynamic_cast<TPlayObject*>(m_Master);
+  return dynamic_cast<TPlayObject*>(m_Master.Get());
 }
 
 std::int32_t TPetObject::OwnerPosition() const {

@@ -107,7 +107,7 @@ bool TBagt::CountDown(std::int32_t nCnt, bool bLogout) {
     const std::int64_t mi = p->GetMakeIndex();
     TBaseObject* self = m_baseObj->OwnerObject();
     if (m_baseObj->IsHeroOwner()) {
-      TBaseObject* master = self ? self->m_Master : nullptr;
+      TBaseObject* master = self ? self->m_Master.Get() : nullptr;
       if (master && master->PlayerCore()) master->PlayerCore()->FuncNpcCall("@HeroItemExpired");
     } else {
       m_baseObj->FuncNpcCall("@ItemExpired", {});

@@ -361,7 +361,7 @@ int GuildNoticeMsg(TMyLua& lua, lua_State* L) {
     TPlayObject* target = p;
     std::string msg = text;
     if (p->CheckHero()) {
-      target = p->m_Master ? dynamic_cast<TPlayObject*>(p->m_Master) : nullptr;
+      target = p->m_Master ? dynamic_cast<TPlayObject*>(p->m_Master.Get()) : nullptr;
       msg = kMsgHeroPrefix + text;
     }
     if (target && ValidCret(target)) target->SendDefMessage(SM_SYSMESSAGE, 0, 0, 0, 0, lineOf(msg));

@@ -39,7 +39,7 @@ struct TTitleHolder {
 // A hero's master when it is a live player.
 TPlayObject* TitleHeroMaster(TPlayObject& hero) {
   if (!hero.m_Master || !ValidCret(hero.m_Master)) return nullptr;
-  return dynamic_cast<TPlayObject*>(hero.m_Master);
+  return dynamic_cast<TPlayObject*>(hero.m_Master.Get());
 }
 
 TTitleHolder* HolderOf(TPlayObject& owner) { return static_cast<TTitleHolder*>(owner.m_TitleMgr.get()); }

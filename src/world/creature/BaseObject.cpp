@@ -16,6 +16,7 @@
 #include "world/abil/MyAbil.h"
 #include "world/creature/BaseObjectOwned.h"
 #include "world/creature/CreatureStore.h"
+#include "world/maps/CretRunRec.h"
 #include "world/maps/CretScanRec.h"
 #include "world/maps/Envir.h"
 #include "world/maps/EnvirThread.h"
@@ -62,6 +63,8 @@ TBaseObject::TBaseObject(std::int32_t /*nRace*/) {
   // not there yet: zero PK points, no target).
   m_pScanRec = CretScanRecAlloc(this);
   FillScanRec(*m_pScanRec);
+  m_pRunRec = CretRunRecAlloc(this);
+  FillRunRec();
   try {
     m_dwCheckViewTick = static_cast<std::int64_t>(GetTickCount64());
     m_TimesTask.reset(new (m_TaskStore) TTimesTask(this));
@@ -81,6 +84,7 @@ TBaseObject::TBaseObject(std::int32_t /*nRace*/) {
     m_btDelayIndex = static_cast<std::uint8_t>(RandomBelow(5));
   } catch (...) {
     CretScanRecFree(std::exchange(m_pScanRec, nullptr));
+    CretRunRecFree(std::exchange(m_pRunRec, nullptr));
     CretLiveRemove(this);
     if (G_CretIdent) G_CretIdent->UnLink(this, FStru);
     m_nLiveMarker = 0;
@@ -104,8 +108,23 @@ void TBaseObject::EndLife() {
   // The record goes first: one that names this creature always names a
   // live one.
   CretScanRecFree(std::exchange(m_pScanRec, nullptr));
+  CretRunRecFree(std::exchange(m_pRunRec, nullptr));
   CretLiveRemove(this);
 }
+
+void TBaseObject::FillRunRec() {
+  TCretRunRec* rec = m_pRunRec;
+  if (rec == nullptr) return;
+  rec->dwRunTick = m_dwRunTick;
+  rec->nRunTime = m_nRunTime;
+  std::uint8_t flags = 0;
+  if (m_boGhost) flags |= TCretRunRec::kGhost;
+  if (m_Master != nullptr) flags |= TCretRunRec::kHasMaster;
+  if (CheckGuild()) flags |= TCretRunRec::kGuard;
+  rec->btFlags = flags;
+}
+
+void CretRunFieldsChanged(TCretRunFields* holder) { static_cast<TBaseObject*>(holder)->FillRunRec(); }
 
 void TBaseObject::AbilPkPointChanged(const MyAbil& abil) {
   if (m_pScanRec && uAbil.get() == &abil) m_pScanRec->nPkPoint = abil.m_nPkPoint;

@@ -219,6 +219,11 @@ class TBaseObject : public TCellCreature,
   bool MasterElsewhere() const;
   // The scan record (CretScanRec.h) of a live creature; nullptr for none.
   const TCretScanRec* ScanRec() const { return m_pScanRec; }
+  // The run record (CretRunRec.h) of a live creature; nullptr for none.
+  // FillRunRec writes every field of it anew (the mirrored fields do it on
+  // each write; a run list does it when the creature joins).
+  const TCretRunRec* RunRec() const { return m_pRunRec; }
+  void FillRunRec();
   void AbilPkPointChanged(const MyAbil& abil) override;
   // The level rows and job rates of the ability block follow the job.
   std::uint8_t GetAbilJob() const override { return m_btJob; }

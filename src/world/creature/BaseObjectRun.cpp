@@ -169,7 +169,7 @@ bool TBaseObject::RunMessagePump(TRunTickState& st) {
 
 bool TBaseObject::RunMirrorEnd() {
   if (m_PEnvir == nullptr || !m_PEnvir->m_boMirror || !m_PEnvir->m_boEnd || IsPlayerCharacter()) return false;
-  TBaseObject* master = ValidCret(m_Master) ? m_Master : nullptr;
+  TBaseObject* master = ValidCret(m_Master) ? m_Master.Get() : nullptr;
   if (master && master->IsPlayerCharacter() && master->m_PEnvir && !m_boStickMode)
     SpaceMove(master->m_sMapName, master->m_nCurrX, master->m_nCurrY, 1100, false, 0);
   else

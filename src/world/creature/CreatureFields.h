@@ -8,11 +8,14 @@
 // The run-loop group comes first: an idle tick touches only it.
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
+#include "foundation/MirroredValue.h"
 #include "foundation/records/AbilityRecords.h"
 #include "foundation/records/AddAbility.h"
 #include "foundation/wire/ObjIdent.h"
@@ -27,17 +30,34 @@ class ICreatureGuild;
 class TUserCastle;
 class TMonGenInfo;
 
+struct TCretRunFields;
+
+// The run-record hook: a write to a mirrored run field refills the
+// creature's run record (CretRunRec.h) from its fields.
+void CretRunFieldsChanged(TCretRunFields* holder);
+
+enum class TRunField : std::uint8_t { RunTime, RunTick, Master };
+
+template <TRunField F>
+struct TCretRunHook {
+  template <class T>
+  static void Changed(TMirroredValue<T, TCretRunHook>* field, T v);
+};
+
+template <TRunField F, class T>
+using TCretRunValue = TMirroredValue<T, TCretRunHook<F>>;
+
 // What every tick reads.
 struct TCretRunFields {
   std::int64_t m_dwCheckTick = 0;     // last 1000 ms check
   std::int64_t m_dwCheckTickEX = 0;   // last 500 ms check
   Tick m_dwCheckHomeTick = 0;
   std::int64_t Flastcanrun = 0;       // last tick CanRun was true
-  std::int32_t m_nRunTime = 250;
-  Tick m_dwRunTick = 0;
+  TCretRunValue<TRunField::RunTime, std::int32_t> m_nRunTime{250};
+  TCretRunValue<TRunField::RunTick, Tick> m_dwRunTick{0};
   Tick m_dwSearchTime = 250;
   Tick m_dwSearchTick = 0;
-  TBaseObject* m_Master = nullptr;
+  TCretRunValue<TRunField::Master, TBaseObject*> m_Master{nullptr};
   TBaseObject* m_rootOwner = nullptr;
   TObjNodeInfor m_TargetCretStru;
   std::int64_t m_ChgHPValue = 0;
@@ -67,7 +87,28 @@ struct TCretRunFields {
   std::int32_t m_dwChangeMobNameTime = 0;
   std::int32_t m_nChangeColorvalue = 0;
   ICreatureGuild* m_MyGuild = nullptr;
+
+  static constexpr std::size_t OffsetOf(TRunField f);
 };
+static_assert(std::is_standard_layout_v<TCretRunFields>);
+
+constexpr std::size_t TCretRunFields::OffsetOf(TRunField f) {
+  switch (f) {
+    case TRunField::RunTime: return offsetof(TCretRunFields, m_nRunTime);
+    case TRunField::RunTick: return offsetof(TCretRunFields, m_dwRunTick);
+    case TRunField::Master: return offsetof(TCretRunFields, m_Master);
+  }
+  return 0;
+}
+
+template <TRunField F>
+template <class T>
+void TCretRunHook<F>::Changed(TMirroredValue<T, TCretRunHook>* field, T /*v*/) {
+  // The field is a member of a TCretRunFields (the only holder of this
+  // type, and it cannot be copied out): step back to the holder.
+  CretRunFieldsChanged(
+      reinterpret_cast<TCretRunFields*>(reinterpret_cast<char*>(field) - TCretRunFields::OffsetOf(F)));
+}
 
 // Identity, liveness and registry.
 struct TCretIdentFields {

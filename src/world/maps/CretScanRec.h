@@ -22,6 +22,7 @@
 #include <type_traits>
 
 #include "foundation/MirroredValue.h"
+#include "world/maps/CretRunRec.h"
 
 namespace quarn {
 
@@ -73,6 +74,9 @@ using TCellScanValue = TMirroredValue<T, TCellScanHook<F>, F == TScanField::Ghos
 // TCellCreature: the hook finds the holder from the field's offset).
 struct TCellScanFields {
   TCretScanRec* m_pScanRec = nullptr;
+  // The creature's run record (CretRunRec.h): the ghost flag is mirrored
+  // there too.
+  TCretRunRec* m_pRunRec = nullptr;
   // Server race: 0 player, 10 NPC, 11/112 guards ...
   TCellScanValue<TScanField::Race, std::uint16_t> m_wRaceServer{50};
   TCellScanValue<TScanField::X, std::int32_t> m_nCurrX{0};
@@ -117,6 +121,8 @@ void TCellScanHook<F>::Changed(TMirroredValue<T, TCellScanHook, F == TScanField:
   // The field is a member of a TCellScanFields (the only holder of this
   // type, and it cannot be copied out): step back to the holder.
   auto* holder = reinterpret_cast<TCellScanFields*>(reinterpret_cast<char*>(field) - TCellScanFields::OffsetOf(F));
+  if constexpr (F == TScanField::Ghost)
+    if (holder->m_pRunRec != nullptr) holder->m_pRunRec->SetFlag(TCretRunRec::kGhost, v);
   TCretScanRec* rec = holder->m_pScanRec;
   if (rec == nullptr) return;
   if constexpr (F == TScanField::Race) rec->wRace = v;
