@@ -15,6 +15,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "foundation/Clock.h"
 #include "foundation/MirroredValue.h"
 #include "foundation/records/AbilityRecords.h"
 #include "foundation/records/AddAbility.h"
