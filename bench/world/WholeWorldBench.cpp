@@ -28,7 +28,12 @@
 // second, saves queued by the world thread and stored by the database
 // server per second (Spread), resident memory per monster and per player
 // (KB), the load average of the machine at the end (load_avg_1m: a figure
-// taken on a busy machine says so).
+// taken on a busy machine says so). long_<stage>_ms / _n: the world
+// thread's CPU time (which a loaded machine does not stretch) and entries
+// of each stage of the tick (TickStages.h), mean over the ticks above the
+// p90 of tick CPU; mid_: the same over the ticks from p40 to p60. Each
+// entry is a read of the thread's CPU clock: <prefix>mark_cost_ms is what
+// those reads took of the tick.
 //
 // QUARN_TICK_DUMP (an environment variable) names a file for a line per
 // measured tick (TickRecorder says what is in it).
@@ -39,6 +44,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -83,6 +89,7 @@
 #include "world/maps/Envir.h"
 #include "world/maps/MapManager.h"
 #include "world/thread/EnvirThread.h"
+#include "world/thread/TickStages.h"
 #include "world/thread/WorldContext.h"
 #include "world/thread/WorldParts.h"
 #include "world/thread/WorldPlayer.h"
@@ -208,17 +215,47 @@ class WorldBenchMainLoop final : public TThreadPool {
 // to the next's (the tick's own work and whatever the thread ran between
 // ticks): on a loaded machine the wall time also holds the time the thread
 // waited for a processor, the CPU time does not.
-// It also takes the monster steps each tick ran.
-class TickRecorder final : public ITickWatch {
+// It also takes the monster steps each tick ran and, installed as the
+// world thread's stage watch, the thread's CPU time by stage of the tick
+// (TickStages.h): each tick's stages, the time between the previous tick
+// and this one first (the stage Between).
+constexpr std::size_t kTickStages = static_cast<std::size_t>(TTickStage::kCount);
+constexpr std::array<const char*, kTickStages> kTickStageNames = {
+    "between",  "other",     "pl_look", "pl_entry", "pl_search", "pl_run", "pl_save",
+    "mon_spawn", "mon_walk", "mon_step", "mon_view", "mon_sleep", "map_rest"};
+
+struct TickStageTimes {
+  std::array<std::int64_t, kTickStages> ns{};
+  std::array<std::int32_t, kTickStages> marks{};  // times the stage was entered
+};
+
+class TickRecorder final : public ITickWatch, public ITickStageWatch {
  public:
   explicit TickRecorder(const TEnvirThread* thread) : m_thread(thread) {
     ns.reserve(1 << 20);
     cpuNs.reserve(1 << 20);
     monRuns.reserve(1 << 20);
+    stages.reserve(1 << 20);
+    // What one mark costs (a read of the thread's CPU clock): the long
+    // ticks' figures hold that many marks' worth of it.
+    const std::int64_t t0 = ThreadCpuNs();
+    for (int i = 0; i < 1000; ++i) ThreadCpuNs();
+    markNs = static_cast<double>(ThreadCpuNs() - t0) / 1001.0;
+  }
+  void StageMark(TTickStage next) override {
+    const std::int64_t now = ThreadCpuNs();
+    if (m_stageAt >= 0) m_cur.ns[static_cast<std::size_t>(m_stage)] += now - m_stageAt;
+    m_stageAt = now;
+    m_stage = next;
+    ++m_cur.marks[static_cast<std::size_t>(next)];
   }
   void TickDone(std::int64_t d) override {
     const std::int64_t cpu = ThreadCpuNs();
-    if (lastCpu >= 0 && cpuNs.size() < cpuNs.capacity()) cpuNs.push_back(cpu - lastCpu);
+    if (lastCpu >= 0 && cpuNs.size() < cpuNs.capacity()) {
+      cpuNs.push_back(cpu - lastCpu);
+      if (stages.size() < stages.capacity()) stages.push_back(m_cur);
+    }
+    m_cur = TickStageTimes{};
     lastCpu = cpu;
     if (ns.size() < ns.capacity()) ns.push_back(d);
     if (monRuns.size() < monRuns.capacity()) monRuns.push_back(m_thread->g_nMonRunCount);
@@ -229,18 +266,23 @@ class TickRecorder final : public ITickWatch {
                       std::to_string(t.g_PlayerTotalSearchRun) + ' ' + std::to_string(t.g_TotalMonRun) + ' ' +
                       std::to_string(t.g_TotalMonGen) + ' ' + std::to_string(t.g_TotalMonDelRun) + ' ' +
                       std::to_string(GetTickNs()));
+      if (!stages.empty())
+        for (std::int64_t t : stages.back().ns) lines.back() += ' ' + std::to_string(t / 1000);
     }
   }
   // With QUARN_TICK_DUMP set, one line per tick for the file it names:
   // wall us, monster steps, monsters in the run tables, player pass ms,
   // player view search ms, monster steps ms, spawning ms, putting to sleep
-  // ms, and the tick's end on the monotonic clock (ns; `perf record -k
-  // CLOCK_MONOTONIC` samples can be matched to the slow ticks).
+  // ms, the tick's end on the monotonic clock (ns; `perf record -k
+  // CLOCK_MONOTONIC` samples can be matched to the slow ticks), then the
+  // world thread's CPU us by stage (kTickStageNames' order).
   const bool m_dump = std::getenv("QUARN_TICK_DUMP") != nullptr;
   std::vector<std::string> lines;
   std::vector<std::int64_t> ns;
   std::vector<std::int64_t> cpuNs;
   std::vector<std::int64_t> monRuns;
+  std::vector<TickStageTimes> stages;  // slot for slot with cpuNs
+  double markNs = 0;
 
  private:
   static std::int64_t ThreadCpuNs() {
@@ -250,7 +292,43 @@ class TickRecorder final : public ITickWatch {
   }
   const TEnvirThread* m_thread;
   std::int64_t lastCpu = -1;
+  TickStageTimes m_cur;
+  TTickStage m_stage = TTickStage::Between;
+  std::int64_t m_stageAt = -1;
 };
+
+// The mean CPU (ms) and entries of each stage over the ticks whose CPU
+// lies within [lo, hi) of the sorted tick CPU times (quantiles), as
+// counters `<prefix><stage>_ms` and `<prefix><stage>_n`; also the ticks
+// taken and the marks' own cost in them (ms).
+void StageCounters(benchmark::State& state, const TickRecorder& rec, const char* prefix, double lo, double hi) {
+  if (rec.stages.empty()) return;
+  std::vector<std::int64_t> sorted(rec.cpuNs.begin(), rec.cpuNs.begin() + static_cast<std::ptrdiff_t>(rec.stages.size()));
+  std::sort(sorted.begin(), sorted.end());
+  auto at = [&](double q) {
+    return sorted[std::min(sorted.size() - 1, static_cast<std::size_t>(q * static_cast<double>(sorted.size())))];
+  };
+  const std::int64_t from = at(lo), to = hi >= 1 ? sorted.back() + 1 : at(hi);
+  std::array<double, kTickStages> ms{}, n{};
+  double ticks = 0, marks = 0;
+  for (std::size_t i = 0; i < rec.stages.size(); ++i) {
+    if (rec.cpuNs[i] < from || rec.cpuNs[i] >= to) continue;
+    ++ticks;
+    for (std::size_t k = 0; k < kTickStages; ++k) {
+      ms[k] += static_cast<double>(rec.stages[i].ns[k]) / 1e6;
+      n[k] += rec.stages[i].marks[k];
+      marks += rec.stages[i].marks[k];
+    }
+  }
+  if (ticks == 0) return;
+  const std::string p = prefix;
+  for (std::size_t k = 0; k < kTickStages; ++k) {
+    state.counters[p + kTickStageNames[k] + "_ms"] = ms[k] / ticks;
+    state.counters[p + kTickStageNames[k] + "_n"] = n[k] / ticks;
+  }
+  state.counters[p + "ticks"] = ticks;
+  state.counters[p + "mark_cost_ms"] = marks / ticks * rec.markNs / 1e6;
+}
 
 struct WorldBenchPlayer {
   TPlayObject* p = nullptr;
@@ -593,10 +671,11 @@ class WholeWorld {
     const int queued0 = m_sub->saves.load(), stored0 = stored ? stored() : 0;
     const double cpu0 = ProcessCpu(), tcpu0 = ThreadCpu(tid);
     const auto t0 = std::chrono::steady_clock::now();
+    OnWorld([&] { SetTickStageWatch(&rec); });
     m_thread->SetTickWatch(&rec);
     Walk(kWorldMeasureMs);
     m_thread->SetTickWatch(nullptr);
-    OnWorld([] {});  // the last watched tick is over
+    OnWorld([] { SetTickStageWatch(nullptr); });  // the last watched tick is over
     const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const double cpu = ProcessCpu() - cpu0, tcpu = ThreadCpu(tid) - tcpu0;
     std::vector<std::int64_t> v = rec.ns;
@@ -633,6 +712,10 @@ class WholeWorld {
     state.counters["mon_steps_tick_p50"] = pctOf(monRuns, 0.50) * 1e6;
     state.counters["mon_steps_tick_p99"] = pctOf(monRuns, 0.99) * 1e6;
     state.counters["ticks_per_s"] = static_cast<double>(v.size()) / secs;
+    // Where the world thread's CPU goes in the long ticks (those above the
+    // p90 of tick CPU) and in the middle ones (p40 to p60).
+    StageCounters(state, rec, "long_", 0.90, 1.0);
+    StageCounters(state, rec, "mid_", 0.40, 0.60);
     state.counters["cpu_ms_per_player_s"] = cpu * 1000 / playerSecs;
     state.counters["world_cpu_ms_per_player_s"] = tcpu * 1000 / playerSecs;
     state.counters["world_cpu_share"] = tcpu / secs;

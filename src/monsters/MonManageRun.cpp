@@ -24,6 +24,7 @@
 #include "world/maps/Envir.h"
 #include "world/thread/EnvirThread.h"
 #include "world/thread/MapRunHelpers.h"
+#include "world/thread/TickStages.h"
 
 namespace quarn {
 
@@ -84,6 +85,7 @@ void TMonManage::Run() {
   g_MonRun = g_MonDel = g_MonGenFree = g_MonGen = 0;
   m_nLateSteps = 0;
   m_nPutOffSteps = 0;
+  TickStage(TTickStage::MonSpawn);
   const Tick begin = GetTickCount64();
   SetMarker(200000);
   const TGameConfig* cfg = g_DataConfig.Get();
@@ -93,6 +95,7 @@ void TMonManage::Run() {
   perf.SpotAndLog(0, "MonManage.Run1", kMonSpotLimit);
   g_MonGen = Ms(begin);
 
+  TickStage(TTickStage::MonWalk);
   const Tick T = GetTickCount64();
   std::int32_t runs = 0;
   std::int32_t monCount = 0;
@@ -401,7 +404,11 @@ void TMonManage::MonsterStage(TFastDict<std::string, TBaseObject*>& list, const 
       continue;
     }
     if (o->m_boGhost) {
-      if (TickSince(T, o->m_dwGhostTick) > kGhostFreeMs) FreeGhost(o);
+      if (TickSince(T, o->m_dwGhostTick) > kGhostFreeMs) {
+        TickStage(TTickStage::MonSleep);
+        FreeGhost(o);
+        TickStage(TTickStage::MonWalk);
+      }
       continue;
     }
     const bool due = MonsterDue(o, T);
@@ -409,12 +416,15 @@ void TMonManage::MonsterStage(TFastDict<std::string, TBaseObject*>& list, const 
       if (!due) continue;
       o->m_dwRunTick = RunTickAfterStep(o, T);
       ++runs;
+      TickStage(TTickStage::MonStep);
       const std::uint64_t c0 = CycleStamp();
       o->Run();
       SetMarker(200003);
+      TickStage(TTickStage::MonView);
       if (!CretHandedOver(o)) o->SearchViewRangeNew(0);
       SetMarker(200004);
       stepCycles += CycleStamp() - c0;
+      TickStage(TTickStage::MonWalk);
       continue;
     }
     // Whether it may run is asked when it is due or has a search to make:
@@ -426,11 +436,13 @@ void TMonManage::MonsterStage(TFastDict<std::string, TBaseObject*>& list, const 
     const bool canRun = o->GetCanRun();
     if (canRun && searches && TickSince(T, o->m_dwSearchTick) > static_cast<Tick>(o->m_dwSearchTime)) {
       o->m_dwSearchTick = T;
+      TickStage(TTickStage::MonView);
       try {
         o->SearchViewRange();
       } catch (const std::exception& e) {
         OutErrorLog("Monster.SearchViewRange Error -> ", e);
       }
+      TickStage(TTickStage::MonWalk);
       monPerf.SpotAndLog(0, "Monster.SearchView", kMonSpotLimit);
     }
     if (!due) continue;
@@ -438,10 +450,12 @@ void TMonManage::MonsterStage(TFastDict<std::string, TBaseObject*>& list, const 
     o->m_dwRunTick = RunTickAfterStep(o, T);
     if (canRun) {
       ++runs;
+      TickStage(TTickStage::MonStep);
       const std::uint64_t c0 = CycleStamp();
       try {
         o->Run();
         monPerf.SpotAndLog(1, "Monster.Run", kMonSpotLimit);
+        TickStage(TTickStage::MonView);
         // A creature handed to another world thread is no longer ours.
         if (!CretHandedOver(o) && ValidCret(o)) o->SearchViewRangeNew(0);
         monPerf.SpotAndLog(2, "Monster.SearchViewRangeNew", kMonSpotLimit);
@@ -451,9 +465,12 @@ void TMonManage::MonsterStage(TFastDict<std::string, TBaseObject*>& list, const 
                     e);
       }
       stepCycles += CycleStamp() - c0;
+      TickStage(TTickStage::MonWalk);
     } else {
+      TickStage(TTickStage::MonSleep);
       PutToSleep(o);
       monPerf.SpotAndLog(3, "force break delMon", kMonSpotLimit);
+      TickStage(TTickStage::MonWalk);
     }
   }
 }

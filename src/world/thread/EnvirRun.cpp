@@ -20,6 +20,7 @@
 #include "world/thread/EnvirThread.h"
 #include "world/thread/Fence.h"
 #include "world/thread/PlayManager.h"
+#include "world/thread/TickStages.h"
 #include "world/thread/WorldNpc.h"
 #include "world/thread/WorldPlayer.h"
 #include "world/thread/WorldSubsystems.h"
@@ -54,6 +55,7 @@ void TEnvirnoment::Run(TPlayManager& playManage) {
   Fence("playManage.Run Error -> ", [&] { playManage.Run(); });
   perf.SpotAndLog(1, "playManage.Run", kSpotLimit);
   Fence("MonManage.Run Error -> ", [&] { sub.MonManageRun(this); });
+  TickStage(TTickStage::MapRest);
   perf.SpotAndLog(2, "MonManage.Run", kSpotLimit);
   Fence("EventManage.Run Error -> ", [&] {
     if (EventManage) EventManage->Run();
@@ -101,6 +103,7 @@ void TEnvirnoment::Run(TPlayManager& playManage) {
   perf.SpotAndLog(11, "昼夜光照系统", kSpotLimit);
   RunWeather(now);
   perf.SpotAndLog(12, "天气系统", kSpotLimit);
+  TickStage(TTickStage::Other);
 }
 
 void TEnvirnoment::RunCastleHook(TPlayManager& pm, Tick now) {

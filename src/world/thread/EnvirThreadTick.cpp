@@ -11,6 +11,7 @@
 #include "world/thread/MapRunObserver.h"
 #include "world/thread/NpcTimers.h"
 #include "world/thread/PlayManager.h"
+#include "world/thread/TickStages.h"
 #include "world/thread/WorldContext.h"
 #include "world/thread/WorldNpc.h"
 #include "world/thread/WorldSubsystems.h"
@@ -39,6 +40,10 @@ TMapManager* g_EnvirMapManager = nullptr;
 
 }  // namespace
 
+namespace detail {
+constinit thread_local ITickStageWatch* t_TickStageWatch = nullptr;
+}
+
 TMapManager* EnvirMapManager() { return g_EnvirMapManager; }
 void SetEnvirMapManager(TMapManager* mgr) { g_EnvirMapManager = mgr; }
 
@@ -63,6 +68,7 @@ void TEnvirThread::OnRun() {
     SetThreadRunTime(static_cast<std::int64_t>(now));
     return;
   }
+  TickStage(TTickStage::Other);
   ITickWatch* const watch = m_TickWatch.load(std::memory_order_acquire);
   const std::int64_t watchStart = watch ? GetTickNs() : 0;
   const std::uint64_t dwCheckTime = GetTickCount64();
@@ -96,6 +102,7 @@ void TEnvirThread::OnRun() {
   g_dwRunThreadTick = end;
   SetThreadRunTime(static_cast<std::int64_t>(end));
   m_nGrobalFlag = 5;
+  TickStage(TTickStage::Between);
   if (watch) watch->TickDone(GetTickNs() - watchStart);
 }
 

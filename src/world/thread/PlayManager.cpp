@@ -9,6 +9,7 @@
 #include "foundation/Prefetch.h"
 #include "engine/gate/GateWakeBatch.h"
 #include "world/thread/EnvirThread.h"
+#include "world/thread/TickStages.h"
 #include "world/thread/WorldNpc.h"
 #include "world/thread/WorldPlayer.h"
 #include "world/thread/WorldSubsystems.h"
@@ -130,6 +131,7 @@ void TPlayManager::RunPlayer() {
   // line-notice and save ticks take the time the pass began. The run and
   // search stretches are stamped with the cycle counter and get their share
   // of the pass's clock time at its end.
+  TickStage(TTickStage::PlayerLook);
   const Tick passNow = GetTickCount64();
   const std::uint64_t passStamp = CycleStamp();
   TPassStretches parts;
@@ -208,6 +210,7 @@ void TPlayManager::RunOnePlayer(IWorldPlayer* p, Tick now, TPassStretches& parts
   if (!RunGateOpen(p, now)) return;
 
   if (p->Ghost()) {
+    TickStage(TTickStage::PlayerSave);
     try {
       if (kuafu == 0) {
         m_TempPlayList.push_back(p);
@@ -222,11 +225,14 @@ void TPlayManager::RunOnePlayer(IWorldPlayer* p, Tick now, TPassStretches& parts
       OutErrorLog(StrFormat(">>TPlayManager.RunPlayer2 %s", p->UserID().c_str()));
     }
     perf.SpotAndLog(10, "GhostSaveData", kPlayerSpotLimit);
+    TickStage(TTickStage::PlayerLook);
     return;
   }
 
   if (!p->m_boLoginNoticeOK) {
+    TickStage(TTickStage::PlayerEntry);
     Step(1, p, [&] { p->RunNotice(); });
+    TickStage(TTickStage::PlayerLook);
     perf.SpotAndLog(1, "RunNotice", kPlayerSpotLimit);
     return;
   }
@@ -238,7 +244,9 @@ void TPlayManager::RunOnePlayer(IWorldPlayer* p, Tick now, TPassStretches& parts
       OutErrorLog(StrFormat("%s (%s): saved variables not loaded after %d s; entering without them",
                             p->CharName().c_str(), p->UserID().c_str(), static_cast<int>(kVarLoadWaitMs / 1000)));
     }
+    TickStage(TTickStage::PlayerEntry);
     EnterOnePlayer(p, now, kuafu, parts, perf);
+    TickStage(TTickStage::PlayerLook);
     return;
   }
 
@@ -251,6 +259,7 @@ void TPlayManager::RunOnePlayer(IWorldPlayer* p, Tick now, TPassStretches& parts
   p->m_boRunWake.store(false, std::memory_order_relaxed);
   if (p->m_dwRunVisitTick != m_LastPassTick) p->CatchUpSkippedPasses(m_LastPassTick);
   p->m_dwRunVisitTick = now;
+  TickStage(TTickStage::PlayerSearch);
   std::uint64_t stamp = CycleStamp();
   Step(3, p, [&] {
     p->m_dwSearchTick = now;
@@ -266,6 +275,7 @@ void TPlayManager::RunOnePlayer(IWorldPlayer* p, Tick now, TPassStretches& parts
     }
   });
   perf.SpotAndLog(4, "PlayObject.SearchViewRangeNew", kPlayerSpotLimit);
+  TickStage(TTickStage::PlayerRun);
   Step(3, p, [&] {
     if (p->DummyObject()) return;
     if (now - p->m_dwShowLineNoticeTick <= cfg->dwShowLineNoticeTime) return;
@@ -291,6 +301,7 @@ void TPlayManager::RunOnePlayer(IWorldPlayer* p, Tick now, TPassStretches& parts
     try {
       if (cfg->dwSaveHumanRcdTime < 0 || now - p->m_dwSaveRcdTick > static_cast<Tick>(cfg->dwSaveHumanRcdTime)) {
         p->m_dwSaveRcdTick = now;
+        TickStage(TTickStage::PlayerSave);
         SaveHumanRcd(p, false);
       }
       perf.SpotAndLog(7, "m_dwSaveRcdTick", kPlayerSpotLimit);
@@ -303,6 +314,7 @@ void TPlayManager::RunOnePlayer(IWorldPlayer* p, Tick now, TPassStretches& parts
   std::uint64_t t = CycleStamp();
   parts.run += t - stamp;
   stamp = t;
+  TickStage(TTickStage::PlayerSearch);
   Step(5, p, [&] {
     p->m_dwSearchTick = now;
     if (OnThisThread(p) && !p->Ghost()) p->SearchViewRangeNew();
@@ -310,6 +322,7 @@ void TPlayManager::RunOnePlayer(IWorldPlayer* p, Tick now, TPassStretches& parts
   });
   perf.SpotAndLog(9, "SearchViewRangeNew", kPlayerSpotLimit);
   p->m_dwRunDueTick = NextDue(p, now, *cfg);
+  TickStage(TTickStage::PlayerLook);
 }
 
 void TPlayManager::EnterOnePlayer(IWorldPlayer* p, Tick now, std::int32_t kuafu, TPassStretches& parts,
