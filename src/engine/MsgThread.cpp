@@ -24,6 +24,9 @@ namespace {
 // Records handled at once when messages keep arriving and the idle tick
 // does not come.
 constexpr std::size_t kWorkOffBacklog = 64;
+// How long after its last area record a worker rests no longer than its
+// sleep time (RunDueIn), ms.
+constexpr std::uint64_t kRecordLingerMs = 100;
 
 void GroupSend(const TRefMsg& rec, IMsgObject* sender, TDefaultMessage head, std::string body,
                const TEngineLinkSettings& cfg) {
@@ -116,6 +119,20 @@ bool MsgThreadHandToSender(const TRefMsg& rec, IMsgObject& sender) {
 TMsgThread::TMsgThread() : TThreadPool(1, 1) {}
 TMsgThread::~TMsgThread() { Stop(); }
 
+std::int64_t TMsgThread::RunDueIn() {
+  if (!m_Refmsglist.empty()) return 0;
+  // A worker resting for good is woken by every area record posted to it:
+  // a system call on the posting thread (a world thread, once for each
+  // record of a walk in view). While records keep coming the worker rests
+  // no longer than its sleep time instead, and the records posted
+  // meanwhile wait for the rest's end (as they wait for the idle tick
+  // anyway: PostRefMsg posts them lazily) without a wake-up each. Past
+  // kRecordLingerMs without a record it rests until the next one.
+  if (m_LastCame != 0 && TickSince(GetTickCount64(), m_LastCame) < kRecordLingerMs)
+    return static_cast<std::int64_t>(SleepTime());
+  return kNoRunDue;
+}
+
 void TMsgThread::SendRefRecord(const TRefMsg& rec) {
   IMsgObject* sender = ValidMsgObject(rec.DefMsg.BaseObject);
   if (sender == nullptr) return;
@@ -138,7 +155,8 @@ void TMsgThread::OnMsg(std::uint32_t wParam1, std::uint64_t lParam2, void* pPara
   auto* rec = static_cast<TRefMsg*>(pParam);
   if (rec == nullptr) return;  // other numbers carry no record of ours: ignored
   if (static_cast<std::int32_t>(wParam1) == TM_SENDSOCK && lParam2 == 1) {
-    if (m_Refmsglist.empty()) m_FirstQueued = GetTickCount64();
+    m_LastCame = GetTickCount64();
+    if (m_Refmsglist.empty()) m_FirstQueued = m_LastCame;
     m_Refmsglist.push_back(rec);
     m_Pending.fetch_add(1, std::memory_order_relaxed);
     // The idle tick does not come while records keep arriving: work off a

@@ -27,8 +27,9 @@ class TMsgThread : public TThreadPool {
  protected:
   void OnMsg(std::uint32_t wParam1, std::uint64_t lParam2, void* pParam) override;
   void OnRun() override;
-  // Rests until an area message is queued.
-  std::int64_t RunDueIn() override { return m_Refmsglist.empty() ? kNoRunDue : 0; }
+  // Rests until an area message is queued; for a while after one came, no
+  // longer than the sleep time (MsgThread.cpp).
+  std::int64_t RunDueIn() override;
   void OnEnd() override;
 
  private:
@@ -38,6 +39,7 @@ class TMsgThread : public TThreadPool {
   std::deque<TRefMsg*> m_NoSenderRefmsglist;
   std::atomic<int> m_Pending{0};
   std::uint64_t m_FirstQueued = 0;  // tick at which the oldest waiting record came
+  std::uint64_t m_LastCame = 0;     // tick at which the last area record came (0: none yet)
 };
 
 }  // namespace quarn

@@ -131,6 +131,7 @@ void TThreadPool::Wake() {
     m_wakeGen.fetch_add(1, std::memory_order_release);
     if (m_waiting == 0) return;
   }
+  m_wakeUps.fetch_add(1, std::memory_order_relaxed);
   m_cv.notify_all();
 }
 
@@ -157,7 +158,10 @@ void TThreadPool::PostMsg(std::uint32_t wParam1, std::uint64_t lParam2, void* pP
     OnDropped(wParam1, lParam2, pParam);
     return;
   }
-  if (wake) m_cv.notify_one();
+  if (wake) {
+    m_wakeUps.fetch_add(1, std::memory_order_relaxed);
+    m_cv.notify_one();
+  }
 }
 
 void TThreadPool::PostMsgLazy(std::uint32_t wParam1, std::uint64_t lParam2, void* pParam) {
@@ -178,7 +182,10 @@ void TThreadPool::PostMsgLazy(std::uint32_t wParam1, std::uint64_t lParam2, void
     OnDropped(wParam1, lParam2, pParam);
     return;
   }
-  if (wake) m_cv.notify_one();
+  if (wake) {
+    m_wakeUps.fetch_add(1, std::memory_order_relaxed);
+    m_cv.notify_one();
+  }
 }
 
 void TThreadPool::PostMsgDueAt(std::uint32_t wParam1, std::uint64_t lParam2, void* pParam, std::int64_t dueTick) {
@@ -205,7 +212,10 @@ void TThreadPool::PostMsgDueAt(std::uint32_t wParam1, std::uint64_t lParam2, voi
     OnDropped(wParam1, lParam2, pParam);
     return;
   }
-  if (wake) m_cv.notify_one();
+  if (wake) {
+    m_wakeUps.fetch_add(1, std::memory_order_relaxed);
+    m_cv.notify_one();
+  }
 }
 
 int TThreadPool::RestingWorkers() {

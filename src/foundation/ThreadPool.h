@@ -111,6 +111,9 @@ class TThreadPool {
   int MsgCount() const { return FMsgCount.load(std::memory_order_relaxed); }
   // Workers resting (waiting for a message or their tick) now.
   int RestingWorkers();
+  // Wake-ups of resting workers that posts and Wake() have given so far
+  // (tests and benchmarks: what a post cost its poster).
+  std::uint64_t WakeUps() const { return m_wakeUps.load(std::memory_order_relaxed); }
   int ActiveThreadCount() const { return FActiveThreadCount.load(); }
   std::uint32_t ThreadNumber() const { return FThreadNumber; }
   std::uint32_t SleepTime() const { return FSleepTime; }
@@ -207,6 +210,7 @@ class TThreadPool {
   std::string m_threadName;  // under m_mu
   std::atomic<bool> m_dueFailed{false};  // RunDueIn threw (logged once)
   std::atomic<bool> m_runAgain{false};   // RunAgainAtOnce() since the last tick
+  std::atomic<std::uint64_t> m_wakeUps{0};  // WakeUps()
 
   std::shared_ptr<TTaskPort> m_ThreadEvent;  // task port of the last worker started
   std::mutex m_stopMu;

@@ -6,13 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <future>
 #include <thread>
 #include <vector>
 
+#include "engine/MsgThread.h"
 #include "engine/MsgWorkers.h"
 #include "engine/RefMsg.h"
 #include "foundation/records/MsgQueueRecords.h"
+#include "support/FakeClock.h"
 
 namespace quarn {
 namespace {
@@ -58,6 +62,49 @@ TEST(MsgWorkersThreads, PostsRacingStopsAndStartsAreTakenOrFreed) {
   m->dwDeliveryTime = -1;
   PostDelayMsg(0, m);
   EXPECT_EQ(MsgThreadAt(0), nullptr);
+}
+
+// Until the worker has taken every area record posted to it (false after
+// a wait no record needs: one was lost).
+bool TakenAll(TMsgThread& t) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (t.Pending() > 0 || t.MsgCount() > 0) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// An area worker that had a record lately is not woken for each record
+// posted to it: it rests no longer than its sleep time and takes them at
+// the rest's end. Once records have stopped coming for a while (the test's
+// clock moves on) it rests until the next one, which wakes it. No record
+// is lost either way.
+TEST(MsgWorkersThreads, RecordsComingInARowWakeTheAreaWorkerOnce) {
+  test::FakeClock clock;  // stands still unless moved: the worker's "lately" lasts
+  StartMsgWorkers();
+  TMsgThread* t = MsgThreadAt(0);
+  ASSERT_NE(t, nullptr);
+  const std::uint64_t before = t->WakeUps();
+  constexpr int kRecords = 20;
+  for (int i = 0; i < kRecords; ++i) {
+    PostRefMsg(0, 1, new TRefMsg);  // no sender: taken and dropped
+    ASSERT_TRUE(TakenAll(*t)) << "record " << i;
+    // Time for the worker to go back to its rest: resting for good, it
+    // would be woken by the next post.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+  }
+  // The first record may wake a worker that had none before.
+  EXPECT_LE(t->WakeUps() - before, 1u);
+
+  clock.Advance(60'000);  // long past any record
+  for (int i = 0; i < 3; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    PostRefMsg(0, 1, new TRefMsg);
+    EXPECT_TRUE(TakenAll(*t)) << "record after the pause " << i;
+    clock.Advance(60'000);
+  }
+  StopMsgWorkers();
 }
 
 }  // namespace
