@@ -267,7 +267,7 @@ class TickRecorder final : public ITickWatch, public ITickStageWatch {
                       std::to_string(t.g_TotalMonGen) + ' ' + std::to_string(t.g_TotalMonDelRun) + ' ' +
                       std::to_string(GetTickNs()));
       if (!stages.empty())
-        for (std::int64_t t : stages.back().ns) lines.back() += ' ' + std::to_string(t / 1000);
+        for (std::int64_t stageNs : stages.back().ns) lines.back() += ' ' + std::to_string(stageNs / 1000);
     }
   }
   // With QUARN_TICK_DUMP set, one line per tick for the file it names:
