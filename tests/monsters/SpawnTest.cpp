@@ -8,6 +8,7 @@
 #include "monsters/MonsterTestKit.h"
 #include "monsters/Monster.h"
 #include "monsters/RaceTable.h"
+#include "world/thread/TickStages.h"
 
 namespace quarn::test {
 namespace {
@@ -405,6 +406,64 @@ TEST_F(SpawnTest, AChangeBetweenTwoCyclesIsSeenByTheNextCycle) {
     Cycle(mm, 60001);
     EXPECT_FALSE(ValidCret(late));
     EXPECT_FALSE(mm.InRunList(late));
+  });
+}
+
+// A stage watch on the world thread hears where the manager's cycle goes:
+// the spawning stage, the walk, each step and its view refresh and each
+// ghost freed, the walk again after each of them.
+TEST_F(SpawnTest, AStageWatchHearsTheStepsAndFreesOfTheMonsterStage) {
+  struct Watch final : ITickStageWatch {
+    std::vector<TTickStage> seen;
+    void StageMark(TTickStage next) override { seen.push_back(next); }
+  };
+  using S = TTickStage;
+  OnWorld([&] {
+    TMonManage& mm = *MonManageOf(m);
+    TMonGenInfo* e = AddEntry(mm, "Mon", 80, 2, 20, 20, 5);
+    Cycle(mm);
+    ASSERT_EQ(e->CertList.size(), 2u);
+    TBaseObject* stepper = e->CertList[0];
+    TBaseObject* ghost = e->CertList[1];
+    const Tick start = GetTickCount64();
+    stepper->Abil().m_WAbil.HP = 50;  // wounded: it keeps a reason to act
+    stepper->m_nRunTime = 1000;
+    stepper->m_dwRunTick = start;
+    mm.AddRunMon(stepper);
+    ghost->m_nRunTime = 1000000;
+    ghost->m_dwRunTick = start;
+    mm.AddRunMon(ghost);
+    ghost->m_boDeath = true;
+    ghost->MakeGhost();
+    clock.Advance(60001);  // the ghost is due to go, the stepper due to step
+    Watch watch;
+    SetTickStageWatch(&watch);
+    mm.Run();
+    SetTickStageWatch(nullptr);
+    const std::vector<TTickStage>& seen = watch.seen;
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen[0], S::MonSpawn);
+    EXPECT_EQ(seen[1], S::MonWalk);
+    EXPECT_EQ(seen.back(), S::MonWalk);
+    int steps = 0, frees = 0;
+    for (std::size_t i = 2; i < seen.size(); ++i) {
+      if (seen[i] == S::MonStep) {
+        ++steps;
+        ASSERT_LT(i + 2, seen.size());
+        EXPECT_EQ(seen[i + 1], S::MonView);
+        EXPECT_EQ(seen[i + 2], S::MonWalk);
+      } else if (seen[i] == S::MonSleep) {
+        ++frees;
+        ASSERT_LT(i + 1, seen.size());
+        EXPECT_EQ(seen[i + 1], S::MonWalk);
+      }
+    }
+    EXPECT_GE(steps, 1);
+    EXPECT_EQ(steps, mm.m_nLastRunCount);
+    EXPECT_EQ(frees, 1);
+    EXPECT_FALSE(ValidCret(ghost));
+    EXPECT_EQ(stepper->m_dwRunTick.Get(), GetTickCount64()) << "stepped";
+    for (TBaseObject* mon : e->CertList) mm.delMon(mon);
   });
 }
 

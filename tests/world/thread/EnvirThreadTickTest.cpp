@@ -17,6 +17,7 @@
 #include "foundation/wire/idents/ThreadIdents.h"
 #include "support/CaptureLog.h"
 #include "support/FakeClock.h"
+#include "world/thread/TickStages.h"
 #include "world/thread/WorldDoubles.h"
 
 namespace quarn::test {
@@ -80,6 +81,32 @@ TEST_F(EnvirTickTest, OtherThreadsSkipRobotsGuildsAndTimers) {
   EXPECT_FALSE(sub.log.Has("Castle"));  // no castle map
   EXPECT_TRUE(sub.log.Has("Envir:A"));
   EXPECT_TRUE(sub.log.Has("PileStone"));
+  t.OnEnd();
+}
+
+// A stage watch installed on the thread hears each stage the tick enters,
+// in order: the server-wide stages, each map's player pass and the rest of
+// its run, and last the time up to the next tick. Without one, nothing.
+TEST_F(EnvirTickTest, AStageWatchHearsEachStageTheTickEnters) {
+  struct Watch final : ITickStageWatch {
+    std::vector<TTickStage> seen;
+    void StageMark(TTickStage next) override { seen.push_back(next); }
+  } watch;
+  auto a = MakeOpenEnvir("A"), b = MakeOpenEnvir("B");
+  TestEnvirThread t(3);
+  t.OnBegin();
+  t.AddMap(a.get());
+  t.AddMap(b.get());
+  SetTickStageWatch(&watch);
+  t.OnRun();
+  SetTickStageWatch(nullptr);
+  using S = TTickStage;
+  const std::vector<TTickStage> want{S::Other,      S::PlayerLook, S::MapRest, S::Other,
+                                     S::PlayerLook, S::MapRest,    S::Other,   S::Between};
+  EXPECT_EQ(watch.seen, want);
+  watch.seen.clear();
+  t.OnRun();
+  EXPECT_TRUE(watch.seen.empty());
   t.OnEnd();
 }
 
