@@ -28,15 +28,20 @@
 // second, saves queued by the world thread and stored by the database
 // server per second (Spread), resident memory per monster and per player
 // (KB), the load average of the machine at the end (load_avg_1m: a figure
-// taken on a busy machine says so). long_<stage>_ms / _n: the world
-// thread's CPU time (which a loaded machine does not stretch) and entries
-// of each stage of the tick (TickStages.h), mean over the ticks above the
-// p90 of tick CPU; mid_: the same over the ticks from p40 to p60. Each
-// entry is a read of the thread's CPU clock: <prefix>mark_cost_ms is what
-// those reads took of the tick.
+// taken on a busy machine says so). With QUARN_TICK_STAGES set:
+// long_<stage>_ms / _n, the world thread's CPU time (which a loaded machine
+// does not stretch) and entries of each stage of the tick (TickStages.h),
+// mean over the ticks above the p90 of tick CPU; mid_: the same over the
+// ticks from p40 to p60. Each entry is a read of the thread's CPU clock
+// (thousands a tick in the Spread shape): <prefix>mark_cost_ms is what
+// those reads took of the tick, and the run's tick figures hold it too, so
+// figures to compare with a run without the breakdown come from a run
+// without QUARN_TICK_STAGES.
 //
 // QUARN_TICK_DUMP (an environment variable) names a file for a line per
 // measured tick (TickRecorder says what is in it).
+// QUARN_TICK_STAGES (an environment variable, any value) turns on the
+// breakdown by stage.
 // QUARN_WORLD_SCALE (an environment variable, default 1) divides the counts
 // of monsters and players when a smaller machine needs it; the counters
 // say which counts ran.
@@ -253,7 +258,7 @@ class TickRecorder final : public ITickWatch, public ITickStageWatch {
     const std::int64_t cpu = ThreadCpuNs();
     if (lastCpu >= 0 && cpuNs.size() < cpuNs.capacity()) {
       cpuNs.push_back(cpu - lastCpu);
-      if (stages.size() < stages.capacity()) stages.push_back(m_cur);
+      if (withStages && stages.size() < stages.capacity()) stages.push_back(m_cur);
     }
     m_cur = TickStageTimes{};
     lastCpu = cpu;
@@ -274,14 +279,16 @@ class TickRecorder final : public ITickWatch, public ITickStageWatch {
   // wall us, monster steps, monsters in the run tables, player pass ms,
   // player view search ms, monster steps ms, spawning ms, putting to sleep
   // ms, the tick's end on the monotonic clock (ns; `perf record -k
-  // CLOCK_MONOTONIC` samples can be matched to the slow ticks), then the
-  // world thread's CPU us by stage (kTickStageNames' order).
+  // CLOCK_MONOTONIC` samples can be matched to the slow ticks), then, with
+  // QUARN_TICK_STAGES set, the world thread's CPU us by stage
+  // (kTickStageNames' order).
   const bool m_dump = std::getenv("QUARN_TICK_DUMP") != nullptr;
   std::vector<std::string> lines;
   std::vector<std::int64_t> ns;
   std::vector<std::int64_t> cpuNs;
   std::vector<std::int64_t> monRuns;
-  std::vector<TickStageTimes> stages;  // slot for slot with cpuNs
+  bool withStages = false;             // installed as the stage watch too
+  std::vector<TickStageTimes> stages;  // slot for slot with cpuNs (withStages)
   double markNs = 0;
 
  private:
@@ -671,7 +678,9 @@ class WholeWorld {
     const int queued0 = m_sub->saves.load(), stored0 = stored ? stored() : 0;
     const double cpu0 = ProcessCpu(), tcpu0 = ThreadCpu(tid);
     const auto t0 = std::chrono::steady_clock::now();
-    OnWorld([&] { SetTickStageWatch(&rec); });
+    const bool stages = std::getenv("QUARN_TICK_STAGES") != nullptr;
+    rec.withStages = stages;
+    if (stages) OnWorld([&] { SetTickStageWatch(&rec); });
     m_thread->SetTickWatch(&rec);
     Walk(kWorldMeasureMs);
     m_thread->SetTickWatch(nullptr);
@@ -714,8 +723,10 @@ class WholeWorld {
     state.counters["ticks_per_s"] = static_cast<double>(v.size()) / secs;
     // Where the world thread's CPU goes in the long ticks (those above the
     // p90 of tick CPU) and in the middle ones (p40 to p60).
-    StageCounters(state, rec, "long_", 0.90, 1.0);
-    StageCounters(state, rec, "mid_", 0.40, 0.60);
+    if (stages) {
+      StageCounters(state, rec, "long_", 0.90, 1.0);
+      StageCounters(state, rec, "mid_", 0.40, 0.60);
+    }
     state.counters["cpu_ms_per_player_s"] = cpu * 1000 / playerSecs;
     state.counters["world_cpu_ms_per_player_s"] = tcpu * 1000 / playerSecs;
     state.counters["world_cpu_share"] = tcpu / secs;
