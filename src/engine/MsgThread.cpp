@@ -2,6 +2,7 @@
 
 #include <array>
 #include <exception>
+#include <limits>
 
 #include "engine/EngineSettings.h"
 #include "engine/GateOutput.h"
@@ -24,9 +25,10 @@ namespace {
 // Records handled at once when messages keep arriving and the idle tick
 // does not come.
 constexpr std::size_t kWorkOffBacklog = 64;
-// How long after its last area record a worker rests no longer than its
-// sleep time (RunDueIn), ms.
-constexpr std::uint64_t kRecordLingerMs = 100;
+// Area records that follow each other this closely (ms) keep their worker
+// resting no longer than its sleep time until the next one is as late
+// (RunDueIn).
+constexpr std::uint64_t kRecordLingerMs = 20;
 
 void GroupSend(const TRefMsg& rec, IMsgObject* sender, TDefaultMessage head, std::string body,
                const TEngineLinkSettings& cfg) {
@@ -123,12 +125,15 @@ std::int64_t TMsgThread::RunDueIn() {
   if (!m_Refmsglist.empty()) return 0;
   // A worker resting for good is woken by every area record posted to it:
   // a system call on the posting thread (a world thread, once for each
-  // record of a walk in view). While records keep coming the worker rests
-  // no longer than its sleep time instead, and the records posted
-  // meanwhile wait for the rest's end (as they wait for the idle tick
-  // anyway: PostRefMsg posts them lazily) without a wake-up each. Past
-  // kRecordLingerMs without a record it rests until the next one.
-  if (m_LastCame != 0 && TickSince(GetTickCount64(), m_LastCame) < kRecordLingerMs)
+  // record of a walk in view). While records come close after each other
+  // the worker rests no longer than its sleep time instead, and the
+  // records posted meanwhile wait for the rest's end (as they wait for the
+  // idle tick anyway: PostRefMsg posts them lazily) without a wake-up
+  // each. Once kRecordLingerMs pass without a record it rests until the
+  // next one; a record after a longer pause does not keep it up (a few
+  // records a second cost a wake-up each, not a rest's end every sleep
+  // time).
+  if (m_LastGap < kRecordLingerMs && TickSince(GetTickCount64(), m_LastCame) < kRecordLingerMs)
     return static_cast<std::int64_t>(SleepTime());
   return kNoRunDue;
 }
@@ -155,8 +160,10 @@ void TMsgThread::OnMsg(std::uint32_t wParam1, std::uint64_t lParam2, void* pPara
   auto* rec = static_cast<TRefMsg*>(pParam);
   if (rec == nullptr) return;  // other numbers carry no record of ours: ignored
   if (static_cast<std::int32_t>(wParam1) == TM_SENDSOCK && lParam2 == 1) {
-    m_LastCame = GetTickCount64();
-    if (m_Refmsglist.empty()) m_FirstQueued = m_LastCame;
+    const std::uint64_t now = GetTickCount64();
+    m_LastGap = m_LastCame == 0 ? std::numeric_limits<std::uint64_t>::max() : TickSince(now, m_LastCame);
+    m_LastCame = now;
+    if (m_Refmsglist.empty()) m_FirstQueued = now;
     m_Refmsglist.push_back(rec);
     m_Pending.fetch_add(1, std::memory_order_relaxed);
     // The idle tick does not come while records keep arriving: work off a

@@ -4,6 +4,7 @@
 // each viewer build its own answer for the per-viewer kinds.
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -40,6 +41,8 @@ class TMsgThread : public TThreadPool {
   std::atomic<int> m_Pending{0};
   std::uint64_t m_FirstQueued = 0;  // tick at which the oldest waiting record came
   std::uint64_t m_LastCame = 0;     // tick at which the last area record came (0: none yet)
+  // Ticks between the last two area records (none: the largest value).
+  std::uint64_t m_LastGap = std::numeric_limits<std::uint64_t>::max();
 };
 
 }  // namespace quarn

@@ -75,13 +75,13 @@ bool TakenAll(TMsgThread& t) {
   return true;
 }
 
-// An area worker that had a record lately is not woken for each record
-// posted to it: it rests no longer than its sleep time and takes them at
+// An area worker whose records come close after each other is not woken
+// for each one: it rests no longer than its sleep time and takes them at
 // the rest's end. Once records have stopped coming for a while (the test's
-// clock moves on) it rests until the next one, which wakes it. No record
-// is lost either way.
+// clock moves on) it rests until the next one, which wakes it, and so does
+// the one after it if it comes as late. No record is lost either way.
 TEST(MsgWorkersThreads, RecordsComingInARowWakeTheAreaWorkerOnce) {
-  test::FakeClock clock;  // stands still unless moved: the worker's "lately" lasts
+  test::FakeClock clock;  // stands still unless moved: records come at once
   StartMsgWorkers();
   TMsgThread* t = MsgThreadAt(0);
   ASSERT_NE(t, nullptr);
@@ -94,14 +94,18 @@ TEST(MsgWorkersThreads, RecordsComingInARowWakeTheAreaWorkerOnce) {
     // would be woken by the next post.
     std::this_thread::sleep_for(std::chrono::milliseconds(3));
   }
-  // The first record may wake a worker that had none before.
-  EXPECT_LE(t->WakeUps() - before, 1u);
+  // The first record wakes a worker that had none before, the second one
+  // too (it rested for good after a first record on its own).
+  EXPECT_LE(t->WakeUps() - before, 2u);
 
   clock.Advance(60'000);  // long past any record
   for (int i = 0; i < 3; ++i) {
+    // Time for the worker's rest to end and the next to be for good.
     std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    const std::uint64_t woken = t->WakeUps();
     PostRefMsg(0, 1, new TRefMsg);
     EXPECT_TRUE(TakenAll(*t)) << "record after the pause " << i;
+    EXPECT_LE(t->WakeUps() - woken, 1u);
     clock.Advance(60'000);
   }
   StopMsgWorkers();
