@@ -28,7 +28,10 @@
 // second, saves queued by the world thread and stored by the database
 // server per second (Spread), resident memory per monster and per player
 // (KB), the load average of the machine at the end (load_avg_1m: a figure
-// taken on a busy machine says so). With QUARN_TICK_STAGES set:
+// taken on a busy machine says so), how the long ticks (above the p90 of
+// tick CPU) come: long_after_long_share of them follow a long tick,
+// long_run_gap_p50_ms lies between the starts of two runs of them. With
+// QUARN_TICK_STAGES set:
 // long_<stage>_ms / _n, the world thread's CPU time (which a loaded machine
 // does not stretch) and entries of each stage of the tick (TickStages.h),
 // mean over the ticks above the p90 of tick CPU; mid_: the same over the
@@ -239,6 +242,7 @@ class TickRecorder final : public ITickWatch, public ITickStageWatch {
   explicit TickRecorder(const TEnvirThread* thread) : m_thread(thread) {
     ns.reserve(1 << 20);
     cpuNs.reserve(1 << 20);
+    endNs.reserve(1 << 20);
     monRuns.reserve(1 << 20);
     stages.reserve(1 << 20);
     // What one mark costs (a read of the thread's CPU clock): the long
@@ -258,6 +262,7 @@ class TickRecorder final : public ITickWatch, public ITickStageWatch {
     const std::int64_t cpu = ThreadCpuNs();
     if (lastCpu >= 0 && cpuNs.size() < cpuNs.capacity()) {
       cpuNs.push_back(cpu - lastCpu);
+      endNs.push_back(GetTickNs());
       if (withStages && stages.size() < stages.capacity()) stages.push_back(m_cur);
     }
     m_cur = TickStageTimes{};
@@ -286,6 +291,7 @@ class TickRecorder final : public ITickWatch, public ITickStageWatch {
   std::vector<std::string> lines;
   std::vector<std::int64_t> ns;
   std::vector<std::int64_t> cpuNs;
+  std::vector<std::int64_t> endNs;  // each cpuNs tick's end (monotonic ns)
   std::vector<std::int64_t> monRuns;
   bool withStages = false;             // installed as the stage watch too
   std::vector<TickStageTimes> stages;  // slot for slot with cpuNs (withStages)
@@ -335,6 +341,39 @@ void StageCounters(benchmark::State& state, const TickRecorder& rec, const char*
   }
   state.counters[p + "ticks"] = ticks;
   state.counters[p + "mark_cost_ms"] = marks / ticks * rec.markNs / 1e6;
+}
+
+// How the long ticks (those above the p90 of tick CPU) come: the share of
+// them that follow a long tick (work that piles up behind a long tick makes
+// the next one long too) and the median time from the start of one run of
+// long ticks to the next (a stage that comes due every so often shows its
+// period), ms.
+void LongTickCounters(benchmark::State& state, const TickRecorder& rec) {
+  const std::size_t n = std::min(rec.cpuNs.size(), rec.endNs.size());
+  if (n < 2) return;
+  std::vector<std::int64_t> sorted(rec.cpuNs.begin(), rec.cpuNs.begin() + static_cast<std::ptrdiff_t>(n));
+  std::sort(sorted.begin(), sorted.end());
+  const std::int64_t from = sorted[std::min(n - 1, static_cast<std::size_t>(0.9 * static_cast<double>(n)))];
+  double longs = 0, afterLong = 0;
+  std::vector<std::int64_t> gaps;
+  std::int64_t lastRunStart = -1;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (rec.cpuNs[i] < from) continue;
+    ++longs;
+    const bool follows = i > 0 && rec.cpuNs[i - 1] >= from;
+    if (follows) {
+      ++afterLong;
+      continue;
+    }
+    if (lastRunStart >= 0) gaps.push_back(rec.endNs[i] - lastRunStart);
+    lastRunStart = rec.endNs[i];
+  }
+  if (longs == 0) return;
+  state.counters["long_after_long_share"] = afterLong / longs;
+  if (!gaps.empty()) {
+    std::sort(gaps.begin(), gaps.end());
+    state.counters["long_run_gap_p50_ms"] = static_cast<double>(gaps[gaps.size() / 2]) / 1e6;
+  }
 }
 
 struct WorldBenchPlayer {
@@ -723,6 +762,7 @@ class WholeWorld {
     state.counters["ticks_per_s"] = static_cast<double>(v.size()) / secs;
     // Where the world thread's CPU goes in the long ticks (those above the
     // p90 of tick CPU) and in the middle ones (p40 to p60).
+    LongTickCounters(state, rec);
     if (stages) {
       StageCounters(state, rec, "long_", 0.90, 1.0);
       StageCounters(state, rec, "mid_", 0.40, 0.60);
