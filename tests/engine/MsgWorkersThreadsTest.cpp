@@ -80,9 +80,13 @@ bool TakenAll(TMsgThread& t) {
 // the rest's end. Once records have stopped coming for a while (the test's
 // clock moves on) it rests until the next one, which wakes it, and so does
 // the one after it if it comes as late. No record is lost either way.
-TEST(MsgWorkersThreads, RecordsComingInARowWakeTheAreaWorkerOnce) {
+TEST(MsgWorkersThreads, RecordsComingCloseTogetherWakeTheAreaWorkerOnlyAtFirst) {
   test::FakeClock clock;  // stands still unless moved: records come at once
   StartMsgWorkers();
+  // The workers stop before the clock goes, whatever fails on the way.
+  struct StopWorkers {
+    ~StopWorkers() { StopMsgWorkers(); }
+  } stop;
   TMsgThread* t = MsgThreadAt(0);
   ASSERT_NE(t, nullptr);
   const std::uint64_t before = t->WakeUps();
@@ -108,7 +112,6 @@ TEST(MsgWorkersThreads, RecordsComingInARowWakeTheAreaWorkerOnce) {
     EXPECT_LE(t->WakeUps() - woken, 1u);
     clock.Advance(60'000);
   }
-  StopMsgWorkers();
 }
 
 }  // namespace
