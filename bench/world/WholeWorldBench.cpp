@@ -35,11 +35,11 @@
 // long_<stage>_ms / _n, the world thread's CPU time (which a loaded machine
 // does not stretch) and entries of each stage of the tick (TickStages.h),
 // mean over the ticks above the p90 of tick CPU; mid_: the same over the
-// ticks from p40 to p60. Each entry is a read of the thread's CPU clock
-// (thousands a tick in the Spread shape): <prefix>mark_cost_ms is what
-// those reads took of the tick, and the run's tick figures hold it too, so
-// figures to compare with a run without the breakdown come from a run
-// without QUARN_TICK_STAGES.
+// ticks from p40 to p60 (TickRecorder says how the time is split). The
+// breakdown reads the thread's CPU clock a few times per map and tick:
+// <prefix>mark_cost_ms is what those reads took of the tick, and the run's
+// tick figures hold it too, so figures to compare with a run without the
+// breakdown come from a run without QUARN_TICK_STAGES.
 //
 // QUARN_TICK_DUMP (an environment variable) names a file for a line per
 // measured tick (TickRecorder says what is in it).
@@ -76,6 +76,7 @@
 #include "engine/user/EngineRegistries.h"
 #include "engine/user/UserEngine.h"
 #include "foundation/Clock.h"
+#include "foundation/Stretch.h"
 #include "foundation/globals/DelayFree.h"
 #include "foundation/globals/ProcessGlobals.h"
 #include "foundation/globals/ProgramDir.h"
@@ -226,7 +227,14 @@ class WorldBenchMainLoop final : public TThreadPool {
 // It also takes the monster steps each tick ran and, installed as the
 // world thread's stage watch, the thread's CPU time by stage of the tick
 // (TickStages.h): each tick's stages, the time between the previous tick
-// and this one first (the stage Between).
+// and this one first (the stage Between). A read of the thread's CPU clock
+// is a system call (about 2 us on a virtual machine), and the player pass
+// and the monster stage enter their inner stages thousands of times a
+// tick: the clock is read where the tick goes from one group of stages to
+// the next (the player pass, the monster stage's walk with its steps, each
+// other stage on its own), and a group's CPU time is dealt to its stages
+// in proportion to their cycle stamps (a stretch the thread waited for a
+// processor in stretches one stage's stamps within the group only).
 constexpr std::size_t kTickStages = static_cast<std::size_t>(TTickStage::kCount);
 constexpr std::array<const char*, kTickStages> kTickStageNames = {
     "between",  "other",     "pl_look", "pl_entry", "pl_search", "pl_run", "pl_save",
@@ -235,7 +243,27 @@ constexpr std::array<const char*, kTickStages> kTickStageNames = {
 struct TickStageTimes {
   std::array<std::int64_t, kTickStages> ns{};
   std::array<std::int32_t, kTickStages> marks{};  // times the stage was entered
+  std::int32_t reads = 0;                          // reads of the CPU clock
 };
+
+// The group of stages a stage belongs to (TickRecorder).
+int TickStageGroup(TTickStage s) {
+  switch (s) {
+    case TTickStage::PlayerLook:
+    case TTickStage::PlayerEntry:
+    case TTickStage::PlayerSearch:
+    case TTickStage::PlayerRun:
+    case TTickStage::PlayerSave:
+      return 1;
+    case TTickStage::MonWalk:
+    case TTickStage::MonStep:
+    case TTickStage::MonView:
+    case TTickStage::MonSleep:
+      return 2;
+    default:
+      return 3 + static_cast<int>(s);  // a group of its own
+  }
+}
 
 class TickRecorder final : public ITickWatch, public ITickStageWatch {
  public:
@@ -245,16 +273,38 @@ class TickRecorder final : public ITickWatch, public ITickStageWatch {
     endNs.reserve(1 << 20);
     monRuns.reserve(1 << 20);
     stages.reserve(1 << 20);
-    // What one mark costs (a read of the thread's CPU clock): the long
-    // ticks' figures hold that many marks' worth of it.
+    // What a read of the thread's CPU clock costs: the long ticks' figures
+    // hold that many reads' worth of it.
     const std::int64_t t0 = ThreadCpuNs();
     for (int i = 0; i < 1000; ++i) ThreadCpuNs();
     markNs = static_cast<double>(ThreadCpuNs() - t0) / 1001.0;
   }
   void StageMark(TTickStage next) override {
-    const std::int64_t now = ThreadCpuNs();
-    if (m_stageAt >= 0) m_cur.ns[static_cast<std::size_t>(m_stage)] += now - m_stageAt;
-    m_stageAt = now;
+    const std::uint64_t stamp = CycleStamp();
+    if (m_stageAt >= 0) m_groupStamps[static_cast<std::size_t>(m_stage)] += stamp - m_stamp;
+    m_stamp = stamp;
+    if (m_stageAt < 0 || TickStageGroup(next) != TickStageGroup(m_stage)) {
+      const std::int64_t now = ThreadCpuNs();
+      ++m_cur.reads;
+      if (m_stageAt >= 0) {
+        // The group's CPU time to its stages by their stamps.
+        const std::int64_t cpu = now - m_stageAt;
+        std::uint64_t total = 0;
+        for (std::uint64_t c : m_groupStamps) total += c;
+        if (total == 0) {
+          m_cur.ns[static_cast<std::size_t>(m_stage)] += cpu;
+        } else {
+          for (std::size_t k = 0; k < kTickStages; ++k)
+            if (m_groupStamps[k] != 0)
+              m_cur.ns[k] += static_cast<std::int64_t>(static_cast<double>(cpu) *
+                                                       static_cast<double>(m_groupStamps[k]) /
+                                                       static_cast<double>(total));
+        }
+      }
+      m_groupStamps.fill(0);
+      m_stageAt = now;
+      m_stamp = CycleStamp();
+    }
     m_stage = next;
     ++m_cur.marks[static_cast<std::size_t>(next)];
   }
@@ -307,13 +357,16 @@ class TickRecorder final : public ITickWatch, public ITickStageWatch {
   std::int64_t lastCpu = -1;
   TickStageTimes m_cur;
   TTickStage m_stage = TTickStage::Between;
-  std::int64_t m_stageAt = -1;
+  std::int64_t m_stageAt = -1;  // the thread's CPU clock when the current group began
+  std::uint64_t m_stamp = 0;    // the cycle stamp when the current stage began
+  std::array<std::uint64_t, kTickStages> m_groupStamps{};  // the group's stamps by stage
+
 };
 
 // The mean CPU (ms) and entries of each stage over the ticks whose CPU
 // lies within [lo, hi) of the sorted tick CPU times (quantiles), as
 // counters `<prefix><stage>_ms` and `<prefix><stage>_n`; also the ticks
-// taken and the marks' own cost in them (ms).
+// taken and the CPU clock reads' own cost in them (ms).
 void StageCounters(benchmark::State& state, const TickRecorder& rec, const char* prefix, double lo, double hi) {
   if (rec.stages.empty()) return;
   std::vector<std::int64_t> sorted(rec.cpuNs.begin(), rec.cpuNs.begin() + static_cast<std::ptrdiff_t>(rec.stages.size()));
@@ -323,15 +376,15 @@ void StageCounters(benchmark::State& state, const TickRecorder& rec, const char*
   };
   const std::int64_t from = at(lo), to = hi >= 1 ? sorted.back() + 1 : at(hi);
   std::array<double, kTickStages> ms{}, n{};
-  double ticks = 0, marks = 0;
+  double ticks = 0, reads = 0;
   for (std::size_t i = 0; i < rec.stages.size(); ++i) {
     if (rec.cpuNs[i] < from || rec.cpuNs[i] >= to) continue;
     ++ticks;
     for (std::size_t k = 0; k < kTickStages; ++k) {
       ms[k] += static_cast<double>(rec.stages[i].ns[k]) / 1e6;
       n[k] += rec.stages[i].marks[k];
-      marks += rec.stages[i].marks[k];
     }
+    reads += rec.stages[i].reads;
   }
   if (ticks == 0) return;
   const std::string p = prefix;
@@ -340,7 +393,7 @@ void StageCounters(benchmark::State& state, const TickRecorder& rec, const char*
     state.counters[p + kTickStageNames[k] + "_n"] = n[k] / ticks;
   }
   state.counters[p + "ticks"] = ticks;
-  state.counters[p + "mark_cost_ms"] = marks / ticks * rec.markNs / 1e6;
+  state.counters[p + "mark_cost_ms"] = reads / ticks * rec.markNs / 1e6;
 }
 
 // How the long ticks (those above the p90 of tick CPU) come: the share of
