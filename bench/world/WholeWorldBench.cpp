@@ -25,10 +25,12 @@
 // per tick, which a loaded machine does not stretch; the monster steps per
 // tick, p50 and p99), its ticks per second, CPU per player-second (the whole
 // process and the world thread, ms), frames and bytes sent to the gates per
-// second, saves queued by the world thread and stored by the database
-// server per second (Spread), resident memory per monster and per player
-// (KB), the load average of the machine at the end (load_avg_1m: a figure
-// taken on a busy machine says so), how the long ticks (above the p90 of
+// second, the wake-ups the area-refresh workers were given per second
+// (each a system call on the thread that posted to one resting for good:
+// mostly the world thread), saves queued by the world thread and stored
+// by the database server per second (Spread), resident memory per monster
+// and per player (KB), the load average of the machine at the end
+// (load_avg_1m: a figure taken on a busy machine says so), how the long ticks (above the p90 of
 // tick CPU) come: long_after_long_share of them follow a long tick,
 // long_run_gap_p50_ms lies between the starts of two runs of them. With
 // QUARN_TICK_STAGES set:
@@ -71,6 +73,7 @@
 #include "config/ConfigStore.h"
 #include "config/fields/TimeFields.h"
 #include "engine/GateOutput.h"
+#include "engine/MsgThread.h"
 #include "engine/MsgWorkers.h"
 #include "engine/db/FrontEngine.h"
 #include "engine/user/EngineRegistries.h"
@@ -752,6 +755,15 @@ class WholeWorld {
     OnWorld([] {});  // the last read is over
   }
 
+  // Wake-ups the area-refresh workers were given so far (each a system
+  // call on the thread that posted or woke).
+  static std::uint64_t AreaWakeUps() {
+    std::uint64_t n = 0;
+    for (std::size_t i = 0; i < kMsgThreadCount; ++i)
+      if (TMsgThread* t = MsgThreadAt(i)) n += t->WakeUps();
+    return n;
+  }
+
   // Where each player stands; on the world thread.
   void ReadPositions(std::vector<std::pair<int, int>>& at) const {
     for (std::size_t i = 0; i < m_players.size(); ++i) at[i] = {m_players[i].p->m_nCurrX, m_players[i].p->m_nCurrY};
@@ -766,6 +778,7 @@ class WholeWorld {
     TickRecorder rec(m_thread);
     const std::uint32_t tid = m_thread->ThreadId();
     const std::uint64_t frames0 = m_gate.frames.load(), bytes0 = m_gate.bytes.load();
+    const std::uint64_t areaWakes0 = AreaWakeUps();
     const std::uint64_t walks0 = m_walks;
     const int queued0 = m_sub->saves.load(), stored0 = stored ? stored() : 0;
     const double cpu0 = ProcessCpu(), tcpu0 = ThreadCpu(tid);
@@ -824,6 +837,7 @@ class WholeWorld {
     state.counters["world_cpu_ms_per_player_s"] = tcpu * 1000 / playerSecs;
     state.counters["world_cpu_share"] = tcpu / secs;
     state.counters["frames_per_s"] = static_cast<double>(m_gate.frames.load() - frames0) / secs;
+    state.counters["area_wakeups_per_s"] = static_cast<double>(AreaWakeUps() - areaWakes0) / secs;
     state.counters["KB_sent_per_s"] = static_cast<double>(m_gate.bytes.load() - bytes0) / 1024.0 / secs;
     state.counters["walks_per_s"] = static_cast<double>(m_walks - walks0) / secs;
     if (stored) {
