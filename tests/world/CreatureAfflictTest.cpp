@@ -60,6 +60,34 @@ TEST_F(HealthTest, HealthSpellChangedBody) {
   EXPECT_EQ(combat::MakeHealthSpellMsg(*viewer, *about, 1, 0, 0).recog, 0x10001);
 }
 
+// One change is told to many viewers in a row: each body still names the
+// object and the values of its own message, whatever came just before.
+TEST_F(HealthTest, HealthSpellBodiesInARow) {
+  Fighter* viewer = Make("viewer");
+  Fighter* a = Make("alpha");
+  Fighter* b = Make("beta");
+  a->Abil().SetMaxHp(10);
+  b->Abil().SetMaxHp(10);
+  struct Step {
+    Fighter* about;
+    std::int64_t hp, mp, amount;
+    const char* want;
+  } steps[] = {
+      {a, 4, 0, 7, "alpha&4&10&0&0&7"},
+      {a, 4, 0, 7, "alpha&4&10&0&0&7"},  // the same again
+      {b, 4, 0, 7, "beta&4&10&0&0&7"},   // another object, the same values
+      {b, 5, 0, 7, "beta&5&10&0&0&7"},   // its hit points changed
+      {b, 5, 0, 8, "beta&5&10&0&0&8"},   // only the amount changed
+      {b, 5, 3, 8, "beta&5&10&3&0&8"},   // only the magic points changed
+      {a, 4, 0, 7, "alpha&4&10&0&0&7"},  // back to the first
+  };
+  for (const Step& s : steps) {
+    s.about->Abil().SetHp(s.hp);
+    s.about->Abil().SetMp(s.mp);
+    EXPECT_EQ(combat::MakeHealthSpellMsg(*viewer, *s.about, 0, 0, s.amount).body, s.want) << s.want;
+  }
+}
+
 TEST_F(HealthTest, HealOverTimeScheduleAndPool) {
   auto run = [&](std::int32_t interval, std::int32_t fixed, std::int32_t pool, std::int32_t draw, int steps) {
     Fighter* f = Make("healed");

@@ -2,6 +2,8 @@
 // the area message RM_HEALTHSPELLCHANGED, its client form
 // SM_HEALTHSPELLCHANGED, the heal-over-time of the healing buff, the buff
 // list refresh and the timed crazy and holy-seize modes.
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "engine/MsgManage.h"
@@ -32,20 +34,56 @@ bool TBaseObject::MagicShieldShown() const {
   return m_boMagicShield || m_wStatusArrValue3[kMagicShieldMode].nTime > 0;
 }
 
-combat::THealthSpellMsg combat::MakeHealthSpellMsg(const TBaseObject& viewer, const std::string& aboutUserID,
-                                                   const TMsgLook& about, std::int64_t refresh, std::int64_t effType,
-                                                   std::int64_t amount) {
+namespace {
+
+// The body "id&hp&maxhp&mp&maxmp&amount" names only the object the change
+// is about: one change is told to each of its viewers in turn with the
+// same body, so the last one a thread wrote is kept and given again while
+// the same values come.
+struct THealthBodyMemo {
+  std::string userId;
+  std::int64_t values[5] = {};
+  std::string body;
+  bool set = false;
+};
+thread_local THealthBodyMemo t_HealthBody;
+
+const std::string& HealthSpellBody(const std::string& aboutUserID, const TMsgLook& about, std::int64_t amount) {
+  const std::int64_t values[5] = {about.HP, about.MaxHP, about.MP, about.MaxMP, amount};
+  THealthBodyMemo& memo = t_HealthBody;
+  if (memo.set && memo.userId == aboutUserID && std::equal(std::begin(values), std::end(values), memo.values))
+    return memo.body;
+  memo.set = false;
+  memo.userId = aboutUserID;
+  std::copy(std::begin(values), std::end(values), memo.values);
+  memo.body = aboutUserID;
+  for (std::int64_t v : values) {
+    memo.body += '&';
+    memo.body += std::to_string(v);
+  }
+  memo.set = true;
+  return memo.body;
+}
+
+// The head of the message: the refresh flag with the shield bit (the
+// object's shield or the viewer's own), the level, the kind and amount.
+void HealthSpellHead(combat::THealthSpellMsg& m, const TBaseObject& viewer, const TMsgLook& about,
+                     std::int64_t refresh, std::int64_t effType, std::int64_t amount) {
   const bool shield = about.boMagicShield || viewer.m_nBlueBloodTick.load(std::memory_order_relaxed) > 0;
-  THealthSpellMsg m;
   m.recog = (refresh & 0xFFFF) | (static_cast<std::int64_t>(shield ? 1 : 0) << 16);
   m.param = about.Level;
   m.tag = effType & 0xFF;
   m.series = static_cast<std::int32_t>(amount & 0xFFFFFFFF);
-  m.body = aboutUserID;
-  for (std::int64_t v : {about.HP, about.MaxHP, about.MP, about.MaxMP, amount}) {
-    m.body += '&';
-    m.body += std::to_string(v);
-  }
+}
+
+}  // namespace
+
+combat::THealthSpellMsg combat::MakeHealthSpellMsg(const TBaseObject& viewer, const std::string& aboutUserID,
+                                                   const TMsgLook& about, std::int64_t refresh, std::int64_t effType,
+                                                   std::int64_t amount) {
+  THealthSpellMsg m;
+  HealthSpellHead(m, viewer, about, refresh, effType, amount);
+  m.body = HealthSpellBody(aboutUserID, about, amount);
   return m;
 }
 
@@ -62,11 +100,15 @@ namespace {
 // look `about` posted with the change (nullptr: its live look).
 void SendHealthSpellMsg(TBaseObject& viewer, TBaseObject& about, const TMsgLook* look, std::int64_t refresh,
                         std::int64_t effType, std::int64_t amount) {
-  const combat::THealthSpellMsg m =
-      look ? combat::MakeHealthSpellMsg(viewer, about.m_sUserID, *look, refresh, effType, amount)
-           : combat::MakeHealthSpellMsg(viewer, about, refresh, effType, amount);
+  TMsgLook live;
+  if (look == nullptr) {
+    about.MsgGetLook(live);
+    look = &live;
+  }
+  combat::THealthSpellMsg m;
+  HealthSpellHead(m, viewer, *look, refresh, effType, amount);
   viewer.Msg().SendDefMessage(static_cast<std::uint16_t>(SM_HEALTHSPELLCHANGED), m.recog, m.param, m.tag, m.series,
-                              m.body);
+                              HealthSpellBody(about.m_sUserID, *look, amount));
 }
 
 }  // namespace
