@@ -1,8 +1,11 @@
 #include "foundation/Log.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <deque>
 #include <mutex>
 #include <shared_mutex>
@@ -108,13 +111,37 @@ void SetLogSink(ILogSink* sink) {
 ILogSink* GetLogSink() { return g_sink.load(std::memory_order_acquire); }
 
 std::string StampLogLine(std::string_view text) {
-  std::int64_t ms = GetUnixTimeMs();
-  std::tm tm = LocalTime(ms / 1000);
-  char head[48];
-  int n = std::snprintf(head, sizeof head, "[%04d-%02d-%02d %02d:%02d:%02d:%03d] ", tm.tm_year + 1900,
-                        tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
-                        static_cast<int>(ms % 1000));
-  std::string line(head, static_cast<size_t>(n));
+  // "[YYYY-MM-DD HH:MM:SS" is made once a second per thread (and again
+  // when TZ names another zone); the milliseconds are written digit by
+  // digit.
+  struct TSecondStamp {
+    std::int64_t second = -1;
+    std::string zone;
+    bool zoneSet = false;
+    char head[40];
+    std::size_t len = 0;
+  };
+  thread_local TSecondStamp t_stamp;
+  const std::int64_t ms = GetUnixTimeMs();
+  const std::int64_t second = ms / 1000;
+  const char* zone = std::getenv("TZ");
+  const bool sameZone = zone == nullptr ? !t_stamp.zoneSet : t_stamp.zoneSet && t_stamp.zone == zone;
+  if (second != t_stamp.second || !sameZone) {
+    t_stamp.zoneSet = zone != nullptr;
+    t_stamp.zone = zone != nullptr ? zone : "";
+    const std::tm tm = LocalTime(second);
+    const int n = std::snprintf(t_stamp.head, sizeof t_stamp.head, "[%04d-%02d-%02d %02d:%02d:%02d", tm.tm_year + 1900,
+                                tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+    t_stamp.len = n > 0 ? std::min(static_cast<std::size_t>(n), sizeof t_stamp.head - 1) : 0;
+    t_stamp.second = second;
+  }
+  const int milli = static_cast<int>(ms % 1000);
+  const char tail[6] = {':', static_cast<char>('0' + milli / 100), static_cast<char>('0' + milli / 10 % 10),
+                        static_cast<char>('0' + milli % 10), ']', ' '};
+  std::string line;
+  line.reserve(t_stamp.len + sizeof tail + text.size());
+  line.append(t_stamp.head, t_stamp.len);
+  line.append(tail, sizeof tail);
   line.append(text);
   return line;
 }

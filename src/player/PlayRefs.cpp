@@ -42,15 +42,15 @@ TBaseObject* RefSenderAgain(const TObjNodeInfor& ident) {
 // sender's identity taken when it posted: a message worker calls this off
 // the sender's thread and must not read the sender's fields (its identity
 // is cleared on its own thread when it leaves). Without one the caller is
-// on the sender's thread.
-void RunWithSender(TPlayObject& viewer, TBaseObject* sender, const TObjNodeInfor* posted,
-                   std::function<void(TPlayObject&, TBaseObject&)> f) {
+// on the sender's thread. The task is handed over as one function object;
+// what the viewer's thread runs it on is the viewer itself (found again by
+// its identity, slot and serial).
+template <typename F>
+void RunWithSender(TPlayObject& viewer, TBaseObject* sender, const TObjNodeInfor* posted, F f) {
   if (!ValidCret(sender)) return;
   const TObjNodeInfor ident = posted != nullptr && !posted->IsZero() ? *posted : sender->FStru;
   viewer.RunOnOwnerThread([ident, f = std::move(f)](TBaseObject* o) {
-    auto* p = dynamic_cast<TPlayObject*>(o);
-    TBaseObject* s = RefSenderAgain(ident);
-    if (p && s) f(*p, *s);
+    if (TBaseObject* s = RefSenderAgain(ident)) f(*static_cast<TPlayObject*>(o), *s);
   });
 }
 

@@ -104,6 +104,36 @@ TEST_F(LoggerFixture, LinesAreStampedKeptApartPerChannelAndEndWithAnEmptyLine) {
             "[2023-11-14 22:13:20:000] boom\r\n\r\n[2023-11-14 22:13:26:234] second 中文\r\n\r\n");
 }
 
+// The stamp of a line: the second part is kept per thread while the
+// second lasts, so a clock that goes back or jumps must still give each
+// line its own time, and every millisecond count its three digits.
+TEST_F(LoggerFixture, StampsFollowTheClockBothWays) {
+  const struct {
+    std::int64_t unixMs;
+    const char* want;
+  } cases[] = {
+      {1'700'000'000'000LL, "[2023-11-14 22:13:20:000] x"},
+      {1'700'000'000'007LL, "[2023-11-14 22:13:20:007] x"},
+      {1'700'000'000'090LL, "[2023-11-14 22:13:20:090] x"},
+      {1'700'000'000'999LL, "[2023-11-14 22:13:20:999] x"},
+      {1'700'000'001'000LL, "[2023-11-14 22:13:21:000] x"},
+      {1'699'999'999'999LL, "[2023-11-14 22:13:19:999] x"},  // back a second
+      {1'700'086'400'450LL, "[2023-11-15 22:13:20:450] x"},  // a day on
+      {1'700'000'000'100LL, "[2023-11-14 22:13:20:100] x"},  // back to the first second
+  };
+  for (const auto& c : cases) {
+    clock.SetUnixMs(c.unixMs);
+    EXPECT_EQ(StampLogLine("x"), c.want) << c.unixMs;
+  }
+  // Another zone within the same second: that zone's time at once.
+  setenv("TZ", "Asia/Shanghai", 1);
+  tzset();
+  EXPECT_EQ(StampLogLine("x"), "[2023-11-15 06:13:20:100] x");
+  setenv("TZ", "UTC", 1);
+  tzset();
+  EXPECT_EQ(StampLogLine("x"), "[2023-11-14 22:13:20:100] x");
+}
+
 // Log files hold accounts, orders and payment references: only the
 // server's user may read them, new files and those an earlier run left
 // open to others alike, whatever the umask.

@@ -9,6 +9,7 @@
 #include "engine/MsgManage.h"
 #include "engine/MsgObject.h"
 #include "foundation/TextCoding.h"
+#include "foundation/wire/FrameHeaders.h"
 #include "foundation/wire/SixBitCoding.h"
 #include "foundation/wire/idents/GameCodes.h"
 #include "foundation/wire/idents/ObjectIdents.h"
@@ -39,12 +40,14 @@ namespace {
 // The body "id&hp&maxhp&mp&maxmp&amount" names only the object the change
 // is about: one change is told to each of its viewers in turn with the
 // same body, so the last one a thread wrote is kept and given again while
-// the same values come.
+// the same values come, with its coded form once a client needed it.
 struct THealthBodyMemo {
   std::string userId;
   std::int64_t values[5] = {};
   std::string body;
+  std::string coded;
   bool set = false;
+  bool codedSet = false;
 };
 thread_local THealthBodyMemo t_HealthBody;
 
@@ -54,6 +57,7 @@ const std::string& HealthSpellBody(const std::string& aboutUserID, const TMsgLoo
   if (memo.set && memo.userId == aboutUserID && std::equal(std::begin(values), std::end(values), memo.values))
     return memo.body;
   memo.set = false;
+  memo.codedSet = false;
   memo.userId = aboutUserID;
   std::copy(std::begin(values), std::end(values), memo.values);
   memo.body = aboutUserID;
@@ -63,6 +67,16 @@ const std::string& HealthSpellBody(const std::string& aboutUserID, const TMsgLoo
   }
   memo.set = true;
   return memo.body;
+}
+
+// The coded form of the body HealthSpellBody gave last on this thread.
+const std::string& HealthSpellCodedBody() {
+  THealthBodyMemo& memo = t_HealthBody;
+  if (!memo.codedSet) {
+    memo.coded = EncodeString(memo.body);
+    memo.codedSet = true;
+  }
+  return memo.coded;
 }
 
 // The head of the message: the refresh flag with the shield bit (the
@@ -107,8 +121,10 @@ void SendHealthSpellMsg(TBaseObject& viewer, TBaseObject& about, const TMsgLook*
   }
   combat::THealthSpellMsg m;
   HealthSpellHead(m, viewer, *look, refresh, effType, amount);
-  viewer.Msg().SendDefMessage(static_cast<std::uint16_t>(SM_HEALTHSPELLCHANGED), m.recog, m.param, m.tag, m.series,
-                              HealthSpellBody(about.m_sUserID, *look, amount));
+  HealthSpellBody(about.m_sUserID, *look, amount);
+  const TDefaultMessage head =
+      MakeDefaultMsg(static_cast<std::uint16_t>(SM_HEALTHSPELLCHANGED), m.recog, m.param, m.tag, m.series);
+  viewer.Msg().SendSocket(&head, HealthSpellCodedBody(), 0);
 }
 
 }  // namespace
