@@ -6,6 +6,8 @@
 
 #include <asio.hpp>
 #include <cstring>
+#include <deque>
+#include <map>
 #include <future>
 #include <thread>
 
@@ -124,9 +126,43 @@ struct DBServerDouble::TImpl : std::enable_shared_from_this<TImpl> {
     });
   }
 
+  // One write at a time on a socket: a second async_write started while
+  // the first is still under way (a full socket buffer, a burst of
+  // replies) would interleave their bytes on the stream. All on the io
+  // thread.
+  struct TOutbox {
+    std::deque<std::string> queue;
+    bool busy = false;
+  };
+  std::map<tcp::socket*, TOutbox> outboxes;
+
   void Send(const std::shared_ptr<tcp::socket>& s, std::string bytes) {
-    auto b = std::make_shared<std::string>(std::move(bytes));
-    asio::async_write(*s, asio::buffer(*b), [b, s](const asio::error_code&, std::size_t) {});
+    TOutbox& box = outboxes[s.get()];
+    box.queue.push_back(std::move(bytes));
+    if (!box.busy) WriteNext(s);
+  }
+
+  void WriteNext(const std::shared_ptr<tcp::socket>& s) {
+    auto it = outboxes.find(s.get());
+    if (it == outboxes.end()) return;
+    if (it->second.queue.empty()) {
+      outboxes.erase(it);
+      return;
+    }
+    it->second.busy = true;
+    auto self = shared_from_this();
+    asio::async_write(*s, asio::buffer(it->second.queue.front()),
+                      [this, self, s](const asio::error_code& e, std::size_t) {
+                        auto box = outboxes.find(s.get());
+                        if (box == outboxes.end()) return;
+                        if (e) {
+                          outboxes.erase(box);
+                          return;
+                        }
+                        box->second.queue.pop_front();
+                        box->second.busy = false;
+                        WriteNext(s);
+                      });
   }
 
   void HandleCompanion(const std::shared_ptr<tcp::socket>& s, const TDBMsgHeader& h, const std::string& body);
