@@ -30,6 +30,7 @@
 //   loadbench --server <quarnserver> --sample <sample dir> [--seconds S] [--gates G] [--trace] N|N/G [...]
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -130,6 +131,11 @@ constexpr std::int64_t kLongestWaitUs = 2'000;
 // What one pass of a gate thread's loop handles at most before it sends
 // again: a burst of frames from the server does not hold up the walks.
 constexpr std::int64_t kReadBudgetUs = 1'000;
+// The probe thread's sleep: beside the gate threads, a thread that does
+// nothing else shows how long the machine itself keeps a thread that is
+// due from running (a virtual machine's processor taken away by its host,
+// the scheduler), which the gate threads' gaps hold too.
+constexpr std::int64_t kProbeSleepUs = 1'000;
 
 std::atomic<bool> g_LoadStop{false};
 // --trace: the phases' starts go to stderr with the server's pid as they
@@ -169,6 +175,22 @@ std::int64_t WalkUs(std::uint64_t p) { return static_cast<std::int64_t>(p & ((st
 
 std::uint32_t PackCell(int x, int y) { return static_cast<std::uint32_t>(x) | (static_cast<std::uint32_t>(y) << 16); }
 
+// A thread's counts at one moment (getrusage of the calling thread) and
+// the frames its gate had handled.
+struct TThreadCounts {
+  std::int64_t frames = 0, preempted = 0, faults = 0;
+};
+
+TThreadCounts ThreadCounts(std::int64_t frames) {
+  rusage ru{};
+  ::getrusage(RUSAGE_THREAD, &ru);
+  return {frames, static_cast<std::int64_t>(ru.ru_nivcsw), static_cast<std::int64_t>(ru.ru_minflt + ru.ru_majflt)};
+}
+
+struct TPassParts {
+  std::int64_t actUs = 0, waitUs = 0, readUs = 0, frames = 0;
+};
+
 struct LoadClient {
   int gate = 0;
   std::int32_t sock = 0;
@@ -206,6 +228,12 @@ struct LoadGate {
   // walking, and the CPU time of each of those two.
   std::int64_t workStartUs = -1, workStartCpuUs = 0;
   std::int64_t workLoginUs = 0, workPlayUs = 0, workLoginCpuUs = 0, workPlayCpuUs = 0;
+  // What the longest stretch (either phase) held: frames handled, times
+  // the thread was taken off its processor against its will, page faults.
+  TThreadCounts workStart, workMax;
+  // The parts of the pass before the longest gap (us): sending what was
+  // due, the wait, the reading; and its frames.
+  TPassParts pass, gapParts;
   // When the next walk or line of the gate's clients falls due (set by
   // each pass).
   std::int64_t nextDueUs = 0;
@@ -418,6 +446,11 @@ class LoadRun {
   CpuSampler m_Cpu;  // the main thread's
   std::string m_LoginThreads, m_PlayThreads;  // the server's busiest threads in the phase
   double m_ClientCores = 0;                    // the benchmark's own CPU while walking
+  // The machine's own pauses: how late a thread that only sleeps
+  // kProbeSleepUs at a time woke up at most, during the logins and while
+  // walking (us; written by the probe thread, read after it ended).
+  std::int64_t m_ProbeLateLoginUs = 0, m_ProbeLatePlayUs = 0;
+  void ProbeLoop();
   std::deque<LoadClient> m_Clients;
   std::unordered_map<std::string, int> m_ByCodedId;  // the coded identity the server shows -> client
   std::vector<std::unique_ptr<LoadGate>> m_GateList;
@@ -698,6 +731,19 @@ void LoadRun::Handle(LoadGate& g, const TMsgHeader& h, const std::string& body, 
   }
 }
 
+void LoadRun::ProbeLoop() {
+  while (!g_LoadStop.load()) {
+    const int phase = m_Phase.load();
+    if (phase == kPhaseDone) break;
+    const std::int64_t before = Now();
+    const timespec ts{0, static_cast<long>(kProbeSleepUs * 1000)};
+    ::nanosleep(&ts, nullptr);
+    const std::int64_t late = Now() - before - kProbeSleepUs;
+    if (phase == kPhaseLogin) m_ProbeLateLoginUs = std::max(m_ProbeLateLoginUs, late);
+    if (phase == kPhasePlay) m_ProbeLatePlayUs = std::max(m_ProbeLatePlayUs, late);
+  }
+}
+
 void LoadRun::GateLoop(LoadGate& g) {
   std::string out;
   TMsgHeader h;
@@ -709,18 +755,22 @@ void LoadRun::GateLoop(LoadGate& g) {
     const std::int64_t passUs = Now();
     if (g.lastPassUs >= 0 && (phase == kPhaseLogin || phase == kPhasePlay)) {
       std::int64_t& longest = phase == kPhaseLogin ? g.gapLoginUs : g.gapPlayUs;
+      if (passUs - g.lastPassUs > std::max(g.gapLoginUs, g.gapPlayUs)) g.gapParts = g.pass;
       longest = std::max(longest, passUs - g.lastPassUs);
     }
     g.lastPassUs = passUs;
+    g.pass = TPassParts{};
     if (g.workStartUs < 0) {
       g.workStartUs = passUs;
       g.workStartCpuUs = ThreadCpuUs();
+      g.workStart = ThreadCounts(g.frames);
     }
     Act(g, passUs, out);
     if (!out.empty()) {
       g.link.SendRaw(out);
       out.clear();
     }
+    g.pass.actUs = Now() - passUs;
     if (!more) {
       // All that was there is read and what was due is sent: a stretch of
       // work ends. The wait lasts until the server sends or the next walk
@@ -731,6 +781,11 @@ void LoadRun::GateLoop(LoadGate& g) {
         const std::int64_t work = waitUs - g.workStartUs;
         std::int64_t& longest = login ? g.workLoginUs : g.workPlayUs;
         if (work > longest) {
+          if (work > std::max(g.workLoginUs, g.workPlayUs)) {
+            const TThreadCounts end = ThreadCounts(g.frames);
+            g.workMax = {end.frames - g.workStart.frames, end.preempted - g.workStart.preempted,
+                         end.faults - g.workStart.faults};
+          }
           longest = work;
           (login ? g.workLoginCpuUs : g.workPlayCpuUs) = ThreadCpuUs() - g.workStartCpuUs;
         }
@@ -741,11 +796,15 @@ void LoadRun::GateLoop(LoadGate& g) {
       ::ppoll(&p, 1, &ts, nullptr);
       g.workStartUs = Now();
       g.workStartCpuUs = ThreadCpuUs();
+      g.workStart = ThreadCounts(g.frames);
+      g.pass.waitUs = g.workStartUs - waitUs;
     }
     // Each frame is timed when it is taken; a pass reads for kReadBudgetUs
     // at most, then sends what is due.
     more = false;
-    const std::int64_t until = Now() + kReadBudgetUs;
+    const std::int64_t readFrom = Now();
+    const std::int64_t until = readFrom + kReadBudgetUs;
+    const std::int64_t framesBefore = g.frames;
     while (g.link.ReadFrameNow(h, body)) {
       const std::int64_t now = Now();
       Handle(g, h, body, now, out);
@@ -754,6 +813,8 @@ void LoadRun::GateLoop(LoadGate& g) {
         break;
       }
     }
+    g.pass.readUs = Now() - readFrom;
+    g.pass.frames = g.frames - framesBefore;
     if (g.link.Ended() && !g.lost) {
       g.lost = true;
       std::fprintf(stderr, "the server closed a gate connection\n");
@@ -772,14 +833,17 @@ bool LoadRun::Run() {
   // start right after.
   m_T0 = MonoUs();
   for (auto& g : m_GateList) g->th = std::thread([this, gp = g.get()] { GateLoop(*gp); });
+  std::thread probe([this] { ProbeLoop(); });
   struct Joiner {
     LoadRun& r;
+    std::thread& probe;
     ~Joiner() {
       r.m_Phase.store(kPhaseDone);
       for (auto& g : r.m_GateList)
         if (g->th.joinable()) g->th.join();
+      if (probe.joinable()) probe.join();
     }
-  } joiner{*this};
+  } joiner{*this, probe};
 
   // Everyone logs in at once. The CPU windows of the logins run until the
   // one in which the last client got in has closed.
@@ -846,6 +910,7 @@ bool LoadRun::Run() {
     if (g->th.joinable()) g->th.join();
     closeUs = std::max(closeUs, g->closeUs);
   }
+  if (probe.joinable()) probe.join();
   if (!allSaved) {
     std::fprintf(stderr, "%zu of %d quitting saves never reached the database double\n%s\n", left, m_N,
                  Tail().c_str());
@@ -873,6 +938,8 @@ void LoadRun::Report(const ProcSample& loginA, const ProcSample& loginB, const P
   std::map<std::int32_t, std::pair<std::int64_t, std::int64_t>> byIdent;
   std::string gapsLogin, gapsPlay, worksLogin, worksPlay;
   std::int64_t gapMaxUs = 0, workMaxUs = 0, workMaxCpuUs = 0;
+  TThreadCounts workMaxCounts;
+  TPassParts gapMaxParts;
   for (auto& g : m_GateList) {
     for (const auto& [ident, fb] : g->byIdent) {
       byIdent[ident].first += fb.first;
@@ -896,7 +963,10 @@ void LoadRun::Report(const ProcSample& loginA, const ProcSample& loginB, const P
     gapsLogin += one;
     std::snprintf(one, sizeof one, " %.2f", static_cast<double>(g->gapPlayUs) / 1000.0);
     gapsPlay += one;
-    gapMaxUs = std::max({gapMaxUs, g->gapLoginUs, g->gapPlayUs});
+    if (std::max(g->gapLoginUs, g->gapPlayUs) > gapMaxUs) {
+      gapMaxUs = std::max(g->gapLoginUs, g->gapPlayUs);
+      gapMaxParts = g->gapParts;
+    }
     std::snprintf(one, sizeof one, " %.2f (%.2f)", static_cast<double>(g->workLoginUs) / 1000.0,
                   static_cast<double>(g->workLoginCpuUs) / 1000.0);
     worksLogin += one;
@@ -907,6 +977,7 @@ void LoadRun::Report(const ProcSample& loginA, const ProcSample& loginB, const P
       if (work > workMaxUs) {
         workMaxUs = work;
         workMaxCpuUs = cpu;
+        workMaxCounts = g->workMax;
       }
   }
   std::sort(lat.begin(), lat.end());
@@ -963,12 +1034,22 @@ void LoadRun::Report(const ProcSample& loginA, const ProcSample& loginB, const P
               m_N, saveS, Cores(quitA, quitB));
   std::printf("  benchmark client: longest stretch a gate thread worked without catching up (from the end of a wait "
               "for the server to the start of the next), per gate, ms (its thread CPU time): during the logins%s; "
-              "while walking%s; under %.0f ms (%.2f ms, CPU %.2f ms) %s; its own CPU while walking %.2f cores\n",
+              "while walking%s; under %.0f ms (%.2f ms, CPU %.2f ms: %lld frames, taken off its processor %lld "
+              "times, %lld page faults) %s; its own CPU while walking %.2f cores\n",
               worksLogin.c_str(), worksPlay.c_str(), kTargetClientGapMs, workMaxMs,
-              static_cast<double>(workMaxCpuUs) / 1000.0, verdict(workMaxMs < kTargetClientGapMs), m_ClientCores);
+              static_cast<double>(workMaxCpuUs) / 1000.0, static_cast<long long>(workMaxCounts.frames),
+              static_cast<long long>(workMaxCounts.preempted), static_cast<long long>(workMaxCounts.faults),
+              verdict(workMaxMs < kTargetClientGapMs), m_ClientCores);
   std::printf("  benchmark client: longest gap between two passes of a gate thread's loop (its waits for the server "
-              "included), per gate: during the logins%s ms; while walking%s ms (%.2f ms)\n",
-              gapsLogin.c_str(), gapsPlay.c_str(), gapMaxMs);
+              "included), per gate: during the logins%s ms; while walking%s ms (%.2f ms: sending %.2f, waiting %.2f, "
+              "reading %.2f ms, %lld frames)\n",
+              gapsLogin.c_str(), gapsPlay.c_str(), gapMaxMs, static_cast<double>(gapMaxParts.actUs) / 1000.0,
+              static_cast<double>(gapMaxParts.waitUs) / 1000.0, static_cast<double>(gapMaxParts.readUs) / 1000.0,
+              static_cast<long long>(gapMaxParts.frames));
+  std::printf("  the machine: a thread that only sleeps %.0f ms at a time woke up to %.2f ms late during the logins, "
+              "%.2f ms while walking (pauses of the machine itself, which the gate threads' figures hold too)\n",
+              static_cast<double>(kProbeSleepUs) / 1000.0, static_cast<double>(m_ProbeLateLoginUs) / 1000.0,
+              static_cast<double>(m_ProbeLatePlayUs) / 1000.0);
   std::vector<std::pair<std::int64_t, std::int32_t>> heavy;
   for (const auto& [ident, fb] : byIdent) heavy.emplace_back(fb.second, ident);
   std::sort(heavy.rbegin(), heavy.rend());
