@@ -681,6 +681,8 @@ TEST_F(GateLinkTest, FramesOfOneBatchWakeEachSlotOnceAndArriveInOrder) {
     }
     EXPECT_EQ(s0->WakesPosted(), w0);
     EXPECT_EQ(s1->WakesPosted(), w1);
+    // Well past the spacing since the slot's last wake (the join's).
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
     {
       // A nested batch (one player's turn inside a pass) wakes the slots
       // it posted to when it ends; the wake takes the outer batch's frames
@@ -712,6 +714,82 @@ TEST_F(GateLinkTest, FramesOfOneBatchWakeEachSlotOnceAndArriveInOrder) {
     for (int i = bound; i < bound + 10; ++i) table.AddGateBuffer(0, GateLinkNumbered(i));
   }
   GateLinkExpectNumbered(g0, bound, bound + 10);
+}
+
+// Turns in a row (nested batches in a pass) wake a gate's slot at most once
+// per spacing: a turn that ends within the spacing of the slot's last wake
+// hands the slot to the pass, and a later turn's end wakes it once it has
+// waited a spacing; the pass's end wakes what is left. The clock is the
+// test's: the spacing passes only when the test moves it.
+TEST(GateLinkWakeSpacing, TurnsInARowWakeASlotOncePerSpacingAndLoseNoFrame) {
+  FakeClock clock;  // before any thread of the link starts
+  boStartReady = true;
+  RecordingSink sink;
+  TRunSocket table;
+  table.SetUserSink(&sink);
+  SetGateOutput(&table);
+  TGateListener listener{table};
+  TGateListenOptions o;
+  o.sAddr = "127.0.0.1";
+  o.nPort = 0;
+  o.AllowAddrs = {"127.0.0.1"};
+  ASSERT_TRUE(listener.Open(o));
+  {
+    GateDouble g0, g1;
+    ASSERT_TRUE(g0.Connect(listener.Port()));
+    ASSERT_TRUE(WaitUntil([&] { return table.UsedSlots() == 1; }));
+    ASSERT_TRUE(g1.Connect(listener.Port()));
+    ASSERT_TRUE(WaitUntil([&] { return table.UsedSlots() == 2; }));
+    TSocketThread* s0 = table.Slot(0);
+    TSocketThread* s1 = table.Slot(1);
+    clock.Advance(10);
+    int n = 0;
+    {
+      TGateWakeBatch pass;
+      const std::uint64_t w0 = s0->WakesPosted(), w1 = s1->WakesPosted();
+      {
+        TGateWakeBatch turn;  // long after the slots' last wakes: woken at its end
+        table.AddGateBuffer(0, GateLinkNumbered(n++));
+      }
+      EXPECT_EQ(s0->WakesPosted(), w0 + 1);
+      GateLinkExpectNumbered(g0, 0, n);
+      {
+        TGateWakeBatch turn;  // within the spacing of that wake: handed to the pass
+        table.AddGateBuffer(0, GateLinkNumbered(n++));
+        table.AddGateBuffer(1, GateLinkNumbered(0));
+      }
+      EXPECT_EQ(s0->WakesPosted(), w0 + 1);
+      EXPECT_EQ(s1->WakesPosted(), w1 + 1);  // the other slot's wake is not held up
+      GateLinkExpectNumbered(g1, 0, 1);
+      {
+        TGateWakeBatch turn;  // still within it: the slot stays with the pass
+        table.AddGateBuffer(0, GateLinkNumbered(n++));
+      }
+      EXPECT_EQ(s0->WakesPosted(), w0 + 1);
+      clock.Advance(1);  // a millisecond: past the spacing
+      {
+        TGateWakeBatch turn;  // posts nothing to slot 0, yet its end wakes it
+        table.AddGateBuffer(1, GateLinkNumbered(1));
+      }
+      EXPECT_EQ(s0->WakesPosted(), w0 + 2);
+      GateLinkExpectNumbered(g0, 1, n);
+      GateLinkExpectNumbered(g1, 1, 2);
+      {
+        TGateWakeBatch turn;  // just woken again: handed to the pass
+        table.AddGateBuffer(0, GateLinkNumbered(n++));
+      }
+      EXPECT_EQ(s0->WakesPosted(), w0 + 2);
+    }
+    // The pass's end wakes what it still holds; every frame came, in order.
+    GateLinkExpectNumbered(g0, 3, n);
+    g0.Close();
+    g1.Close();
+    ASSERT_TRUE(WaitUntil([&] { return table.UsedSlots() == 0; }));
+  }
+  listener.Close();
+  SetGateOutput(nullptr);
+  table.SetUserSink(nullptr);
+  boStartReady = false;
 }
 
 TEST_F(GateLinkTest, AFrameFromAThreadWithoutABatchIsSentWhileABatchHoldsItsWake) {

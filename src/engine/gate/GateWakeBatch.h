@@ -13,8 +13,15 @@
 // never returns). Threads without a batch wake the slot at once as before.
 // Batches nest: each wakes, when it ends, the slots noted while it was the
 // innermost; what an outer batch noted waits for the outer's end, unless
-// an inner one's wake took it along.
+// an inner one's wake took it along. A nested batch does not wake a slot
+// that was woken less than kGateWakeSpacingNs before its end (its thread
+// is likely still sending, or just done): it hands the slot to the outer
+// batch, and the end of a later nested batch wakes it once it has waited
+// that long (the outer's own end at the latest). So a pass of many short
+// turns wakes a gate's thread at most once per spacing, and a frame waits
+// about a spacing and a turn at most.
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace quarn {
@@ -24,6 +31,8 @@ class TSocketThread;
 // Frames in a slot's outbox after which a batch wakes the slot without
 // waiting for its end.
 inline constexpr std::size_t kGateWakeBatchBound = 256;
+// The least time between two wakes of a slot by nested batches (ns).
+inline constexpr std::int64_t kGateWakeSpacingNs = 200'000;
 
 class TGateWakeBatch {
  public:
@@ -38,8 +47,17 @@ class TGateWakeBatch {
   void Defer(TSocketThread* slot);
 
  private:
+  struct TPending {
+    TSocketThread* slot;
+    std::int64_t heldSinceNs;  // handed over by a nested batch at this time (0: noted here)
+  };
+  // Keeps a slot a nested batch handed over (the earliest time stays).
+  void Hold(TSocketThread* slot, std::int64_t sinceNs);
+  // Wakes the slots handed over at or before `cutoffNs`.
+  void WakeHeldSince(std::int64_t cutoffNs);
+
   TGateWakeBatch* m_outer;  // the batch this one is nested in, or nullptr
-  std::vector<TSocketThread*> m_pending;
+  std::vector<TPending> m_pending;
 };
 
 }  // namespace quarn

@@ -286,6 +286,7 @@ void TSocketThread::PostFrame(std::string_view frame) {
   m_nQueued.fetch_add(1, std::memory_order_relaxed);
   if (wake) {
     m_nWakes.fetch_add(1, std::memory_order_relaxed);
+    m_LastWakeNs.store(GetTickNs(), std::memory_order_relaxed);
     PostMsg(static_cast<std::uint32_t>(TM_SOCKET_ADDBUFF), 0, nullptr);
   } else if (defer) {
     batch->Defer(this);
@@ -299,6 +300,7 @@ void TSocketThread::WakeDeferred() {
     m_boWakePosted = true;
   }
   m_nWakes.fetch_add(1, std::memory_order_relaxed);
+  m_LastWakeNs.store(GetTickNs(), std::memory_order_relaxed);
   PostMsg(static_cast<std::uint32_t>(TM_SOCKET_ADDBUFF), 0, nullptr);
 }
 

@@ -76,6 +76,8 @@ class TSocketThread : public TThreadPool {
   // The end of a batch that held back this slot's wake: wakes the slot
   // when frames wait and no wake is on its way.
   void WakeDeferred();
+  // When the slot was last woken (GetTickNs; 0: never).
+  std::int64_t LastWakeNs() const { return m_LastWakeNs.load(std::memory_order_relaxed); }
 
   // The slot's own message: its users let go of the user sink, then `done`
   // (a std::promise<void>*, owned by the message) is kept.
@@ -133,6 +135,7 @@ class TSocketThread : public TThreadPool {
   std::atomic<int> m_nUserCount{0};
   std::atomic<int> m_nQueued{0};
   std::atomic<std::uint64_t> m_nWakes{0};
+  std::atomic<std::int64_t> m_LastWakeNs{0};
 };
 
 }  // namespace quarn

@@ -136,6 +136,9 @@ void TPlayManager::RunPlayer() {
   const std::uint64_t passStamp = CycleStamp();
   TPassStretches parts;
   parts.dueBy = passNow + std::min(m_LastPassMs, kMaxDueSlackMs);
+  // The turns' frames that a turn's end held back (their gate woken just
+  // before) go out by the end of the pass at the latest.
+  TGateWakeBatch passWakes;
   for (int i = m_PlayObjectList.Count() - 1; i >= 0; --i) {
     if (i >= m_PlayObjectList.Count()) continue;
     PrefetchAhead(i);
