@@ -418,6 +418,10 @@ class LoadRun {
   }
   // False when the run could not be carried out (the reason is printed).
   bool Run();
+  // After a failed run: a copy of the server's program directory (its
+  // logs, settings and data as they are now) is kept beside the temporary
+  // one, which goes with the run; its path is printed.
+  void KeepFolder() const;
 
  private:
   bool StartServer();
@@ -1102,6 +1106,22 @@ struct LoadSize {
 };
 
 }  // namespace
+
+void LoadRun::KeepFolder() const {
+  if (!m_Dir) return;
+  const std::filesystem::path kept = std::filesystem::temp_directory_path() /
+                                     ("quarn-load-failed-" + std::to_string(::getpid()) + "-" + std::to_string(m_N));
+  std::error_code ec;
+  std::filesystem::copy(m_Dir->path(), kept,
+                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
+                        ec);
+  if (ec)
+    std::fprintf(stderr, "the server's program directory could not be kept whole in %s: %s\n", kept.c_str(),
+                 ec.message().c_str());
+  else
+    std::fprintf(stderr, "the server's program directory of the failed run is kept in %s\n", kept.c_str());
+}
+
 }  // namespace quarn::test
 
 int main(int argc, char** argv) {
@@ -1143,7 +1163,10 @@ int main(int argc, char** argv) {
     // The server starts in its program directory: the paths must not be relative.
     LoadRun run(size.n, size.field ? size.gates : gates, size.field, seconds,
                 std::filesystem::absolute(server).string(), std::filesystem::absolute(sample));
-    if (!run.Run()) rc = 1;
+    if (!run.Run()) {
+      rc = 1;
+      if (!g_LoadStop.load()) run.KeepFolder();
+    }
   }
   if (g_LoadStop.load()) {
     std::fprintf(stderr, "interrupted\n");
