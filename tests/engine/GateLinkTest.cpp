@@ -277,20 +277,41 @@ TEST_F(GateLinkTest, AGateThatKeepsMixingGarbageIsDropped) {
   EXPECT_TRUE(log.Contains("dropped within 60 s; gate dropped"));
 }
 
+// A gate link on the test's own clock, installed before any thread of the
+// link starts; the listener closes before the table goes.
+struct ClockedGateLink {
+  FakeClock clock;
+  const bool ready = (boStartReady = true);
+  RecordingSink sink;
+  TRunSocket table;
+  TGateListener listener{table};
+  ClockedGateLink() {
+    table.SetUserSink(&sink);
+    SetGateOutput(&table);
+  }
+  ~ClockedGateLink() {
+    listener.Close();
+    SetGateOutput(nullptr);
+    table.SetUserSink(nullptr);
+    boStartReady = false;
+  }
+  bool Open() {
+    TGateListenOptions o;
+    o.sAddr = "127.0.0.1";
+    o.nPort = 0;
+    o.AllowAddrs = {"127.0.0.1"};
+    return listener.Open(o);
+  }
+};
+
 // A gate that runs for weeks and sends a few stray bytes now and then is
 // never dropped, however much that adds up to over its life.
 TEST(GateLinkLongRun, ALittleGarbageNowAndThenOverALongTimeKeepsTheGate) {
-  FakeClock clock;  // before any thread of the link starts
-  boStartReady = true;
-  RecordingSink sink;
-  TRunSocket table;
-  table.SetUserSink(&sink);
-  TGateListener listener{table};
-  TGateListenOptions o;
-  o.sAddr = "127.0.0.1";
-  o.nPort = 0;
-  o.AllowAddrs = {"127.0.0.1"};
-  ASSERT_TRUE(listener.Open(o));
+  ClockedGateLink link;
+  FakeClock& clock = link.clock;
+  TRunSocket& table = link.table;
+  TGateListener& listener = link.listener;
+  ASSERT_TRUE(link.Open());
   {
     CaptureLog log;
     GateDouble g;
@@ -310,9 +331,6 @@ TEST(GateLinkLongRun, ALittleGarbageNowAndThenOverALongTimeKeepsTheGate) {
     g.Close();
     ASSERT_TRUE(WaitUntil([&] { return table.UsedSlots() == 0; }));
   }
-  listener.Close();
-  table.SetUserSink(nullptr);
-  boStartReady = false;
 }
 
 TEST_F(GateLinkTest, GatesFromAddressesNotAllowedAreRefused) {
@@ -722,18 +740,11 @@ TEST_F(GateLinkTest, FramesOfOneBatchWakeEachSlotOnceAndArriveInOrder) {
 // waited a spacing; the pass's end wakes what is left. The clock is the
 // test's: the spacing passes only when the test moves it.
 TEST(GateLinkWakeSpacing, TurnsInARowWakeASlotOncePerSpacingAndLoseNoFrame) {
-  FakeClock clock;  // before any thread of the link starts
-  boStartReady = true;
-  RecordingSink sink;
-  TRunSocket table;
-  table.SetUserSink(&sink);
-  SetGateOutput(&table);
-  TGateListener listener{table};
-  TGateListenOptions o;
-  o.sAddr = "127.0.0.1";
-  o.nPort = 0;
-  o.AllowAddrs = {"127.0.0.1"};
-  ASSERT_TRUE(listener.Open(o));
+  ClockedGateLink link;
+  FakeClock& clock = link.clock;
+  TRunSocket& table = link.table;
+  TGateListener& listener = link.listener;
+  ASSERT_TRUE(link.Open());
   {
     GateDouble g0, g1;
     ASSERT_TRUE(g0.Connect(listener.Port()));
@@ -786,10 +797,6 @@ TEST(GateLinkWakeSpacing, TurnsInARowWakeASlotOncePerSpacingAndLoseNoFrame) {
     g1.Close();
     ASSERT_TRUE(WaitUntil([&] { return table.UsedSlots() == 0; }));
   }
-  listener.Close();
-  SetGateOutput(nullptr);
-  table.SetUserSink(nullptr);
-  boStartReady = false;
 }
 
 TEST_F(GateLinkTest, AFrameFromAThreadWithoutABatchIsSentWhileABatchHoldsItsWake) {
