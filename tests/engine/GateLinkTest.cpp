@@ -279,17 +279,18 @@ TEST_F(GateLinkTest, AGateThatKeepsMixingGarbageIsDropped) {
 
 // A gate link on the test's own clock, installed before any thread of the
 // link starts; the listener closes before the table goes.
-struct ClockedGateLink {
+class GateLinkOnTestClock : public ::testing::Test {
+ protected:
   FakeClock clock;
   const bool ready = (boStartReady = true);
   RecordingSink sink;
   TRunSocket table;
   TGateListener listener{table};
-  ClockedGateLink() {
+  GateLinkOnTestClock() {
     table.SetUserSink(&sink);
     SetGateOutput(&table);
   }
-  ~ClockedGateLink() {
+  ~GateLinkOnTestClock() override {
     listener.Close();
     SetGateOutput(nullptr);
     table.SetUserSink(nullptr);
@@ -306,12 +307,8 @@ struct ClockedGateLink {
 
 // A gate that runs for weeks and sends a few stray bytes now and then is
 // never dropped, however much that adds up to over its life.
-TEST(GateLinkLongRun, ALittleGarbageNowAndThenOverALongTimeKeepsTheGate) {
-  ClockedGateLink link;
-  FakeClock& clock = link.clock;
-  TRunSocket& table = link.table;
-  TGateListener& listener = link.listener;
-  ASSERT_TRUE(link.Open());
+TEST_F(GateLinkOnTestClock, ALittleGarbageNowAndThenOverALongTimeKeepsTheGate) {
+  ASSERT_TRUE(Open());
   {
     CaptureLog log;
     GateDouble g;
@@ -739,12 +736,8 @@ TEST_F(GateLinkTest, FramesOfOneBatchWakeEachSlotOnceAndArriveInOrder) {
 // hands the slot to the pass, and a later turn's end wakes it once it has
 // waited a spacing; the pass's end wakes what is left. The clock is the
 // test's: the spacing passes only when the test moves it.
-TEST(GateLinkWakeSpacing, TurnsInARowWakeASlotOncePerSpacingAndLoseNoFrame) {
-  ClockedGateLink link;
-  FakeClock& clock = link.clock;
-  TRunSocket& table = link.table;
-  TGateListener& listener = link.listener;
-  ASSERT_TRUE(link.Open());
+TEST_F(GateLinkOnTestClock, TurnsInARowWakeASlotOncePerSpacingAndLoseNoFrame) {
+  ASSERT_TRUE(Open());
   {
     GateDouble g0, g1;
     ASSERT_TRUE(g0.Connect(listener.Port()));
