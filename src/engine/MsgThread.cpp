@@ -10,6 +10,7 @@
 #include "engine/MsgObject.h"
 #include "engine/RefMsg.h"
 #include "engine/RefMsgBodies.h"
+#include "engine/gate/GateFrameGather.h"
 #include "engine/gate/GateWakeBatch.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
@@ -141,6 +142,8 @@ std::int64_t TMsgThread::RunDueIn() {
 void TMsgThread::SendRefRecord(const TRefMsg& rec) {
   IMsgObject* sender = ValidMsgObject(rec.DefMsg.BaseObject);
   if (sender == nullptr) return;
+  // The record's frames go to each gate slot in one piece.
+  TGateFrameGather gather;
   const TEngineLinkSettings cfg = EngineLinkSettings();
   TDefaultMessage head;
   std::string body;

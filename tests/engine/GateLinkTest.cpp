@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "engine/MsgThread.h"
 #include "engine/RefMsg.h"
 #include "engine/gate/FrameBlocks.h"
+#include "engine/gate/GateFrameGather.h"
 #include "engine/gate/GateInfo.h"
 #include "engine/gate/GateListener.h"
 #include "engine/gate/GateUserSink.h"
@@ -830,9 +832,13 @@ TEST_F(GateLinkTest, FramesAcrossBlockEdgesArriveWholeAndWrittenBlocksAreKept) {
   std::vector<std::size_t> sizes;
   for (int i = 0; i < 120; ++i) sizes.push_back(700 + static_cast<std::size_t>(i * 977) % 2500);
   sizes.insert(sizes.begin() + 60, 3 * kFrameBlockBytes + 123);
-  for (int round = 0; round < 2; ++round) {
+  for (int round = 0; round < 3; ++round) {
     {
       TGateWakeBatch batch;  // one outbox: the frames lie back to back
+      // The last round gathers them first: they reach the outbox in pieces
+      // of many frames each.
+      std::optional<TGateFrameGather> gather;
+      if (round == 2) gather.emplace();
       for (std::size_t i = 0; i < sizes.size(); ++i)
         ASSERT_TRUE(table.AddGateBuffer(0, GateLinkSized(static_cast<int>(i), sizes[i])));
     }
@@ -850,6 +856,50 @@ TEST_F(GateLinkTest, FramesAcrossBlockEdgesArriveWholeAndWrittenBlocksAreKept) {
     ASSERT_TRUE(WaitUntil([&] { return s0->BlockPool().Kept() > 0; }));
   }
   EXPECT_LE(s0->BlockPool().Kept(), kFrameBlockPoolMax);
+}
+
+// A gather's frames reach the slot together at its end, in order; another
+// thread's frame meanwhile is not held up; a gather opened inside another
+// joins it; a slot whose gathered bytes pass the bound gets them at once.
+TEST_F(GateLinkTest, FramesOfAGatherReachTheSlotTogetherAtItsEndInOrder) {
+  Open();
+  GateDouble g;
+  Join(g, 1);
+  TSocketThread* s0 = table.Slot(0);
+  const int queued = s0->QueuedFrames();
+  const std::uint64_t wakes = s0->WakesPosted();
+  {
+    TGateFrameGather gather;
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(table.AddGateBuffer(0, GateLinkNumbered(i)));
+    EXPECT_EQ(s0->QueuedFrames(), queued);
+    EXPECT_EQ(s0->WakesPosted(), wakes);
+    std::thread other([&] { table.AddGateBuffer(0, GateLinkNumbered(100)); });
+    other.join();
+    GateLinkExpectNumbered(g, 100, 101);
+    {
+      TGateFrameGather inner;  // joins the open one
+      table.AddGateBuffer(0, GateLinkNumbered(10));
+    }
+    table.AddGateBuffer(0, GateLinkNumbered(11));
+    EXPECT_EQ(s0->WakesPosted(), wakes + 1);  // the other thread's frame only
+  }
+  EXPECT_EQ(s0->WakesPosted(), wakes + 2);  // one wake for the twelve
+  GateLinkExpectNumbered(g, 0, 12);
+  {
+    TGateFrameGather gather;
+    const std::size_t size = kGateGatherBound / 4;
+    for (int i = 0; i < 4; ++i) table.AddGateBuffer(0, GateLinkSized(i, size));
+    // Past the bound: the four went to the slot while the gather is open.
+    TMsgHeader h;
+    std::string body;
+    for (int i = 0; i < 4; ++i) {
+      ASSERT_TRUE(g.ReadFrame(h, body)) << "frame " << i;
+      EXPECT_EQ(h.nSocket, i);
+      EXPECT_EQ(body.size(), size);
+    }
+    table.AddGateBuffer(0, GateLinkNumbered(4));
+  }
+  GateLinkExpectNumbered(g, 4, 5);
 }
 
 TEST(FrameBlockPoolTest, KeepsItsOwnBlocksUpToItsBound) {

@@ -9,6 +9,7 @@
 
 #include "engine/EngineSettings.h"
 #include "engine/gate/GateUserSink.h"
+#include "engine/gate/GateFrameGather.h"
 #include "engine/gate/GateWakeBatch.h"
 #include "engine/gate/RunSocket.h"
 #include "foundation/Clock.h"
@@ -268,12 +269,20 @@ void TSocketThread::AddGateBuffer(TClientMsg* msg) {
 }
 
 void TSocketThread::PostFrame(std::string_view frame) {
+  if (TGateFrameGather* const gather = TGateFrameGather::Current()) {
+    gather->Add(this, frame);
+    return;
+  }
+  PostFrames(frame, 1);
+}
+
+void TSocketThread::PostFrames(std::string_view frames, std::size_t count) {
   TGateWakeBatch* const batch = TGateWakeBatch::Current();
   bool wake = false, defer = false;
   {
     std::lock_guard<std::mutex> g(m_OutboxMu);
-    AppendToBlocks(m_Outbox, frame, *m_Blocks);
-    ++m_OutboxFrames;
+    AppendToBlocks(m_Outbox, frames, *m_Blocks);
+    m_OutboxFrames += count;
     if (!m_boWakePosted) {
       if (batch && m_OutboxFrames < kGateWakeBatchBound) {
         defer = true;
@@ -283,7 +292,7 @@ void TSocketThread::PostFrame(std::string_view frame) {
       }
     }
   }
-  m_nQueued.fetch_add(1, std::memory_order_relaxed);
+  m_nQueued.fetch_add(static_cast<int>(count), std::memory_order_relaxed);
   if (wake) {
     m_nWakes.fetch_add(1, std::memory_order_relaxed);
     m_LastWakeNs.store(GetTickNs(), std::memory_order_relaxed);

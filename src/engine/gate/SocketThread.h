@@ -70,7 +70,11 @@ class TSocketThread : public TThreadPool {
   // to the batch's end unless the outbox passes kGateWakeBatchBound frames.
   // The frame's bytes are copied into the outbox's blocks (FrameBlocks.h):
   // the caller keeps its buffer.
+  // A thread with an open TGateFrameGather hands its frames to the gather,
+  // which posts them to the slot together at its end (PostFrames).
   void PostFrame(std::string_view frame);
+  // Several whole frames at once (their bytes back to back), in order.
+  void PostFrames(std::string_view frames, std::size_t count);
   // The slot's pool of frame blocks (tests).
   const TFrameBlockPool& BlockPool() const { return *m_Blocks; }
   // The end of a batch that held back this slot's wake: wakes the slot
