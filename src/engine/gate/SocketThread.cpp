@@ -294,9 +294,7 @@ void TSocketThread::PostFrames(std::string_view frames, std::size_t count) {
   }
   m_nQueued.fetch_add(static_cast<int>(count), std::memory_order_relaxed);
   if (wake) {
-    m_nWakes.fetch_add(1, std::memory_order_relaxed);
-    m_LastWakeNs.store(GetTickNs(), std::memory_order_relaxed);
-    PostMsg(static_cast<std::uint32_t>(TM_SOCKET_ADDBUFF), 0, nullptr);
+    PostWake();
   } else if (defer) {
     batch->Defer(this);
   }
@@ -308,6 +306,10 @@ void TSocketThread::WakeDeferred() {
     if (m_boWakePosted || m_OutboxFrames == 0) return;
     m_boWakePosted = true;
   }
+  PostWake();
+}
+
+void TSocketThread::PostWake() {
   m_nWakes.fetch_add(1, std::memory_order_relaxed);
   m_LastWakeNs.store(GetTickNs(), std::memory_order_relaxed);
   PostMsg(static_cast<std::uint32_t>(TM_SOCKET_ADDBUFF), 0, nullptr);

@@ -97,6 +97,9 @@ class TSocketThread : public TThreadPool {
   void OnEnd() override;
 
  private:
+  // Posts the outbox's wake (the caller set m_boWakePosted), counts it and
+  // notes its time.
+  void PostWake();
   void Connect(TGateConnPtr conn);
   void ExecGateBuffers(TGateRecv& rec);
   void ExecGateMsg(const TMsgHeader& head, const std::uint8_t* body, std::size_t len);
