@@ -57,6 +57,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "../KernelMonitor.h"
 #include "foundation/records/HumData.h"
 #include "foundation/wire/FrameHeaders.h"
 #include "foundation/wire/Frames.h"
@@ -1050,10 +1051,15 @@ void LoadRun::Report(const ProcSample& loginA, const ProcSample& loginB, const P
               gapsLogin.c_str(), gapsPlay.c_str(), gapMaxMs, static_cast<double>(gapMaxParts.actUs) / 1000.0,
               static_cast<double>(gapMaxParts.waitUs) / 1000.0, static_cast<double>(gapMaxParts.readUs) / 1000.0,
               static_cast<long long>(gapMaxParts.frames));
+  const double monitorMs = bench::KernelMemoryMonitorSampleMs();
+  const std::string monitor =
+      monitorMs > 0 ? "; the kernel's memory monitor samples every " + std::to_string(static_cast<long>(monitorMs)) +
+                          " ms (the server's and the gate threads' longest stretches may hold its slowdowns)"
+                    : "; no kernel memory monitor runs";
   std::printf("  the machine: a thread that only sleeps %.0f ms at a time woke up to %.2f ms late during the logins, "
-              "%.2f ms while walking (pauses of the machine itself, which the gate threads' figures hold too)\n",
+              "%.2f ms while walking (pauses of the machine itself, which the gate threads' figures hold too)%s\n",
               static_cast<double>(kProbeSleepUs) / 1000.0, static_cast<double>(m_ProbeLateLoginUs) / 1000.0,
-              static_cast<double>(m_ProbeLatePlayUs) / 1000.0);
+              static_cast<double>(m_ProbeLatePlayUs) / 1000.0, monitor.c_str());
   std::vector<std::pair<std::int64_t, std::int32_t>> heavy;
   for (const auto& [ident, fb] : byIdent) heavy.emplace_back(fb.second, ident);
   std::sort(heavy.rbegin(), heavy.rend());

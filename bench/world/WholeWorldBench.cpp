@@ -30,7 +30,11 @@
 // mostly the world thread), saves queued by the world thread and stored
 // by the database server per second (Spread), resident memory per monster
 // and per player (KB), the load average of the machine at the end
-// (load_avg_1m: a figure taken on a busy machine says so), how the long ticks (above the p90 of
+// (load_avg_1m: a figure taken on a busy machine says so), the sampling
+// interval of the kernel's memory monitor when one runs
+// (kernel_monitor_sample_ms, 0 for none: each of its samples slows the
+// world thread for some milliseconds on a virtual machine, KernelMonitor.h,
+// and those ticks are the machine's), how the long ticks (above the p90 of
 // tick CPU) come: long_after_long_share of them follow a long tick,
 // long_run_gap_p50_ms lies between the starts of two runs of them. With
 // QUARN_TICK_STAGES set:
@@ -70,6 +74,7 @@
 #include <thread>
 #include <vector>
 
+#include "../KernelMonitor.h"
 #include "config/ConfigStore.h"
 #include "config/fields/TimeFields.h"
 #include "engine/GateOutput.h"
@@ -846,6 +851,7 @@ class WholeWorld {
     }
     double load[1] = {0};
     if (::getloadavg(load, 1) == 1) state.counters["load_avg_1m"] = load[0];
+    state.counters["kernel_monitor_sample_ms"] = bench::KernelMemoryMonitorSampleMs();
     state.counters["scale"] = m_scale;
     state.SetIterationTime(pct(0.99) / 1000.0);
   }
