@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 
 #include "config/ConfigStore.h"
 #include "engine/startup/Placeholders.h"
@@ -22,6 +23,7 @@
 #include "player/items/MoneyCells.h"
 #include "world/abil/MyAbil.h"
 #include "world/creature/CreatureConsts.h"
+#include "world/creature/CreatureStore.h"
 #include "world/thread/EnvirThread.h"
 #include "world/thread/WorldMsgRecords.h"
 #include "world/thread/WorldNpc.h"
@@ -38,7 +40,9 @@ TPlayObject::TPlayObject(bool boNone) : TAnimalObject(0), m_boNonePlay(boNone) {
   m_wRaceServer = 0;
   m_Player = this;
   m_nRunPhaseMs = RunPhaseOf(m_nIdx);
-  m_Vart = std::make_shared<TPlayVar>();
+  // The variables (37 KB, larger than the player) come from the creature
+  // store too: fresh pages of the global heap cost a fault each.
+  m_Vart = std::allocate_shared<TPlayVar>(TCreatureStoreAllocator<TPlayVar>());
   m_Vart->SetWatch(&m_kuafuManager);
   m_VarActor = std::make_unique<TPlayVarActor>([this]() -> IPlayerVarStore* {
     if (CheckHero()) {

@@ -3,8 +3,10 @@
 // freed through it.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -64,6 +66,41 @@ TEST_F(CreatureStoreUse, CreaturesAreMadeAndFreedThroughTheProcessStore) {
   EXPECT_EQ(CreatureStoreStats().nLiveBlocks, before);
   auto again = std::make_unique<TestCreature>();
   EXPECT_TRUE(ValidCret(again.get()));
+}
+
+// A part shared through the store's allocator: the part and its control
+// block are one block of the process's store while any owner or watcher
+// holds it; a part above the store's largest block comes from the global
+// allocator and works the same.
+TEST(CreatureStore, SharedPartsLiveInTheProcessStoreUntilTheLastHolderLetsGo) {
+  struct Part {
+    std::array<std::int64_t, 4096> vars{};  // 32 KB, as a player's variables
+  };
+  struct Huge {
+    std::array<char, TCreatureStore::kMaxBlock + 1> bytes{};
+  };
+  const bool pooled = CreatureStoreStats().boPooled;
+  const std::size_t before = CreatureStoreStats().nLiveBlocks;
+  auto part = std::allocate_shared<Part>(TCreatureStoreAllocator<Part>());
+  for (std::int64_t v : part->vars) ASSERT_EQ(v, 0);  // value-initialised
+  part->vars.back() = 7;
+  if (pooled) EXPECT_EQ(CreatureStoreStats().nLiveBlocks, before + 1);
+  std::weak_ptr<Part> watch = part;
+  std::shared_ptr<Part> other = part;
+  part.reset();
+  EXPECT_EQ(other->vars.back(), 7);
+  other.reset();
+  EXPECT_TRUE(watch.expired());
+  // The control block stays while a watcher does.
+  if (pooled) EXPECT_EQ(CreatureStoreStats().nLiveBlocks, before + 1);
+  watch.reset();
+  EXPECT_EQ(CreatureStoreStats().nLiveBlocks, before);
+
+  auto huge = std::allocate_shared<Huge>(TCreatureStoreAllocator<Huge>());
+  huge->bytes.back() = 1;
+  EXPECT_EQ(CreatureStoreStats().nLiveBlocks, before);  // not from the store
+  huge.reset();
+  EXPECT_EQ(CreatureStoreStats().nLiveBlocks, before);
 }
 
 }  // namespace

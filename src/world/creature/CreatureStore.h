@@ -1,6 +1,7 @@
 #pragma once
 // The creature store: the memory of creature objects (TBaseObject and its
-// subclasses, 8 to 14 KB each).
+// subclasses, 8 to 14 KB each) and of the large parts they own (a player's
+// variables, 37 KB).
 //
 // Blocks come from 2 MB chunks that are mapped as transparent huge pages
 // and filled in by the kernel at once, so a new creature costs no page
@@ -70,5 +71,22 @@ class TCreatureStore {
 void* CreatureStoreAlloc(std::size_t size);
 void CreatureStoreFree(void* p, std::size_t size);
 TCreatureStoreStats CreatureStoreStats();
+
+// An allocator over the process's store, for the large parts a creature
+// owns (std::allocate_shared: the part and its control block in one
+// block). Requests above kMaxBlock go to the global allocator.
+template <class T>
+struct TCreatureStoreAllocator {
+  using value_type = T;
+  TCreatureStoreAllocator() noexcept = default;
+  template <class U>
+  TCreatureStoreAllocator(const TCreatureStoreAllocator<U>&) noexcept {}
+  T* allocate(std::size_t n) { return static_cast<T*>(CreatureStoreAlloc(n * sizeof(T))); }
+  void deallocate(T* p, std::size_t n) noexcept { CreatureStoreFree(p, n * sizeof(T)); }
+  template <class U>
+  bool operator==(const TCreatureStoreAllocator<U>&) const noexcept {
+    return true;
+  }
+};
 
 }  // namespace quarn
