@@ -2,12 +2,12 @@
 
 #include <array>
 #include <exception>
-#include <limits>
 
 #include "engine/EngineSettings.h"
 #include "engine/GateOutput.h"
 #include "engine/MsgManage.h"
 #include "engine/MsgObject.h"
+#include "engine/MsgWorkers.h"
 #include "engine/RefMsg.h"
 #include "engine/RefMsgBodies.h"
 #include "engine/gate/GateFrameGather.h"
@@ -26,10 +26,6 @@ namespace {
 // Records handled at once when messages keep arriving and the idle tick
 // does not come.
 constexpr std::size_t kWorkOffBacklog = 64;
-// Area records that follow each other this closely (ms) keep their worker
-// resting no longer than its sleep time until the next one is as late
-// (RunDueIn).
-constexpr std::uint64_t kRecordLingerMs = 20;
 
 void GroupSend(const TRefMsg& rec, IMsgObject* sender, TDefaultMessage head, std::string body,
                const TEngineLinkSettings& cfg) {
@@ -119,24 +115,39 @@ bool MsgThreadHandToSender(const TRefMsg& rec, IMsgObject& sender) {
 
 }  // namespace
 
-TMsgThread::TMsgThread() : TThreadPool(1, 1) {}
+TMsgThread::TMsgThread(bool lead) : TThreadPool(1, 1), m_lead(lead) {}
 TMsgThread::~TMsgThread() { Stop(); }
 
 std::int64_t TMsgThread::RunDueIn() {
-  if (!m_Refmsglist.empty()) return 0;
-  // A worker resting for good is woken by every area record posted to it:
-  // a system call on the posting thread (a world thread, once for each
-  // record of a walk in view). While records come close after each other
-  // the worker rests no longer than its sleep time instead, and the
-  // records posted meanwhile wait for the rest's end (as they wait for the
-  // idle tick anyway: PostRefMsg posts them lazily) without a wake-up
-  // each. Once kRecordLingerMs pass without a record it rests until the
-  // next one; a record after a longer pause does not keep it up (a few
-  // records a second cost a wake-up each, not a rest's end every sleep
-  // time).
-  if (m_LastGap < kRecordLingerMs && TickSince(GetTickCount64(), m_LastCame) < kRecordLingerMs)
-    return static_cast<std::int64_t>(SleepTime());
-  return kNoRunDue;
+  // Records wait for the idle tick (a sleep time after the last message),
+  // so that the records posted close together go out in one run. With
+  // none, a worker rests until a record or a wake comes.
+  if (!m_lead) return m_Refmsglist.empty() ? kNoRunDue : 0;
+  // The lead wakes the workers given records without a wake-up (MsgWorkers.h).
+  // While such rounds keep coming it rests no longer than its sleep time,
+  // and the posting threads leave it be; otherwise it looks again every
+  // kRefLeadLookMs.
+  const std::uint64_t now = GetTickCount64();
+  if (WakeRefWorkersWithWork(false)) m_LastRound = now;
+  const auto sleep = static_cast<std::int64_t>(SleepTime());
+  std::int64_t due = sleep;
+  if (!m_Refmsglist.empty())
+    due = 0;
+  else if (m_LastRound == 0 || TickSince(now, m_LastRound) >= kRefLeadLingerMs)
+    due = kRefLeadLookMs;
+  if (due <= sleep) {
+    SetRefLeadLingers(true);
+    return due;
+  }
+  // From here on a posting thread wakes the lead: posts made before it
+  // could see that are looked for now.
+  SetRefLeadLingers(false);
+  if (WakeRefWorkersWithWork(true)) {
+    m_LastRound = now;
+    SetRefLeadLingers(true);
+    return sleep;
+  }
+  return due;
 }
 
 void TMsgThread::SendRefRecord(const TRefMsg& rec) {
@@ -163,10 +174,7 @@ void TMsgThread::OnMsg(std::uint32_t wParam1, std::uint64_t lParam2, void* pPara
   auto* rec = static_cast<TRefMsg*>(pParam);
   if (rec == nullptr) return;  // other numbers carry no record of ours: ignored
   if (static_cast<std::int32_t>(wParam1) == TM_SENDSOCK && lParam2 == 1) {
-    const std::uint64_t now = GetTickCount64();
-    m_LastGap = m_LastCame == 0 ? std::numeric_limits<std::uint64_t>::max() : TickSince(now, m_LastCame);
-    m_LastCame = now;
-    if (m_Refmsglist.empty()) m_FirstQueued = now;
+    if (m_Refmsglist.empty()) m_FirstQueued = GetTickCount64();
     m_Refmsglist.push_back(rec);
     m_Pending.fetch_add(1, std::memory_order_relaxed);
     // The idle tick does not come while records keep arriving: work off a

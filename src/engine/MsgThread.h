@@ -2,9 +2,9 @@
 // TMsgThread: an area-refresh worker. Turns each area message into one
 // GM_SENDREFMSG frame per gate that carries the viewers' sockets, or lets
 // each viewer build its own answer for the per-viewer kinds.
+#include <atomic>
 #include <cstdint>
 #include <deque>
-#include <limits>
 #include <memory>
 #include <string>
 
@@ -16,7 +16,9 @@ struct TRefMsg;
 
 class TMsgThread : public TThreadPool {
  public:
-  TMsgThread();
+  // lead: this worker wakes the others given records without a wake-up
+  // (MsgWorkers.h); one of the workers is the lead.
+  explicit TMsgThread(bool lead = false);
   ~TMsgThread() override;
 
   // Records waiting in the work queue (for the status line).
@@ -28,8 +30,9 @@ class TMsgThread : public TThreadPool {
  protected:
   void OnMsg(std::uint32_t wParam1, std::uint64_t lParam2, void* pParam) override;
   void OnRun() override;
-  // Rests until an area message is queued; for a while after one came, no
-  // longer than the sleep time (MsgThread.cpp).
+  // Rests until an area message is queued or a wake comes; the lead at
+  // most kRefLeadLookMs, and no longer than the sleep time while it has
+  // workers to wake (MsgThread.cpp).
   std::int64_t RunDueIn() override;
   void OnEnd() override;
 
@@ -39,10 +42,9 @@ class TMsgThread : public TThreadPool {
   std::deque<TRefMsg*> m_MsgList;
   std::deque<TRefMsg*> m_NoSenderRefmsglist;
   std::atomic<int> m_Pending{0};
+  const bool m_lead;
   std::uint64_t m_FirstQueued = 0;  // tick at which the oldest waiting record came
-  std::uint64_t m_LastCame = 0;     // tick at which the last area record came (0: none yet)
-  // Ticks between the last two area records (none: the largest value).
-  std::uint64_t m_LastGap = std::numeric_limits<std::uint64_t>::max();
+  std::uint64_t m_LastRound = 0;  // the lead: tick of its last round that found workers with work (0: none)
 };
 
 }  // namespace quarn

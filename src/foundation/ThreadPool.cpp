@@ -140,82 +140,75 @@ void TThreadPool::SetThreadName(std::string name) {
   m_threadName = std::move(name);
 }
 
-void TThreadPool::PostMsg(std::uint32_t wParam1, std::uint64_t lParam2, void* pParam) {
-  if (wParam1 != 0) FMsgCount.fetch_add(1, std::memory_order_relaxed);
+void TThreadPool::Post(TMsg msg, TPostWake rule, std::chrono::steady_clock::time_point wanted) {
+  if (msg.nIdent != 0) FMsgCount.fetch_add(1, std::memory_order_relaxed);
   bool wake;
   bool dropped = false;
   {
     std::lock_guard<std::mutex> g(m_mu);
     dropped = m_closed;
     if (!dropped) {
-      m_queue.push_back(TMsg{wParam1, lParam2, pParam});
-      if (wParam1 != 0) m_postedMsgs.fetch_add(1);
+      m_queue.push_back(msg);
+      if (msg.nIdent != 0) m_postedMsgs.fetch_add(1);
     }
-    wake = m_waiting > 0;
+    // A single worker whose rest ends soon enough takes a message that
+    // allows it when the rest ends; message 0 (a stop) always wakes.
+    const bool restServes = FThreadNumber == 1 && msg.nIdent != 0;
+    switch (rule) {
+      case TPostWake::Always:
+        wake = m_waiting > 0;
+        break;
+      case TPostWake::UnlessRestIsShort:
+        wake = m_waiting > 0 && !(restServes && m_waitBounded);
+        break;
+      case TPostWake::UnlessRestEndsInTime:
+        wake = m_waiting > 0 && !(restServes && m_restTimed && m_restEnd <= wanted);
+        break;
+      case TPostWake::Never:
+        wake = m_waiting > 0 && msg.nIdent == 0;
+        break;
+    }
   }
   if (dropped) {
-    if (wParam1 != 0) FMsgCount.fetch_sub(1, std::memory_order_relaxed);
-    OnDropped(wParam1, lParam2, pParam);
+    if (msg.nIdent != 0) FMsgCount.fetch_sub(1, std::memory_order_relaxed);
+    OnDropped(msg.nIdent, msg.lParam, msg.pParam);
     return;
   }
   if (wake) {
     m_wakeUps.fetch_add(1, std::memory_order_relaxed);
     m_cv.notify_one();
   }
+}
+
+void TThreadPool::PostMsg(std::uint32_t wParam1, std::uint64_t lParam2, void* pParam) {
+  Post(TMsg{wParam1, lParam2, pParam}, TPostWake::Always);
 }
 
 void TThreadPool::PostMsgLazy(std::uint32_t wParam1, std::uint64_t lParam2, void* pParam) {
-  if (wParam1 != 0) FMsgCount.fetch_add(1, std::memory_order_relaxed);
-  bool wake;
-  bool dropped = false;
-  {
-    std::lock_guard<std::mutex> g(m_mu);
-    dropped = m_closed;
-    if (!dropped) {
-      m_queue.push_back(TMsg{wParam1, lParam2, pParam});
-      if (wParam1 != 0) m_postedMsgs.fetch_add(1);
-    }
-    wake = m_waiting > 0 && !(FThreadNumber == 1 && m_waitBounded && wParam1 != 0);
-  }
-  if (dropped) {
-    if (wParam1 != 0) FMsgCount.fetch_sub(1, std::memory_order_relaxed);
-    OnDropped(wParam1, lParam2, pParam);
-    return;
-  }
-  if (wake) {
-    m_wakeUps.fetch_add(1, std::memory_order_relaxed);
-    m_cv.notify_one();
-  }
+  Post(TMsg{wParam1, lParam2, pParam}, TPostWake::UnlessRestIsShort);
+}
+
+void TThreadPool::PostMsgQuiet(std::uint32_t wParam1, std::uint64_t lParam2, void* pParam) {
+  Post(TMsg{wParam1, lParam2, pParam}, TPostWake::Never);
 }
 
 void TThreadPool::PostMsgDueAt(std::uint32_t wParam1, std::uint64_t lParam2, void* pParam, std::int64_t dueTick) {
-  if (wParam1 != 0) FMsgCount.fetch_add(1, std::memory_order_relaxed);
   // The ticks and the rests read the same clock (CLOCK_MONOTONIC, which is
   // what the steady clock reads on Linux); a message for the tick dueTick
-  // is wanted once the tick is past it.
-  const bool realClock = !ClockInjected();
-  const auto wanted = std::chrono::steady_clock::time_point(std::chrono::milliseconds(dueTick + 1));
-  bool wake;
-  bool dropped = false;
-  {
-    std::lock_guard<std::mutex> g(m_mu);
-    dropped = m_closed;
-    if (!dropped) {
-      m_queue.push_back(TMsg{wParam1, lParam2, pParam});
-      if (wParam1 != 0) m_postedMsgs.fetch_add(1);
-    }
-    wake = m_waiting > 0 &&
-           !(realClock && FThreadNumber == 1 && m_restTimed && wParam1 != 0 && dueTick >= 0 && m_restEnd <= wanted);
-  }
-  if (dropped) {
-    if (wParam1 != 0) FMsgCount.fetch_sub(1, std::memory_order_relaxed);
-    OnDropped(wParam1, lParam2, pParam);
+  // is wanted once the tick is past it. Under a test's clock (injected)
+  // real rests say nothing of due ticks: every resting worker is woken, as
+  // is one for a message without a due tick.
+  if (ClockInjected() || dueTick < 0) {
+    Post(TMsg{wParam1, lParam2, pParam}, TPostWake::Always);
     return;
   }
-  if (wake) {
-    m_wakeUps.fetch_add(1, std::memory_order_relaxed);
-    m_cv.notify_one();
-  }
+  const auto wanted = std::chrono::steady_clock::time_point(std::chrono::milliseconds(dueTick + 1));
+  Post(TMsg{wParam1, lParam2, pParam}, TPostWake::UnlessRestEndsInTime, wanted);
+}
+
+bool TThreadPool::MsgsWaiting() {
+  std::lock_guard<std::mutex> g(m_mu);
+  return m_head < m_queue.size();
 }
 
 int TThreadPool::RestingWorkers() {

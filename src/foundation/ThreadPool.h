@@ -89,6 +89,16 @@ class TThreadPool {
   // woken as by PostMsg, and so is every worker under an injected clock.
   void PostMsgDueAt(std::uint32_t wParam1, std::uint64_t lParam2, void* pParam, std::int64_t dueTick);
 
+  // As PostMsg, without waking the worker: it takes the message when its
+  // rest ends or at the poster's later Wake(), which the poster sees to
+  // (a thread posting many messages to many workers wakes each once, or
+  // has another thread do it).
+  void PostMsgQuiet(std::uint32_t wParam1, std::uint64_t lParam2 = 0, void* pParam = nullptr);
+
+  // Any thread: whether messages wait in the queue for a worker to take
+  // them (read under the queue's lock: a post that came before is seen).
+  bool MsgsWaiting();
+
   // Any thread: ends the worker's current wait so that it asks RunDueIn()
   // again. Cheap; never waits on the worker.
   void Wake();
@@ -175,6 +185,9 @@ class TThreadPool {
   };
 
  private:
+  // When a post wakes a resting worker (the posts above).
+  enum class TPostWake { Always, UnlessRestIsShort, UnlessRestEndsInTime, Never };
+  void Post(TMsg msg, TPostWake rule, std::chrono::steady_clock::time_point wanted = {});
   void ThreadProc(std::uint32_t index);
   void RunLoop();
   bool RunOneTask();

@@ -15,8 +15,8 @@
 #include "engine/MsgThread.h"
 #include "engine/MsgWorkers.h"
 #include "engine/RefMsg.h"
+#include "engine/gate/GateWakeBatch.h"
 #include "foundation/records/MsgQueueRecords.h"
-#include "support/FakeClock.h"
 
 namespace quarn {
 namespace {
@@ -75,43 +75,49 @@ bool TakenAll(TMsgThread& t) {
   return true;
 }
 
-// An area worker whose records come close after each other is not woken
-// for each one: it rests no longer than its sleep time and takes them at
-// the rest's end. Once records have stopped coming for a while (the test's
-// clock moves on) it rests until the next one, which wakes it, and so does
-// the one after it if it comes as late. No record is lost either way.
-TEST(MsgWorkersThreads, RecordsComingCloseTogetherWakeTheAreaWorkerOnlyAtFirst) {
-  test::FakeClock clock;  // stands still unless moved: records come at once
+// Records a thread posts inside a gate wake batch (a world thread's tick)
+// wake no worker while the batch is open: they wait in the workers'
+// queues until the batch's end wakes the lead, which wakes the others.
+// Every record is taken. (The lead also makes rounds now and then on its
+// own; the check of the queues holds when it has made none meanwhile.)
+TEST(MsgWorkersThreads, RecordsPostedInABatchWakeTheirWorkersThroughTheLeadAtItsEnd) {
   StartMsgWorkers();
-  // The workers stop before the clock goes, whatever fails on the way.
   struct StopWorkers {
     ~StopWorkers() { StopMsgWorkers(); }
   } stop;
-  TMsgThread* t = MsgThreadAt(0);
-  ASSERT_NE(t, nullptr);
-  const std::uint64_t before = t->WakeUps();
-  constexpr int kRecords = 20;
-  for (int i = 0; i < kRecords; ++i) {
-    PostRefMsg(0, 1, new TRefMsg);  // no sender: taken and dropped
-    ASSERT_TRUE(TakenAll(*t)) << "record " << i;
-    // Time for the worker to go back to its rest: resting for good, it
-    // would be woken by the next post.
-    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+  constexpr int kPerWorker = 3;
+  {
+    TGateWakeBatch batch;
+    const std::uint64_t rounds = RefLeadRounds();
+    for (std::size_t i = 0; i < kMsgThreadCount; ++i)
+      for (int k = 0; k < kPerWorker; ++k) PostRefMsg(i, 1, new TRefMsg);  // no sender: taken and dropped
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::vector<int> queued;
+    for (std::size_t i = 1; i < kMsgThreadCount; ++i) queued.push_back(MsgThreadAt(i)->MsgCount());
+    if (RefLeadRounds() == rounds) {  // a round counts itself before it wakes anyone
+      for (int q : queued) EXPECT_EQ(q, kPerWorker);
+    }
   }
-  // The first record wakes a worker that had none before, the second one
-  // too (it rested for good after a first record on its own).
-  EXPECT_LE(t->WakeUps() - before, 2u);
+  for (std::size_t i = 0; i < kMsgThreadCount; ++i) EXPECT_TRUE(TakenAll(*MsgThreadAt(i))) << i;
 
-  clock.Advance(60'000);  // long past any record
-  for (int i = 0; i < 3; ++i) {
-    // Time for the worker's rest to end and the next to be for good.
-    std::this_thread::sleep_for(std::chrono::milliseconds(3));
-    const std::uint64_t woken = t->WakeUps();
-    PostRefMsg(0, 1, new TRefMsg);
-    EXPECT_TRUE(TakenAll(*t)) << "record after the pause " << i;
-    EXPECT_LE(t->WakeUps() - woken, 1u);
-    clock.Advance(60'000);
-  }
+  // Posted outside a batch, a record wakes its resting worker itself.
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  PostRefMsg(7, 1, new TRefMsg);
+  EXPECT_TRUE(TakenAll(*MsgThreadAt(7)));
+}
+
+// A batch whose thread never gets to its end (a call that does not return)
+// does not hold its records for good: the lead finds them on its own.
+TEST(MsgWorkersThreads, RecordsOfABatchThatStaysOpenAreTakenAllTheSame) {
+  StartMsgWorkers();
+  struct StopWorkers {
+    ~StopWorkers() { StopMsgWorkers(); }
+  } stop;
+  TGateWakeBatch batch;
+  PostRefMsg(9, 1, new TRefMsg);
+  PostRefMsg(0, 1, new TRefMsg);
+  EXPECT_TRUE(TakenAll(*MsgThreadAt(9)));
+  EXPECT_TRUE(TakenAll(*MsgThreadAt(0)));
 }
 
 }  // namespace

@@ -690,6 +690,31 @@ TEST(ThreadPool, PostsForALaterTickAreNeverLeftWithARestingWorker) {
   pool.WaitMsg(195);
 }
 
+// A quiet post leaves a worker resting for good asleep (no wake-up is
+// counted and the message waits) until the poster's Wake(); one resting
+// until a set time takes it when that rest ends.
+TEST(ThreadPool, AQuietPostWaitsForTheWakeOrTheRestsEnd) {
+  using Clock = RestingPool::Clock;
+  RestingPool pool;
+  pool.StartRun();
+  pool.WaitResting(0);
+  const std::uint64_t woken = pool.WakeUps();
+  pool.PostMsgQuiet(1);
+  pool.PostMsgQuiet(2);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(pool.MsgCount(), 2);  // both still queued
+  EXPECT_EQ(pool.WakeUps(), woken);
+  pool.Wake();
+  pool.WaitMsg(1);
+
+  const Clock::time_point restEnd = Clock::now() + std::chrono::milliseconds(30);
+  pool.RestUntil(restEnd);
+  const std::uint64_t woken2 = pool.WakeUps();
+  pool.PostMsgQuiet(3);
+  EXPECT_GE(pool.WaitMsg(2), restEnd);  // no time limit: a message left behind hangs here
+  EXPECT_EQ(pool.WakeUps(), woken2);
+}
+
 TEST(ThreadPool, AStreamOfWakesNeverHoldsTheIdleTickBack) {
   RecordingPool pool(5);
   pool.StartRun();

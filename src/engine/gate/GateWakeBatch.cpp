@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/MsgWorkers.h"
 #include "engine/gate/SocketThread.h"
 #include "foundation/Clock.h"
 
@@ -15,6 +16,7 @@ TGateWakeBatch::TGateWakeBatch() : m_outer(t_GateWakeBatch) { t_GateWakeBatch = 
 
 TGateWakeBatch::~TGateWakeBatch() {
   t_GateWakeBatch = m_outer;
+  WakeRefLeadAtBatchEnd(m_outer == nullptr);
   if (m_outer == nullptr) {
     for (const TPending& p : m_pending) p.slot->WakeDeferred();
     return;

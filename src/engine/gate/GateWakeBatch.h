@@ -11,6 +11,8 @@
 // frame, and no later than the end of that turn (a slot also looks for held
 // frames every kGateHeldFramesCheckMs, for a thread stuck in a call that
 // never returns). Threads without a batch wake the slot at once as before.
+// The area records a thread posts inside a batch wake their workers the
+// same way, through one of them, at the batch's end (MsgWorkers.h).
 // Batches nest: each wakes, when it ends, the slots noted while it was the
 // innermost; what an outer batch noted waits for the outer's end, unless
 // an inner one's wake took it along. A nested batch does not wake a slot
