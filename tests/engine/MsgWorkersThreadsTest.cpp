@@ -85,6 +85,10 @@ TEST(MsgWorkersThreads, RecordsPostedInABatchWakeTheirWorkersThroughTheLeadAtIts
   struct StopWorkers {
     ~StopWorkers() { StopMsgWorkers(); }
   } stop;
+  // Each worker is resting: one still starting would take what is queued
+  // for it as it starts.
+  for (std::size_t i = 0; i < kMsgThreadCount; ++i)
+    while (MsgThreadAt(i)->RestingWorkers() != 1) std::this_thread::yield();
   constexpr int kPerWorker = 3;
   {
     TGateWakeBatch batch;
