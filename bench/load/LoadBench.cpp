@@ -58,6 +58,7 @@
 #include <vector>
 
 #include "../KernelMonitor.h"
+#include "../MachineSpeed.h"
 #include "foundation/records/HumData.h"
 #include "foundation/wire/FrameHeaders.h"
 #include "foundation/wire/Frames.h"
@@ -142,6 +143,8 @@ std::atomic<bool> g_LoadStop{false};
 // --trace: the phases' starts go to stderr with the server's pid as they
 // come (a profiler started on the line then records the logins alone).
 bool g_TracePhases = false;
+// The machine's speed, measured once before the first run (MachineSpeed.h).
+bench::TMachineSpeed g_MachineSpeed;
 
 void TracePhase(pid_t pid, const char* what) {
   if (!g_TracePhases) return;
@@ -1056,10 +1059,12 @@ void LoadRun::Report(const ProcSample& loginA, const ProcSample& loginB, const P
       monitorMs > 0 ? "; the kernel's memory monitor samples every " + std::to_string(static_cast<long>(monitorMs)) +
                           " ms (the server's and the gate threads' longest stretches may hold its slowdowns)"
                     : "; no kernel memory monitor runs";
-  std::printf("  the machine: a thread that only sleeps %.0f ms at a time woke up to %.2f ms late during the logins, "
-              "%.2f ms while walking (pauses of the machine itself, which the gate threads' figures hold too)%s\n",
-              static_cast<double>(kProbeSleepUs) / 1000.0, static_cast<double>(m_ProbeLateLoginUs) / 1000.0,
-              static_cast<double>(m_ProbeLatePlayUs) / 1000.0, monitor.c_str());
+  std::printf("  the machine: %s (before the first run); a thread that only sleeps %.0f ms at a time woke up to %.2f "
+              "ms late during the logins, %.2f ms while walking (pauses of the machine itself, which the gate threads' "
+              "figures hold too)%s\n",
+              bench::MachineSpeedText(g_MachineSpeed).c_str(), static_cast<double>(kProbeSleepUs) / 1000.0,
+              static_cast<double>(m_ProbeLateLoginUs) / 1000.0, static_cast<double>(m_ProbeLatePlayUs) / 1000.0,
+              monitor.c_str());
   std::vector<std::pair<std::int64_t, std::int32_t>> heavy;
   for (const auto& [ident, fb] : byIdent) heavy.emplace_back(fb.second, ident);
   std::sort(heavy.rbegin(), heavy.rend());
@@ -1163,6 +1168,7 @@ int main(int argc, char** argv) {
   sigemptyset(&sa.sa_mask);
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(sig, &sa, nullptr);
   ::signal(SIGPIPE, SIG_IGN);
+  g_MachineSpeed = quarn::bench::MeasureMachineSpeed();
   int rc = 0;
   for (const LoadSize& size : sizes) {
     if (g_LoadStop.load()) break;

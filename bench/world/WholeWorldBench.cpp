@@ -34,7 +34,9 @@
 // interval of the kernel's memory monitor when one runs
 // (kernel_monitor_sample_ms, 0 for none: each of its samples slows the
 // world thread for some milliseconds on a virtual machine, KernelMonitor.h,
-// and those ticks are the machine's), how the long ticks (above the p90 of
+// and those ticks are the machine's), the machine's speed before the run
+// (machine_mem_load_ns, one dependent load from memory; machine_core_ms, a
+// fixed chain of integer steps: MachineSpeed.h), how the long ticks (above the p90 of
 // tick CPU) come: long_after_long_share of them follow a long tick,
 // long_run_gap_p50_ms lies between the starts of two runs of them. With
 // QUARN_TICK_STAGES set:
@@ -75,6 +77,7 @@
 #include <vector>
 
 #include "../KernelMonitor.h"
+#include "../MachineSpeed.h"
 #include "config/ConfigStore.h"
 #include "config/fields/TimeFields.h"
 #include "engine/GateOutput.h"
@@ -1010,6 +1013,8 @@ class WholeWorld {
 
 void RunWholeWorld(benchmark::State& state, const WorldShape& shape) {
   for (auto _ : state) {
+    // The machine's speed, before the world takes its memory and threads.
+    const bench::TMachineSpeed speed = bench::MeasureMachineSpeed();
     // The saves' database server outlives the world (its link drains first).
     std::unique_ptr<test::DBServerDouble> db;
     if (shape.saves) {
@@ -1033,6 +1038,8 @@ void RunWholeWorld(benchmark::State& state, const WorldShape& shape) {
       w.Measure(state, [&] { return db->SaveCount(); });
     else
       w.Measure(state);
+    state.counters["machine_mem_load_ns"] = speed.memLoadNs;
+    state.counters["machine_core_ms"] = speed.coreMs;
   }
 }
 
