@@ -473,11 +473,13 @@ void TChargeThread::GiveBackRecovered(std::int32_t kind, const std::vector<TOrde
   for (const TOrderRow& o : rows) m_recovered[kind].insert(o.id);
 }
 
-bool TChargeThread::SettleTicket(std::uint64_t ticket, std::vector<std::int64_t>& ids) {
+bool TChargeThread::SettleTicket(std::uint64_t ticket, std::vector<std::int64_t>& ids,
+                                 std::set<std::int64_t>& accountWide) {
   std::lock_guard<std::mutex> g(m_claimMu);
   auto it = m_claims.find(ticket);
   if (it == m_claims.end()) return false;
   ids = std::move(it->second.ids);
+  accountWide = std::move(it->second.accountWide);
   m_claims.erase(it);
   return true;
 }
@@ -549,7 +551,11 @@ void TChargeThread::OnMsg(std::uint32_t wParam, std::uint64_t lParam, void* pPar
         DropTicket(lParam);
         break;
       case static_cast<std::int32_t>(kChargeGiveBackOrder):
-        if (msg) GiveBack(TClaim{msg->sParam, static_cast<std::int32_t>(lParam), {msg->nPlayer}}, "not granted from its list");
+        if (msg) {
+          TClaim cl{msg->sParam, static_cast<std::int32_t>(lParam), {msg->nPlayer}, {}};
+          if (msg->nParam != 0) cl.accountWide.insert(msg->nPlayer);
+          GiveBack(cl, "not granted from its list");
+        }
         break;
       default:
         break;

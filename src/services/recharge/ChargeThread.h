@@ -36,7 +36,9 @@ class ISqlConnection;
 // Thread messages of the worker (TThreadMsg records, owned by the worker).
 inline constexpr std::uint32_t kChargeGiveBackUser = 1095;   // sParam: a user id that left; its open lists go back
 inline constexpr std::uint32_t kChargeDropTicket = 1096;     // lParam: a list its player could not handle
-inline constexpr std::uint32_t kChargeGiveBackOrder = 1097;  // lParam: kind; nPlayer: order id; sParam: user id
+// lParam: kind; nPlayer: order id; sParam: user id; nParam: 1 for an order of
+// the whole account (freed for the account again), else 0.
+inline constexpr std::uint32_t kChargeGiveBackOrder = 1097;
 // TM_PAYUPDATE_ID / TM_DIYPAYUPDATE_ID: lParam the role-id flag; nPlayer the
 // order id (whole), nParam the role's level, sParam its user id.
 
@@ -98,9 +100,11 @@ class TChargeThread final : public TThreadPool {
   // The claims of every open list of a user go back (the user left).
   void GiveBackUser(const std::string& sUserID);
 
-  // The player's grant: the claimed order ids of the ticket, once; false
-  // when the ticket was settled or given back already. Any thread.
-  bool SettleTicket(std::uint64_t ticket, std::vector<std::int64_t>& ids);
+  // The player's grant: the claimed order ids of the ticket, once, and
+  // those of them that were the whole account's (no role before the
+  // claim); false when the ticket was settled or given back already. Any
+  // thread.
+  bool SettleTicket(std::uint64_t ticket, std::vector<std::int64_t>& ids, std::set<std::int64_t>& accountWide);
   // A list its player cannot handle (gone, a ghost): its claims go back.
   // On the worker's thread; other threads post kChargeDropTicket.
   void DropTicket(std::uint64_t ticket);

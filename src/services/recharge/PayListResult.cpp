@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "foundation/Log.h"
@@ -19,11 +20,14 @@ constexpr std::int32_t kPayActivityId = 4;  // the game-log activity of a rechar
 std::int32_t PayResultCut32(std::int64_t v) { return static_cast<std::int32_t>(v); }
 
 // Claimed orders of the list that were not granted go back to be offered
-// again (the worker does the writing).
-void GiveBackRest(TChargeThread& charge, IPayPlayer& player, std::int32_t nType, const std::vector<std::int64_t>& ids) {
+// again (the worker does the writing); an order of the whole account goes
+// back to the account, not to the role that claimed it.
+void GiveBackRest(TChargeThread& charge, IPayPlayer& player, std::int32_t nType, const std::vector<std::int64_t>& ids,
+                  const std::set<std::int64_t>& accountWide) {
   for (std::int64_t id : ids) {
     auto* m = new TThreadMsg;
     m->nPlayer = id;
+    m->nParam = accountWide.count(id) != 0 ? 1 : 0;
     m->sParam = player.UserID();
     charge.PostMsg(kChargeGiveBackOrder, static_cast<std::uint64_t>(nType), m);
   }
@@ -59,14 +63,15 @@ int OnPayListResult(IPayPlayer& player, const std::string& sMessage, std::int32_
     return 0;
   }
   std::vector<std::int64_t> claimed;
-  if (!charge.SettleTicket(nTicket, claimed)) {
+  std::set<std::int64_t> accountWide;
+  if (!charge.SettleTicket(nTicket, claimed, accountWide)) {
     OutDataLog(StrFormat("OnPayListResult，%s: the list was given back before it arrived; nothing granted",
                          sName.c_str()));
     return 0;
   }
   if (!arr.is_array()) {
     OutErrorLog(StrFormat("Erro------>OnPayListResult，%s: the list is no JSON array", sName.c_str()));
-    GiveBackRest(charge, player, nType, claimed);
+    GiveBackRest(charge, player, nType, claimed, accountWide);
     return 0;
   }
   OutDataLog(StrFormat("OnPayListResult，%s Json：%s", sName.c_str(), sMessage.c_str()));
@@ -113,7 +118,7 @@ int OnPayListResult(IPayPlayer& player, const std::string& sMessage, std::int32_
                               sName.c_str(), static_cast<long long>(id), static_cast<long long>(productId),
                               static_cast<long long>(gold), static_cast<long long>(extId)));
         payList.Remove(id);
-        GiveBackRest(charge, player, nType, {id});
+        GiveBackRest(charge, player, nType, {id}, accountWide);
         continue;
       }
       player.NoteGranted(nType, id);
@@ -128,11 +133,11 @@ int OnPayListResult(IPayPlayer& player, const std::string& sMessage, std::int32_
                           static_cast<long long>(extId)),
                 e);
     PostMarks(charge, player, nType, marks, applied > 0);
-    GiveBackRest(charge, player, nType, claimed);
+    GiveBackRest(charge, player, nType, claimed, accountWide);
     return applied;
   }
   PostMarks(charge, player, nType, marks, applied > 0);
-  GiveBackRest(charge, player, nType, claimed);
+  GiveBackRest(charge, player, nType, claimed, accountWide);
   if (applied > 0) player.SendPayResult();
   return applied;
 }

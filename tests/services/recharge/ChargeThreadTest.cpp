@@ -336,6 +336,58 @@ TEST_P(ChargeTest, AccountOrderDrawnByARoleIsBoundToIt) {
   EXPECT_EQ(Col("pay", a, "sRoleId"), "r1");
 }
 
+// An order of the whole account that its list did not grant goes back to
+// the account, not to the role that claimed it, whichever way the settled
+// list gives it back (it credits nothing; it is settling already): another
+// role of the account is offered it next. The give-back coming again (a
+// duplicate) changes nothing, and nothing is granted on the way.
+TEST_P(ChargeTest, AccountOrderNotGrantedFromItsListGoesBackToTheAccount) {
+  struct TCase {
+    const char* what;
+    const char* role;
+    const char* other;
+    const char* account;
+    bool settling;
+  };
+  for (const TCase& c : {TCase{"credits nothing", "r1", "r2", "acc1", false},
+                         TCase{"settling already", "r3", "r4", "acc2", true}}) {
+    SCOPED_TRACE(c.what);
+    const std::int64_t a = AddOrder("pay", "", c.account, 0, 60);
+    const std::string check = std::string(R"({"uid":")") + c.role + R"(","uaccount":")" + c.account + R"("})";
+    const std::string otherCheck = std::string(R"({"uid":")") + c.other + R"(","uaccount":")" + c.account + R"("})";
+    host.online = {c.role, c.other};
+    Start();
+    Post(TM_CHARGECHECK, check);
+    const auto q = host.Next();
+    PayPlayerDouble player;
+    player.userId = c.role;
+    player.credits = c.settling;
+    if (c.settling) ASSERT_TRUE(payList.Add(a));
+    EXPECT_EQ(OnPayListResult(player, q.list, q.kind, q.ticket, *charge, payList), 0);
+    auto* again = new TThreadMsg;
+    again->nPlayer = a;
+    again->nParam = 1;
+    again->sParam = c.role;
+    charge->PostMsg(kChargeGiveBackOrder, static_cast<std::uint64_t>(q.kind), again);
+    Drain();
+    EXPECT_TRUE(player.charges.empty());
+    EXPECT_EQ(Col("pay", a, "DrawOut"), "0");
+    EXPECT_EQ(Col("pay", a, "sRoleId"), "");
+    if (c.settling) payList.Remove(a);
+    charge.reset();
+    Start();
+    Post(TM_CHARGECHECK, otherCheck);
+    Drain();
+    ASSERT_EQ(host.Pending(), 1u);
+    const auto next = host.Next();
+    EXPECT_EQ(next.sUserID, c.other);
+    const auto list = nlohmann::json::parse(next.list);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0][0].get<std::int64_t>(), a);
+    charge.reset();
+  }
+}
+
 // Another server draws the order between the read and the claim: the
 // claim changes no row and the order is not listed here.
 TEST_P(ChargeTest, OrderClaimedElsewhereIsNotListed) {
