@@ -2,7 +2,8 @@
 // thread has not taken up within the start wait is withdrawn (503, its
 // handler never runs, not even once the thread is free); one the thread
 // has begun is answered however long it runs. Clients that trickle their
-// requests are cut at the request deadline; a command's flags are booleans.
+// requests are cut at the request deadline; connections a browser keeps
+// open leave a worker for its next request; a command's flags are booleans.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -11,11 +12,13 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <fstream>
 #include <future>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -47,12 +50,13 @@ struct TConsoleRig {
   int port = 0;
   std::string token;
 
-  explicit TConsoleRig(std::chrono::milliseconds deadline) {
+  explicit TConsoleRig(std::chrono::milliseconds deadline, std::chrono::seconds keepAliveRest = {}) {
     parts.World = std::make_unique<TWorldParts>();  // nothing of it runs here
     test::FillTestParts(parts);
     frm = std::make_unique<TFrmMain>(parts, loop);
     console = std::make_unique<TWebConsole>(*frm, loop);
     console->SetRequestDeadline(deadline);
+    if (keepAliveRest.count() > 0) console->SetKeepAliveRest(keepAliveRest);
     port = test::FreeLoopbackPort();
     const std::string tokenFile = (dir.path() / "token.txt").string();
     EXPECT_TRUE(console->Start(port, tokenFile));
@@ -84,8 +88,8 @@ int ConnectLoopback(int port) {
   return fd;
 }
 
-// Eight local connections that each send a header line now and then, never
-// ending their requests, are twice the console's request workers: without a
+// Local connections that each send a header line now and then, never
+// ending their requests, twice the console's request workers: without a
 // deadline for the whole request they hold every worker for as long as they
 // trickle, and the operator's request is never answered. Each is cut at the
 // deadline and the operator is served.
@@ -96,7 +100,7 @@ TEST(WebConsoleRoutes, ConnectionsThatTrickleTheirRequestsCannotHoldEveryWorker)
   // through the console's own locks.
   ASSERT_EQ(test::LoopbackHttp(rig.port, "GET", "/api/status", rig.token).first, 200);
   std::vector<int> slow;
-  for (int i = 0; i < 8; ++i) {
+  for (std::size_t i = 0; i < 2 * TWebConsole::kRequestWorkers; ++i) {
     const int fd = ConnectLoopback(rig.port);
     ASSERT_GE(fd, 0);
     const std::string start = "GET /api/status HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(rig.port) + "\r\n";
@@ -123,6 +127,81 @@ TEST(WebConsoleRoutes, ConnectionsThatTrickleTheirRequestsCannotHoldEveryWorker)
     }
     EXPECT_TRUE(n == 0 || errno == ECONNRESET || errno == EPIPE) << "errno " << errno;
     ::close(fd);
+  }
+}
+
+// One request on an open connection and its answer read whole: the head
+// (status line and headers) and the body; an empty head when the answer
+// does not come (the socket's 60 s guard) or the connection closes.
+std::pair<std::string, std::string> Ask(int fd, int port, const std::string& token, const std::string& path,
+                                        const std::string& acceptEncoding = "") {
+  std::string req = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                    "\r\nAuthorization: Bearer " + token + "\r\n";
+  if (!acceptEncoding.empty()) req += "Accept-Encoding: " + acceptEncoding + "\r\n";
+  req += "\r\n";
+  if (::send(fd, req.data(), req.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(req.size())) return {};
+  std::string got;
+  std::size_t head = std::string::npos;
+  char buf[4096];
+  while ((head = got.find("\r\n\r\n")) == std::string::npos) {
+    const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    if (n <= 0) return {};
+    got.append(buf, static_cast<std::size_t>(n));
+  }
+  const std::size_t at = got.find("Content-Length: ");
+  if (at == std::string::npos || at > head) return {};
+  const std::size_t length = std::stoul(got.substr(at + 16));
+  while (got.size() < head + 4 + length) {
+    const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    if (n <= 0) return {};
+    got.append(buf, static_cast<std::size_t>(n));
+  }
+  return {got.substr(0, head + 2), got.substr(head + 4, length)};
+}
+
+bool KeptOpenStatus(int fd, int port, const std::string& token) {
+  return Ask(fd, port, token, "/api/status").first.compare(0, 12, "HTTP/1.1 200") == 0;
+}
+
+// A browser keeps up to six connections to the console open between its
+// pages' polls, each holding a request worker while it rests. Another
+// request of the same browser is answered at once, not when a resting
+// connection's keep-alive ends: the rests here outlast the test, so a
+// request that had to wait for one would never be answered. The resting
+// connections are still open and answer again afterwards.
+TEST(WebConsoleRoutes, ConnectionsABrowserKeepsOpenLeaveAWorkerForItsNextRequest) {
+  constexpr int kBrowserConnections = 6;
+  TConsoleRig rig(std::chrono::minutes(5), std::chrono::seconds(300));
+  std::vector<int> resting;
+  for (int i = 0; i < kBrowserConnections; ++i) {
+    const int fd = ConnectLoopback(rig.port);
+    ASSERT_GE(fd, 0);
+    resting.push_back(fd);
+    ASSERT_TRUE(KeptOpenStatus(fd, rig.port, rig.token)) << "connection " << i;
+  }
+  auto [st, body] = test::LoopbackHttp(rig.port, "GET", "/api/status", rig.token);
+  EXPECT_EQ(st, 200) << body;
+  for (std::size_t i = 0; i < resting.size(); ++i) {
+    EXPECT_TRUE(KeptOpenStatus(resting[i], rig.port, rig.token)) << "resting connection " << i;
+    ::close(resting[i]);
+  }
+}
+
+// Answers go out uncompressed whatever the browser accepts (browsers ask
+// for brotli first, which takes the library seconds for a large form).
+TEST(WebConsoleRoutes, AnswersGoOutUncompressedWhateverTheBrowserAccepts) {
+  TConsoleRig rig(kTestRequestDeadline);
+  for (const char* accepts : {"gzip, deflate, br", "br", "gzip", "*"}) {
+    for (const char* path : {"/api/status", "/api/menu", "/"}) {
+      const int fd = ConnectLoopback(rig.port);
+      ASSERT_GE(fd, 0);
+      const auto [head, body] = Ask(fd, rig.port, rig.token, path, accepts);
+      ::close(fd);
+      ASSERT_EQ(head.compare(0, 12, "HTTP/1.1 200"), 0) << path << " accepting " << accepts << ":\n" << head;
+      EXPECT_EQ(head.find("Content-Encoding"), std::string::npos) << path << " accepting " << accepts << ":\n" << head;
+      ASSERT_FALSE(body.empty()) << path;
+      EXPECT_TRUE(body[0] == '{' || body[0] == '[' || body[0] == '<') << path << " accepting " << accepts;
+    }
   }
 }
 

@@ -112,6 +112,7 @@ class Browser:
         self.buf = b""
         self.next_id = 0
         self.session = None
+        self.targets = {}  # session -> target, of the tabs `open` made
         self.events = []
 
     def send(self, method, params=None, session=True):
@@ -163,10 +164,15 @@ class Browser:
         target = self.call("Target.createTarget", {"url": url}, session=False)["targetId"]
         self.session = self.call("Target.attachToTarget", {"targetId": target, "flatten": True},
                                  session=False)["sessionId"]
+        self.targets[self.session] = target
         return self.session
 
     def use(self, session):
+        """Brings the tab to the front, as an operator does before using it
+        (the browser holds input to a tab in the background for seconds)."""
         self.session = session
+        if session in self.targets:
+            self.call("Target.activateTarget", {"targetId": self.targets[session]}, session=False)
 
     def eval(self, expr, wait=False):
         r = self.call("Runtime.evaluate", {"expression": expr, "returnByValue": True, "awaitPromise": wait})
@@ -352,6 +358,10 @@ def clear_log_in_two_tabs(browser, console, tok):
         wait_for("the log view's lines", lambda: True if line in (browser.eval(
             "document.getElementById('log')?document.getElementById('log').textContent:''") or "") else None)
         browser.eval("window.__old=document.getElementById('log').firstChild")
+        # The menu's buttons come from an answer of their own, which may
+        # come after the log's.
+        wait_for("the menu's buttons", lambda: True if browser.eval(
+            "!!document.getElementById('cmd_clearlog')") else None)
     browser.use(tabs[0])
     browser.eval("window.confirm=()=>true;window.alert=()=>{window.__alerted=true;}")
     browser.click("cmd_clearlog")

@@ -70,8 +70,9 @@ namespace {
 constexpr std::chrono::seconds kRouteStartWait{30};
 constexpr int kRoutePending = 0, kRouteRunning = 1, kRouteWithdrawn = 2;
 
-// Request workers of the console: a local operator's browser needs few.
-constexpr std::size_t kConsoleWorkers = 4;
+// How long a kept-open connection may rest between requests while it
+// holds its worker.
+constexpr std::chrono::seconds kKeepAliveRest{5};
 
 // How long a connection may take to hand over a whole request (its line,
 // headers and body) and, on a kept-open connection, to take the answer and
@@ -329,6 +330,7 @@ struct TWebConsole::TImpl {
   int port = 0;
   std::chrono::milliseconds routeStartWait = kRouteStartWait;
   std::chrono::milliseconds requestDeadline = kRequestDeadline;
+  std::chrono::seconds keepAliveRest = kKeepAliveRest;
 
   TImpl(TFrmMain& f, TMainWindowLoop& l) : frm(f), loop(l) {}
 
@@ -576,6 +578,17 @@ bool TWebConsole::Start(int port, const std::string& tokenPath, std::string* why
   s.server.set_payload_max_length(64 * 1024);
   s.server.set_read_timeout(5, 0);
   s.server.set_write_timeout(5, 0);
+  s.server.set_keep_alive_timeout(static_cast<time_t>(s.keepAliveRest.count()));
+  // Answers go out as they are, whatever encodings the browser accepts: on
+  // loopback a compressed answer only costs time, and the library's brotli
+  // (the browsers' first choice) takes seconds for a large form's answer
+  // (5 s for the skill form's 750 KB). The library compresses when the
+  // request accepts an encoding; the request is the server's own object,
+  // handed to this hook as const.
+  s.server.set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
+    const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
   // A handler that throws answers a plain 500: the exception's text goes to
   // the error log, never into the answer's headers or body.
   s.server.set_exception_handler([](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
@@ -609,7 +622,7 @@ bool TWebConsole::Start(int port, const std::string& tokenPath, std::string* why
     return fail("the token file " + s.tokenPath + " cannot be written");
   }
   s.deadlines.Start(s.requestDeadline);
-  s.server.new_task_queue = [&s] { return new TConsoleWorkers(kConsoleWorkers, s.port, s.deadlines); };
+  s.server.new_task_queue = [&s] { return new TConsoleWorkers(TWebConsole::kRequestWorkers, s.port, s.deadlines); };
   NoteThreadStart();
   s.thread = std::thread([&s] {
     SetCurrentThreadName("console");
@@ -644,6 +657,8 @@ std::string TWebConsole::TokenPath() const { return m_impl->tokenPath; }
 void TWebConsole::SetRouteStartWait(std::chrono::milliseconds wait) { m_impl->routeStartWait = wait; }
 
 void TWebConsole::SetRequestDeadline(std::chrono::milliseconds limit) { m_impl->requestDeadline = limit; }
+
+void TWebConsole::SetKeepAliveRest(std::chrono::seconds rest) { m_impl->keepAliveRest = rest; }
 
 int TWebConsole::Port() const { return m_impl->port; }
 

@@ -3,6 +3,7 @@
 // log view and menu commands over HTTP on 127.0.0.1. Commands are run on
 // the main thread's loop; the console's own thread only reads copies.
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -43,6 +44,16 @@ class TWebConsole {
   // shorten it; the server keeps its 10 s); a slower one is closed. Before
   // Start.
   void SetRequestDeadline(std::chrono::milliseconds limit);
+  // How long a kept-open connection may rest between two requests before
+  // it is closed (the server keeps 5 s; tests lengthen it). Before Start.
+  void SetKeepAliveRest(std::chrono::seconds rest);
+
+  // Request workers: each serves one connection at a time, a kept-open
+  // one for as long as it is open. Browsers open up to six connections to
+  // one host, so that a browser's pages (the main page and its forms poll
+  // on connections they keep open) never wait for a worker held by another
+  // of its own resting connections; two browsers and a script fit too.
+  static constexpr std::size_t kRequestWorkers = 16;
 
  private:
   struct TImpl;
