@@ -119,6 +119,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldPractiseTest.cpp
   engine/SampleWorldRechargeTest.cpp
   engine/SampleWorldTradingTest.cpp
+  engine/SampleWorldTriggerLabelTest.cpp
   engine/SampleWorldPriceListTest.cpp
   engine/SampleWorldPurseTest.cpp
   engine/SampleWorldScriptSocialTest.cpp

@@ -7,6 +7,7 @@
 #include "monsters/npc/NormNpc.h"
 #include "player/PlayObject.h"
 #include "monsters/npc/Officials.h"
+#include "script/FuncLableList.h"
 #include "script/merchant/MerchantTrade.h"
 #include "script/merchant/Officials.h"
 #include "script/npc/LabelRunner.h"
@@ -59,6 +60,13 @@ class TInterpreterScriptHost final : public IPlayerScriptHost {
     if (!n) return IPlayerScriptHost::GotoLable(npc, player, sLabel);
     TScriptPlayerRef ref(player);
     quarn::GotoLable(*n, ref.get(), sLabel);
+  }
+
+  // The trigger label table built at start-up and marked by the function
+  // scripts' compiles: 0 unlisted, 1 listed and undefined, 2 defined.
+  int ProbeFuncLable(std::string_view sUpperLabel) override {
+    const TFuncLableList* t = g_FuncLableList.load(std::memory_order_acquire);
+    return t ? t->Probe(sUpperLabel) : 0;
   }
 
   IWorldNpc* FindMapNpc(TEnvirnoment* envir, std::int32_t nIndex) override {
