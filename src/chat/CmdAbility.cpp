@@ -443,12 +443,12 @@ bool OpSkillOpt(TPlayObject& p, TProcessMessage& m) {
     case kSkillOptDelete: {
       if (skill == "All") {
         for (std::size_t i = p.m_MagicList.size(); i-- > 0;)
-          p.SendDefMessage(SM_DELMAGIC, p.m_MagicList[i].wMagIdx, 0, 0, 0, "");
+          p.SendDelMagic(p.m_MagicList[i].wMagIdx);
         p.m_MagicList.clear();
       } else {
         const std::size_t i = AbFindByName(p, skill, true);
         if (i < p.m_MagicList.size()) {
-          p.SendDefMessage(SM_DELMAGIC, p.m_MagicList[i].wMagIdx, 0, 0, 0, "");
+          p.SendDelMagic(p.m_MagicList[i].wMagIdx);
           p.m_MagicList.erase(p.m_MagicList.begin() + static_cast<std::ptrdiff_t>(i));
           AbTell(p, StrFormat("技能%s已删除。", skill.c_str()), c_Green);
           p.RecalcHitSpeed();

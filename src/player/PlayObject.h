@@ -880,6 +880,10 @@ class TPlayObject : public TAnimalObject,
   bool CheckMagicLevelup(TUserMagic* UserMagic) override;
   bool AddSkill(std::int32_t nMagicId, std::uint8_t btLevel);
   bool ReadBook(const TMagic* magic);
+  // A learned skill added or removed, told to the client (SM_ADDMAGIC,
+  // SM_DELMAGIC); virtual: a hero tells its master's client instead.
+  virtual void SendAddMagic(const TSaveUserMagic& skill);
+  virtual void SendDelMagic(std::int32_t nMagIdx);
   // Abilities, mount and looks (PlayAbil.cpp).
   void RecalcAbilitys(bool boFlag = false) override;
   bool IsAddWeightAvailable(std::int32_t nWeight) override;
@@ -930,6 +934,9 @@ class TPlayObject : public TAnimalObject,
 
   bool m_boDummyObject = false;
   std::string m_sEnformatIdGbk;
+  // m_formatId and its two codings from m_sUserID (a loaded player, a
+  // placed dummy).
+  void SetFormatIds();
 
   // ---- companions: pets (PlayPets.cpp) ----
   // The pet manager, made by the constructor once the companions installed

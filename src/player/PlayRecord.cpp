@@ -89,6 +89,12 @@ std::uint16_t SecondsOfMs(std::int64_t ms) {
 
 }  // namespace
 
+void TPlayObject::SetFormatIds() {
+  m_formatId = "{\"UserID\":\"" + m_sUserID + "\"}";
+  m_sEnformatIdGbk = Utf8ToGbk(m_formatId);
+  m_EnformatId = EncodeString(m_formatId);
+}
+
 void TPlayObject::GetHumData(const THumDataInfo& rcd, int AType) {
   const THumData& d = rcd.Data;
   THumanDBExtObj ext;
@@ -101,9 +107,7 @@ void TPlayObject::GetHumData(const THumDataInfo& rcd, int AType) {
   m_sCharName = d.sChrName.Get();
   m_sMapName = d.sCurMap.Get();
   m_sUserID = d.sUserID.Get();
-  m_formatId = "{\"UserID\":\"" + m_sUserID + "\"}";
-  m_sEnformatIdGbk = Utf8ToGbk(m_formatId);
-  m_EnformatId = EncodeString(m_formatId);
+  SetFormatIds();
   m_nCurrX = d.wCurX;
   m_nCurrY = d.wCurY;
   m_btDirection = static_cast<std::uint8_t>(d.btDir & 7);

@@ -17,7 +17,7 @@ namespace {
 
 constexpr int kHPotion = 5951, kHSword = 5952, kHLocked = 5953, kHNoHero = 5954, kHWornDown = 5955,
               kHRepair = 5956, kHPack = 5957, kHBadPack = 5958, kHJar = 5959, kHBox = 5960, kHCheap = 5961,
-              kHStack = 5962, kHDress = 5963, kHUnknownRing = 5964;
+              kHStack = 5962, kHDress = 5963, kHUnknownRing = 5964, kHBook = 5965;
 constexpr std::int64_t kMiBase = 3'000'000;
 
 class HeroItems : public HeroTest {
@@ -41,6 +41,9 @@ class HeroItems : public HeroTest {
     def(kHStack, "石头", 0, 20).btRecordLog = 1;
     def(kHDress, "布衣", 10, 0);
     def(kHUnknownRing, "未知戒指", 22, 0).Shape = 130;
+    TItem& book = def(kHBook, "治愈术", 4, 0);
+    book.Shape = 99;  // any job reads it
+    book.effectParam = std::to_string(kSkillHealling);
   }
   void SetUp() override {
     HeroTest::SetUp();
@@ -392,6 +395,32 @@ TEST_F(HeroItems, UseByKind) {
   hero->m_boDeath = true;
   EXPECT_EQ(eat(41), -1);
   EXPECT_TRUE(gate.Sent().empty());
+}
+
+// A skill the hero learns or loses shows on its master's hero panel, not on
+// the master's own skill list.
+TEST_F(HeroItems, ABookTheHeroReadsGoesToTheMastersHeroSkills) {
+  hero->m_btJob = 2;  // the healing skill's job
+  hero->Abil().m_Abil.Level = hero->Abil().m_WAbil.Level = 10;
+  HeroGets(kHBook, 60);
+  gate.Clear();
+  Send(CM_HEROEAT_NEW, 0, 1, 0, MiJson(60));
+  EXPECT_EQ(Got(SM_HEROEAT_OK_NEW).size(), 1u);
+  ASSERT_NE(hero->FindLearnedMagic(kSkillHealling), nullptr);
+  EXPECT_EQ(master->FindLearnedMagic(kSkillHealling), nullptr);
+  const auto add = Got(SM_HEROADDMAGIC);
+  ASSERT_EQ(add.size(), 1u);
+  EXPECT_NE(add[0].body.find("\"MagicID\":2,\"Name\":\"治愈术\""), std::string::npos) << add[0].body;
+  EXPECT_TRUE(Got(SM_ADDMAGIC).empty());
+
+  gate.Clear();
+  TPlayObject& asPlayer = *hero;
+  asPlayer.SendDelMagic(kSkillHealling);
+  const auto del = Got(SM_HERODELMAGIC);
+  ASSERT_EQ(del.size(), 1u);
+  EXPECT_EQ(del[0].head.Recog, kSkillHealling);
+  EXPECT_EQ(del[0].head.Series, 1);
+  EXPECT_TRUE(Got(SM_DELMAGIC).empty());
 }
 
 TEST_F(HeroItems, DropSplitsRefusesAndVanishes) {

@@ -332,12 +332,8 @@ TEST_F(HeroTest, SingleItemMessagesWaitWhileDeadListsDoNot) {
   hero->m_boDeath = true;
   hero->SendHeroUpdateItem(it.get());
   hero->SendHeroAbility();
-  hero->SendHeroHPMP();
   EXPECT_TRUE(Got(SM_HEROUPDATEITEM).empty());
   EXPECT_EQ(Got(SM_HEROABILITY).size(), 1u);
-  const auto hp = Got(SM_HEALTHSPELLCHANGED);
-  ASSERT_EQ(hp.size(), 1u);
-  EXPECT_EQ(hp[0].body, hero->m_sUserID + "&100&100&100&100");
   // Without a master nothing at all.
   gate.Clear();
   hero->m_Master = nullptr;

@@ -39,12 +39,16 @@ TEST_F(SampleWorldDummy, ALoggedOnDummyAppearsStartsAndStrikesTheScarecrow) {
   ASSERT_TRUE(Await([&](const std::vector<WorldMsg>& v) { return DummyShown(v, "SampleDummyA", dummy); }))
       << Dump() << world.Logs();
   EXPECT_GE(world.db.NameQueryCount(), 1);  // the name went to the database server
-  // Started by its profile's label, it goes for the scarecrow and strikes.
+  // Started by its profile's label, it goes for the scarecrow and strikes;
+  // its steps carry the identity it was shown with.
   EXPECT_TRUE(Await([&](const std::vector<WorldMsg>& v) {
     return std::any_of(v.begin(), v.end(), [&](const WorldMsg& m) {
       return m.head.Ident == SM_HIT && m.text.find(dummy) != std::string::npos;
     });
   })) << Dump() << world.Logs();
+  EXPECT_TRUE(std::any_of(got.begin(), got.end(), [&](const WorldMsg& m) {
+    return (m.head.Ident == SM_WALK || m.head.Ident == SM_RUN) && m.text == "{\"UserID\":\"" + dummy + "\"}";
+  })) << Dump();
 
   // KICKDUMMY: it leaves the client's view.
   SendClient(CM_SAY, 0, 0, 0, R"({"ChannelId":1,"Msg":"@SampleKickDummy"})");

@@ -92,6 +92,13 @@ IPlacementMap* THeroFactory::FindDummyMap(std::string_view sMapName) {
   return maps && !sMapName.empty() ? DummyPlacementOf(maps->FindMap(std::string(sMapName))) : nullptr;
 }
 
+void THeroFactory::SetFormatIds(IEngineCompanion& obj) {
+  TPlayObject* p = obj.AsPlayObject();
+  if (!p) return;
+  if (!obj.State().sUserID.empty()) p->m_sUserID = obj.State().sUserID;
+  p->SetFormatIds();
+}
+
 bool THeroFactory::MakeItem(const std::string& sName, const std::string& sTempUserID, TUserItem& item) {
   TItemMagange* im = ItemManager();
   if (!im || !im->CopyToUserItemFromName(sName, item, false)) return false;

@@ -68,6 +68,8 @@ class THeroFactory final : public ICompanionFactory {
   IPlacementMap* FindDummyMap(std::string_view sMapName) override;
   bool MakeItem(const std::string& sName, const std::string& sTempUserID, TUserItem& item) override;
   void AddPlayerToMap(std::unique_ptr<IEngineCompanion> obj) override;
+  // A placed dummy's identity texts follow the user id it logs on with.
+  void SetFormatIds(IEngineCompanion& obj) override;
 };
 
 }  // namespace quarn

@@ -129,8 +129,10 @@ class THeroObject : public TPlayObject, public IEngineCompanion {
   void SendHeroUseMagic();
   void SendHeroAbility();
   void SendHeroAddMagic(const TSaveUserMagic& skill);
-  void SendHeroDelMagic(const TSaveUserMagic& skill);
-  void SendHeroHPMP();
+  void SendHeroDelMagic(std::int32_t nMagIdx);
+  // A skill the hero learns or loses goes to its master's client.
+  void SendAddMagic(const TSaveUserMagic& skill) override { SendHeroAddMagic(skill); }
+  void SendDelMagic(std::int32_t nMagIdx) override { SendHeroDelMagic(nMagIdx); }
   void SendHeroUpdateItem(const TUserItem* item);
   void SendHeroRelax();
   // The level-up message and effect (HeroHasLevelUp's part on the hero).
@@ -168,16 +170,11 @@ class THeroObject : public TPlayObject, public IEngineCompanion {
   bool TargetInSwordLongAttackRange(TBaseObject* target);
   std::int32_t GetTagXYRangeCount(std::int32_t nType, std::int32_t nRange, std::uint8_t btCheck);
   void CalcSpeed();
-  bool CanRunTo(std::int32_t nX, std::int32_t nY);
-  bool RunTo(std::uint8_t btDir);
   bool CheckAmulet(std::int32_t nCount, std::int32_t nType, std::int32_t& idx, std::int32_t& nShape);
   void CheckAmulet();
-  bool CheckAmuletEx(std::int32_t nCount, std::int32_t nType, std::int32_t& idx);
   void UseAmulet(std::int32_t nCount, std::int32_t nPos, std::int32_t nType);
   void OnCancelTarget();
   bool AutoTakeOnItem(std::uint8_t btWhere, std::int32_t nShape);
-  // Wears the first bag item of that name (no caller in the hero's cycle).
-  bool AutoTakeOnItem(std::uint8_t btWhere, const std::string& sItemName);
   bool UseSkill_66();
   bool UseSkill_56();
   bool DoHealling();

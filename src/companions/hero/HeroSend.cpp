@@ -95,19 +95,9 @@ void THeroObject::SendHeroAddMagic(const TSaveUserMagic& skill) {
   SendHeroDefMessage(SM_HEROADDMAGIC, 0, 0, 0, 0, SkillJson(skill, um.MagicInfo.get(), true));
 }
 
-void THeroObject::SendHeroDelMagic(const TSaveUserMagic& skill) {
+void THeroObject::SendHeroDelMagic(std::int32_t nMagIdx) {
   if (m_boDeath || !MasterPlayer()) return;
-  SendHeroDefMessage(SM_HERODELMAGIC, skill.wMagIdx, 0, 0, 1, {});
-}
-
-void THeroObject::SendHeroHPMP() {
-  if (!MasterPlayer()) return;
-  const TAbility& a = uAbil->m_WAbil;
-  const bool shield = m_boMagicShield || m_wStatusArrValue3[kHeroShieldChangeMode - 1].nTime > 0 ||
-                      m_nBlueBloodTick.load(std::memory_order_relaxed) > 0;
-  const std::string body = m_sUserID + "&" + std::to_string(a.HP) + "&" + std::to_string(a.MaxHP) + "&" +
-                           std::to_string(a.MP) + "&" + std::to_string(a.MaxMP);
-  SendHeroDefMessage(SM_HEALTHSPELLCHANGED, 0, shield ? 1 : 0, 0, 0, body);
+  SendHeroDefMessage(SM_HERODELMAGIC, nMagIdx, 0, 0, 1, {});
 }
 
 void THeroObject::SendHeroUpdateItem(const TUserItem* item) {

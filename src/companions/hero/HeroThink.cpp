@@ -39,21 +39,6 @@ bool HeroThinkWithin(const TBaseObject* a, const TBaseObject* b, std::int32_t n)
   return std::abs(a->m_nCurrX - b->m_nCurrX) <= n && std::abs(a->m_nCurrY - b->m_nCurrY) <= n;
 }
 
-// The edge rules of a step of two cells in direction d.
-bool HeroThinkEdgeOk(const TEnvirnoment* e, std::int32_t x, std::int32_t y, std::int32_t d) {
-  const bool up = y > 1, right = x < e->Width() - 2, down = y < e->Height() - 2, left = x > 1;
-  switch (d & 7) {
-    case 0: return up;
-    case 1: return up && right;
-    case 2: return right;
-    case 3: return down && right;
-    case 4: return down;
-    case 5: return down && left;
-    case 6: return left;
-    default: return up && left;
-  }
-}
-
 void HeroThinkStep(std::int32_t d, std::int32_t& x, std::int32_t& y) {
   static const int dx[8] = {0, 1, 1, 1, 0, -1, -1, -1};
   static const int dy[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
@@ -207,56 +192,6 @@ void THeroObject::CalcSpeed() {
   if (m_wStatusTimeArr[POISON_LOWATTACK] <= 0) m_nNextHitTime = next;
 }
 
-namespace {
-bool HeroRunThrough(THeroObject& h, const TGameConfig* c, bool safe) {
-  if (!c) return safe;
-  return c->boDiableHumanRun || (h.m_btPermission >= 6 && c->boGMRunAll) || safe;
-}
-}  // namespace
-
-bool THeroObject::CanRunTo(std::int32_t nX, std::int32_t nY) {
-  if (!m_PEnvir) return false;
-  const std::int32_t d = GetNextDirection(m_nCurrX, m_nCurrY, nX, nY);
-  if (!HeroThinkEdgeOk(m_PEnvir, m_nCurrX, m_nCurrY, d)) return false;
-  const bool through = HeroRunThrough(*this, g_DataConfig.Get(), InSafeZone());
-  std::int32_t x = m_nCurrX, y = m_nCurrY;
-  HeroThinkStep(d, x, y);
-  if (!m_PEnvir->CanWalkEx(x, y, through, 0)) return false;
-  HeroThinkStep(d, x, y);
-  return m_PEnvir->CanWalkEx(x, y, through, 0);
-}
-
-bool THeroObject::RunTo(std::uint8_t btDir) {
-  try {
-    if (!m_PEnvir || m_boHolySeize || m_boGhost || m_boDeath) return false;
-    TurnTo(btDir);
-    if (!HeroThinkEdgeOk(m_PEnvir, m_nCurrX, m_nCurrY, btDir)) return false;
-    const TGameConfig* c = g_DataConfig.Get();
-    std::int32_t x1 = m_nCurrX, y1 = m_nCurrY;
-    HeroThinkStep(btDir, x1, y1);
-    std::int32_t x2 = x1, y2 = y1;
-    HeroThinkStep(btDir, x2, y2);
-    if (!m_PEnvir->CanWalkEx(x1, y1, HeroRunThrough(*this, c, InSafeZone(m_PEnvir, x1, y1)), 0) ||
-        !m_PEnvir->CanWalkEx(x2, y2, HeroRunThrough(*this, c, InSafeZone(m_PEnvir, x2, y2)), 0))
-      return false;
-    const std::int32_t ox = m_nCurrX, oy = m_nCurrY;
-    if (m_PEnvir->MoveToMovingObject(ox, oy, this, x2, y2, true, true) > 0) {
-      m_nCurrX = x2;
-      m_nCurrY = y2;
-    }
-    if (ox == m_nCurrX && oy == m_nCurrY) return false;
-    if (Walk(RM_RUN)) return true;
-    if (m_PEnvir->MoveToMovingObject(m_nCurrX, m_nCurrY, this, ox, oy, true, true) > 0) {
-      m_nCurrX = ox;
-      m_nCurrY = oy;
-    }
-    return false;
-  } catch (const std::exception& e) {
-    MainOutMessage(std::string("[Exception] TBaseObject::RunTo ") + e.what());
-    return false;
-  }
-}
-
 bool THeroObject::CheckAmulet(std::int32_t nCount, std::int32_t nType, std::int32_t& idx, std::int32_t& nShape) {
   idx = 0;
   const TGameConfig* c = g_DataConfig.Get();
@@ -287,21 +222,6 @@ void THeroObject::CheckAmulet() {
   std::int32_t idx = 0, shape = 0;
   if (!CheckAmulet(1, 1, idx, shape)) SysMsg(std::string("包裹或身上没有护身符！"), c_Green, t_Hint);
   if (!CheckAmulet(1, 2, idx, shape)) SysMsg(std::string("包裹或身上没有毒药！"), c_Green, t_Hint);
-}
-
-bool THeroObject::CheckAmuletEx(std::int32_t nCount, std::int32_t nType, std::int32_t& idx) {
-  for (int slot : {kHeroSlotArmRingL, kHeroSlotBujuk}) {
-    TUserItem* it = WornItem(slot);
-    const TItem* std = StdOfItem(it);
-    if (!std || std->StdMode != kAmuletStdMode) continue;
-    const bool shapeOk = nType == 1 ? std->Shape == static_cast<std::uint32_t>(kAmuletShape)
-                                    : nType == 2 && std->Shape == m_btUseAmulet;
-    if (!shapeOk || HeroNearest(it->GetDura() / 100.0) < nCount) continue;
-    idx = slot;
-    return true;
-  }
-  idx = 0;
-  return false;
 }
 
 void THeroObject::UseAmulet(std::int32_t nCount, std::int32_t nPos, std::int32_t nType) {
@@ -338,20 +258,6 @@ bool THeroObject::AutoTakeOnItem(std::uint8_t btWhere, std::int32_t nShape) {
   if (Bagt().GetItems(mk)) Bagt().DelItem1(mk, std::string("AutoTakeOnItem"));
   return true;
 }
-
-bool THeroObject::AutoTakeOnItem(std::uint8_t btWhere, const std::string& sItemName) {
-  if (btWhere > kHeroSlotMax) return false;
-  for (const auto& it : Bagt().BagItemList()) {
-    const TItem* std = StdOfItem(it.get());
-    if (!std || std->Name != sItemName) continue;
-    const std::string mk = it->GetsMakeIndex();
-    if (!ClientTakeOnItems(btWhere, mk)) return false;
-    if (Bagt().GetItems(mk)) Bagt().DelItem1(mk, std::string("AutoTakeOnItem"));
-    return true;
-  }
-  return false;
-}
-
 
 bool THeroObject::UseSkill_66() {
   const TGameConfig* c = g_DataConfig.Get();

@@ -65,8 +65,6 @@ void LuaSkillReport(TPlayObject& p, std::int32_t id, std::int32_t before, const 
   p.Msg().SendDelayMsg(&p, RM_MAGIC_LVEXP, magicId, s.btLevel, s.btLevelUp, s.nTranPoint, "", kLuaSkillStateDelayMs);
 }
 
-void LuaSkillDelSent(TPlayObject& p, std::int32_t id) { p.SendDefMessage(SM_DELMAGIC, id, 0, 0, 0, ""); }
-
 }  // namespace
 
 int AddSkill(TMyLua& lua, lua_State* L) {
@@ -90,7 +88,7 @@ int DelSkill(TMyLua& lua, lua_State* L) {
     if (p->m_MagicList[i].wMagIdx != id) continue;
     const std::int32_t mid = p->m_MagicList[i].wMagIdx;
     p->m_MagicList.erase(p->m_MagicList.begin() + static_cast<std::ptrdiff_t>(i));
-    LuaSkillDelSent(*p, mid);
+    p->SendDelMagic(mid);
     p->RecalcAbilitys(true);
     break;
   }
@@ -103,7 +101,7 @@ int DelNoJobSkill(TMyLua& lua, lua_State* L) {
   for (std::size_t i = p->m_MagicList.size(); i-- > 0;) {
     const TMagic* m = LuaSkillById(p->m_MagicList[i].wMagIdx);
     if (!m || m->btJob == p->m_btJob) continue;
-    LuaSkillDelSent(*p, m->wMagicID);
+    p->SendDelMagic(m->wMagicID);
     p->m_MagicList.erase(p->m_MagicList.begin() + static_cast<std::ptrdiff_t>(i));
   }
   return 0;
@@ -112,7 +110,7 @@ int DelNoJobSkill(TMyLua& lua, lua_State* L) {
 int ClearSkill(TMyLua& lua, lua_State* L) {
   TPlayObject* p = LuaSkillOwner(lua, L, "ClearSkill");
   if (!p) return 0;
-  for (std::size_t i = p->m_MagicList.size(); i-- > 0;) LuaSkillDelSent(*p, p->m_MagicList[i].wMagIdx);
+  for (std::size_t i = p->m_MagicList.size(); i-- > 0;) p->SendDelMagic(p->m_MagicList[i].wMagIdx);
   p->m_MagicList.clear();
   p->RecalcAbilitys(true);
   return 0;

@@ -219,15 +219,21 @@ bool TPlayObject::AddSkill(std::int32_t nMagicId, std::uint8_t btLevel) {
   s.wMagIdx = static_cast<std::uint16_t>(nMagicId);
   s.btLevel = btLevel;
   m_MagicList.push_back(s);
-  nlohmann::ordered_json j;
-  j["MagicID"] = nMagicId;
-  j["Level"] = btLevel;
-  SendJsonMessage(SM_ADDMAGIC, nMagicId, btLevel, 0, 0, j.dump());
+  SendAddMagic(s);
   // A traveller's copy on the cross server learns it too.
   if (m_boKuafu) m_kuafuManager.SendAddMagic(nMagicId);
   DiyMsgAddSkill(*this, nMagicId);
   return true;
 }
+
+void TPlayObject::SendAddMagic(const TSaveUserMagic& skill) {
+  nlohmann::ordered_json j;
+  j["MagicID"] = skill.wMagIdx;
+  j["Level"] = skill.btLevel;
+  SendJsonMessage(SM_ADDMAGIC, skill.wMagIdx, skill.btLevel, 0, 0, j.dump());
+}
+
+void TPlayObject::SendDelMagic(std::int32_t nMagIdx) { SendDefMessage(SM_DELMAGIC, nMagIdx, 0, 0, 0, ""); }
 
 bool TPlayObject::ReadBook(const TMagic* magic) {
   if (magic == nullptr) return false;

@@ -38,8 +38,6 @@ const TMagic* SkillById(std::int32_t id) {
   return r ? r->FindMagic(id) : nullptr;
 }
 
-void SendDelMagic(TPlayObject& p, std::int32_t id) { p.SendDefMessage(SM_DELMAGIC, id, 0, 0, 0, ""); }
-
 void DiyMsgSkillLevel(IScriptPlayer* player, TPlayObject& p, std::int32_t id, std::int32_t before, std::int32_t after) {
   if (!player) return;
   const std::string who = p.CheckHero() ? "英雄" : "角色";
@@ -59,7 +57,7 @@ using namespace skillactions;
 void ActionOfClearSkill(TNormNpc&, IScriptPlayer* player, const TQuestActionInfo&) {
   TPlayObject* p = ActPlayer(player);
   if (!p) return;
-  for (std::size_t i = p->m_MagicList.size(); i-- > 0;) SendDelMagic(*p, p->m_MagicList[i].wMagIdx);
+  for (std::size_t i = p->m_MagicList.size(); i-- > 0;) p->SendDelMagic(p->m_MagicList[i].wMagIdx);
   p->m_MagicList.clear();
   p->RecalcAbilitys(true);
 }
@@ -75,7 +73,7 @@ void ActionOfDelSkill(TNormNpc& npc, IScriptPlayer* player, const TQuestActionIn
   for (std::size_t i = p->m_MagicList.size(); i-- > 0;) {
     if (p->m_MagicList[i].wMagIdx != m->wMagicID) continue;
     p->m_MagicList.erase(p->m_MagicList.begin() + static_cast<std::ptrdiff_t>(i));
-    SendDelMagic(*p, m->wMagicID);
+    p->SendDelMagic(m->wMagicID);
     p->RecalcAbilitys(true);
     return;
   }
@@ -87,7 +85,7 @@ void ActionOfDelNoJobSkill(TNormNpc&, IScriptPlayer* player, const TQuestActionI
   for (std::size_t i = p->m_MagicList.size(); i-- > 0;) {
     const TMagic* m = SkillById(p->m_MagicList[i].wMagIdx);
     if (!m || m->btJob == p->m_btJob) continue;
-    SendDelMagic(*p, m->wMagicID);
+    p->SendDelMagic(m->wMagicID);
     p->m_MagicList.erase(p->m_MagicList.begin() + static_cast<std::ptrdiff_t>(i));
   }
 }
