@@ -9,8 +9,10 @@
 #include "foundation/globals/CombatHelpers.h"
 #include "foundation/records/MagicRecords.h"
 #include "foundation/records/UserItem.h"
+#include "foundation/wire/idents/GameCodes.h"
 #include "items/body/Body.h"
 #include "items/defs/ItemManager.h"
+#include "world/creature/BaseObjectOwned.h"
 #include "world/creature/CreatureConsts.h"
 
 namespace quarn {
@@ -32,6 +34,36 @@ TObjPlayMon::TObjPlayMon(std::int32_t nRace) {
   m_nType = CRET_PLAYMON;
   m_wRaceServer = static_cast<std::uint16_t>(nRace);
   RaceUserID(nRace);
+}
+
+std::vector<std::int32_t> TObjPlayMon::ButchFilledSlots() {
+  std::vector<std::int32_t> out;
+  std::lock_guard<TMyLock> g(Bodyt().Lock());
+  TBody::TPageView page = Bodyt().Getpm_UseItems();
+  for (std::int32_t s = 0; s <= U_MAXITEMCOUNT; ++s)
+    if (page[s]) out.push_back(s);
+  return out;
+}
+
+std::unique_ptr<TUserItem> TObjPlayMon::ButchTakeSlot(std::int32_t nSlot) {
+  if (nSlot < 0 || nSlot > U_MAXITEMCOUNT) return nullptr;
+  std::lock_guard<TMyLock> g(Bodyt().Lock());
+  return std::move(Bodyt().Getpm_UseItems()[nSlot]);
+}
+
+void TObjPlayMon::ButchPutSlot(std::int32_t nSlot, std::unique_ptr<TUserItem> item) {
+  if (nSlot < 0 || nSlot > U_MAXITEMCOUNT || !item) return;
+  std::lock_guard<TMyLock> g(Bodyt().Lock());
+  TBody::TSlotRef& slot = Bodyt().Getpm_UseItems()[nSlot];
+  if (slot) {
+    // Taken out just before: the slot cannot have filled meanwhile. Kept
+    // with the corpse's own items rather than lost.
+    OutErrorLog(StrFormat("TObjPlayMon.ButchPutSlot: slot %d of %s is taken; the item goes to its bag", nSlot,
+                          m_sCharName.c_str()));
+    Owned().m_ItemList.push_back(std::move(item));
+    return;
+  }
+  slot = std::move(item);
 }
 
 void TObjPlayMon::MonGetAbility() {

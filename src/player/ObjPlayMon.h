@@ -5,11 +5,13 @@
 // wait for its spell cool-down; at death its worn items fall as a
 // player's do. World thread of its map only.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "player/PlayObject.h"
+#include "player/items/PlayLoot.h"
 
 namespace quarn {
 
@@ -41,9 +43,14 @@ struct TPlayMonMagics {
 };
 void SetPlayMonMagics(const TPlayMonMagics* magics);  // nullptr: none
 
-class TObjPlayMon : public TPlayObject {
+class TObjPlayMon : public TPlayObject, public IButchWornItems {
  public:
   explicit TObjPlayMon(std::int32_t nRace = kPlayMonRace);
+
+  // Butchering its corpse takes from what it wears on the current page.
+  std::vector<std::int32_t> ButchFilledSlots() override;
+  std::unique_ptr<TUserItem> ButchTakeSlot(std::int32_t nSlot) override;
+  void ButchPutSlot(std::int32_t nSlot, std::unique_ptr<TUserItem> item) override;
 
   void MonGetAbility() override;
   // Casts a learned skill when the spell cool-down allows; true when it went off.

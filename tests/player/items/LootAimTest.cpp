@@ -13,6 +13,7 @@
 #include "foundation/wire/idents/ClientIdents.h"
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "items/body/Body.h"
+#include "player/ObjPlayMon.h"
 #include "player/items/PlayAim.h"
 #include "world/abil/MyAbil.h"
 #include "world/creature/BaseObjectOwned.h"
@@ -171,6 +172,33 @@ TEST_F(LootAim, ButcheringWearsTheHideAndTakesTheBagWithinTwoCells) {
   clock.Advance(1000);
   far->ClientGetButchItem(body, wait);
   EXPECT_EQ(corpse->m_nBodyLeathery, 50);
+}
+
+// A player-shaped monster's corpse gives what it wears on its current page
+// (one try that always hits, here its sword).
+TEST_F(LootAim, ButcheringAPlayerShapedCorpseTakesWhatItWears) {
+  g_DataConfig.Modify([](TGameConfig& c) { c.dwTurnIntervalTime = 300; });
+  TPlayObject* p = Player();
+  auto mon = std::make_unique<TObjPlayMon>();
+  mon->m_PEnvir = map.get();
+  mon->m_nCurrX = 5;
+  mon->m_nCurrY = 6;
+  mon->m_sUserID = "4343";
+  mon->m_boDeath = true;
+  mon->m_bButchUseItem = true;
+  mon->m_nButchItemCount = 1;
+  mon->m_nButchUserItemRate = 0;
+  mon->m_nBodyLeathery = 1;  // one stroke ends the hide
+  mon->Bodyt().Getpm_UseItems()[U_WEAPON] = Item(kSwordIdx, 9100002);
+  map->AddToMap(5, 6, OS_MOVINGOBJECT, mon.get(), 0);
+  clock.Advance(300);
+  std::uint32_t wait = 0;
+  p->ClientGetButchItem(R"({"ID":"4343","Dir":4})", wait);
+  EXPECT_NE(p->Bagt().GetItems("0_9100002"), nullptr);
+  EXPECT_EQ(mon->Bodyt().Getpm_UseItems()[U_WEAPON], nullptr);
+  EXPECT_TRUE(mon->m_boSkeleton);
+  map->DeleteFromMap(5, 6, OS_MOVINGOBJECT, mon.get());
+  mon->m_PEnvir = nullptr;
 }
 
 TEST_F(LootAim, AnAimSpendsOnePieceOfAShape50ItemAndAlwaysAnswers) {
