@@ -229,33 +229,6 @@ const TGameCmdKeys kGameCmdKeys[kGameCommandCount] = {
 
 const std::uint8_t kGameCmdLoadOrder[kGameCommandCount] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 195, 15, 16, 17, 18, 19, 20, 22, 21, 23, 24, 25, 26, 27, 28, 31, 30, 33, 29, 32, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 75, 76, 77, 78, 79, 80, 81, 82, 83, 84, 85, 86, 87, 88, 89, 90, 91, 92, 93, 94, 95, 96, 97, 98, 99, 100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 118, 119, 120, 121, 122, 123, 124, 125, 126, 127, 128, 129, 130, 131, 132, 133, 134, 200, 135, 136, 137, 138, 139, 140, 141, 142, 143, 144, 145, 146, 147, 148, 149, 150, 151, 152, 153, 154, 155, 156, 157, 158, 159, 160, 161, 162, 163, 164, 165, 166, 167, 168, 169, 170, 171, 172, 173, 174, 175, 176, 177, 196, 178, 179, 180, 181, 182, 183, 184, 185, 186, 187, 188, 189, 190, 192, 191, 193, 194, 197, 198, 199, 201, 202, 203, 204, 205, 206, 207, 208, 209};
 
-struct TCmdTag {
-  const char* tag;
-  TGameCmd TGameCommand::*field;
-};
-const TCmdTag kCmdTags[] = {
-    {"<$CMD_DATE>", &TGameCommand::DATA},
-    {"<$CMD_ALLOWMSG>", &TGameCommand::ALLOWMSG},
-    {"<$CMD_LETSHOUT>", &TGameCommand::LETSHOUT},
-    {"<$CMD_LETTRADE>", &TGameCommand::LETTRADE},
-    {"<$CMD_LETGUILD>", &TGameCommand::LETGUILD},
-    {"<$CMD_ENDGUILD>", &TGameCommand::ENDGUILD},
-    {"<$CMD_BANGUILDCHAT>", &TGameCommand::BANGUILDCHAT},
-    {"<$CMD_AUTHALLY>", &TGameCommand::AUTHALLY},
-    {"<$CMD_AUTH>", &TGameCommand::AUTH},
-    {"<$CMD_AUTHCANCEL>", &TGameCommand::AUTHCANCEL},
-    {"<$CMD_USERMOVE>", &TGameCommand::USERMOVE},
-    {"<$CMD_SEARCHING>", &TGameCommand::SEARCHING},
-    {"<$CMD_ALLOWGROUPCALL>", &TGameCommand::ALLOWGROUPCALL},
-    {"<$CMD_GROUPRECALLL>", &TGameCommand::GROUPRECALLL},
-    {"<$CMD_ATTACKMODE>", &TGameCommand::ATTACKMODE},
-    {"<$CMD_REST>", &TGameCommand::REST},
-    {"<$CMD_STORAGESETPASSWORD>", &TGameCommand::SETPASSWORD},
-    {"<$CMD_STORAGECHGPASSWORD>", &TGameCommand::CHGPASSWORD},
-    {"<$CMD_STORAGELOCK>", &TGameCommand::LOCK},
-    {"<$CMD_STORAGEUNLOCK>", &TGameCommand::UNLOCKSTORAGE},
-    {"<$CMD_UNLOCK>", &TGameCommand::UNLOCK},
-};
 
 }  // namespace
 
@@ -289,10 +262,5 @@ void EditGameCommand(const std::function<void(TGameCommand&)>& edit) {
 const TGameCmdKeys* GameCmdKeys() { return kGameCmdKeys; }
 const std::uint8_t* GameCmdLoadOrder() { return kGameCmdLoadOrder; }
 
-std::optional<std::string> CmdTagWord(std::string_view tag) {
-  for (const TCmdTag& t : kCmdTags)
-    if (tag == t.tag) return ((*GameCommand()).*(t.field)).sCmd;
-  return std::nullopt;
-}
 
 }  // namespace quarn

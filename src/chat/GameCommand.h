@@ -275,16 +275,11 @@ void LoadCommandFrom(TIniDoc& doc, TGameCommand& cmds);
 bool SaveCommandTo(TIniDoc& doc, const TGameCommand& cmds, int page);
 
 // The running server's calls, through the settings store (g_DataConfig):
-// LoadCommand reads Command.ini into a copy of the current table and
+// its LoadCommand reads Command.ini into a copy of the current table and
 // publishes it once the file holds everything (a failed write publishes
 // nothing; logged); SaveCommand writes one page with one rewrite.
 // InstallCommandLoader makes every settings load run LoadCommand.
-bool LoadCommand();
 bool SaveCommand(std::uint8_t page);
 void InstallCommandLoader();
-
-// The word behind an NPC text tag such as "<$CMD_DATE>"; nullopt for any
-// other tag.
-std::optional<std::string> CmdTagWord(std::string_view tag);
 
 }  // namespace quarn

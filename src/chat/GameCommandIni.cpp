@@ -86,8 +86,6 @@ bool SaveCommandTo(TIniDoc& doc, const TGameCommand& cmds, int page) {
   return true;
 }
 
-bool LoadCommand() { return g_DataConfig.LoadCommand(); }
-
 bool SaveCommand(std::uint8_t page) {
   if (page > 2) return true;  // nothing to write
   auto cur = GameCommand();

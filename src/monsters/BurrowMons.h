@@ -18,9 +18,9 @@ class TStickMonster : public TAnimalObject {
   bool Operate(TProcessMessage& msg) override;
   bool IsAttackTarget(TBaseObject* target) override;
   virtual bool AttackTarget();
-  virtual bool CheckComeOut();
+  bool CheckComeOut();
   virtual void ComeOut();
-  virtual void ComeDown();
+  void ComeDown();
 
   std::int32_t nComeOutValue = 4;  // comes out for a target closer than this (both axes)
   std::int32_t nAttackRange = 4;   // while out, attacks a target within this (both axes)

@@ -20,9 +20,6 @@ namespace quarn {
 
 namespace {
 
-std::mutex g_CarInstancesMu;
-std::vector<TCarMonster*>* g_CarInstances = nullptr;  // made with the first cart, freed with the last
-
 std::int64_t CarSince(Tick now, std::int64_t tick) { return static_cast<std::int64_t>(now) - tick; }
 std::int32_t CarPackCell(std::int32_t x, std::int32_t y) { return (x << 16) | (y & 0xFFFF); }
 std::int32_t CarCellX(std::int32_t p) { return p >> 16; }
@@ -42,25 +39,9 @@ TCarMonster::TCarMonster(std::int32_t nRace) : TMonster(nRace) {
   m_nLostRange = 11;
   m_nType = kDartCarKind;
   m_boCarLiveAtMasterOffLine = true;
-  std::lock_guard<std::mutex> g(g_CarInstancesMu);
-  if (!g_CarInstances) g_CarInstances = new std::vector<TCarMonster*>();
-  g_CarInstances->push_back(this);
 }
 
-TCarMonster::~TCarMonster() {
-  std::lock_guard<std::mutex> g(g_CarInstancesMu);
-  if (!g_CarInstances) return;
-  std::erase(*g_CarInstances, this);
-  if (g_CarInstances->empty()) {
-    delete g_CarInstances;
-    g_CarInstances = nullptr;
-  }
-}
-
-std::vector<TCarMonster*> TCarMonster::Instances() {
-  std::lock_guard<std::mutex> g(g_CarInstancesMu);
-  return g_CarInstances ? *g_CarInstances : std::vector<TCarMonster*>();
-}
+TCarMonster::~TCarMonster() = default;
 
 void TCarMonster::SetPathGoal(std::int32_t nX, std::int32_t nY, bool boRunPathing) {
   m_naimX = nX;
@@ -68,13 +49,6 @@ void TCarMonster::SetPathGoal(std::int32_t nX, std::int32_t nY, bool boRunPathin
   m_RunPath.clear();
   m_RunPathIndex = 0;
   m_boRunPathing = boRunPathing;
-}
-
-void TCarMonster::ClearPathGoal() {
-  m_naimX = -1;
-  m_RunPath.clear();
-  m_RunPathIndex = 0;
-  m_boRunPathing = false;
 }
 
 TBaseObject* TCarMonster::MasterByAccount() const {

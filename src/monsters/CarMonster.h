@@ -6,7 +6,6 @@
 // "@CarStop", "@CarPathEnd", "@DartCarAttacked", "@LoserCar"). Its own tick
 // replaces the monster base's: messages, cart logic, a few status timers.
 #include <cstdint>
-#include <mutex>
 #include <vector>
 
 #include "foundation/Locks.h"
@@ -37,12 +36,8 @@ class TCarMonster : public TMonster {
   // A path goal: the cart asks its world thread's path finder for a route;
   // boRunPathing owes "@CarPathEnd" when the route's end is reached.
   void SetPathGoal(std::int32_t nX, std::int32_t nY, bool boRunPathing);
-  void ClearPathGoal();
   // Unix time after which the cart is lost (0 or less: never).
   void SetAliveTime(std::int32_t nUnixSec) { m_nAliveTime = nUnixSec; }
-
-  // Every cart in the process, in creation order (copied under its lock).
-  static std::vector<TCarMonster*> Instances();
 
   bool m_boStop = false;
   std::vector<std::int32_t> m_nVal;

@@ -40,10 +40,10 @@ class TCustomMon : public TMonster {
   bool AttackTarget() override;
 
   // ---- configuration and the attack list ----
-  virtual void SetCustomData(const std::string& sAttackList);
+  void SetCustomData(const std::string& sAttackList);
   virtual bool AddCMAttack(std::int32_t nAttackID);
   virtual bool DelCMAttack(std::int32_t nAttackID);
-  virtual bool ClrCMAttack();
+  bool ClrCMAttack();
 
   bool IsInAttackRange(TBaseObject* TargetObject);
   void SearchTarget();  // hides the animal's search

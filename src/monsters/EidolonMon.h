@@ -21,7 +21,7 @@ class TEidolonMonster : public TATMonster {
   void Run() override;
   void RecalcAbilitys(bool boFlag = false) override;
   bool AttackTarget() override;
-  virtual void MagicAttack(TBaseObject* Target);
+  void MagicAttack(TBaseObject* Target);
 
   // One bolt: effect 100 and the bolt's id, or (one in nAngelDamageRate)
   // the power bolt: effect 101, id 12000 + look, damage scaled.

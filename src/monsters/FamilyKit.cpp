@@ -55,6 +55,5 @@ void DangerSearch(TAnimalObject& king, std::int64_t now, std::int32_t& level, st
   if (hp == maxHp) level = full;
 }
 
-bool BackCell(TBaseObject& who, std::int32_t& x, std::int32_t& y) { return who.GetBackPosition(x, y); }
 
 }  // namespace quarn::monfam

@@ -153,7 +153,4 @@ void DropGone(std::vector<TBaseObject*>& list);
 void DangerSearch(TAnimalObject& king, std::int64_t now, std::int32_t& level, std::int32_t full,
                   const std::function<void()>& callWave);
 
-// The cell behind a creature (opposite its facing); false when outside.
-bool BackCell(TBaseObject& who, std::int32_t& x, std::int32_t& y);
-
 }  // namespace quarn::monfam

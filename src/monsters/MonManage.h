@@ -102,8 +102,6 @@ class TMonManage {
                              std::vector<TBaseObject*>& list);
   std::int32_t GetMapRangeMonster(std::int32_t nX, std::int32_t nY, std::int32_t nRange, const std::string& sName);
   std::int32_t GetMapMonster(std::vector<TBaseObject*>* list);
-  std::int32_t FindMapMonster(const std::string& sName, std::int32_t nMode);
-  TBaseObject* FindMapMonster(const std::string& sName);
   // Objects still held by the entries (live or not yet freed).
   std::int32_t HeldCount();
   // Objects that want the map's ticks: those in the run tables and those

@@ -85,26 +85,6 @@ std::int32_t TMonManage::GetMapMonster(std::vector<TBaseObject*>* list) {
   return n;
 }
 
-std::int32_t TMonManage::FindMapMonster(const std::string& sName, std::int32_t nMode) {
-  if (nMode < 0 || nMode > 2) return 0;
-  std::lock_guard<TMyLock> g(m_MonGenLock);
-  std::int32_t n = 0;
-  for (auto& e : m_MonGenList)
-    for (TBaseObject* o : e->CertList) {
-      if (!CountedMon(o) || !(sName == "*" || o->m_sCharName == sName)) continue;
-      if (nMode == 0 || (nMode == 1 && !o->m_boDeath) || (nMode == 2 && o->m_boDeath)) ++n;
-    }
-  return n;
-}
-
-TBaseObject* TMonManage::FindMapMonster(const std::string& sName) {
-  std::lock_guard<TMyLock> g(m_MonGenLock);
-  for (auto e = m_MonGenList.rbegin(); e != m_MonGenList.rend(); ++e)
-    for (TBaseObject* o : (*e)->CertList)
-      if (CountedMon(o) && o->m_sCharName == sName) return o;
-  return nullptr;
-}
-
 std::int32_t TMonManage::AwakeCount() {
   std::int32_t n = RunCount();
   std::lock_guard<TMyLock> g(m_MonGenLock);

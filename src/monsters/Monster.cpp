@@ -360,12 +360,4 @@ void TMonster::SetCalcSlaveMACEx(std::int64_t avRate) {
   ScaleOwnRange(Abil().m_WAbil.MAC1, Abil().m_WAbil.MAC2, avRate);
 }
 
-void TMonster::CalcSlaveDCEx(std::int64_t avRate) {
-  TBaseObject* master = MasterHere();
-  if (avRate <= 0 || !master) return;
-  const TAbility& ma = master->Abil().m_WAbil;
-  TAbility& a = Abil().m_WAbil;
-  ScaleRange(a.DC1, a.DC2, ma.SC1 * avRate / 1000, ma.SC2 * avRate / 1000);
-}
-
 }  // namespace quarn

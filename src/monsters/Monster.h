@@ -50,7 +50,6 @@ class TMonster : public TAnimalObject {
   void SetCalcSlaveDCEx(std::int64_t avRate);
   void SetCalcSlaveACEx(std::int64_t avRate);
   void SetCalcSlaveMACEx(std::int64_t avRate);
-  void CalcSlaveDCEx(std::int64_t avRate);
 
   Tick m_dwThinkTick = 0;
   bool m_boDupMode = false;

@@ -170,13 +170,6 @@ TMerchant* TNpcManage::FindMerchantByName(const std::string& sName) {
   return nullptr;
 }
 
-TMerchant* TNpcManage::FindMerchantByXY(std::int32_t nX, std::int32_t nY, const std::string& sName) {
-  std::lock_guard<TMyLock> g(m_Lock);
-  for (TMerchant* m : m_MerchantList)
-    if (m->m_nCurrX == nX && m->m_nCurrY == nY && m->m_sCharName.find(sName) != std::string::npos) return m;
-  return nullptr;
-}
-
 TNormNpc* TNpcManage::FindNpc(std::int32_t nIdx) {
   std::lock_guard<TMyLock> g(m_Lock);
   for (TNormNpc* n : QuestNPCList)

@@ -43,7 +43,6 @@ class TNpcManage {
   IWorldNpc* FindMerchant(std::int32_t nIdx);
   IWorldNpc* FindMerchant(const std::string& sID);
   TMerchant* FindMerchantByName(const std::string& sName);
-  TMerchant* FindMerchantByXY(std::int32_t nX, std::int32_t nY, const std::string& sName);
   TNormNpc* FindNpc(std::int32_t nIdx);
   TNormNpc* FindNpc(const std::string& sName);
 

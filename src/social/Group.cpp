@@ -375,10 +375,6 @@ void TGroup::SendGroupMsg(const std::string& sText, std::int32_t fColor, std::in
   for (TPlayObject* p : OnlineMembers()) p->SendDefMessage(SM_SYSMESSAGE, 0, 0, 0, 0, body);
 }
 
-void TGroup::SendGroupMsgHint(std::int32_t nHintId, const std::string& sText) const {
-  for (TPlayObject* p : OnlineMembers()) p->SysMsgHint(nHintId, sText);
-}
-
 void TGroup::SendCustomMsg(const std::string& sText, std::int32_t fColor, std::int32_t bColor, std::int32_t x,
                            std::int32_t y) const {
   for (TPlayObject* p : OnlineMembers()) p->SendCustomMsg(sText, fColor, bColor, x, y);

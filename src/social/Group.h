@@ -92,7 +92,6 @@ class TGroup final : public ICreatureGroup {
   void SendGroupMsg(const std::string& sText) const;
   void SendGroupMsg(const std::string& sText, std::int32_t fColor, std::int32_t bColor, const std::string& sSrcName,
                     const std::string& sSrcId) const;
-  void SendGroupMsgHint(std::int32_t nHintId, const std::string& sText) const;
   void SendCustomMsg(const std::string& sText, std::int32_t fColor, std::int32_t bColor, std::int32_t x,
                      std::int32_t y) const;
   void SendToMember(std::int32_t wIdent, std::int64_t nRecog, std::int64_t nParam, std::int64_t nTag,
@@ -108,7 +107,6 @@ class TGroup final : public ICreatureGroup {
   std::int32_t GetRangeMemberWith3Job(const TEnvirnoment* envir, std::int32_t x, std::int32_t y,
                                       std::int32_t range) const;
   std::int32_t GetEXPPer(const TEnvirnoment* envir, std::int32_t x, std::int32_t y) const;
-  void CheckGroup3Job();
   void DelAllGroupMemBuff(std::int32_t nBuffId);
 
   // The manager's check (its pass alone calls it); false when the group

@@ -138,8 +138,6 @@ std::int32_t TGroup::GetEXPPer(const TEnvirnoment* envir, std::int32_t x, std::i
   return 0;
 }
 
-void TGroup::CheckGroup3Job() { CheckGroup3Job(MemberViews()); }
-
 void TGroup::CheckGroup3Job(const std::vector<TMemberView>& view) {
   const TGameConfig* cfg = g_DataConfig.Get();
   if (!cfg) return;

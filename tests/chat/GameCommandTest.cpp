@@ -38,7 +38,7 @@ class GameCommandIniTest : public ::testing::Test {
 };
 
 TEST_F(GameCommandIniTest, FirstStartWritesEveryKeyInLoadOrder) {
-  ASSERT_TRUE(LoadCommand());
+  ASSERT_TRUE(g_DataConfig.LoadCommand());
   TIniDoc d = ReadIni();
   const auto cmdKeys = d.Keys("Command");
   const auto permKeys = d.Keys("Permission");
@@ -82,7 +82,7 @@ TEST_F(GameCommandIniTest, FirstStartWritesEveryKeyInLoadOrder) {
   // A second load finds everything and writes nothing.
   const auto before = std::filesystem::last_write_time(dir / "Command.ini");
   const std::string text = dir.Read("Command.ini");
-  ASSERT_TRUE(LoadCommand());
+  ASSERT_TRUE(g_DataConfig.LoadCommand());
   EXPECT_EQ(dir.Read("Command.ini"), text);
   EXPECT_EQ(std::filesystem::last_write_time(dir / "Command.ini"), before);
 }
@@ -92,7 +92,7 @@ TEST_F(GameCommandIniTest, ValuesFollowTheReadRules) {
             "[command]\r\nKick=\r\nQDRDOOR=  Door  \r\nMove=Go\r\n"
             "[Permission]\r\nMoveMin=-1\r\nMoveMax=0\r\nPositionMoveMin=abc\r\nMap=99\r\n"
             "Info=0x0A\r\nMobLevel=$0B\r\nMobCount= 4 \r\nHumanCount=\r\nKick=12x\r\n");
-  ASSERT_TRUE(LoadCommand());
+  ASSERT_TRUE(g_DataConfig.LoadCommand());
   auto c = GameCommand();
   EXPECT_EQ(c->KICK.sCmd, "Kick");
   EXPECT_EQ(c->QDRDOOR.sCmd, "Door");
@@ -120,7 +120,7 @@ TEST_F(GameCommandIniTest, ValuesFollowTheReadRules) {
 }
 
 TEST_F(GameCommandIniTest, ReloadWritesBackTheValueInMemory) {
-  ASSERT_TRUE(LoadCommand());
+  ASSERT_TRUE(g_DataConfig.LoadCommand());
   EditGameCommand([](TGameCommand& c) {
     c.KICK.sCmd = "Boot";
     c.KICK.nPerMissionMin = 8;
@@ -129,7 +129,7 @@ TEST_F(GameCommandIniTest, ReloadWritesBackTheValueInMemory) {
   d.DeleteKey("Command", "Kick");
   d.DeleteKey("Permission", "Kick");
   ASSERT_TRUE(d.SaveFile((dir / "Command.ini").string()));
-  ASSERT_TRUE(LoadCommand());
+  ASSERT_TRUE(g_DataConfig.LoadCommand());
   d = ReadIni();
   EXPECT_EQ(*d.Get("Command", "Kick"), "Boot");
   EXPECT_EQ(*d.Get("Permission", "Kick"), "8");
@@ -163,7 +163,7 @@ TEST_F(GameCommandIniTest, SavePagesWriteTheirEntries) {
   // Save-only keys are never read: LetShout starts from its built-in level.
   d.Set("Permission", "LetShout", "7");
   ASSERT_TRUE(d.SaveFile((dir / "Command.ini").string()));
-  ASSERT_TRUE(LoadCommand());
+  ASSERT_TRUE(g_DataConfig.LoadCommand());
   EXPECT_EQ(GameCommand()->LETSHOUT.nPerMissionMin, 0);
 }
 
@@ -171,12 +171,12 @@ TEST_F(GameCommandIniTest, FailedWritePublishesNothing) {
   std::filesystem::create_directory(dir / "Command.ini");  // cannot be written as a file
   test::CaptureLog log;
   auto before = GameCommand();
-  EXPECT_FALSE(LoadCommand());
+  EXPECT_FALSE(g_DataConfig.LoadCommand());
   EXPECT_EQ(GameCommand(), before);
   EXPECT_GT(log.Count(), 0u);
 }
 
-TEST(GameCommandTable, BuiltInLevelsAndTags) {
+TEST(GameCommandTable, BuiltInLevels) {
   const TGameCommand c;
   int zero = 0, three = 0, five = 0, ten = 0;
   for (int i = 0; i < kGameCommandCount; ++i) {
@@ -195,12 +195,6 @@ TEST(GameCommandTable, BuiltInLevelsAndTags) {
   EXPECT_EQ(c.LOCKLOGON.nPerMissionMax, 0);
   EXPECT_EQ(c.WHO.sCmd, "Who ");
   EXPECT_EQ(sizeof(TGameCommand), kGameCommandCount * sizeof(TGameCmd));
-
-  PublishGameCommand(std::make_shared<TGameCommand>());
-  EXPECT_EQ(CmdTagWord("<$CMD_DATE>"), "Date");
-  EXPECT_EQ(CmdTagWord("<$CMD_STORAGEUNLOCK>"), "UnLockStorage");
-  EXPECT_EQ(CmdTagWord("<$CMD_AUTH>"), "联盟");
-  EXPECT_EQ(CmdTagWord("<$CMD_NOSUCH>"), std::nullopt);
 }
 
 // Readers pin whole tables while loads publish new ones.
@@ -221,7 +215,7 @@ TEST_F(GameCommandIniTest, ReadersDuringReloadsSeeWholeWords) {
     });
   for (int n = 0; n < 12; ++n) {
     dir.Write("Command.ini", n % 2 ? "[Command]\r\nKick=Boot\r\n" : "[Command]\r\nKick=KickLongWordForTheReaders\r\n");
-    EXPECT_TRUE(LoadCommand());
+    EXPECT_TRUE(g_DataConfig.LoadCommand());
   }
   stop = true;
   for (auto& t : readers) t.join();

@@ -181,19 +181,17 @@ TEST_F(DummyTest, LogOnOntoAWallTakesAFreeCellOnTheMapsThread) {
   walled->DeleteFromMap(d.m_nCurrX, d.m_nCurrY, OS_MOVINGOBJECT, &d);
 }
 
-TEST_F(DummyTest, StartStopAndWaitLabels) {
+TEST_F(DummyTest, StartAndStopLabels) {
   dummy->DummyStop();
-  dummy->DummyWait();
   dummy->DummyStart();
   dummy->DummyStart();
-  dummy->DummyWait();
   dummy->DummyStop();
   dummy->DummyStop();
-  EXPECT_EQ(host.gotos, (std::vector<std::string>{"@DummyStart", "@DummyWait", "@DummyStop"}));
+  EXPECT_EQ(host.gotos, (std::vector<std::string>{"@DummyStart", "@DummyStop"}));
   // No map, no label.
   dummy->m_PEnvir = nullptr;
   dummy->DummyStart();
-  EXPECT_EQ(host.gotos.size(), 3u);
+  EXPECT_EQ(host.gotos.size(), 2u);
 }
 
 TEST_F(DummyTest, ProperTargets) {

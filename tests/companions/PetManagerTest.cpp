@@ -73,7 +73,8 @@ TEST_F(PetManagerTest, EggTextsForWrongItemsAndMonsters) {
   }
   EXPECT_FALSE(Pets().CreatePetByItem(static_cast<TUserItem*>(nullptr)));
   gate.Clear();
-  EXPECT_FALSE(Pets().CreatePetByItem(kRockEggIdx));  // the monster exists but is no pet
+  auto rock = Item(kRockEggIdx, 690);
+  EXPECT_FALSE(Pets().CreatePetByItem(rock.get()));  // the monster exists but is no pet
   EXPECT_TRUE(GotLine("怪物Rock不能作为宠物！"));
   EXPECT_EQ(Pets().GetPetCount(), 0);
 }
@@ -242,34 +243,6 @@ TEST_F(PetManagerTest, ReleasingTheOnlyPetFreesIt30SecondsLater) {
   EXPECT_EQ(FreeDelayObject(false), 0u);
   clock.Advance(1'001);
   EXPECT_EQ(FreeDelayObject(false), queued);
-}
-
-TEST_F(PetManagerTest, ExperienceShareCases) {
-  struct Case {
-    const char* name;
-    bool onlyRecalled;
-    std::vector<std::uint8_t> states;
-    std::int64_t exp, wantResult;
-    std::vector<std::int64_t> wantExp;
-  };
-  const Case cases[] = {
-      {"two summoned and one dead", false, {1, 1, 2}, 101, 100, {50, 50, 0}},
-      {"idle pets take a share too", false, {1, 0}, 100, 100, {50, 50}},
-      {"only for summoned pets", true, {1, 0}, 100, 50, {50, 0}},
-      {"no living pet", false, {2}, 100, 0, {0}},
-  };
-  for (const Case& c : cases) {
-    g_DataConfig.Modify([&](TGameConfig& cfg) { cfg.boPetExpOnlyForRecall = c.onlyRecalled; });
-    while (Pets().GetPetCount() > 0) Pets().DeletePet(0, false);
-    for (std::uint8_t s : c.states) {
-      TPetObject* p = NewPet(kPupIdx, 5);  // level 5 needs 500
-      p->m_nState = s;
-      p->m_boDeath = s == TPetObject::kDead;
-    }
-    EXPECT_EQ(Pets().GetExpFromPlayer(c.exp), c.wantResult) << c.name;
-    for (std::size_t i = 0; i < c.wantExp.size(); ++i)
-      EXPECT_EQ(Pets().GetPet(static_cast<int>(i))->Abil().m_Abil.Exp, c.wantExp[i]) << c.name << " pet " << i;
-  }
 }
 
 TEST_F(PetManagerTest, ForceHexStr) {

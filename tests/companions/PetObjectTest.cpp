@@ -160,12 +160,11 @@ TEST_F(PetObjectTest, EquipmentByNameAndIndex) {
   EXPECT_EQ(pet->GetEquipList(), "6010,6010");
   EXPECT_TRUE(pet->m_boRecal);
   EXPECT_TRUE(pet->m_boFullHP);
-  EXPECT_TRUE(pet->TakeOnItemsByIdx("6001,x,0"));
-  EXPECT_EQ(pet->GetEquipNameList(), "Collar#Collar#PupEgg");
+  EXPECT_EQ(pet->GetEquipNameList(), "Collar#Collar");
   pet->TaskOffItem("Collar");  // only the first of the two
-  EXPECT_EQ(pet->GetEquipList(), "6010,6001");
+  EXPECT_EQ(pet->GetEquipList(), "6010");
   pet->TaskOffItem("Nothing");
-  EXPECT_EQ(pet->GetEquipList(), "6010,6001");
+  EXPECT_EQ(pet->GetEquipList(), "6010");
   pet->TaskOffAll();
   EXPECT_EQ(pet->GetEquipList(), "");
   EXPECT_FALSE(pet->AddAbilByItem(99999, false));

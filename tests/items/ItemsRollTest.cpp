@@ -136,9 +136,6 @@ TEST_F(Items, MakeIndexRegistryAtLogin) {
   reg.InitMakeIndex(play, stored, 3);
   ASSERT_EQ(play.m_UseMakeIndexList.size(), 2u);
   EXPECT_EQ(play.m_UseMakeIndexList[1].MakeIndex, 7u);
-  TSDList out;
-  reg.SaveMakeIndex(play, out);
-  EXPECT_EQ(out.Count(), 2);
   EXPECT_EQ(reg.GetMakeIndex("acc"), 0u);
 }
 

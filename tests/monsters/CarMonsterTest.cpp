@@ -161,13 +161,11 @@ TEST_F(CarMonsterTest, UnreachableGoalOfATypeTwoCartCallsAndSendsTheTooFarLine) 
   });
 }
 
-TEST_F(CarMonsterTest, AliveTimeHitsAndRegistry) {
-  const std::size_t before = TCarMonster::Instances().size();
+TEST_F(CarMonsterTest, AliveTimeAndHits) {
   OnWorld([&] {
     Cast c(m);
     PlayerDouble* p = nullptr;
     TCarMonster* cart = Cart(c, p, 10, 10);
-    EXPECT_EQ(TCarMonster::Instances().size(), before + 1);
     Step(cart);
     // Hit: "@DartCarAttacked" every 3 s.
     cart->m_boFightFlag = true;
@@ -181,7 +179,6 @@ TEST_F(CarMonsterTest, AliveTimeHitsAndRegistry) {
     EXPECT_EQ(Count(p, "@LoserCar"), 1);
     EXPECT_TRUE(cart->m_boGhost);
   });
-  EXPECT_EQ(TCarMonster::Instances().size(), before);
 }
 
 // The tick reports its six debug stages to its world thread, and a timed

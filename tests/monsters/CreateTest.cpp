@@ -375,10 +375,6 @@ TEST_F(CreateTest, QueriesCountListAndFind) {
     ASSERT_EQ(LiveIn(*e), 4);
     ASSERT_EQ(LiveIn(*n), 1);
     e->CertList[0]->m_boDeath = true;
-    EXPECT_EQ(mm.FindMapMonster("Mon", 2), 1) << "dead monsters still in their entries";
-    EXPECT_EQ(mm.FindMapMonster("Mon", 1), 3);
-    EXPECT_EQ(mm.FindMapMonster("*", 0), 5);
-    EXPECT_EQ(mm.FindMapMonster("Mon", 3), 0);
     EXPECT_EQ(mm.GetMapMonster(), 4);
     EXPECT_EQ(mm.GetMapMonster("Mon", true), 4) << "Mon12 cut at its digit";
     EXPECT_EQ(mm.GetMapMonster("Mon12", false), 1);
@@ -388,7 +384,6 @@ TEST_F(CreateTest, QueriesCountListAndFind) {
     EXPECT_EQ(mm.GetMapMonster(20, 20, 2, "", list), 0) << "the listing with an empty name lists none";
     EXPECT_TRUE(list.empty());
     EXPECT_EQ(mm.GetMapMonster(20, 20, 2, "*", list), 3);
-    EXPECT_EQ(mm.FindMapMonster("Mon12"), n->CertList[0]);
     mm.AddRunMon(n->CertList[0]);
     EXPECT_EQ(mm.FindMonster(n->CertList[0]->m_sUserID), n->CertList[0]);
     EXPECT_EQ(mm.FindMonster("none"), nullptr);

@@ -307,11 +307,6 @@ TEST_F(MonsterTest, PetScalingByThousandths) {
     EXPECT_EQ(a.DC2, 33);
     pet->SetCalcSlaveMaxHp(250);
     EXPECT_EQ(a.MaxHP, 1250);
-    owner->Abil().m_WAbil.SC1 = 20;
-    owner->Abil().m_WAbil.SC2 = 40;
-    pet->CalcSlaveDCEx(500);
-    EXPECT_EQ(a.DC1, 21);
-    EXPECT_EQ(a.DC2, 53);
   });
 }
 

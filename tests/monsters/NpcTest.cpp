@@ -61,7 +61,7 @@ class NpcTest : public MonWorld {
   TEnvirnoment* m = nullptr;
 };
 
-TEST_F(NpcTest, LookUpsByIndexIdNameAndCell) {
+TEST_F(NpcTest, LookUpsByIndexIdAndName) {
   ThreadNpc manage, function;
   OnWorld([&] {
     TNpcManage& n = *NpcManageOf(m);
@@ -78,8 +78,6 @@ TEST_F(NpcTest, LookUpsByIndexIdNameAndCell) {
     EXPECT_EQ(n.FindMerchant(12), nullptr);
     EXPECT_EQ(n.FindMerchantByName("Smith"), a);
     EXPECT_EQ(n.FindMerchantByName("smith"), nullptr) << "letter case counts";
-    EXPECT_EQ(n.FindMerchantByXY(6, 5, "mit"), b);
-    EXPECT_EQ(n.FindMerchantByXY(6, 6, "mit"), nullptr);
     auto* q = new TNormNpc;
     q->m_sCharName = "Quest";
     q->m_nIdx = 40;

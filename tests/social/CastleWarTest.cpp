@@ -216,7 +216,6 @@ TEST_F(CastleWarTest, RegistrationsByNameAllOrNow) {
   EXPECT_TRUE(c->m_boForceWar);
   EXPECT_TRUE(c->IsAttackGuild(bears));  // at once, before any war
   EXPECT_EQ(c->GetAttackWarList(), "2025年3月30日\\\"Wolves\"\"Bears\"\\2025年3月27日\\\"Bears\"");
-  EXPECT_EQ(c->GetAttackWarListEx(), "2025年3月30日\\Wolves\\\\Bears\\\\\\2025年3月27日\\Bears");
   c->NpcAddAttackerAll();
   EXPECT_EQ(c->m_AttackWarList.size(), 2u);
   EXPECT_EQ(c->m_AttackWarList[0]->AttackDate, GetUnixTime());
@@ -237,17 +236,12 @@ TEST_F(CastleWarTest, TheWarListBreaksByCharactersNotBytes) {
   auto c = NewCastle();
   c->Initialize();
   for (const std::string& n : names) ASSERT_TRUE(c->NpcAddAttacker(n, 0, false));
-  std::string list = "2025年3月30日\\", ex = list;
+  std::string list = "2025年3月30日\\";
   for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i == 7) {
-      list += "\\";
-      ex += "\\";
-    }
+    if (i == 7) list += "\\";
     list += "\"" + names[i] + "\"";
-    ex += names[i] + (i + 1 < names.size() ? "\\\\" : "");
   }
   EXPECT_EQ(c->GetAttackWarList(), list);
-  EXPECT_EQ(c->GetAttackWarListEx(), ex);
 }
 
 TEST_F(CastleWarTest, StarWithoutGuildsAnswersFalse) {

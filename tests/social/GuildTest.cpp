@@ -336,24 +336,10 @@ TEST_F(GuildTest, RemovalAnnouncesAsSetAndTheLastMemberLeavingAsksForDeletionOut
                                                    kGuildMemDel, kGuildMemDel}));
 }
 
-TEST_F(GuildTest, AVisitorsCopyIsAddedOrRefreshedKeepingItsAuthority) {
+TEST_F(GuildTest, AMembersNewJobAndNameAreKept) {
   TGUild* g = Guild();
-  TPlayObject* v = Member("Visitor");
-  v->m_nGuildRankNo = 2;
-  g->AddKuafuMember(*v);
+  TPlayObject* v = Joined(g, "Visitor", 3);
   TGuildMem m;
-  ASSERT_TRUE(g->FindMember(v->m_sUserID, m));
-  EXPECT_EQ(m.btRank, 2);
-  EXPECT_EQ(m.nAuth, 0);
-  g->SetMemAuth(v->m_sUserID, 6);
-  v->m_nGuildRankNo = 3;
-  v->Abil().m_WAbil.Level = v->Abil().m_Abil.Level = 55;
-  g->AddKuafuMember(*v);
-  ASSERT_TRUE(g->FindMember(v->m_sUserID, m));
-  EXPECT_EQ(g->GetMemberCount(), 1);
-  EXPECT_EQ(m.btRank, 3);
-  EXPECT_EQ(m.nAuth, 6);
-  EXPECT_EQ(m.nLevel, 55);
   g->ChangeMemberJobAndName(v->m_sUserID, 2, "Renamed");
   ASSERT_TRUE(g->FindMember(v->m_sUserID, m));
   EXPECT_EQ(m.sName, "Renamed");

@@ -191,10 +191,6 @@ void TDummyObject::DummyStop() {
   DummyGotoLable("@DummyStop");
 }
 
-void TDummyObject::DummyWait() {
-  if (m_boStart) DummyGotoLable("@DummyWait");
-}
-
 void TDummyObject::DummyGotoLable(const std::string& sLabel) {
   // The function NPC of the world thread that runs its map.
   IWorldNpc* npc = m_PEnvir ? PlayerScriptHost().FunctionNpcOf(m_PEnvir) : nullptr;

@@ -83,7 +83,6 @@ class TDummyObject : public TPlayObject, public IEngineCompanion {
   bool IsProperTarget(TBaseObject* target) override;
   void DummyStart();
   void DummyStop();
-  void DummyWait();
   void DummyGotoLable(const std::string& sLabel);
   void LoadConfig(const std::string& sFileName);
   // A made item for the dummy (wear: for a worn slot, else it goes into the

@@ -137,11 +137,6 @@ bool TPetObject::AddAbilByItem(std::int32_t nItemIdx, bool boAddToAbil) {
   return true;
 }
 
-bool TPetObject::AddAbilByItems(const std::string& sItemIdxs, bool boAddToAbil) {
-  for (const std::string& part : SplitDelimitedText(sItemIdxs, ',')) AddAbilByItem(Str_ToInt(part, 0), boAddToAbil);
-  return true;
-}
-
 void TPetObject::RecalcScritpAbil(int) {
   MyAbil& a = Abil();
   const auto& lists = m_ScriptAttList.Lists();

@@ -80,14 +80,6 @@ const TMonInfo* TPetManager::PetItemMonster(std::int32_t nItemIdx, std::shared_p
   return d;
 }
 
-bool TPetManager::CreatePetByItem(std::int32_t nItemIdx) {
-  std::shared_ptr<const TMonsterTable> keep;
-  const TMonInfo* d = PetItemMonster(nItemIdx, keep);
-  if (!d) return false;
-  OutDebugLogF(">>TPetManager.CreatePetByItem 宠物蛋[Idx:%d] 召唤宠物 %s[%d-%d-%d]", nItemIdx, d->sName.c_str(), 0, 0, 0);
-  return CreatePet(d, 0, std::string(), 0, 0);
-}
-
 void TPetManager::FillPetItem(const TPetObject& pet, TUserItem& item) const {
   const std::string guid = pet.m_sPetGUID;
   for (int i = 0; i < 4; ++i) {
@@ -160,7 +152,5 @@ void TPetManager::DeletePet(std::int32_t nPetIdx, bool boToItem) {
   const std::int32_t at = IndexOf(pet);
   if (at >= 0) FreePet(static_cast<std::size_t>(at));
 }
-
-void TPetManager::DeletePet(const std::string& sPetUserID, bool boToItem) { DeletePet(GetPetIndex(sPetUserID), boToItem); }
 
 }  // namespace quarn

@@ -364,30 +364,10 @@ void TPetManager::SavePets(bool boForce) {
     if (p && ValidCret(p.get()) && (boForce || p->m_nSaveTick < now)) p->SaveToDB();
 }
 
-void TPetManager::UpdateSaveTick(const std::string& sPetUserID) {
-  if (TPetObject* pet = GetPet(sPetUserID)) {
-    pet->UpdateSaveTick();
-    if (pet->m_nFlag == TPetObject::kFlagSaved) pet->m_nFlag = TPetObject::kFlagReady;
-  }
-}
-
 TPetObject* TPetManager::GetPet(std::int32_t nIndex) const {
   if (nIndex < 0 || static_cast<std::size_t>(nIndex) >= m_PetList.size()) return nullptr;
   TPetObject* p = m_PetList[static_cast<std::size_t>(nIndex)].get();
   return p && ValidCret(p) ? p : nullptr;
-}
-
-TPetObject* TPetManager::GetPet(const std::string& sPetUserID) const {
-  const std::int32_t i = GetPetIndex(sPetUserID);
-  return i < 0 ? nullptr : m_PetList[static_cast<std::size_t>(i)].get();
-}
-
-std::int32_t TPetManager::GetPetIndex(const std::string& sPetUserID) const {
-  for (std::size_t i = 0; i < m_PetList.size(); ++i) {
-    const TPetObject* p = m_PetList[i].get();
-    if (p && ValidCret(p) && p->m_sUserID == sPetUserID) return static_cast<std::int32_t>(i);
-  }
-  return -1;
 }
 
 std::int32_t TPetManager::IndexOf(const TPetObject* pet) const {
@@ -413,37 +393,6 @@ std::int32_t TPetManager::GetAlivePetCount() const {
 
 std::int32_t TPetManager::GetRecallPetCount() const {
   return CountLive([](const TPetObject& p) { return p.m_nState == TPetObject::kSummoned; });
-}
-
-std::int64_t TPetManager::GetExpFromPlayer(std::int64_t nExp) {
-  const std::int32_t n = GetAlivePetCount();
-  if (n == 0) return 0;
-  const std::int64_t share = nExp / n;
-  const bool onlyRecalled = PetCfg().boPetExpOnlyForRecall;
-  std::int64_t served = 0;
-  for (std::size_t i = 0; i < m_PetList.size(); ++i) {
-    TPetObject* p = m_PetList[i].get();
-    if (!p || !ValidCret(p) || p->m_boDeath || p->m_nState == TPetObject::kDead) continue;
-    if (onlyRecalled && p->m_nState == TPetObject::kIdle) continue;
-    p->GetExp(share);
-    ++served;
-  }
-  return share * served;
-}
-
-void TPetManager::SetPetTarget(TBaseObject* Target, bool bHurt) {
-  for (auto& p : m_PetList)
-    if (p && ValidCret(p.get())) p->SetPetTarget(Target, bHurt);
-}
-
-void TPetManager::AddPetDBResult(const std::string& sPetUserID, std::uint8_t nToItem, std::uint8_t nFlag,
-                                 std::int32_t nResult) {
-  std::string id = sPetUserID;
-  while (!id.empty() && static_cast<unsigned char>(id.back()) <= ' ') id.pop_back();
-  while (!id.empty() && static_cast<unsigned char>(id.front()) <= ' ') id.erase(id.begin());
-  if (id.empty() || (nFlag == 0 && GetPet(id))) return;
-  m_PetDBRetList.push_back(TPetDBRet{id.substr(0, 50), nToItem, nFlag, nResult});
-  OutDebugLogF(">>TPetManager.AddPetDBResult %s, flag:%d", id.c_str(), nFlag);
 }
 
 std::string TPetManager::ForceHexStr(const std::string& avSrc) {

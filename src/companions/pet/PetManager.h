@@ -25,13 +25,6 @@ class TPlayObject;
 class TUserItem;
 struct TMonInfo;
 
-struct TPetDBRet {
-  std::string sPetUserID;
-  std::uint8_t nToItem = 0;
-  std::uint8_t nFlag = 0;
-  std::int32_t nResult = 0;
-};
-
 class TPetManager final : public IPlayerPets {
  public:
   // The custom monster race, the only one a pet can be made of.
@@ -53,29 +46,21 @@ class TPetManager final : public IPlayerPets {
                  std::int64_t nExp);
   bool CreatePet(const TMonInfo* Monster, const TPetData* PetRcd);
   bool CreatePetByItem(TUserItem* UserItem) override;
-  bool CreatePetByItem(std::int32_t nItemIdx);
   void InitPlayerPet(const TPetData& PetRcd, bool boClear);
   void LoadPets() override;
   void CallPet(std::int32_t nPetIdx);
   void ReCallPet(std::int32_t nPetIdx) override;
   void uReCallPet(std::int32_t nPetIdx);
   void DeletePet(std::int32_t nPetIdx, bool boToItem);
-  void DeletePet(const std::string& sPetUserID, bool boToItem);
   void UnRecallPets(const std::string& sMasterUserID);
   void RetractAll() override;
   void PetsRun() override;
   Tick RunDue(Tick now) override;
   void SavePets(bool boForce);
-  void UpdateSaveTick(const std::string& sPetUserID);
   TPetObject* GetPet(std::int32_t nIndex) const;
-  TPetObject* GetPet(const std::string& sPetUserID) const;
-  std::int32_t GetPetIndex(const std::string& sPetUserID) const;
   std::int32_t GetPetCount() override;
   std::int32_t GetAlivePetCount() const;
   std::int32_t GetRecallPetCount() const;
-  std::int64_t GetExpFromPlayer(std::int64_t nExp);
-  void SetPetTarget(TBaseObject* Target, bool bHurt);
-  void AddPetDBResult(const std::string& sPetUserID, std::uint8_t nToItem, std::uint8_t nFlag, std::int32_t nResult);
   static std::string ForceHexStr(const std::string& avSrc);
   void SetPetShowMode(std::int32_t) {}
 
@@ -83,7 +68,6 @@ class TPetManager final : public IPlayerPets {
   std::int32_t IndexOf(const TPetObject* pet) const;
   std::size_t ListSize() const { return m_PetList.size(); }
   TPlayObject& Owner() const { return m_Owner; }
-  const std::vector<TPetDBRet>& PetDBRetList() const { return m_PetDBRetList; }
 
  private:
   std::int32_t CountLive(bool (*pred)(const TPetObject&)) const;
@@ -102,7 +86,6 @@ class TPetManager final : public IPlayerPets {
 
   TPlayObject& m_Owner;
   std::vector<std::unique_ptr<TPetObject>> m_PetList;
-  std::vector<TPetDBRet> m_PetDBRetList;
 };
 
 // The owner's pet manager, or nullptr.

@@ -191,17 +191,6 @@ void TPetObject::SetMon(std::int32_t nMonIdx) {
   RefShowName();
 }
 
-void TPetObject::SetPetTarget(TBaseObject* Target, bool bHurt) {
-  TPlayObject* o = Owner();
-  if (!o || o->m_btSlaveRelax != 5) return;
-  const TGameConfig* cfg = g_DataConfig.Get();
-  if (!bHurt && !(cfg && cfg->boPetMode3NoHurt)) return;
-  TBaseObject* cur = Getm_TargetCret();
-  if (cur && ValidCret(cur) && !cur->m_boGhost && !cur->m_boDeath) return;
-  SetTargetCreat(Target);
-  m_dwThinkTick = GetTickCount64();
-}
-
 bool TPetObject::TakeOnItems(const std::string& sItems) {
   TItemMagange* im = ItemManager();
   for (const std::string& name : SplitDelimitedText(sItems, '#')) {
@@ -211,17 +200,6 @@ bool TPetObject::TakeOnItems(const std::string& sItems) {
     OutDebugLogF(">>TPetObject.TakeOnItems %s ItemIdx: %d", m_sUserID.c_str(), idx);
   }
   m_boFullHP = true;
-  m_boRecal = true;
-  return true;
-}
-
-bool TPetObject::TakeOnItemsByIdx(const std::string& sItemIdx) {
-  for (const std::string& part : SplitDelimitedText(sItemIdx, ',')) {
-    const std::int32_t idx = Str_ToInt(part, 0);
-    if (idx <= 0) continue;
-    m_EquipList.push_back(idx);
-    OutDebugLogF(">>TPetObject.TakeOnItems %s ItemIdx: %d", m_sUserID.c_str(), idx);
-  }
   m_boRecal = true;
   return true;
 }
@@ -262,10 +240,6 @@ std::string TPetObject::GetEquipNameList() const {
     s += name;
   }
   return s;
-}
-
-void TPetObject::SendAbility() {
-  uMsg->SendDefMessage(SM_ABILITY, 0, 0, 0, 0, Abil().GetAbil(false, m_sUserID));
 }
 
 }  // namespace quarn

@@ -52,11 +52,9 @@ class TPetObject : public TCustomMon {
   void RecalcBodyItemAbilitys();
   void RecalcScritpAbil(int n = 0);
   bool AddAbilByItem(std::int32_t nItemIdx, bool boAddToAbil);
-  bool AddAbilByItems(const std::string& sItemIdxs, bool boAddToAbil);
   void GetExp(std::int64_t dwExp);
   void HasLevelUp(bool boShowEffect);
   bool TakeOnItems(const std::string& sItems);
-  bool TakeOnItemsByIdx(const std::string& sItemIdx);
   void TaskOffAll();
   void TaskOffItem(const std::string& sItemName);
   std::string GetEquipList() const;
@@ -64,8 +62,6 @@ class TPetObject : public TCustomMon {
   void Recall();
   void UnRecall();
   void SetMon(std::int32_t nMonIdx);
-  void SetPetTarget(TBaseObject* Target, bool bHurt);
-  void SendAbility();
   void SaveToDB();
   bool MakeSaveRcd(TBaseObject* Owner, TPetData& PetRcd);
   void UpdateSaveTick();

@@ -288,17 +288,6 @@ TUserItem* TBagt::GetOkBoxItems(const std::string& avMakeIndex, std::int8_t btWh
   return nullptr;
 }
 
-TUserItem* TBagt::GetOkBoxItemsByStdName(const std::string& sName, std::int8_t btWhere, std::uint8_t btType) const {
-  if (btType != 0) return nullptr;
-  std::lock_guard g(m_Lock);
-  for (const auto& p : m_ItemList) {
-    if (!p || p->btWhere != btWhere) continue;
-    const TItem* s = BagStdOf(*p);
-    if (s && s->Name == sName) return p.get();
-  }
-  return nullptr;
-}
-
 bool TBagt::FindDealItems(const std::string& avMakeIndex) const { return GetOkBoxItems(avMakeIndex, kBagWhereDeal); }
 
 TUserItem* TBagt::GetItemByIndex(std::int32_t iIndex) const {

@@ -282,14 +282,4 @@ void TBagt::Clear() {
   for (auto& p : gone) DisPoseUserItem(p, true);
 }
 
-void TBagt::ApplyMeatQuality() {
-  if (!OwnerValid()) return;
-  std::lock_guard g(m_Lock);
-  const std::int32_t q = m_baseObj->OwnerObject()->m_nMeatQuality;
-  for (const auto& p : m_ItemList) {
-    const TItem* s = p ? UpkeepStdOf(*p) : nullptr;
-    if (s && s->StdMode == 40) p->SetDura(q);
-  }
-}
-
 }  // namespace quarn

@@ -88,7 +88,6 @@ class TBagt {
   void GetItemsListByName(std::vector<TUserItem*>* list, const std::string& avStdName,
                           std::uint8_t btType = 0) const;
   TUserItem* GetOkBoxItems(const std::string& avMakeIndex, std::int8_t btWhere) const;
-  TUserItem* GetOkBoxItemsByStdName(const std::string& sName, std::int8_t btWhere, std::uint8_t btType) const;
   bool FindDealItems(const std::string& avMakeIndex) const;
   TUserItem* GetItemByIndex(std::int32_t iIndex) const;
   std::int64_t GetItemCount(std::int32_t Index, std::uint8_t btType, std::int32_t ATakeType) const;
@@ -153,7 +152,6 @@ class TBagt {
                     const std::string& sVarNameOfColor, const std::string& sVarNameOfFlag,
                     const std::string& sVarNameOfJp, const std::string& sVarNameOfDura, void* Npc);
   void Clear();
-  void ApplyMeatQuality();
 
   // ---- death drop ----
   // DelList receives "name" and the text make index of each item that left

@@ -107,25 +107,8 @@ TUserItem* TBody::GetItem(const std::string& sMakeIndex) {
   return nullptr;
 }
 
-TUserItem* TBody::GetItemByIdx(std::int32_t nIdx) {
-  std::lock_guard g(m_Lock);
-  TPageView page = Getpm_UseItems();
-  for (int s = 0; s <= U_MAXITEMCOUNT; ++s) {
-    TUserItem* it = page[s].get();
-    if (it && it->GetwIndex() >= 1 && it->GetwIndex() == nIdx) return it;
-  }
-  return nullptr;
-}
-
 std::int32_t TBody::GetDressIndex() { return GetItemwIndex(UseItem(U_DRESS)); }
 std::int32_t TBody::GetWeaponIndex() { return GetItemwIndex(UseItem(U_WEAPON)); }
-std::int32_t TBody::GetHelMetIndex() { return GetItemwIndex(UseItem(U_HELMET)); }
-
-void TBody::SendUpdateItemByID(int slot) {
-  if (!OwnerValid()) return;
-  if (TUserItem* it = UseItem(slot)) m_baseObj->SendUpdateItem(*it);
-}
-
 bool TBody::SlotOk(int slot, const char* sWhere) {
   if (BodySlotInRange(slot)) return true;
   OutErrorLog(StrFormat("TBody.%s: slot %d is outside 0..150; refused", sWhere, slot));

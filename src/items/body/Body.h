@@ -64,11 +64,8 @@ class TBody {
   bool ShowsFashion() const;
   int GetWhere(int position);
   TUserItem* GetItem(const std::string& sMakeIndex);
-  TUserItem* GetItemByIdx(std::int32_t nIdx);
   std::int32_t GetDressIndex();
   std::int32_t GetWeaponIndex();
-  std::int32_t GetHelMetIndex();
-  void SendUpdateItemByID(int slot);
   void SetItemValue(int slot, int kind, std::int32_t value);
 
   // ---- placing ----
@@ -110,7 +107,6 @@ class TBody {
     std::int32_t weaponID = 0, clothID = 0, clothEff = 0, weaponEff = 0, capID = 0;
   };
   TDescLooks GetDescLooks();
-  std::string GetFeature();
 
   // ---- saving and sending ----
   void MakeSave(TSDList& list);
@@ -149,7 +145,6 @@ class TBody {
   // ---- refining and luck (BodyLuck.cpp) ----
   bool WeaptonMakeLuck();
   bool WeaptonQD();
-  bool MakeWeaponUnLuck();
   void CheckWeaponUpgrade();
 
   // ---- timed items (BodyTimed.cpp) ----

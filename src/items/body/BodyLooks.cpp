@@ -206,33 +206,4 @@ TBody::TDescLooks TBody::GetDescLooks() {
   return out;
 }
 
-std::string TBody::GetFeature() {
-  if (!OwnerValid()) return std::string();
-  TBaseObject* o = m_baseObj->OwnerObject();
-  const int dressAt = GetWhere(U_DRESS);
-  const int weaponAt = GetWhere(U_WEAPON);
-  auto idxAt = [this](int slot) { return BodySlotInRange(slot) ? GetItemwIndex(UseItem(slot)) : 0; };
-  try {
-    nlohmann::ordered_json j;
-    j["Sex"] = o->m_btGender;
-    j["Cap"] = g_DataConfig->bGruopFashion && dressAt != U_DRESS ? idxAt(U_DOULI) : 0;
-    j["Shield"] = idxAt(U_SHIELD);
-    j["WID"] = idxAt(U_WEAPON);
-    j["CID"] = idxAt(U_DRESS);
-    j["weaponID"] = idxAt(weaponAt);
-    j["clothID"] = idxAt(dressAt);
-    j["EqEff"] = m_baseObj->BodySysVal(kSysValEqEff);
-    j["UserID"] = o->m_sUserID;
-    j["Helmet"] = idxAt(U_HELMET);
-    j["Hair"] = o->m_btHair;
-    j["HairColor"] = o->m_btHairColor;
-    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  } catch (const std::exception& e) {
-    OutErrorLog(StrFormat(">>>>TBody.GetFeature[%s-%s]%d,%d  %d,%d", o->m_sCharName.c_str(), o->m_sUserID.c_str(),
-                          weaponAt, dressAt, idxAt(weaponAt), idxAt(dressAt)),
-                e);
-  }
-  return std::string();
-}
-
 }  // namespace quarn

@@ -114,17 +114,6 @@ bool TBody::WeaptonQD() {
   return true;
 }
 
-bool TBody::MakeWeaponUnLuck() {
-  if (!OwnerValid() || !Occupied(U_WEAPON)) return false;
-  if (m_baseObj->FuncNpcCallByStop("@MakeWeaponUnLuck", {})) return false;
-  std::lock_guard g(m_Lock);
-  TUserItem* w = Occupied(U_WEAPON);  // the script may have changed the slot
-  if (!w) return false;
-  w->DecIntValue(kValLuck);
-  SendUpdateItemByID(U_WEAPON);
-  return true;
-}
-
 void TBody::CheckWeaponUpgrade() {
   if (!OwnerValid()) return;
   TUserItem* w = Occupied(U_WEAPON);

@@ -18,15 +18,4 @@ void TUseMakeIndexMgr::InitMakeIndex(TUseMakeIndexSet& p, const TSDList& avList,
   }
 }
 
-void TUseMakeIndexMgr::SaveMakeIndex(TUseMakeIndexSet& p, TSDList& target) {
-  target.Clear();
-  std::lock_guard<std::recursive_mutex> l1(p.m_ListLock);
-  for (const auto& r : p.m_UseMakeIndexList) {
-    auto o = std::make_unique<TSaveMakeIndexObj>();
-    o->MakeIndex = r.MakeIndex;
-    o->ServerID = r.ServerID;
-    target.Add(std::move(o));
-  }
-}
-
 }  // namespace quarn

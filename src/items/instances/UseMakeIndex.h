@@ -32,8 +32,7 @@ class TUseMakeIndexMgr {
   // Loads the stored records of this server (serverId) from a list of
   // TSaveMakeIndexObj, skipping others and repeated make indexes.
   void InitMakeIndex(TUseMakeIndexSet& play, const TSDList& avList, std::int32_t serverId);
-  // Empties `target` and appends one TSaveMakeIndexObj per record.
-  void SaveMakeIndex(TUseMakeIndexSet& play, TSDList& target);
+  // (The player's save writes its spent make indexes itself.)
   // Records nothing.
   void AddMakeIndex(const TUserItem*) {}
   std::uint64_t GetMakeIndex(std::string_view) const { return 0; }

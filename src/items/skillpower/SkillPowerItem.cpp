@@ -44,11 +44,6 @@ const TSkillPowerItemData* TSkillPowerItem::Find(std::int32_t id) const {
   return it == t->byId.end() ? nullptr : t->list[it->second].get();
 }
 
-void TSkillPowerItem::Clear() {
-  std::lock_guard<std::recursive_mutex> g(m_writeMu);
-  PublishTable(std::make_unique<TTable>());
-}
-
 bool TSkillPowerItem::GetItem(std::int32_t n, TSkillPowerItemData& out) const {
   const TSkillPowerItemData* d = Find(n);
   if (!d) return false;
@@ -112,10 +107,6 @@ std::int32_t TSkillPowerItem::GetItemDefSkillPower(std::int32_t n, std::uint16_t
   if (m < 1 || m >= kSkillPowerMagicCount) return 0;
   const TSkillPowerItemData* d = Find(n);
   return d ? d->Defense[m] : 0;
-}
-
-std::int32_t TSkillPowerItem::DataListCount() const {
-  return static_cast<std::int32_t>(m_cur.load(std::memory_order_acquire)->list.size());
 }
 
 std::int32_t TSkillPowerItem::LoadFromFile() {

@@ -38,7 +38,6 @@ class TSkillPowerItem {
   // The file, relative to the program directory.
   std::string sSaveFileName = "Envir\\SkillPowerItemList.txt";
 
-  void Clear();
   // A copy of the record (deleted or not); false when none.
   bool GetItem(std::int32_t nItemIdx, TSkillPowerItemData& out) const;
   bool HasItem(std::int32_t nItemIdx) const;
@@ -48,7 +47,6 @@ class TSkillPowerItem {
   bool DelItem(std::int32_t nItemIdx);
   std::int32_t GetItemSkillPower(std::int32_t nItemIdx, std::uint16_t wMagicId) const;
   std::int32_t GetItemDefSkillPower(std::int32_t nItemIdx, std::uint16_t wMagicId) const;
-  std::int32_t DataListCount() const;
   // -1 when the file is missing (table unchanged), else the record count.
   std::int32_t LoadFromFile();
   // Rewrites the section of every record whole (every non-zero value) and

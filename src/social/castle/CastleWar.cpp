@@ -313,7 +313,7 @@ std::string TUserCastle::GetWarDate() {
   return buf;
 }
 
-std::string TUserCastle::WarListText(bool boEx) {
+std::string TUserCastle::GetAttackWarList() {
   std::lock_guard<std::recursive_mutex> g(m_Lock);
   std::string text;
   std::int32_t counter = 0;
@@ -336,18 +336,10 @@ std::string TUserCastle::WarListText(bool boEx) {
       text += "\\";
       counter = 0;
     }
-    if (boEx) {
-      text += a.sGuildName;
-      if (i + 1 < m_AttackWarList.size()) text += "\\\\";
-    } else {
-      text += "\"" + a.sGuildName + "\"";
-    }
+    text += "\"" + a.sGuildName + "\"";
     counter += DialogTextLength(a.sGuildName) + 2;
   }
   return text;
 }
-
-std::string TUserCastle::GetAttackWarList() { return WarListText(false); }
-std::string TUserCastle::GetAttackWarListEx() { return WarListText(true); }
 
 }  // namespace quarn

@@ -123,7 +123,6 @@ class TUserCastle final : public IPalaceCastle {
   void NpcAddAttackerAll();
   std::string GetWarDate();
   std::string GetAttackWarList();
-  std::string GetAttackWarListEx();
   // An administrator's or a script's order to open the siege.
   void GMOrderWar() { m_boGMOrder = true; }
   // ---- a game master's orders (CastleGmOrders.cpp); the castle's thread ----
@@ -251,7 +250,6 @@ class TUserCastle final : public IPalaceCastle {
   ICreatureGuild* FindGuild(const std::string& sName) const;
   void AddRegistration(ICreatureGuild* guild, std::int32_t nDay, bool boNow);
   bool TodayOrForced(const TAttackerInfo& a, std::int64_t now) const;
-  std::string WarListText(bool boEx);
   void MarkTreasuryChanged();
   void RefreshAllyNames(ICreatureGuild* oldOwner, ICreatureGuild* newOwner);
 

@@ -252,7 +252,6 @@ class TGUild final : public ICreatureGuild, public IGuildVarStore {
   void DelJoinMem(const std::string& sUserID);
   void ClearJoinMem();
   bool DelMember(const std::string& sUserID, std::int32_t nType);
-  void AddKuafuMember(TPlayObject& PlayObject);
   void UpdateMemLevel(TPlayObject& PlayObject);
   void SetMemberLastLoginTime(const std::string& sUserID);
   void ChangeMemberJobAndName(const std::string& sUserID, std::int32_t nJob, const std::string& sChrName);
@@ -342,7 +341,6 @@ class TGUild final : public ICreatureGuild, public IGuildVarStore {
   static std::int64_t MemberExpUnit();
   bool DefSysVarList(const std::string& sKey, TVarType VarType);
   void SetSaveVar(const std::string& sKey, const std::string& sValue, bool boSave);
-  void SaveVar(const std::string& sKey, const std::string& sUnused);
   void SaveVar(const TVarInfo& VarInfo);
   void ClearSysVar(bool boSave);
   // The start-up load of a stored variable (false: the name is there already).

@@ -229,10 +229,6 @@ void TGUild::SetSaveVar(const std::string& sKey, const std::string& sValue, bool
   if (boSave) SaveVar(copy);
 }
 
-void TGUild::SaveVar(const std::string& sKey, const std::string& /*sUnused*/) {
-  if (std::optional<TVarInfo> v = Getvar(sKey)) SaveVar(*v);
-}
-
 void TGUild::SaveVar(const TVarInfo& VarInfo) {
   if (IsKuaFu()) return;
   IGuildStore* store = GuildStore();

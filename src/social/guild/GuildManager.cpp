@@ -179,25 +179,6 @@ bool TGuildManager::AddGuild(const std::string& sGuildName, TPlayObject* Player)
   return true;
 }
 
-TGUild* TGuildManager::AddKuaFuGuild(const std::string& sGuildName, TPlayObject& Player, std::uint8_t /*btRank*/) {
-  const TGameConfig* cfg = g_DataConfig.Get();
-  if (!cfg || cfg->nKuafuServer == 0) return nullptr;
-  std::lock_guard<std::recursive_mutex> l(m_lock);
-  TGUild* g = FindGuildFromName(sGuildName);
-  if (!g) {
-    if (!CheckGuildName(sGuildName)) return nullptr;
-    auto owned = std::make_unique<TGUild>(sGuildName);
-    g = owned.get();
-    g->sNotice = cfg->sGuildannounce;
-    m_list.push_back(std::move(owned));
-    IndexGuild(g);
-  }
-  g->AddKuafuMember(Player);
-  Player.m_MyGuild = g;
-  Player.SendMyGuild(0);
-  return g;
-}
-
 bool TGuildManager::DELGUILD(const std::string& sGuildName, bool /*boUnused*/) {
   std::lock_guard<std::recursive_mutex> l(m_lock);
   const std::string key = NameKey(sGuildName);

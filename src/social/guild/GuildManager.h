@@ -92,7 +92,6 @@ class TGuildManager final : public IGuildList {
 
   // ---- list ----
   bool AddGuild(const std::string& sGuildName, TPlayObject* Player);
-  TGUild* AddKuaFuGuild(const std::string& sGuildName, TPlayObject& Player, std::uint8_t btRank);
   TGUild* FindGuildByIndex(std::int32_t nIndex);
   TGUild* FindGuildById(const std::string& sGuildID);
   TGUild* FindGuildFromName(const std::string& sGuildName);

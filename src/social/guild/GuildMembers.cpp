@@ -335,16 +335,6 @@ bool TGUild::DelMember(const std::string& sUserID, std::int32_t nType) {
   return removed;
 }
 
-void TGUild::AddKuafuMember(TPlayObject& PlayObject) {
-  std::lock_guard<std::recursive_mutex> g(m_Lock);
-  if (TGuildMem* m = Member(PlayObject.m_sUserID)) {
-    const std::uint8_t auth = m->nAuth;
-    *m = *GuildRecordOf(PlayObject, static_cast<std::uint8_t>(PlayObject.m_nGuildRankNo), 1, auth);
-    return;
-  }
-  PutMember(GuildRecordOf(PlayObject, static_cast<std::uint8_t>(PlayObject.m_nGuildRankNo), 1, 0));
-}
-
 void TGUild::UpdateMemLevel(TPlayObject& PlayObject) {
   if (IsKuaFu()) return;
   std::lock_guard<std::recursive_mutex> g(m_Lock);

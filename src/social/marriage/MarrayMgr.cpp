@@ -159,11 +159,6 @@ std::int32_t TMarrayMgr::Status() const {
   return FStatus;
 }
 
-Tick TMarrayMgr::StepDue() const {
-  std::lock_guard<std::recursive_mutex> g(m_Lock);
-  return Ftimeto;
-}
-
 bool TMarrayMgr::CheckReqMarray(const TPlayObject* p) {
   if (!p || !ValidCret(p)) return false;
   const TSPDRec r = MarraySpdOf(*p);

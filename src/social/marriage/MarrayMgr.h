@@ -87,8 +87,6 @@ class TMarrayMgr {
   // ---- the spouse ----
   void TransToMarrayPos(TPlayObject& p);
 
-  // The step that is due next and the reminder (tests and the console).
-  Tick StepDue() const;
   // The sender of the fee returns to payers who have left (nullptr: the
   // bag's sender, the process's system mails).
   void SetMailSender(TMailSender* m) { m_Mail = m; }

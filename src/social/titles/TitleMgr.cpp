@@ -122,16 +122,6 @@ void TTitleMgr::Add(std::int32_t nIdx, std::int32_t nExpiry) {
   if (!OwnerIsHero()) SendToClient();
 }
 
-void TTitleMgr::Del(std::int32_t nIdx) {
-  std::lock_guard<std::recursive_mutex> g(m_Lock);
-  for (auto it = m_TitleList.rbegin(); it != m_TitleList.rend(); ++it) {
-    if (it->info.nIdx != nIdx) continue;
-    if (it->serial == m_CurrSerial) SetShown(0, 0);
-    m_TitleList.erase(std::next(it).base());
-    return;
-  }
-}
-
 void TTitleMgr::Delete(std::int32_t nIdx) {
   std::int32_t code = kTitleNotHeld;
   {

@@ -61,8 +61,6 @@ class TTitleMgr {
   bool Add(const std::string& sName);
   // Appends (no duplicate test) and tells the owner unless it is a ghost.
   void Add(std::int32_t nIdx, std::int32_t nExpiry);
-  // Removes the last entry with the index, silently.
-  void Del(std::int32_t nIdx);
   // Removes a held title (hiding it first when shown) and tells the owner.
   void Delete(std::int32_t nIdx);
   void Clear();

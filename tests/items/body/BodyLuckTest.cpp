@@ -47,7 +47,6 @@ TEST_F(BodyLuck, NoWeaponOrNoOwnerMeansNoAttempt) {
   OldRule(10, 3, 6, 2, 9, 2);
   EXPECT_FALSE(owner->body.WeaptonMakeLuck());
   EXPECT_FALSE(owner->body.WeaptonQD());
-  EXPECT_FALSE(owner->body.MakeWeaponUnLuck());
   TUserItem* w = owner->Wear(U_WEAPON, kSword);
   owner->valid = false;
   EXPECT_FALSE(owner->body.WeaptonMakeLuck());
@@ -113,17 +112,6 @@ TEST_F(BodyLuck, StrengthFollowsTheOldLadder) {
   EXPECT_EQ(owner->msgs.front(), "1:您的武器强度增加了");
   EXPECT_EQ(owner->setRecals, 3);
   EXPECT_EQ(owner->luckReports, 0);  // no event for strength
-}
-
-TEST_F(BodyLuck, MakeWeaponUnLuckAsksTheScript) {
-  TUserItem* w = owner->Wear(U_WEAPON, kSword);
-  owner->stopLabels.insert("@MakeWeaponUnLuck");
-  EXPECT_FALSE(owner->body.MakeWeaponUnLuck());
-  EXPECT_EQ(w->GetValue(kValLuck), 0);
-  owner->stopLabels.clear();
-  EXPECT_TRUE(owner->body.MakeWeaponUnLuck());
-  EXPECT_EQ(w->GetValue(kValLuck), -1);
-  EXPECT_EQ(owner->client.back(), "upd:" + w->GetsMakeIndex());
 }
 
 TEST_F(BodyLuck, ARefinementSucceedsFailsOrBreaksTheWeapon) {

@@ -176,31 +176,6 @@ TEST_F(BodyPages, DescriptionLooksEqualTheSingleGettersInEveryState) {
   for (int i = 0; i < 5; ++i) EXPECT_GE(seen[i].size(), least[i]) << "look " << i;
 }
 
-TEST_F(BodyPages, TheFeatureTextIsExactAndEscapesTheUserId) {
-  TBody& b = owner->body;
-  owner->m_btGender = 1;
-  owner->m_btHair = 3;
-  owner->m_btHairColor = 4;
-  owner->sysVal[kSysValEqEff] = 9;
-  owner->Wear(U_DRESS, kDress);
-  owner->Wear(U_WEAPON, kSword);
-  owner->Wear(U_HELMET, kHelmet);
-  EXPECT_EQ(b.GetFeature(),
-            "{\"Sex\":1,\"Cap\":0,\"Shield\":0,\"WID\":1002,\"CID\":1000,\"weaponID\":1002,\"clothID\":1000,"
-            "\"EqEff\":9,\"UserID\":\"uid9\",\"Helmet\":1004,\"Hair\":3,\"HairColor\":4}");
-  // Group fashion with a fashion dress shown: the cap, no weapon.
-  Config([](TGameConfig& c) { c.bGruopFashion = true; });
-  owner->sysVal[kSysValFashionFlags] = kShowFashionBit;
-  owner->Wear(U_FDRESS, kFDress);
-  owner->Wear(U_DOULI, kHat);
-  owner->m_sUserID = "a\"b";
-  EXPECT_EQ(b.GetFeature(),
-            "{\"Sex\":1,\"Cap\":1005,\"Shield\":0,\"WID\":1002,\"CID\":1000,\"weaponID\":0,\"clothID\":1001,"
-            "\"EqEff\":9,\"UserID\":\"a\\\"b\",\"Helmet\":1004,\"Hair\":3,\"HairColor\":4}");
-  owner->valid = false;
-  EXPECT_EQ(b.GetFeature(), "");
-}
-
 TEST_F(BodyPages, InitBodyPlacesSoundItemsAndMakeSaveWritesEveryPage) {
   TSDList stored;
   auto add = [&](int idx, int slot, int page, std::int64_t mi) {
