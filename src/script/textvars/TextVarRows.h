@@ -59,7 +59,7 @@ void AddMapTags(TVarRowTable& t);       // movement, cart, slave and group kills
 // Values the rows of those families format (shared with their owners).
 struct TEnvSiegeEntry;
 struct TScriptValue;
-// The castle's siege applications as page text (GetAttackWarListEx).
+// The castle's siege applications as page text ("<$LISTOFWAREX>").
 std::string AttackWarListExText(const std::vector<TEnvSiegeEntry>& list);
 // A script result as a page shows it ("<$LUARESULT>").
 std::string ScriptValueText(const TScriptValue& v);
