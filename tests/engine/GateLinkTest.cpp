@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -345,6 +346,32 @@ TEST_F(GateLinkTest, GatesFromAddressesNotAllowedAreRefused) {
   ASSERT_TRUE(allowed.Connect(listener.Port(), "127.0.0.2"));
   ASSERT_TRUE(WaitUntil([&] { return table.UsedSlots() == 1; }));
   EXPECT_EQ(table.SlotAddr(0), "127.0.0.2");
+}
+
+// Any process that can connect from an allowed address counts as a gate:
+// one address holds at most half the slots, so that idle connections of
+// one host cannot take them all; a gate of another address still joins.
+TEST_F(GateLinkTest, OneAddressHoldsAtMostHalfTheGateSlots) {
+  CaptureLog log;
+  Open({"127.0.0.1", "127.0.0.2"});
+  std::vector<std::unique_ptr<GateDouble>> gates;
+  for (int i = 0; i < kGateSlotsPerAddress; ++i) {
+    gates.push_back(std::make_unique<GateDouble>());
+    Join(*gates.back(), i + 1);
+  }
+  GateDouble over;
+  ASSERT_TRUE(over.Connect(listener.Port()));
+  EXPECT_TRUE(over.WaitClosed());
+  EXPECT_TRUE(log.Contains("refused: the 16 gate slots one address may hold are in use"));
+  EXPECT_EQ(table.UsedSlots(), kGateSlotsPerAddress);
+  GateDouble other;
+  ASSERT_TRUE(other.Connect(listener.Port(), "127.0.0.2"));
+  ASSERT_TRUE(WaitUntil([&] { return table.UsedSlots() == kGateSlotsPerAddress + 1; }));
+  // A slot freed by the address is its own again.
+  gates.front()->Close();
+  ASSERT_TRUE(WaitUntil([&] { return table.UsedSlots() == kGateSlotsPerAddress; }));
+  GateDouble again;
+  Join(again, kGateSlotsPerAddress + 1);
 }
 
 TEST_F(GateLinkTest, GateBeforeStartUpFinishedIsRefused) {

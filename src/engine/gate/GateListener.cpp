@@ -12,6 +12,7 @@
 #include "engine/gate/GateConnection.h"
 #include "engine/gate/RunSocket.h"
 #include "foundation/Log.h"
+#include "foundation/LogThrottle.h"
 #include "foundation/ThreadName.h"
 
 namespace quarn {
@@ -230,7 +231,8 @@ struct TGateListener::TImpl {
       }
       const std::string addr = PlainAddr(peer.address());
       if (!Allowed(addr)) {
-        OutErrorLogF("gate connection from %s:%d refused: address not allowed", addr.c_str(), peer.port());
+        OutErrorLogFromF("gate address not allowed", addr, "gate connection from %s:%d refused: address not allowed",
+                         addr.c_str(), peer.port());
         sock.close(ec2);
         Accept();
         return;
