@@ -1,11 +1,16 @@
 // The gate link over loopback: gates, users, frames, broadcasts.
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -27,6 +32,7 @@
 #include "engine/gate/GateWakeBatch.h"
 #include "engine/gate/RunSocket.h"
 #include "engine/gate/SocketThread.h"
+#include "foundation/LogThrottle.h"
 #include "foundation/globals/ProcessGlobals.h"
 #include "foundation/wire/SixBitCoding.h"
 #include "foundation/wire/idents/GameConstants.h"
@@ -372,6 +378,53 @@ TEST_F(GateLinkTest, OneAddressHoldsAtMostHalfTheGateSlots) {
   ASSERT_TRUE(WaitUntil([&] { return table.UsedSlots() == kGateSlotsPerAddress; }));
   GateDouble again;
   Join(again, kGateSlotsPerAddress + 1);
+}
+
+// With no descriptor left, accept fails again at once for as long as it
+// lasts: the listener pauses between tries and writes a few lines, not
+// thousands, and takes gates again once descriptors are free.
+TEST_F(GateLinkTest, FailedAcceptsPauseAndWriteAFewLines) {
+  Open();
+  {
+    // The listener's paths run once before: the sanitizers' runtime needs
+    // a descriptor the first time it checks a type.
+    GateDouble first;
+    Join(first, 1);
+    first.Close();
+    ASSERT_TRUE(WaitUntil([&] { return table.UsedSlots() == 0; }));
+  }
+  rlimit was{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &was), 0);
+  std::size_t used = 0;
+  for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) used += !e.path().empty();
+  CaptureLog log;
+  rlimit low = was;
+  low.rlim_cur = used + 8;
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+  std::vector<int> idle;
+  for (int i = 0; i < 30; ++i) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) break;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(listener.Port());
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+      ::close(fd);
+      break;
+    }
+    idle.push_back(fd);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  std::size_t failed = 0;
+  for (const auto& l : log.Lines()) failed += l.text.find("gate listener: accept failed") != std::string::npos;
+  for (int fd : idle) ::close(fd);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &was), 0);
+  EXPECT_GE(failed, 1u);
+  EXPECT_LE(failed, kLogThrottleBurst);
+  ASSERT_TRUE(WaitUntil([&] { return table.UsedSlots() == 0; }));
+  GateDouble after;
+  Join(after, 1);
 }
 
 TEST_F(GateLinkTest, GateBeforeStartUpFinishedIsRefused) {
