@@ -8,7 +8,6 @@
 // a command's flags are booleans.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -32,6 +31,7 @@
 #include "engine/startup/MainWindowLoop.h"
 #include "engine/startup/ServiceParts.h"
 #include "support/LoopbackHttp.h"
+#include "support/LoopbackSockets.h"
 #include "support/PlaceholderParts.h"
 #include "support/TempDir.h"
 #include "world/thread/WorldParts.h"
@@ -75,21 +75,7 @@ struct TConsoleRig {
   }
 };
 
-int ConnectLoopback(int port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<std::uint16_t>(port));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  // A guard against a hang: the test fails on what it reads, not on time.
-  timeval tv{60, 0};
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
+int ConnectLoopback(int port) { return test::OpenLoopbackConnection(static_cast<std::uint16_t>(port)); }
 
 // Local connections that each send a header line now and then, never
 // ending their requests, twice the console's request workers: without a
@@ -190,16 +176,6 @@ TEST(WebConsoleRoutes, ConnectionsABrowserKeepsOpenLeaveAWorkerForItsNextRequest
   }
 }
 
-// True when the console has closed the connection (end of stream or a
-// reset) within `ms`; false while it stays open.
-bool ClosedWithin(int fd, int ms) {
-  pollfd p{fd, POLLIN, 0};
-  if (::poll(&p, 1, ms) <= 0) return false;
-  char buf[256];
-  const ssize_t n = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT);
-  return n == 0 || (n < 0 && (errno == ECONNRESET || errno == EPIPE));
-}
-
 // Idle local connections, far more than the request workers: each one's
 // deadline runs from its accept, the wait for a worker included, so the
 // ones queued behind busy workers are closed together at their deadline
@@ -227,7 +203,7 @@ TEST(WebConsoleRoutes, IdleConnectionsWaitingForAWorkerAreClosedAtTheDeadlineFro
   EXPECT_LT(waited, 3 * kDeadline) << "the operator waited "
                                    << std::chrono::duration_cast<std::chrono::milliseconds>(waited).count() << " ms";
   for (int fd : idle) {
-    EXPECT_TRUE(ClosedWithin(fd, 5000));
+    EXPECT_TRUE(test::ClosedByPeerWithin(fd, 5000));
     ::close(fd);
   }
 }
@@ -266,14 +242,14 @@ TEST(WebConsoleRoutes, ConnectionsWaitingForAWorkerAreBoundedOldestClosedFirst) 
   }
   std::size_t closed = 0;
   for (std::size_t i = 0; i < queued.size(); ++i) {
-    const bool c = ClosedWithin(queued[i], i < kOver ? 5000 : 50);
+    const bool c = test::ClosedByPeerWithin(queued[i], i < kOver ? 5000 : 50);
     closed += c;
     EXPECT_EQ(c, i < kOver) << "queued connection " << i;
   }
   EXPECT_EQ(closed, kOver);
   trickle = false;
   trickler.join();
-  for (int fd : held) EXPECT_FALSE(ClosedWithin(fd, 0));
+  for (int fd : held) EXPECT_FALSE(test::ClosedByPeerWithin(fd, 0));
   // The newest waiting connection is served once the workers are free.
   for (int fd : held) ::close(fd);
   for (std::size_t i = 0; i + 1 < queued.size(); ++i) ::close(queued[i]);

@@ -1,16 +1,12 @@
 // The gate link over loopback: gates, users, frames, broadcasts.
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/resource.h>
-#include <sys/socket.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <filesystem>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -39,6 +35,7 @@
 #include "foundation/wire/idents/GateIdents.h"
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "support/CaptureLog.h"
+#include "support/LoopbackSockets.h"
 #include "support/FakeClock.h"
 #include "support/GateDouble.h"
 
@@ -393,33 +390,20 @@ TEST_F(GateLinkTest, FailedAcceptsPauseAndWriteAFewLines) {
     first.Close();
     ASSERT_TRUE(WaitUntil([&] { return table.UsedSlots() == 0; }));
   }
-  rlimit was{};
-  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &was), 0);
-  std::size_t used = 0;
-  for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) used += !e.path().empty();
   CaptureLog log;
-  rlimit low = was;
-  low.rlim_cur = used + 8;
-  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+  DescriptorLimit limit(8);
+  ASSERT_TRUE(limit.Lowered());
   std::vector<int> idle;
   for (int i = 0; i < 30; ++i) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int fd = OpenLoopbackConnection(listener.Port());
     if (fd < 0) break;
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(listener.Port());
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-      ::close(fd);
-      break;
-    }
     idle.push_back(fd);
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   std::size_t failed = 0;
   for (const auto& l : log.Lines()) failed += l.text.find("gate listener: accept failed") != std::string::npos;
   for (int fd : idle) ::close(fd);
-  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &was), 0);
+  limit.Restore();
   EXPECT_GE(failed, 1u);
   EXPECT_LE(failed, kLogThrottleBurst);
   ASSERT_TRUE(WaitUntil([&] { return table.UsedSlots() == 0; }));

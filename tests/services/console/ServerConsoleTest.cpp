@@ -3,13 +3,8 @@
 // behind the handlers. The transport table, each own answer as GBK bytes,
 // the access rules and the masking of secrets in the logs.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/resource.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
-#include <cerrno>
 
 #include <chrono>
 #include <filesystem>
@@ -24,6 +19,7 @@
 #include "support/CaptureLog.h"
 #include "support/ConsoleClient.h"
 #include "support/FakeClock.h"
+#include "support/LoopbackSockets.h"
 #include "support/TempDir.h"
 
 namespace quarn {
@@ -236,30 +232,6 @@ TEST_F(ServerConsoleTest, SecretMissingOrWrongIsClosedUnanswered) {
   EXPECT_EQ(refused, 1u);
 }
 
-// A raw loopback connection to the console (-1 when none can be made).
-int OpenIdle(std::uint16_t port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (fd < 0) return -1;
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(port);
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-// True when the console closed the connection within `ms`.
-bool ClosedWithin(int fd, int ms) {
-  pollfd p{fd, POLLIN, 0};
-  if (::poll(&p, 1, ms) <= 0) return false;
-  char buf[64];
-  const ssize_t n = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT);
-  return n == 0 || (n < 0 && errno == ECONNRESET);
-}
-
 // Idle connections need no secret: past the cap the one that has been
 // waiting longest is closed at once (long before the read time-out), so
 // that they cannot take the process's descriptors; a request is served
@@ -270,12 +242,12 @@ TEST_F(ServerConsoleTest, ConnectionsPastTheCapCloseTheLongestWaitingOne) {
   constexpr std::size_t kOver = 10;
   std::vector<int> idle;
   for (std::size_t i = 0; i < kConsoleMaxConnections + kOver; ++i) {
-    const int fd = OpenIdle(port);
+    const int fd = test::OpenLoopbackConnection(port);
     ASSERT_GE(fd, 0);
     idle.push_back(fd);
   }
   for (std::size_t i = 0; i < idle.size(); ++i)
-    EXPECT_EQ(ClosedWithin(idle[i], i < kOver ? 1000 : 0), i < kOver) << "connection " << i;
+    EXPECT_EQ(test::ClosedByPeerWithin(idle[i], i < kOver ? 1000 : 0), i < kOver) << "connection " << i;
   // The request is the newest: it keeps its place.
   EXPECT_EQ(Ask(R"({"msgid":2008})").bytes, "37");
   for (int fd : idle) ::close(fd);
@@ -293,17 +265,12 @@ TEST_F(ServerConsoleTest, FailedAcceptsPauseAndAreLoggedOnce) {
   // the first time it meets it, and needs a descriptor to do so.
   EXPECT_EQ(Ask(R"({"msgid":2008})").bytes, "37");
   EXPECT_EQ(ConsoleAsk(port, {"x"}).bytes, "");
-  rlimit was{};
-  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &was), 0);
-  std::size_t used = 0;
-  for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) used += !e.path().empty();
   test::CaptureLog log;
-  rlimit low = was;
-  low.rlim_cur = used + 12;
-  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+  test::DescriptorLimit limit(12);
+  ASSERT_TRUE(limit.Lowered());
   std::vector<int> idle;
   for (int i = 0; i < 40; ++i) {
-    const int fd = OpenIdle(port);
+    const int fd = test::OpenLoopbackConnection(port);
     if (fd < 0) break;
     idle.push_back(fd);
   }
@@ -311,9 +278,8 @@ TEST_F(ServerConsoleTest, FailedAcceptsPauseAndAreLoggedOnce) {
   std::size_t failed = 0;
   for (const auto& l : log.Lines()) failed += l.text.find("accept failed") != std::string::npos;
   for (int fd : idle) ::close(fd);
-  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &was), 0);
-  EXPECT_GE(failed, 1u);
-  EXPECT_LE(failed, 1u);
+  limit.Restore();
+  EXPECT_EQ(failed, 1u);
   EXPECT_EQ(Ask(R"({"msgid":2008})").bytes, "37");
 }
 
