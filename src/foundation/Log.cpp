@@ -188,6 +188,12 @@ std::string StrFormat(const char* fmt, ...) {
   return ok ? s : std::string();
 }
 
+std::string StrFormatV(const char* fmt, va_list ap) {
+  bool ok = false;
+  std::string s = VFormat(fmt, ap, &ok);
+  return ok ? s : std::string();
+}
+
 void SetMainLogHooks(const TMainLogHooks& hooks) {
   g_pExitServer.store(hooks.pExitServer, std::memory_order_release);
   g_pServerRun.store(hooks.pServerRun, std::memory_order_release);

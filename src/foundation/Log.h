@@ -6,6 +6,7 @@
 // Never pass a configured or player-supplied text as a format: use the
 // plain-text forms for those.
 #include <atomic>
+#include <cstdarg>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -71,5 +72,6 @@ std::vector<std::string> DrainMainLogMsgList();
 
 // printf into a std::string (empty on a format failure).
 std::string StrFormat(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string StrFormatV(const char* fmt, va_list ap);
 
 }  // namespace quarn

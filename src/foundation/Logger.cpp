@@ -1,5 +1,7 @@
 #include "foundation/Logger.h"
 
+#include "foundation/LogThrottle.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -163,11 +165,15 @@ void TLogger::Append(TLogChannel channel, std::string line) {
   // Text from clients and peers ends up in lines: one line stays one line.
   line = EscapeLogText(std::move(line));
   std::lock_guard<TMyLock> g(ch.lock);
-  if (ch.pending.size() < kMaxPending) ch.pending.push_back(std::move(line));
+  if (ch.pending.size() < kMaxPending)
+    ch.pending.push_back(std::move(line));
+  else
+    ++ch.overflow;
 }
 
 void TLogger::Pass() {
   if (m_SaveTick.CurrDiff() >= kFlushSeconds) {
+    ReportThrottledLogLines(GetTickCount64());
     FlushChannels();
     m_SaveTick.Update();
   }
@@ -218,6 +224,14 @@ void TLogger::FlushChannels() {
 std::uint64_t TLogger::SaveLog(TChannel& ch) {
   {
     std::lock_guard<TMyLock> g(ch.lock);
+    if (ch.overflow > 0) {
+      // Said where the lines would have stood, so that a reader knows the
+      // period is incomplete.
+      ch.pending.push_back(StampLogLine(StrFormat(
+          "%llu lines of this log were not written: more than %zu came within %d s",
+          static_cast<unsigned long long>(ch.overflow), kMaxPending, kFlushSeconds)));
+      ch.overflow = 0;
+    }
     if (ch.pending.empty() && ch.writing.empty()) return 0;
     // Lines of a failed batch stay in front of the new ones.
     if (ch.writing.empty()) {

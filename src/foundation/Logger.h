@@ -81,6 +81,7 @@ class TLogger final : public ILogSink {
     int nDir;
     mutable TMyLock lock;
     std::vector<std::string> pending;  // guarded by lock
+    std::uint64_t overflow = 0;        // guarded by lock: lines past kMaxPending since the last write
     std::vector<std::string> writing;  // the writer's own
     std::uint64_t size = 0;
     std::string file;

@@ -6,6 +6,7 @@
 #include "engine/startup/Placeholders.h"
 #include "foundation/FileUtil.h"
 #include "foundation/Log.h"
+#include "foundation/LogThrottle.h"
 #include "foundation/TextCoding.h"
 #include "foundation/records/ItemViews.h"
 #include "foundation/records/UserItem.h"
@@ -95,8 +96,9 @@ void TPlayObject::RunNotice() {
 void TPlayObject::LoginNoticeOK(const std::string& body) {
   nlohmann::json versions = nlohmann::json::object();
   if (body.size() > kMaxNoticeReplyBytes) {
-    OutErrorLogF("[TPlayObject] notice reply of %s too long (%zu bytes); versions ignored", m_sUserID.c_str(),
-                 body.size());
+    OutErrorLogFromF("notice reply too long", m_sAccount,
+                     "[TPlayObject] notice reply of %s too long (%zu bytes); versions ignored", m_sUserID.c_str(),
+                     body.size());
   } else if (!body.empty()) {
     const std::size_t first = body.find_first_not_of(" \t\r\n");
     const std::string text =
@@ -105,7 +107,8 @@ void TPlayObject::LoginNoticeOK(const std::string& body) {
     if (j.is_object())
       versions = std::move(j);
     else
-      OutErrorLogF("[TPlayObject] malformed notice reply of %s; versions ignored", m_sUserID.c_str());
+      OutErrorLogFromF("malformed notice reply", m_sAccount, "[TPlayObject] malformed notice reply of %s; versions ignored",
+                       m_sUserID.c_str());
   }
   auto clientVersion = [&](const std::string& name) -> std::string {
     for (auto it = versions.begin(); it != versions.end(); ++it)

@@ -12,6 +12,7 @@
 #include "engine/RefMsgBodies.h"
 #include "engine/startup/Placeholders.h"
 #include "foundation/Log.h"
+#include "foundation/LogThrottle.h"
 #include "foundation/TextCoding.h"
 #include "foundation/wire/idents/ClientIdents.h"
 #include "foundation/wire/idents/GameConstants.h"
@@ -264,9 +265,12 @@ bool TPlayObject::Operate(TProcessMessage& msg) {
   try {
     return row->fn(*this, msg);
   } catch (const std::exception& e) {
-    OutErrorLog(StrFormat("[Exception] TPlayObject::Operate %s(%d) ", row->sName, msg.wIdent), e);
+    // A client can repeat the message that fails: a few lines a minute
+    // per player and handler.
+    OutErrorLogFrom(row->sName, m_sCharName,
+                    StrFormat("[Exception] TPlayObject::Operate %s(%d) ", row->sName, msg.wIdent) + ExceptionSuffix(e));
   } catch (...) {
-    OutErrorLog(StrFormat("[Exception] TPlayObject::Operate %s(%d)", row->sName, msg.wIdent));
+    OutErrorLogFrom(row->sName, m_sCharName, StrFormat("[Exception] TPlayObject::Operate %s(%d)", row->sName, msg.wIdent));
   }
   return false;
 }

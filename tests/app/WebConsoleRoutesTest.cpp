@@ -3,7 +3,9 @@
 // handler never runs, not even once the thread is free); one the thread
 // has begun is answered however long it runs. Clients that trickle their
 // requests are cut at the request deadline; connections a browser keeps
-// open leave a worker for its next request; a command's flags are booleans.
+// open leave a worker for its next request; idle connections waiting for
+// a worker are closed at their deadline from the accept and are bounded;
+// a command's flags are booleans.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -29,6 +31,7 @@
 #include "engine/startup/MainWindowLoop.h"
 #include "engine/startup/ServiceParts.h"
 #include "support/LoopbackHttp.h"
+#include "support/LoopbackSockets.h"
 #include "support/PlaceholderParts.h"
 #include "support/TempDir.h"
 #include "world/thread/WorldParts.h"
@@ -72,21 +75,7 @@ struct TConsoleRig {
   }
 };
 
-int ConnectLoopback(int port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<std::uint16_t>(port));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  // A guard against a hang: the test fails on what it reads, not on time.
-  timeval tv{60, 0};
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
+int ConnectLoopback(int port) { return test::OpenLoopbackConnection(static_cast<std::uint16_t>(port)); }
 
 // Local connections that each send a header line now and then, never
 // ending their requests, twice the console's request workers: without a
@@ -185,6 +174,87 @@ TEST(WebConsoleRoutes, ConnectionsABrowserKeepsOpenLeaveAWorkerForItsNextRequest
     EXPECT_TRUE(KeptOpenStatus(resting[i], rig.port, rig.token)) << "resting connection " << i;
     ::close(resting[i]);
   }
+}
+
+// Idle local connections, far more than the request workers: each one's
+// deadline runs from its accept, the wait for a worker included, so the
+// ones queued behind busy workers are closed together at their deadline
+// and the operator's request after them is answered about one deadline
+// later. Counted from the moment a worker took each up, they would hold
+// the workers one deadline after another (five rounds here).
+TEST(WebConsoleRoutes, IdleConnectionsWaitingForAWorkerAreClosedAtTheDeadlineFromTheirAccept) {
+  constexpr std::chrono::milliseconds kDeadline{1500};
+  TConsoleRig rig(kDeadline);
+  ASSERT_EQ(test::LoopbackHttp(rig.port, "GET", "/api/status", rig.token).first, 200);
+  std::vector<int> idle;
+  const auto opening = std::chrono::steady_clock::now();
+  for (std::size_t i = 0; i < 4 * TWebConsole::kRequestWorkers + 10; ++i) {
+    const int fd = ConnectLoopback(rig.port);
+    ASSERT_GE(fd, 0);
+    idle.push_back(fd);
+  }
+  const auto asked = std::chrono::steady_clock::now();
+  // The listener's backlog takes them all at once: with a backlog of five
+  // the connections past it lose their first SYN and wait a second each.
+  EXPECT_LT(asked - opening, kDeadline);
+  auto [st, body] = test::LoopbackHttp(rig.port, "GET", "/api/status", rig.token);
+  const auto waited = std::chrono::steady_clock::now() - asked;
+  EXPECT_EQ(st, 200) << body;
+  EXPECT_LT(waited, 3 * kDeadline) << "the operator waited "
+                                   << std::chrono::duration_cast<std::chrono::milliseconds>(waited).count() << " ms";
+  for (int fd : idle) {
+    EXPECT_TRUE(test::ClosedByPeerWithin(fd, 5000));
+    ::close(fd);
+  }
+}
+
+// The connections waiting for a worker are bounded: past the bound the one
+// that has waited longest is closed at once, long before its deadline;
+// the newest keep their places and are served once workers are free.
+TEST(WebConsoleRoutes, ConnectionsWaitingForAWorkerAreBoundedOldestClosedFirst) {
+  constexpr std::size_t kBound = 64;  // the console's own bound
+  constexpr std::size_t kOver = 20;
+  TConsoleRig rig(std::chrono::minutes(5));
+  ASSERT_EQ(test::LoopbackHttp(rig.port, "GET", "/api/status", rig.token).first, 200);
+  std::vector<int> held, queued;
+  for (std::size_t i = 0; i < TWebConsole::kRequestWorkers; ++i) {
+    const int fd = ConnectLoopback(rig.port);
+    ASSERT_GE(fd, 0);
+    const std::string start = "GET /api/status HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(rig.port) + "\r\n";
+    ::send(fd, start.data(), start.size(), MSG_NOSIGNAL);
+    held.push_back(fd);
+  }
+  // The workers' connections trickle their headers, well inside the
+  // library's read time-out, so that they hold every worker meanwhile.
+  std::atomic<bool> trickle{true};
+  std::thread trickler([&] {
+    while (trickle.load()) {
+      for (int fd : held) ::send(fd, "X-Slow: 1\r\n", 11, MSG_NOSIGNAL);
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+  });
+  // Every worker has taken up one of them.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  for (std::size_t i = 0; i < kBound + kOver; ++i) {
+    const int fd = ConnectLoopback(rig.port);
+    ASSERT_GE(fd, 0);
+    queued.push_back(fd);
+  }
+  std::size_t closed = 0;
+  for (std::size_t i = 0; i < queued.size(); ++i) {
+    const bool c = test::ClosedByPeerWithin(queued[i], i < kOver ? 5000 : 50);
+    closed += c;
+    EXPECT_EQ(c, i < kOver) << "queued connection " << i;
+  }
+  EXPECT_EQ(closed, kOver);
+  trickle = false;
+  trickler.join();
+  for (int fd : held) EXPECT_FALSE(test::ClosedByPeerWithin(fd, 0));
+  // The newest waiting connection is served once the workers are free.
+  for (int fd : held) ::close(fd);
+  for (std::size_t i = 0; i + 1 < queued.size(); ++i) ::close(queued[i]);
+  EXPECT_TRUE(KeptOpenStatus(queued.back(), rig.port, rig.token));
+  ::close(queued.back());
 }
 
 // Answers go out uncompressed whatever the browser accepts (browsers ask

@@ -1,12 +1,14 @@
 // The gate link over loopback: gates, users, frames, broadcasts.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -26,12 +28,14 @@
 #include "engine/gate/GateWakeBatch.h"
 #include "engine/gate/RunSocket.h"
 #include "engine/gate/SocketThread.h"
+#include "foundation/LogThrottle.h"
 #include "foundation/globals/ProcessGlobals.h"
 #include "foundation/wire/SixBitCoding.h"
 #include "foundation/wire/idents/GameConstants.h"
 #include "foundation/wire/idents/GateIdents.h"
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "support/CaptureLog.h"
+#include "support/LoopbackSockets.h"
 #include "support/FakeClock.h"
 #include "support/GateDouble.h"
 
@@ -345,6 +349,66 @@ TEST_F(GateLinkTest, GatesFromAddressesNotAllowedAreRefused) {
   ASSERT_TRUE(allowed.Connect(listener.Port(), "127.0.0.2"));
   ASSERT_TRUE(WaitUntil([&] { return table.UsedSlots() == 1; }));
   EXPECT_EQ(table.SlotAddr(0), "127.0.0.2");
+}
+
+// Any process that can connect from an allowed address counts as a gate:
+// one address holds at most half the slots, so that idle connections of
+// one host cannot take them all; a gate of another address still joins.
+TEST_F(GateLinkTest, OneAddressHoldsAtMostHalfTheGateSlots) {
+  CaptureLog log;
+  Open({"127.0.0.1", "127.0.0.2"});
+  std::vector<std::unique_ptr<GateDouble>> gates;
+  for (int i = 0; i < kGateSlotsPerAddress; ++i) {
+    gates.push_back(std::make_unique<GateDouble>());
+    Join(*gates.back(), i + 1);
+  }
+  GateDouble over;
+  ASSERT_TRUE(over.Connect(listener.Port()));
+  EXPECT_TRUE(over.WaitClosed());
+  EXPECT_TRUE(log.Contains("refused: the 16 gate slots one address may hold are in use"));
+  EXPECT_EQ(table.UsedSlots(), kGateSlotsPerAddress);
+  GateDouble other;
+  ASSERT_TRUE(other.Connect(listener.Port(), "127.0.0.2"));
+  ASSERT_TRUE(WaitUntil([&] { return table.UsedSlots() == kGateSlotsPerAddress + 1; }));
+  // A slot freed by the address is its own again.
+  gates.front()->Close();
+  ASSERT_TRUE(WaitUntil([&] { return table.UsedSlots() == kGateSlotsPerAddress; }));
+  GateDouble again;
+  Join(again, kGateSlotsPerAddress + 1);
+}
+
+// With no descriptor left, accept fails again at once for as long as it
+// lasts: the listener pauses between tries and writes a few lines, not
+// thousands, and takes gates again once descriptors are free.
+TEST_F(GateLinkTest, FailedAcceptsPauseAndWriteAFewLines) {
+  Open();
+  {
+    // The listener's paths run once before: the sanitizers' runtime needs
+    // a descriptor the first time it checks a type.
+    GateDouble first;
+    Join(first, 1);
+    first.Close();
+    ASSERT_TRUE(WaitUntil([&] { return table.UsedSlots() == 0; }));
+  }
+  CaptureLog log;
+  DescriptorLimit limit(8);
+  ASSERT_TRUE(limit.Lowered());
+  std::vector<int> idle;
+  for (int i = 0; i < 30; ++i) {
+    const int fd = OpenLoopbackConnection(listener.Port());
+    if (fd < 0) break;
+    idle.push_back(fd);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  std::size_t failed = 0;
+  for (const auto& l : log.Lines()) failed += l.text.find("gate listener: accept failed") != std::string::npos;
+  for (int fd : idle) ::close(fd);
+  limit.Restore();
+  EXPECT_GE(failed, 1u);
+  EXPECT_LE(failed, kLogThrottleBurst);
+  ASSERT_TRUE(WaitUntil([&] { return table.UsedSlots() == 0; }));
+  GateDouble after;
+  Join(after, 1);
 }
 
 TEST_F(GateLinkTest, GateBeforeStartUpFinishedIsRefused) {

@@ -13,6 +13,7 @@
 #include "engine/session/FrmIDSoc.h"
 #include "engine/user/UserEngine.h"
 #include "engine/user/UserGateSink.h"
+#include "foundation/LogThrottle.h"
 #include "foundation/globals/ProcessGlobals.h"
 #include "foundation/wire/SixBitCoding.h"
 #include "foundation/wire/idents/ClientIdents.h"
@@ -178,6 +179,23 @@ TEST_F(LoginFlow, EveryBrokenAdmissionIsRefusedWithItsLogLine) {
     ASSERT_TRUE(WaitFor([&] { return log.Contains(c.logLine); }));
   }
   EXPECT_EQ(users->GetUserCount(), 2);
+}
+
+// A client that keeps sending a malformed login writes a few lines a
+// minute, not one each time: the error log keeps room for the lines that
+// matter. Another client's refusal is still logged.
+TEST_F(LoginFlow, ARepeatedMalformedLoginIsLoggedAFewTimesAMinute) {
+  test::CaptureLog log;
+  for (int i = 0; i < 30; ++i) {
+    OpenUser(100 + i, "10.7.7.7");
+    gate.SendFrame(GM_DATA, 100 + i, std::string("#1not a login!") + '\0');
+  }
+  OpenUser(200, "10.8.8.8");
+  gate.SendFrame(GM_DATA, 200, std::string("#1not a login!") + '\0');
+  ASSERT_TRUE(WaitFor([&] { return log.Contains("[Login] refused from 10.8.8.8: malformed login text"); }));
+  std::size_t lines = 0;
+  for (const auto& l : log.Lines()) lines += l.text.find("refused from 10.7.7.7: malformed login text") != std::string::npos;
+  EXPECT_EQ(lines, kLogThrottleBurst);
 }
 
 // A player who leaves closes its session: the session server hears of it

@@ -174,6 +174,9 @@ TEST_F(LoggerFixture, PendingCapDropsOnlyTheFullChannel) {
   std::string text = Read("Log/error_20231114_001.txt");
   EXPECT_NE(text.find("e1999\r\n"), std::string::npos);
   EXPECT_EQ(text.find("e2000"), std::string::npos);
+  // The lines past the cap are said, where they would have stood.
+  EXPECT_NE(text.find("1 lines of this log were not written: more than 2000 came within 5 s\r\n"), std::string::npos);
+  EXPECT_EQ(Read("Log/debug_20231114_001.txt").find("not written"), std::string::npos);
   EXPECT_EQ(logger->PendingCount(TLogChannel::Error), 0u);
 }
 

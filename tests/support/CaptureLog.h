@@ -4,13 +4,19 @@
 #include <vector>
 
 #include "foundation/Log.h"
+#include "foundation/LogThrottle.h"
 
 namespace quarn::test {
 
 // Collects every log line while alive (installed as the process log sink).
 class CaptureLog final : public ILogSink {
  public:
-  CaptureLog() : m_prev(GetLogSink()) { SetLogSink(this); }
+  // A fresh count of throttled lines too: what a test expects to see is
+  // not left out for lines of an earlier test.
+  CaptureLog() : m_prev(GetLogSink()) {
+    ResetLogThrottle();
+    SetLogSink(this);
+  }
   ~CaptureLog() override { SetLogSink(m_prev); }
 
   void Append(TLogChannel ch, std::string line) override {

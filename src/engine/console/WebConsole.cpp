@@ -80,10 +80,19 @@ constexpr std::chrono::seconds kKeepAliveRest{5};
 // between two bytes: a client that trickles a header line every few
 // seconds would hold a request worker for ever, and a handful of them all
 // of the workers. A handler's own time (a form waiting for the main
-// thread) does not count, nor the time a connection waits for a worker.
+// thread) does not count. The first request's deadline runs from the
+// accept, the time it waits for a worker included: idle connections that
+// queue up behind busy workers are closed at their deadline, not each
+// one's deadline after the one before it.
 constexpr std::chrono::seconds kRequestDeadline{10};
 // Cut connections are logged at most this often (with their count).
 constexpr std::chrono::seconds kCutLogEvery{60};
+// Connections that wait for a request worker at most: past it the one
+// that has waited longest is closed (the newest, likely the operator's
+// request, keeps its place).
+constexpr std::size_t kMaxQueuedConnections = 64;
+// Connections the kernel holds for the listener before it accepts them.
+constexpr int kListenBacklog = 128;
 
 // The deadlines of the console's connections: a thread of its own shuts
 // down the socket of a connection past its deadline, so that the worker's
@@ -117,14 +126,27 @@ class TConsoleDeadlines {
     for (auto& [id, c] : m_conns) ::close(c.fd);
     m_conns.clear();
   }
-  // A connection waiting for a worker (`fd` a duplicate the watch owns
-  // from now): no deadline yet. 0 for none (fd -1).
+  // A connection just accepted (`fd` a duplicate the watch owns from
+  // now): its first request's deadline runs from now, while it waits for a
+  // worker too. 0 for none (fd -1).
   std::uint64_t Adopt(int fd, ino_t ino) {
     if (fd < 0) return 0;
     std::lock_guard<std::mutex> g(m_mu);
     const std::uint64_t id = ++m_next;
-    m_conns[id] = {fd, ino, Clock::now(), true, false};
+    m_conns[id] = {fd, ino, Clock::now() + m_limit, false, false};
+    m_cv.notify_all();
     return id;
+  }
+  // Closes a connection at once (one that waited too long in the queue);
+  // its worker then finds it closed.
+  void Cut(std::uint64_t id) {
+    std::lock_guard<std::mutex> g(m_mu);
+    if (auto it = m_conns.find(id); it != m_conns.end() && !it->second.cut) {
+      ::shutdown(it->second.fd, SHUT_RDWR);
+      it->second.cut = true;
+      ++m_queueCuts;
+    }
+    m_cv.notify_all();
   }
   bool Known(ino_t ino) const {
     std::lock_guard<std::mutex> g(m_mu);
@@ -132,8 +154,7 @@ class TConsoleDeadlines {
       if (c.ino == ino) return true;
     return false;
   }
-  // A worker starts on the connection, or a handler is done with a
-  // request: the deadline runs from now (the request; after a handler, the
+  // A handler is done with a request: the deadline runs from now (the
   // answer and the next request of a kept-open connection).
   void Rearm(std::uint64_t id) {
     std::lock_guard<std::mutex> g(m_mu);
@@ -179,10 +200,16 @@ class TConsoleDeadlines {
           next = std::min(next, c.until);
         }
       }
-      if (m_cuts > 0 && (m_lastLog == Clock::time_point{} || now - m_lastLog >= kCutLogEvery)) {
-        OutErrorLog(StrFormat("web console: closed %llu connection(s) that did not hand over a request within %lld ms",
-                              static_cast<unsigned long long>(m_cuts), static_cast<long long>(m_limit.count())));
+      if ((m_cuts > 0 || m_queueCuts > 0) && (m_lastLog == Clock::time_point{} || now - m_lastLog >= kCutLogEvery)) {
+        if (m_cuts > 0)
+          OutErrorLog(StrFormat("web console: closed %llu connection(s) that did not hand over a request within %lld ms",
+                                static_cast<unsigned long long>(m_cuts), static_cast<long long>(m_limit.count())));
+        if (m_queueCuts > 0)
+          OutErrorLog(StrFormat("web console: closed %llu connection(s) waiting for a request worker: more than %zu "
+                                "were waiting",
+                                static_cast<unsigned long long>(m_queueCuts), kMaxQueuedConnections));
         m_cuts = 0;
+        m_queueCuts = 0;
         m_lastLog = now;
       }
       if (next == Clock::time_point::max())
@@ -198,6 +225,7 @@ class TConsoleDeadlines {
   std::map<std::uint64_t, TConn> m_conns;
   std::uint64_t m_next = 0;
   std::uint64_t m_cuts = 0;
+  std::uint64_t m_queueCuts = 0;
   Clock::time_point m_lastLog{};
   bool m_down = false;
   std::thread m_thread;
@@ -274,6 +302,15 @@ class TConsoleWorkers final : public httplib::TaskQueue {
     {
       std::lock_guard<std::mutex> g(m_mu);
       m_jobs.push_back({std::move(fn), id});
+      if (++m_waiting > kMaxQueuedConnections) {
+        for (TJob& j : m_jobs) {
+          if (j.cut) continue;
+          j.cut = true;
+          --m_waiting;
+          m_watch.Cut(j.conn);
+          break;
+        }
+      }
     }
     m_cv.notify_one();
   }
@@ -290,6 +327,7 @@ class TConsoleWorkers final : public httplib::TaskQueue {
   struct TJob {
     std::function<void()> fn;
     std::uint64_t conn = 0;
+    bool cut = false;  // closed while it waited
   };
   void Work() {
     for (;;) {
@@ -300,8 +338,9 @@ class TConsoleWorkers final : public httplib::TaskQueue {
         if (m_jobs.empty()) return;  // shut down and drained
         job = std::move(m_jobs.front());
         m_jobs.pop_front();
+        if (!job.cut) --m_waiting;
       }
-      m_watch.Rearm(job.conn);
+      // The first request's deadline has run since the accept.
       t_consoleConn = job.conn;
       job.fn();
       t_consoleConn = 0;
@@ -313,6 +352,7 @@ class TConsoleWorkers final : public httplib::TaskQueue {
   std::mutex m_mu;
   std::condition_variable m_cv;
   std::deque<TJob> m_jobs;
+  std::size_t m_waiting = 0;  // jobs in m_jobs not cut
   bool m_down = false;
   std::vector<std::thread> m_threads;
 };
@@ -604,10 +644,21 @@ bool TWebConsole::Start(int port, const std::string& tokenPath, std::string* why
     TImpl::Refuse(res, 500, "internal error");
   });
   // Listen first: the token is written only for a console that listens.
+  // The library listens with a backlog of 5: connections beyond it while
+  // the listener is busy lose their first SYN and retry a second later, so
+  // a handful of idle local connections would delay the operator's own.
+  // Listening again on the bound socket sets a backlog of our own.
+  int listenFd = -1;
+  s.server.set_socket_options([&listenFd](socket_t sock) {
+    httplib::default_socket_options(sock);
+    listenFd = sock;
+  });
   if (!s.server.bind_to_port("127.0.0.1", port)) {
     const int err = errno;
     return fail(StrFormat("cannot listen on 127.0.0.1:%d (%s)", port, err ? std::strerror(err) : "bind failed"));
   }
+  if (listenFd >= 0 && ::listen(listenFd, kListenBacklog) != 0)
+    OutErrorLogF("web console: the listen backlog stays the library's (%s)", std::strerror(errno));
   s.token = NewConsoleToken();
   if (s.token.empty()) {
     s.server.stop();

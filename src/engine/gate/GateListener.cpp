@@ -3,6 +3,7 @@
 #include <asio.hpp>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -12,9 +13,17 @@
 #include "engine/gate/GateConnection.h"
 #include "engine/gate/RunSocket.h"
 #include "foundation/Log.h"
+#include "foundation/LogThrottle.h"
 #include "foundation/ThreadName.h"
 
 namespace quarn {
+
+namespace {
+// After a failed accept the listener waits this long, doubling up to the
+// second value, before it accepts again.
+constexpr std::int64_t kGateAcceptBackoffMs = 50;
+constexpr std::int64_t kGateAcceptBackoffMaxMs = 1000;
+}  // namespace
 namespace {
 
 using asio::ip::tcp;
@@ -203,10 +212,13 @@ class TAsioGateConn final : public IGateConnection, public std::enable_shared_fr
 }  // namespace
 
 struct TGateListener::TImpl {
-  explicit TImpl(TRunSocket& t) : corePtr(std::make_shared<TListenerCore>(t)), core(*corePtr), acceptor(core.io) {}
+  explicit TImpl(TRunSocket& t)
+      : corePtr(std::make_shared<TListenerCore>(t)), core(*corePtr), acceptor(core.io), acceptPause(core.io) {}
   std::shared_ptr<TListenerCore> corePtr;
   TListenerCore& core;
   tcp::acceptor acceptor;
+  asio::steady_timer acceptPause;
+  std::int64_t pauseMs = 0;  // the last pause after a failed accept (0: none since)
   std::vector<std::string> allow;
   std::thread thread;
   std::atomic<std::uint16_t> port{0};
@@ -218,10 +230,18 @@ struct TGateListener::TImpl {
     acceptor.async_accept([this](const asio::error_code& ec, tcp::socket sock) {
       if (ec) {
         if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
-        OutErrorLogF("gate listener: accept failed: %s", ec.message().c_str());
-        Accept();
+        // It fails again at once while its cause lasts (no descriptor
+        // left): pause before the next try, doubling up to a second.
+        OutErrorLogFromF("gate accept failed", ec.message(), "gate listener: accept failed: %s; accepting again after a pause",
+                         ec.message().c_str());
+        pauseMs = std::min(kGateAcceptBackoffMaxMs, pauseMs == 0 ? kGateAcceptBackoffMs : pauseMs * 2);
+        acceptPause.expires_after(std::chrono::milliseconds(pauseMs));
+        acceptPause.async_wait([this](const asio::error_code& wec) {
+          if (!wec && acceptor.is_open()) Accept();
+        });
         return;
       }
+      pauseMs = 0;
       asio::error_code ec2;
       tcp::endpoint peer = sock.remote_endpoint(ec2);
       if (ec2) {
@@ -230,7 +250,8 @@ struct TGateListener::TImpl {
       }
       const std::string addr = PlainAddr(peer.address());
       if (!Allowed(addr)) {
-        OutErrorLogF("gate connection from %s:%d refused: address not allowed", addr.c_str(), peer.port());
+        OutErrorLogFromF("gate address not allowed", addr, "gate connection from %s:%d refused: address not allowed",
+                         addr.c_str(), peer.port());
         sock.close(ec2);
         Accept();
         return;
@@ -295,6 +316,7 @@ void TGateListener::Close() {
   asio::post(m->core.io, [this] {
     asio::error_code ec;
     m->acceptor.close(ec);
+    m->acceptPause.cancel(ec);
     std::set<std::shared_ptr<TAsioGateConn>> conns;
     {
       std::lock_guard<std::mutex> g(m->core.mu);

@@ -8,6 +8,7 @@
 #include "engine/EngineSettings.h"
 #include "engine/gate/SocketThread.h"
 #include "foundation/Log.h"
+#include "foundation/LogThrottle.h"
 #include "foundation/globals/ProcessGlobals.h"
 #include "foundation/wire/SixBitCoding.h"
 #include "foundation/wire/idents/GameConstants.h"
@@ -69,6 +70,15 @@ void TRunSocket::AddGate(const TGateConnPtr& AConnection) {
   std::lock_guard<std::mutex> g(m_Lock);
   if (!boStartReady.load()) {
     MainOutMessage(StrFormat("【严重错误】: boStartReady = false!!! (%s:%d)", addr.c_str(), port));
+    AConnection->Close();
+    return;
+  }
+  int sameAddr = 0;
+  for (const TSlotInfo& s : m_Info) sameAddr += s.boUsed && s.sAddr == addr;
+  if (sameAddr >= kGateSlotsPerAddress) {
+    OutErrorLogFromF("gate slots of one address in use", addr,
+                     "gate connection from %s:%d refused: the %d gate slots one address may hold are in use",
+                     addr.c_str(), port, kGateSlotsPerAddress);
     AConnection->Close();
     return;
   }

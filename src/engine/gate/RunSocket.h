@@ -23,6 +23,10 @@ class TPlayObject;
 class IGateUserSink;
 
 inline constexpr int kGateSlots = 32;
+// Slots one address may hold at most: any process that can connect from an
+// allowed address counts as a gateway, and idle connections of one host
+// would otherwise take every slot.
+inline constexpr int kGateSlotsPerAddress = kGateSlots / 2;
 // How long DetachUserSink waits for the slot threads at most.
 inline constexpr int kSinkDetachWaitMs = 5000;
 

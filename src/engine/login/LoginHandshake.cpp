@@ -3,6 +3,7 @@
 #include "engine/db/FrontEngine.h"
 #include "engine/session/SessionList.h"
 #include "foundation/Log.h"
+#include "foundation/LogThrottle.h"
 #include "foundation/TextCoding.h"
 
 namespace quarn {
@@ -39,7 +40,8 @@ TCertResult TLoginHandshake::DoClientCertification(const TLoginConn& conn, std::
     r.sAccount = sDisable;
     if (!parsed) {
       OutDebugLogF(">>Login: Error SessInfoIsNil:%s", cert.sAccount.c_str());
-      OutErrorLogF("[Login] refused from %s: malformed login text", std::string(conn.sIPaddr).c_str());
+      OutErrorLogFromF("malformed login text", conn.sIPaddr, "[Login] refused from %s: malformed login text",
+                       std::string(conn.sIPaddr).c_str());
       return r;
     }
     OutDebugLogF(">>Login: 2 %s, sessionID:***", cert.sAccount.c_str());
@@ -47,8 +49,8 @@ TCertResult TLoginHandshake::DoClientCertification(const TLoginConn& conn, std::
     if (!adm.boOK) {
       OutDebugLogF(">>Login: 4 %s %d SessInfoIsNil:%s", cert.sAccount.c_str(), adm.nPayMent,
                    adm.Fail == TAdmitFail::NoSession ? "-1" : "0");
-      OutErrorLogF("GetSession Fail：%s, Account: %s, from %s", AdmitFailText(adm.Fail), cert.sAccount.c_str(),
-                   std::string(conn.sIPaddr).c_str());
+      OutErrorLogFromF("GetSession Fail", conn.sIPaddr, "GetSession Fail：%s, Account: %s, from %s",
+                       AdmitFailText(adm.Fail), cert.sAccount.c_str(), std::string(conn.sIPaddr).c_str());
       return r;
     }
     OutDebugLogF(">>Login: 3 %s", cert.sAccount.c_str());

@@ -2,6 +2,7 @@
 // answered at once (heartbeat) or handed to the per-user resource store.
 #include "engine/user/UserEngine.h"
 #include "foundation/Log.h"
+#include "foundation/LogThrottle.h"
 #include "foundation/TextCoding.h"
 #include "foundation/wire/idents/ClientIdents.h"
 #include "foundation/wire/idents/GateIdents.h"
@@ -58,16 +59,18 @@ void TUserEngine::ProcessUserMessage(IEnginePlayer* player, const TDefaultMessag
   if (!head || !player) return;
   // The head's length must fit the bytes that follow it.
   if (head->nLength < 0 || static_cast<std::size_t>(head->nLength) > bodyLen) {
-    OutErrorLogF("[TUserEngine] client message %d of %s dropped: length %d, %zu bytes follow", head->Ident,
-                 player->CharName().c_str(), head->nLength, bodyLen);
+    OutErrorLogFromF("client message of a wrong length", player->CharName(),
+                     "[TUserEngine] client message %d of %s dropped: length %d, %zu bytes follow", head->Ident,
+                     player->CharName().c_str(), head->nLength, bodyLen);
     return;
   }
   // Client and object messages share the player's queue: an ident of the
   // server's own object messages (a game master's command, a posted script
   // label, an item handed over) never comes from a client.
   if (IsObjectIdent(head->Ident)) {
-    OutErrorLogF("[TUserEngine] client message %d of %s dropped: an ident of the server's own messages", head->Ident,
-                 player->CharName().c_str());
+    OutErrorLogFromF("client message of a server's ident", player->CharName(),
+                     "[TUserEngine] client message %d of %s dropped: an ident of the server's own messages",
+                     head->Ident, player->CharName().c_str());
     return;
   }
   std::string_view raw;

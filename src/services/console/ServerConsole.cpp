@@ -5,6 +5,7 @@
 #include "services/console/ServerConsole.h"
 
 #include <asio.hpp>
+#include <algorithm>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -100,7 +101,7 @@ struct TServerConsole::TRefusals {
       return true;
     }
   };
-  TGap refused, noData;
+  TGap refused, noData, acceptFailed;
 
   static std::string Since(std::uint64_t skipped) {
     return skipped == 0 ? std::string() : StrFormat(" (%llu more since the last line)", static_cast<unsigned long long>(skipped));
@@ -109,6 +110,12 @@ struct TServerConsole::TRefusals {
     std::uint64_t skipped = 0;
     if (!refused.Due(skipped)) return;
     OutErrorLogF("back-office console: refused, %zu bytes from %s: %s%s", bytes, peer.c_str(), why,
+                 Since(skipped).c_str());
+  }
+  void AcceptFailed(const std::string& why) {
+    std::uint64_t skipped = 0;
+    if (!acceptFailed.Due(skipped)) return;
+    OutErrorLogF("console listener: accept failed: %s; accepting again after a pause%s", why.c_str(),
                  Since(skipped).c_str());
   }
   // A connection that sent nothing, or no whole request in time.
@@ -124,7 +131,7 @@ void TServerConsole::NoteRefused(std::size_t bytes, const std::string& peer, con
 }
 
 struct TServerConsole::TImpl : std::enable_shared_from_this<TServerConsole::TImpl> {
-  explicit TImpl(TServerConsole& c) : owner(&c), refusals(c.m_refusals), acceptor(io) {}
+  explicit TImpl(TServerConsole& c) : owner(&c), refusals(c.m_refusals), acceptor(io), acceptPause(io) {}
 
   // One connection.
   struct TConn : std::enable_shared_from_this<TConn> {
@@ -133,6 +140,7 @@ struct TServerConsole::TImpl : std::enable_shared_from_this<TServerConsole::TImp
     tcp::socket sock;
     asio::steady_timer timer;
     std::string peer;
+    std::uint64_t seq = 0;  // order of accept
     std::string data;
     std::array<char, 4096> buf{};
     TConsoleJsonEnd end;
@@ -230,6 +238,9 @@ struct TServerConsole::TImpl : std::enable_shared_from_this<TServerConsole::TImp
   asio::io_context io;
   tcp::acceptor acceptor;
   std::thread thread;
+  asio::steady_timer acceptPause;
+  std::int64_t pauseMs = 0;  // the last pause after a failed accept (0: none since)
+  std::uint64_t accepted = 0;
   std::mutex mu;
   std::set<std::shared_ptr<TConn>> conns;
   std::atomic<bool> stopping{false};
@@ -242,10 +253,19 @@ struct TServerConsole::TImpl : std::enable_shared_from_this<TServerConsole::TImp
     acceptor.async_accept([self = shared_from_this()](const asio::error_code& ec, tcp::socket sock) {
       if (ec) {
         if (ec == asio::error::operation_aborted || !self->acceptor.is_open()) return;
-        OutErrorLogF("console listener: accept failed: %s", ec.message().c_str());
-        self->Accept();
+        // A failed accept fails again at once while its cause lasts (no
+        // descriptor left): pause, and say so once in a while.
+        self->refusals->AcceptFailed(ec.message());
+        self->pauseMs = std::min(kConsoleAcceptBackoffMaxMs,
+                                 self->pauseMs == 0 ? kConsoleAcceptBackoffMs : self->pauseMs * 2);
+        self->acceptPause.expires_after(std::chrono::milliseconds(self->pauseMs));
+        self->acceptPause.async_wait([self](const asio::error_code& wec) {
+          if (wec || self->stopping.load() || !self->acceptor.is_open()) return;
+          self->Accept();
+        });
         return;
       }
+      self->pauseMs = 0;
       if (self->stopping.load()) {
         asio::error_code ig;
         sock.close(ig);
@@ -255,10 +275,25 @@ struct TServerConsole::TImpl : std::enable_shared_from_this<TServerConsole::TImp
       const tcp::endpoint peer = sock.remote_endpoint(ig);
       auto conn = std::make_shared<TConn>(self, std::move(sock));
       conn->peer = peer.address().to_string() + ":" + std::to_string(peer.port());
+      conn->seq = ++self->accepted;
+      std::shared_ptr<TConn> oldest;
       {
         std::lock_guard<std::mutex> g(self->mu);
+        if (self->conns.size() >= kConsoleMaxConnections) {
+          // The one that has been reading longest goes; one being served
+          // keeps its place.
+          for (const auto& c : self->conns)
+            if (!c->done && (!oldest || c->seq < oldest->seq)) oldest = c;
+        }
+        if (!oldest && self->conns.size() >= kConsoleMaxConnections) {
+          conn->sock.close(ig);
+          self->refusals->Refused(0, conn->peer, "too many connections open");
+          self->Accept();
+          return;
+        }
         self->conns.insert(conn);
       }
+      if (oldest) oldest->Refuse("too many connections open: the longest waiting one is closed");
       conn->Begin();
       self->Accept();
     });
@@ -390,6 +425,7 @@ void TServerConsole::Stop() {
   asio::post(m->io, [impl = m] {
     asio::error_code ig;
     impl->acceptor.close(ig);
+    impl->acceptPause.cancel(ig);
     std::set<std::shared_ptr<TImpl::TConn>> conns;
     {
       std::lock_guard<std::mutex> g(impl->mu);

@@ -29,6 +29,15 @@ inline constexpr std::int64_t kConsoleReadMs = 3000;
 // Refused requests: one log line in this time, with the count of the
 // ones not logged since.
 inline constexpr std::int64_t kConsoleRefusedLogGapMs = 60'000;
+// Connections open at once at most (each request has one, for up to
+// kConsoleReadMs while it is read): past it the one that has been reading
+// longest is closed, so that idle connections cannot take the process's
+// descriptors.
+inline constexpr std::size_t kConsoleMaxConnections = 64;
+// After a failed accept (no descriptor left, say) the listener waits this
+// long, doubling up to the second value, before it accepts again.
+inline constexpr std::int64_t kConsoleAcceptBackoffMs = 50;
+inline constexpr std::int64_t kConsoleAcceptBackoffMaxMs = 1000;
 // The file below the program directory that keeps the secret the server
 // made for itself while the settings give none (mode 0600).
 inline constexpr const char* kConsoleSecretFile = "ConsoleSecret.txt";

@@ -3,6 +3,8 @@
 // behind the handlers. The transport table, each own answer as GBK bytes,
 // the access rules and the masking of secrets in the logs.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
 
 #include <chrono>
 #include <filesystem>
@@ -17,6 +19,7 @@
 #include "support/CaptureLog.h"
 #include "support/ConsoleClient.h"
 #include "support/FakeClock.h"
+#include "support/LoopbackSockets.h"
 #include "support/TempDir.h"
 
 namespace quarn {
@@ -227,6 +230,57 @@ TEST_F(ServerConsoleTest, SecretMissingOrWrongIsClosedUnanswered) {
     EXPECT_EQ(l.text.find("s3cr3"), std::string::npos) << l.text;
   }
   EXPECT_EQ(refused, 1u);
+}
+
+// Idle connections need no secret: past the cap the one that has been
+// waiting longest is closed at once (long before the read time-out), so
+// that they cannot take the process's descriptors; a request is served
+// meanwhile.
+TEST_F(ServerConsoleTest, ConnectionsPastTheCapCloseTheLongestWaitingOne) {
+  const std::uint16_t port = Listen();
+  console->ServerBegin();
+  constexpr std::size_t kOver = 10;
+  std::vector<int> idle;
+  for (std::size_t i = 0; i < kConsoleMaxConnections + kOver; ++i) {
+    const int fd = test::OpenLoopbackConnection(port);
+    ASSERT_GE(fd, 0);
+    idle.push_back(fd);
+  }
+  for (std::size_t i = 0; i < idle.size(); ++i)
+    EXPECT_EQ(test::ClosedByPeerWithin(idle[i], i < kOver ? 1000 : 0), i < kOver) << "connection " << i;
+  // The request is the newest: it keeps its place.
+  EXPECT_EQ(Ask(R"({"msgid":2008})").bytes, "37");
+  for (int fd : idle) ::close(fd);
+}
+
+// With no descriptor left, accept fails again at once for as long as it
+// lasts: the listener pauses between tries and logs it once, instead of
+// spinning a core and writing thousands of lines; it serves again once
+// descriptors are free.
+TEST_F(ServerConsoleTest, FailedAcceptsPauseAndAreLoggedOnce) {
+  const std::uint16_t port = Listen();
+  console->ServerBegin();
+  // A request and a refused connection first, so that the console's
+  // thread has run its paths once: the sanitizers' runtime checks a type
+  // the first time it meets it, and needs a descriptor to do so.
+  EXPECT_EQ(Ask(R"({"msgid":2008})").bytes, "37");
+  EXPECT_EQ(ConsoleAsk(port, {"x"}).bytes, "");
+  test::CaptureLog log;
+  test::DescriptorLimit limit(12);
+  ASSERT_TRUE(limit.Lowered());
+  std::vector<int> idle;
+  for (int i = 0; i < 40; ++i) {
+    const int fd = test::OpenLoopbackConnection(port);
+    if (fd < 0) break;
+    idle.push_back(fd);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  std::size_t failed = 0;
+  for (const auto& l : log.Lines()) failed += l.text.find("accept failed") != std::string::npos;
+  for (int fd : idle) ::close(fd);
+  limit.Restore();
+  EXPECT_EQ(failed, 1u);
+  EXPECT_EQ(Ask(R"({"msgid":2008})").bytes, "37");
 }
 
 std::string Nested(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
