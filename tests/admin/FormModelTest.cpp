@@ -265,7 +265,7 @@ TEST(FormLeaseTest, TheHoldingBrowserTakesOverWithoutAskingAndTheHolderIsNamedWi
   EXPECT_EQ(again.voided, a.lease);
   std::string why;
   EXPECT_FALSE(lease.Touch(a.lease, t0 + 2'001, &why));
-  EXPECT_NE(why.find("the same browser"), std::string::npos) << why;
+  EXPECT_NE(why.find("同一浏览器"), std::string::npos) << why;
   EXPECT_TRUE(lease.Touch(again.lease, t0 + 2'002));
   const TFormLease::TOpen named = lease.Open("ops@::1:6000", false, t0 + 3'000, "b3");
   EXPECT_EQ(named.holder, "127.0.0.1");

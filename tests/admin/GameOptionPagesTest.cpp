@@ -5,6 +5,8 @@
 // and the hidden settings shown, saved and never editable.
 #include <gtest/gtest.h>
 
+#include "admin/ParamFormKit.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
@@ -78,6 +80,7 @@ TEST_F(GameOptionPagesTest, TestModeSwitchEnablesItsBoxesAlsoWhileFilling) {
   for (const bool stored : {false, true}) {
     SCOPED_TRACE(stored);
     ASSERT_TRUE(g_DataConfig.Modify([&](G& g) { g.boTestServer = stored; }));
+    test::SaveEveryGroup(*Opened());
     auto form = Opened();
     TForm& f = form->Form();
     for (const char* box : {"EditTestLevel", "EditTestGold", "EditTestUserLimit"}) {

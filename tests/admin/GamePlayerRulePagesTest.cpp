@@ -6,6 +6,8 @@
 // kept and saved, and the trigger groups stored together.
 #include <gtest/gtest.h>
 
+#include "admin/ParamFormKit.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -69,6 +71,7 @@ TEST_F(GamePlayerRulePagesTest, AttackBoxesSetOrClearOnlyTheirBit) {
   EXPECT_TRUE(form->GroupMarked(nStateControl));
   EXPECT_FALSE(form->GroupMarked(nCastleParam));
   // The paralysis buff box shows 5 whatever is stored and marks nothing.
+  test::SaveEveryGroup(*form);
   auto other = Opened();
   EXPECT_EQ(other->Form().At("edtParalyParam").text, "5");
   other->Form().SetText("edtParalyParam", "9");

@@ -42,6 +42,7 @@ struct TControl {
   // Spin: min = max means no limit; typable false: arrows only.
   std::int32_t min = 0, max = 0, step = 1;
   bool typable = true;
+  bool readOnly = false;  // grid: its cells are shown, never typed in
   bool digitsOnly = false;  // spin: typed characters other than 0-9 are dropped
   std::size_t maxBytes = 0;        // edit: most bytes in the legacy code page (0: no limit)
   std::size_t maxChars = 0;        // edit: most characters (0: no limit)
