@@ -109,9 +109,10 @@ class TForm {
   void SetActivePage(std::string_view pageControl, int index);
 
   // ---- requests of the user (the caller checked the control) ----
-  // A spin edit's typed text on commit, limited to the box's range. A text
-  // that is not a 32-bit number is refused: the value stays, an error
-  // dialog (focus on the box) says why, and false is returned. An emptied
+  // A spin edit's typed text on commit. A text that is not a 32-bit number,
+  // or a number outside the box's range (when it has one), is refused: the
+  // value stays, an error dialog (focus on the box) says why and names the
+  // range, and false is returned. An emptied
   // text runs the control's onEmptied when it has one, else reads as the
   // minimum.
   bool CommitSpinText(std::string_view name, std::string_view text);

@@ -241,6 +241,7 @@ TEST(SessionView, ShowsACopyWithTheSessionIdMaskedAndRedrawsOnlyOnRefresh) {
   EXPECT_EQ(Ctl(*form, "GridSession").cells,
             (std::vector<std::vector<std::string>>{{"序号", "登录帐号", "登录地址", "会话ID号", "充值", "充值模式"},
                                                    {"", "", "", "", "", ""}}));
+  EXPECT_FALSE(Ctl(*form, "PanelStatus").visible) << "the panel behind the grid never shows over it";
   list.NewSession("acc1", "1.2.3.4", 987654, 2, 1);
   EXPECT_EQ(Ctl(*form, "GridSession").cells.size(), 2u);
   EXPECT_EQ(Ctl(*form, "GridSession").cells[1][1], "") << "only 刷新 redraws";
