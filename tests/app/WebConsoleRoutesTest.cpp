@@ -375,6 +375,15 @@ TEST(WebConsoleRoutes, EveryAnswerForbidsFramesAndReferrersAndNoneSetsACookie) {
     EXPECT_EQ(header(r, "Referrer-Policy"), std::vector<std::string>{"no-referrer"});
     EXPECT_TRUE(header(r, "Set-Cookie").empty());
   }
+  // The menu's commands name the main window's menu they sit in: the two
+  // "参数设置" (the settings reload and the game form) stand apart.
+  const nlohmann::json menu = nlohmann::json::parse(test::HttpRequest(rig.port, "GET", "/api/menu", bearer).body);
+  std::map<std::string, std::string> menuOf;
+  for (const auto& e : menu) menuOf[e["id"].get<std::string>()] = e.value("menu", "");
+  EXPECT_EQ(menuOf["start"], "控制");
+  EXPECT_EQ(menuOf["exit"], "控制");
+  EXPECT_EQ(menuOf["reload-conf"], "控制 › 重新加载");
+  EXPECT_EQ(menuOf["reload-luacond"], "控制 › 重新加载");
   const std::string cookie = "quarn_console_" + std::to_string(rig.port) + "=" + rig.token;
   EXPECT_EQ(test::HttpRequest(rig.port, "GET", "/api/status", {{"Cookie", cookie}}).status, 401);
   EXPECT_EQ(test::HttpRequest(rig.port, "POST", "/api/command",
