@@ -13,6 +13,7 @@
 #include "engine/user/UserEngine.h"
 #include "engine/user/UserEngineServices.h"
 #include "foundation/files/SideLists.h"
+#include "foundation/globals/ProcessGlobals.h"
 #include "world/maps/MapManager.h"
 #include "world/thread/WorldContext.h"
 
@@ -60,6 +61,7 @@ void RegisterAdminConsole(TServiceParts& parts) {
     const TSideLists* lists = ServiceSideLists();
     return lists ? lists->DummyNameList() : std::vector<std::string>{};
   };
+  dummies.databaseUp = [p] { return IsKuaFu() || (p->Links && p->Links->DbConnected()); };
   RegisterAdminForm({"other", "假人设置", "选项", [dummies] { return MakeDummyForm(dummies); }, false});
 }
 

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "chat/CommandEditor.h"
+#include "engine/console/ConsolePage.h"
 #include "engine/console/ConsoleRoutes.h"
 #include "foundation/Log.h"
 
@@ -50,7 +51,8 @@ bool CmdEditorInt(const json& j, const char* key, std::int64_t& out) {
   return true;
 }
 
-constexpr const char* kCmdEditorPage = R"HTML(<!doctype html>
+const std::string& CmdEditorPage() {
+  static const std::string page = std::string(R"HTML(<!doctype html>
 <html><head><meta charset="utf-8"><title>游戏命令设置</title>
 <style>body{font:12px sans-serif}table{border-collapse:collapse}td,th{border:1px solid #999;padding:1px 4px}
 tr.sel{background:#cde}.blue{color:#00f}</style></head><body>
@@ -61,10 +63,11 @@ tr.sel{background:#cde}.blue{color:#00f}</style></head><body>
 <button id="ok" disabled>确定(O)</button> <button id="save">保存(S)</button><br>
 命令功能: <span class="blue" id="desc"></span><br>命令格式: <span class="blue" id="fmt"></span></fieldset>
 <script>
-const tok=new URLSearchParams(location.search).get('token')||'';
+)HTML") + ConsoleTokenScript() + R"HTML(
 const H={'Authorization':'Bearer '+tok,'Content-Type':'application/json'};
 const caps=['普通命令','管理命令','调试命令'];let data=null,page=0,row=0;
-async function load(open){data=await (await fetch(open?'/api/gamecmd/open':'/api/gamecmd',open?{method:'POST',headers:H,body:'{}'}:{headers:H})).json();draw();}
+async function load(open){const r=await fetch(open?'/api/gamecmd/open':'/api/gamecmd',open?{method:'POST',headers:H,body:'{}'}:{headers:H});
+ const a=await r.json();if(r.status==401){document.getElementById('tabs').textContent=tokenText(a);return;}data=a;draw();}
 function draw(){const t=document.getElementById('tabs');t.innerHTML='';
  caps.forEach((c,i)=>{const b=document.createElement('button');b.textContent=c;b.disabled=i==page;b.onclick=()=>{page=i;row=0;draw();};t.appendChild(b);});
  const g=document.getElementById('grid');g.innerHTML='<tr>'+data.header.map(h=>'<th>'+h+'</th>').join('')+'</tr>';
@@ -82,6 +85,8 @@ document.getElementById('save').onclick=async()=>{document.getElementById('save'
 load(true);
 </script></body></html>
 )HTML";
+  return page;
+}
 
 }  // namespace
 
@@ -90,9 +95,11 @@ void RegisterCommandEditorConsoleRoutes() {
   auto editor = std::make_shared<TCommandTableEditor>();
   RegisterConsoleRoute({"GET", "/gamecmd",
                         [](const std::string&, const std::string&) {
-                          return TConsoleReply{200, kCmdEditorPage, "text/html; charset=utf-8"};
+                          return TConsoleReply{200, CmdEditorPage(), "text/html; charset=utf-8"};
                         },
                         true});
+  // The main window's "选项" menu opens it.
+  RegisterConsoleMenuEntry({"gamecmd", "游戏命令", "选项", "/gamecmd"});
   // A read changes nothing: only the page's opening (a POST) fills the
   // grids anew and drops a selection and typed values.
   RegisterConsoleRoute({"GET", "/api/gamecmd", [editor](const std::string&, const std::string&) {

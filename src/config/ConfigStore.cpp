@@ -124,6 +124,7 @@ void TConfigStore::Create(const std::string& programDir) {
   std::lock_guard<std::recursive_mutex> w(m_writeMu);
   m_dir = programDir.empty() ? "." : programDir;
   m_created = true;
+  m_unsaved.store(0);
   m_dummyIni = std::make_unique<TDummyUserIni>(m_dir);
   auto c = std::make_shared<TGameConfig>();
   LoadRedVar(*c);
@@ -273,6 +274,7 @@ bool TConfigStore::Load() {
   }
   if (!ValidateEndpoints(*next)) return false;
   Publish(std::move(next));
+  m_unsaved.store(0);
   return true;
 }
 
@@ -288,6 +290,7 @@ bool TConfigStore::LoadConfig(bool reload) {
     return false;
   }
   Publish(std::move(next));
+  m_unsaved.store(0);
   return true;
 }
 
@@ -330,7 +333,17 @@ bool TConfigStore::SaveConfig(TConfigType group) {
   }
   if (!redDone) ok = SaveRedVarOf(*cur) && ok;
   for (auto& pf : files) ok = SaveDoc(pf) && ok;
+  if (ok) m_unsaved.fetch_and(~GroupBit(group));
   return ok;
+}
+
+void TConfigStore::MarkUnsaved(TConfigType group) {
+  if (static_cast<int>(group) >= 0 && static_cast<int>(group) < kConfigTypeCount) m_unsaved.fetch_or(GroupBit(group));
+}
+
+bool TConfigStore::Unsaved(TConfigType group) const {
+  return static_cast<int>(group) >= 0 && static_cast<int>(group) < kConfigTypeCount &&
+         (m_unsaved.load() & GroupBit(group)) != 0;
 }
 
 bool TConfigStore::WriteOneKey(std::string_view section, std::string_view key, const std::string& text) {

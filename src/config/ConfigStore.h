@@ -58,6 +58,12 @@ class TConfigStore {
   bool LoadConfig(bool reload);
   // Writes one group's keys from the current copy; nMonSay writes nothing.
   bool SaveConfig(TConfigType group);
+  // The groups whose values in force differ from the files: an editor's
+  // change marks its group; a written group, a load or a reload of the
+  // files clears the marks. Held by the store, not by an editor, so that
+  // every editor of a group (a form opened again, another tab) sees them.
+  void MarkUnsaved(TConfigType group);
+  bool Unsaved(TConfigType group) const;
   // Writes one key of .\!Setup.txt at once.
   bool SetConfig(std::string_view section, std::string_view key, std::int32_t v);
   bool SetConfig(std::string_view section, std::string_view key, std::uint32_t v);
@@ -152,6 +158,9 @@ class TConfigStore {
   std::recursive_mutex m_writeMu;  // one writer at a time
   std::string m_dir = ".";
   std::atomic<Tick> m_graceMs{kRetireGraceMs};
+  static constexpr std::uint64_t GroupBit(TConfigType g) { return std::uint64_t{1} << static_cast<int>(g); }
+  static_assert(kConfigTypeCount <= 64, "one bit per settings group");
+  std::atomic<std::uint64_t> m_unsaved{0};
   const class TConfigRegistry* m_reg = nullptr;
   bool m_created = false;
   const class TConfigRegistry& Reg() const;

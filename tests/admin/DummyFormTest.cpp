@@ -40,6 +40,7 @@ class DummyFormTest : public ::testing::Test {
     s.online = [this](std::string_view n) { return online.count(std::string(n)) != 0; };
     s.mapExists = [](std::string_view n) { return n == "0"; };
     s.names = [this] { return names; };
+    s.databaseUp = [this] { return databaseUp; };
     s.random = [this](std::int32_t n) {
       draws.push_back(n);
       return pick < 0 ? n - 1 : pick;
@@ -67,6 +68,7 @@ class DummyFormTest : public ::testing::Test {
   }
   std::vector<std::string> names = {"A", "B", "C"};
   std::set<std::string> online;
+  bool databaseUp = true;
   std::int32_t pick = 0;  // < 0: the last index
   std::vector<std::int32_t> draws;
 };
@@ -90,10 +92,14 @@ TEST_F(DummyFormTest, OpensCleanWithTheNameList) {
 TEST_F(DummyFormTest, StartQueuesDrawnNamesOnceAndRefusesBadRequests) {
   auto form = Open();
   TForm& f = form->Form();
+  form->BeginRequest("test");
   f.At("Button1").onClick();
   EXPECT_EQ(Queued(), std::vector<std::string>{"A"});
+  EXPECT_EQ(form->Said(), "已排队 1 个假人登录");
+  form->BeginRequest("test");
   f.At("Button1").onClick();  // twice: none queued twice
   EXPECT_EQ(service.PendingCount(), 1u);
+  EXPECT_EQ(form->Said(), "没有假人登录: 名称已在线或已在登录队列中");
 
   // Too few names, then an unknown map: refused, nothing queued.
   f.SetValue("SpinLoginCount", 4);
@@ -126,6 +132,17 @@ TEST_F(DummyFormTest, StartQueuesDrawnNamesOnceAndRefusesBadRequests) {
   pick = 1;
   f.At("Button1").onClick();
   EXPECT_EQ(service.PendingCount(), 2u);
+}
+
+// Without the database server the log-ons are queued, and the page says
+// that none can come in before the server is linked.
+TEST_F(DummyFormTest, StartWithoutTheDatabaseServerSaysWhyNobodyComes) {
+  databaseUp = false;
+  auto form = Open();
+  form->BeginRequest("test");
+  form->Form().At("Button1").onClick();
+  EXPECT_EQ(service.PendingCount(), 1u);
+  EXPECT_EQ(form->Said(), "已排队 1 个假人登录, 但数据库服务器未连接: 连接之前假人无法登录");
 }
 
 TEST_F(DummyFormTest, AutomaticFlagQueuesNothingAndStopClearsOnlyTheFlag) {

@@ -125,17 +125,25 @@ TEST(FormModelTest, ScrollBarRangeChangeMovesAnOutsidePositionInAndRunsItsEvent)
   EXPECT_THROW(form.SetRange("swatch", 0, 1), std::invalid_argument);
 }
 
-// A number is limited to the range; a text that is no 32-bit number is
-// refused: the value stays and an error dialog on the box quotes the text.
-TEST(FormModelTest, CommittedSpinTextIsLimitedAndATextThatIsNoThirtyTwoBitNumberIsRefused) {
+// A number within the range is taken; a text that is no 32-bit number, or
+// a number outside the range (a negative one too), is refused: the value
+// stays and an error dialog on the box quotes the text and names the range.
+TEST(FormModelTest, CommittedSpinTextOutsideTheRangeOrNoThirtyTwoBitNumberIsRefused) {
+  constexpr const char* kNoNumber = " 不是有效的整数值 (范围 1 - 20)";
+  constexpr const char* kOutside = " 超出范围 (范围 1 - 20)";
   const struct {
     const char* text;
     bool taken;
     std::int64_t shown;
-  } cases[] = {{"abc", false, 10}, {"2147483648", false, 10}, {"-2147483649", false, 10}, {"12x", false, 10},
-               {"x1", false, 10},  {"+", false, 10},          {"1 2", false, 10},         {"", true, 1},
-               {"7", true, 7},     {" 8 ", true, 8},          {"+9", true, 9},            {"99", true, 20},
-               {"-5", true, 1},    {"2147483647", true, 20}};
+    const char* why;
+  } cases[] = {{"abc", false, 10, kNoNumber}, {"2147483648", false, 10, kNoNumber},
+               {"-2147483649", false, 10, kNoNumber}, {"12x", false, 10, kNoNumber},
+               {"x1", false, 10, kNoNumber},  {"+", false, 10, kNoNumber},
+               {"1 2", false, 10, kNoNumber}, {"", true, 1, ""},
+               {"7", true, 7, ""},            {" 8 ", true, 8, ""},
+               {"+9", true, 9, ""},           {"20", true, 20, ""},
+               {"99", false, 10, kOutside},   {"-5", false, 10, kOutside},
+               {"0", false, 10, kOutside},    {"2147483647", false, 10, kOutside}};
   for (const auto& c : cases) {
     FormModelFixture fx;
     fx.form.SetValue("spin", 10);
@@ -147,13 +155,18 @@ TEST(FormModelTest, CommittedSpinTextIsLimitedAndATextThatIsNoThirtyTwoBitNumber
     ASSERT_EQ(fx.form.Dialogs().size(), c.taken ? 0u : 1u) << "'" << c.text << "'";
     if (!c.taken) {
       EXPECT_EQ(fx.form.Dialogs()[0].focus, "spin");
-      EXPECT_EQ(fx.form.Dialogs()[0].text, "'" + std::string(c.text) + "' 不是有效的整数值");
+      EXPECT_EQ(fx.form.Dialogs()[0].text, "'" + std::string(c.text) + "'" + c.why);
     }
   }
+  // A box without a range takes any 32-bit number.
+  TForm open{"test"};
+  open.Add({.name = "any", .kind = TCtlKind::Spin});
+  EXPECT_TRUE(open.CommitSpinText("any", "-2147483648"));
+  EXPECT_EQ(open.At("any").value, -2147483648LL);
   // A long text is quoted in part, never split inside a character.
   FormModelFixture fx;
   EXPECT_FALSE(fx.form.CommitSpinText("spin", std::string(31, 'x') + "数字"));
-  EXPECT_EQ(fx.form.Dialogs()[0].text, "'" + std::string(31, 'x') + "' 不是有效的整数值");
+  EXPECT_EQ(fx.form.Dialogs()[0].text, "'" + std::string(31, 'x') + "'" + kNoNumber);
 }
 
 TEST(FormModelTest, EditTextIsCutToItsLegacyByteLimitWithoutSplittingACharacter) {
@@ -265,7 +278,7 @@ TEST(FormLeaseTest, TheHoldingBrowserTakesOverWithoutAskingAndTheHolderIsNamedWi
   EXPECT_EQ(again.voided, a.lease);
   std::string why;
   EXPECT_FALSE(lease.Touch(a.lease, t0 + 2'001, &why));
-  EXPECT_NE(why.find("the same browser"), std::string::npos) << why;
+  EXPECT_NE(why.find("同一浏览器"), std::string::npos) << why;
   EXPECT_TRUE(lease.Touch(again.lease, t0 + 2'002));
   const TFormLease::TOpen named = lease.Open("ops@::1:6000", false, t0 + 3'000, "b3");
   EXPECT_EQ(named.holder, "127.0.0.1");

@@ -4,6 +4,8 @@
 // before the auction's Save, the 64-bit stall prices.
 #include <gtest/gtest.h>
 
+#include "admin/ParamFormKit.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -101,6 +103,7 @@ TEST_F(FunctionClientShopPagesTest, InvertedAndInertBoxes) {
   f->Form().SetChecked("Quarn_Client_ShowCost", false);
   EXPECT_TRUE(g_DataConfig->bShowCost);
 
+  test::SaveEveryGroup(*f);
   auto g = Opened();
   const TGameConfig* before = g_DataConfig.Get();
   EXPECT_EQ(g->Form().At("CheckBoxTeamCap").value, 0);

@@ -4,6 +4,8 @@
 // upgrade defaults, time and ore name; the pet, rebirth and oil pages.
 #include <gtest/gtest.h>
 
+#include "admin/ParamFormKit.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -134,6 +136,7 @@ TEST_F(FunctionConfigFormTest, MasterSwitchesUntickTheirDependants) {
       g.*c.masterField = false;
       for (auto fld : c.depFields) g.*fld = true;
     });
+    test::SaveEveryGroup(*Opened());
     {
       auto f = Opened();
       for (const char* d : c.deps) {

@@ -110,12 +110,18 @@ TEST_F(FunctionGuildPageTest, WarLengthDigitsMoneyTypeAndInvertedBox) {
   EXPECT_EQ(f->Form().At("seEditGuildWarTime").value, 1);
   f->Form().CommitSpinText("seEditGuildWarTime", "120");
   EXPECT_EQ(g_DataConfig->dwGuildWarTime, 7200000);
-  // Past 35791 minutes the milliseconds leave 32 bits: the box stops there.
-  f->Form().CommitSpinText("seEditGuildWarTime", "35792");
-  EXPECT_EQ(f->Form().At("seEditGuildWarTime").value, 35791);
+  // Past 35791 minutes the milliseconds leave 32 bits: the box refuses
+  // more, and says its range.
+  for (const char* typed : {"35792", "6000000"}) {
+    EXPECT_FALSE(f->Form().CommitSpinText("seEditGuildWarTime", typed));
+    EXPECT_EQ(f->Form().At("seEditGuildWarTime").value, 120);
+    EXPECT_EQ(g_DataConfig->dwGuildWarTime, 7200000);
+    ASSERT_FALSE(f->Form().Dialogs().empty());
+    EXPECT_NE(f->Form().Dialogs().back().text.find("35791"), std::string::npos) << f->Form().Dialogs().back().text;
+    f->Form().ClearDialogs();
+  }
+  f->Form().CommitSpinText("seEditGuildWarTime", "35791");
   EXPECT_EQ(g_DataConfig->dwGuildWarTime, 35791 * 60000);
-  f->Form().CommitSpinText("seEditGuildWarTime", "6000000");
-  EXPECT_GT(g_DataConfig->dwGuildWarTime, 0);
 
   const struct {
     const char* box;

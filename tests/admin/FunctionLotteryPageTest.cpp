@@ -3,6 +3,9 @@
 // a move that would invert a neighbour's range, the emptied amount.
 #include <gtest/gtest.h>
 
+#include "admin/ParamFormKit.h"
+
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -112,6 +115,8 @@ TEST_F(FunctionLotteryPageTest, DefaultsAfterMovesLeaveExactlyTheDefaults) {
   EXPECT_TRUE(f->boModValued());
 
   // Already at the defaults: Yes leaves an unmarked form unmarked.
+  std::filesystem::create_directories(dir.path() / "Envir");  // the variable lists' folder
+  test::SaveEveryGroup(*f);
   auto g = Opened();
   g->Form().At("ButtonWinLotteryDefault").onClick();
   g->Form().Answer(g->Form().Dialogs().back().id, true);

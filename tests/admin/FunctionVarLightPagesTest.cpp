@@ -2,6 +2,8 @@
 // per-player key names) and the lighting page.
 #include <gtest/gtest.h>
 
+#include "admin/ParamFormKit.h"
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -69,6 +71,7 @@ TEST_F(FunctionVarLightPagesTest, PushedVariablesAreInForceAtEachAddAndDelete) {
 
   // Refused silently (the edit kept, nothing published, no mark), or with
   // 400 for a line break.
+  test::SaveEveryGroup(*f);
   auto g = Opened();
   for (const char* bad : {"[801]", "[x]", "[12", "a\nb"}) {
     const TGameConfig* before = g_DataConfig.Get();

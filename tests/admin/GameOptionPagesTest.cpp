@@ -5,6 +5,8 @@
 // and the hidden settings shown, saved and never editable.
 #include <gtest/gtest.h>
 
+#include "admin/ParamFormKit.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
@@ -78,6 +80,7 @@ TEST_F(GameOptionPagesTest, TestModeSwitchEnablesItsBoxesAlsoWhileFilling) {
   for (const bool stored : {false, true}) {
     SCOPED_TRACE(stored);
     ASSERT_TRUE(g_DataConfig.Modify([&](G& g) { g.boTestServer = stored; }));
+    test::SaveEveryGroup(*Opened());
     auto form = Opened();
     TForm& f = form->Form();
     for (const char* box : {"EditTestLevel", "EditTestGold", "EditTestUserLimit"}) {
@@ -237,6 +240,7 @@ TEST_F(GameOptionPagesTest, EachTradeBoxStoresAllFiveTradeSettings) {
 }
 
 TEST_F(GameOptionPagesTest, RecoveryBoxesWithoutRangeTakeAnyNumber) {
+  constexpr std::int32_t kRefused = -1;  // a number outside the box's range: nothing stored
   const struct {
     const char* box;
     std::int32_t G::*field;
@@ -245,15 +249,17 @@ TEST_F(GameOptionPagesTest, RecoveryBoxesWithoutRangeTakeAnyNumber) {
   } cases[] = {
       {"seHpBase", &G::nHpBase, 5'000'000, 5'000'000},
       {"seMpBase", &G::nMpBase, -3, -3},
-      {"seHpPlayRate", &G::nHpPlayRate, 5000, 1000},      // bounded: its maximum
-      {"seHealthTick", &G::nHealthTick, 100, 400},        // bounded: its minimum
+      {"seHpPlayRate", &G::nHpPlayRate, 5000, kRefused},  // bounded: above its maximum
+      {"seHealthTick", &G::nHealthTick, 100, kRefused},   // bounded: below its minimum
   };
   auto form = Opened();
   TForm& f = form->Form();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.box);
-    f.CommitSpinText(c.box, std::to_string(c.typed));
-    EXPECT_EQ((*g_DataConfig).*c.field, c.stored);
+    const std::int32_t before = (*g_DataConfig).*c.field;
+    EXPECT_EQ(f.CommitSpinText(c.box, std::to_string(c.typed)), c.stored != kRefused);
+    EXPECT_EQ((*g_DataConfig).*c.field, c.stored == kRefused ? before : c.stored);
+    f.ClearDialogs();
   }
 }
 

@@ -6,6 +6,8 @@
 // kept and saved, and the trigger groups stored together.
 #include <gtest/gtest.h>
 
+#include "admin/ParamFormKit.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -69,6 +71,7 @@ TEST_F(GamePlayerRulePagesTest, AttackBoxesSetOrClearOnlyTheirBit) {
   EXPECT_TRUE(form->GroupMarked(nStateControl));
   EXPECT_FALSE(form->GroupMarked(nCastleParam));
   // The paralysis buff box shows 5 whatever is stored and marks nothing.
+  test::SaveEveryGroup(*form);
   auto other = Opened();
   EXPECT_EQ(other->Form().At("edtParalyParam").text, "5");
   other->Form().SetText("edtParalyParam", "9");
@@ -245,9 +248,12 @@ TEST_F(GamePlayerRulePagesTest, TimeConversionsCapsFlagTimeAndDefaults) {
     std::int64_t stored;
   } cases[] = {
       {"EditSaveHumanRcdTime", "10", 10, [](const G& c) -> std::int64_t { return c.dwSaveHumanRcdTime; }, 600000},
-      {"EditSaveHumanRcdTime", "6000000", 35791, [](const G& c) -> std::int64_t { return c.dwSaveHumanRcdTime; },
+      // Past the 32 bits of milliseconds: refused, nothing changes.
+      {"EditSaveHumanRcdTime", "6000000", -1, [](const G& c) -> std::int64_t { return c.dwSaveHumanRcdTime; }, -1},
+      {"EditSaveHumanRcdTime", "35791", 35791, [](const G& c) -> std::int64_t { return c.dwSaveHumanRcdTime; },
        35791LL * 60000},
-      {"EditMakeGhostTime", "6000000", 2147483, [](const G& c) -> std::int64_t { return c.dwMakeGhostTime; },
+      {"EditMakeGhostTime", "6000000", -1, [](const G& c) -> std::int64_t { return c.dwMakeGhostTime; }, -1},
+      {"EditMakeGhostTime", "2147483", 2147483, [](const G& c) -> std::int64_t { return c.dwMakeGhostTime; },
        2147483000LL},
       {"EditMakeGhostTime", "", 1, [](const G& c) -> std::int64_t { return c.dwMakeGhostTime; }, 1000},
       {"seEditFreeFightFlagTime", "200", 180, [](const G& c) -> std::int64_t { return c.dwFreeFightFlagTime; },
@@ -257,10 +263,15 @@ TEST_F(GamePlayerRulePagesTest, TimeConversionsCapsFlagTimeAndDefaults) {
        1200000},
       {"EditItemLineEffTime", "150", 150, [](const G& c) -> std::int64_t { return c.dwItemLineEffTime; }, 150},
   };
+  // -1: refused (a number outside the box's range), the box and the
+  // setting as they were.
   for (const auto& c : cases) {
+    const std::int64_t shown = f.At(c.box).value, stored = c.field(*g_DataConfig);
     f.CommitSpinText(c.box, c.typed);
-    EXPECT_EQ(f.At(c.box).value, c.shown) << c.box << " " << c.typed;
-    EXPECT_EQ(c.field(*g_DataConfig), c.stored) << c.box << " " << c.typed;
+    EXPECT_EQ(f.At(c.box).value, c.shown == -1 ? shown : c.shown) << c.box << " " << c.typed;
+    EXPECT_EQ(c.field(*g_DataConfig), c.stored == -1 ? stored : c.stored) << c.box << " " << c.typed;
+    EXPECT_EQ(f.Dialogs().size(), c.shown == -1 ? 1u : 0u) << c.box << " " << c.typed;
+    f.ClearDialogs();
   }
   // Each of a pair stores both.
   Edit([](G& c) { c.dwRevivalTime = 1; });

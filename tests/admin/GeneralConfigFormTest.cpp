@@ -145,14 +145,19 @@ TEST_F(GeneralConfigFormTest, FailuresComeOneByOneInOrderAndTheGatePairIsNeverWr
     EXPECT_FALSE(F().At(b).enabled) << b;
 }
 
-// The gate pair, which no Save writes, is shown read-only with where it
-// comes from; a page with no main game server (an empty address) saves.
+// The gate pair, which no Save writes, and the login and database servers,
+// which the start takes from Setup.json only, are shown read-only with where
+// they come from; the game name, which !Setup.txt gives at the start, says
+// so; a page with no main game server (an empty address) saves.
 TEST_F(GeneralConfigFormTest, GatePairIsReadOnlyAndThePageSavesWithoutAMainGameServer) {
-  for (const char* e : {"EditGateAddr", "EditGatePort"}) {
+  for (const char* e : {"EditGateAddr", "EditGatePort", "EditIDSAddr", "EditIDSPort", "EditDBAddr", "EditDBPort"}) {
     EXPECT_FALSE(F().Usable(e)) << e;
     EXPECT_TRUE(F().Showing(e)) << e;
   }
   EXPECT_EQ(F().At("LabelGateStartUp").parent, "GroupBoxGate");
+  EXPECT_EQ(F().At("LabelIDSStartUp").parent, "GroupBoxIDS");
+  EXPECT_EQ(F().At("LabelDBStartUp").parent, "GroupBoxDB");
+  EXPECT_EQ(F().At("LabelGameNameSaved").parent, "GroupBoxGameBase");
   ASSERT_TRUE(g_DataConfig.Modify([](G& c) {
     c.sMsgSrvAddr.clear();
     c.nMsgSrvPort = 0;

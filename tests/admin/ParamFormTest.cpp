@@ -5,6 +5,8 @@
 // answers for them.
 #include <gtest/gtest.h>
 
+#include "admin/ParamFormKit.h"
+
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -595,6 +597,7 @@ TEST_F(ParamFormTest, ActionSpeedMasterSwitchDefaultsAndClose) {
   // A stored master switch off: the opening disables the four switches and
   // their intervals (the fill stores nothing).
   Edit([](G& c) { c.boControlActionInterval = false; });
+  test::SaveEveryGroup(*form);
   auto off2 = MakeForm("actionspeed");
   const TGameConfig* before = g_DataConfig.Get();
   off2->Open();
@@ -824,6 +827,51 @@ TEST_F(ParamFormTest, EndpointsRefuseTypedNonNumbersAndKeepALeaseOnItsHeartbeat)
   EXPECT_EQ(red["hintColor"], "#ff0000") << red.dump();
   ask("change", {{"form", "general"}, {"lease", gl}, {"control", "ColorBoxHint"}, {"value", 16}});
   ask("close", {{"form", "general"}, {"lease", gl}});
+}
+
+// An edit in force but not saved stays marked for whoever opens the form
+// next: a tab that takes the form over, an opening after a void of every
+// lease (the settings reload of the menu) or after a close that kept the
+// edit. Its Save writes the edit and a later opening is unmarked; a form
+// of other groups is never marked by it.
+TEST_F(ParamFormTest, AnUnsavedEditStaysMarkedForTheTabThatTakesTheFormOver) {
+  RegisterParamForms();
+  auto ask = [](const std::string& op, json body, const std::string& who) {
+    TAdminReply r = AdminFormRequest(op, body.dump(), who);
+    json j = json::parse(r.body, nullptr, false);
+    j["status"] = r.status;
+    return j;
+  };
+  auto saveOn = [](const json& answer) {
+    for (const json& c : answer["controls"])
+      if (c["name"] == "BitBtn1") return c["enabled"].get<bool>();
+    return false;
+  };
+  json a = ask("open", {{"form", "srvvalue"}}, "alice@127.0.0.1:1");
+  ASSERT_EQ(a["status"], 200) << a.dump();
+  EXPECT_FALSE(saveOn(a));
+  ask("change", {{"form", "srvvalue"}, {"lease", a["lease"]}, {"control", "EditZenMonTime"}, {"value", "77"}},
+      "alice@127.0.0.1:1");
+  ASSERT_EQ(g_DataConfig->dwRegenMonstersTime, 77u);
+  json b = ask("open", {{"form", "srvvalue"}, {"takeOver", true}}, "bob@127.0.0.1:2");
+  ASSERT_EQ(b["status"], 200) << b.dump();
+  EXPECT_EQ(b["unsaved"], true);
+  EXPECT_TRUE(saveOn(b));
+  VoidAdminLeases("reload");
+  json c = ask("open", {{"form", "srvvalue"}}, "carol@127.0.0.1:3");
+  EXPECT_EQ(c["unsaved"], true);
+  EXPECT_TRUE(saveOn(c));
+  json other = ask("open", {{"form", "pets"}}, "carol@127.0.0.1:3");
+  EXPECT_EQ(other["unsaved"], false) << "another form's groups are not marked";
+  ask("close", {{"form", "pets"}, {"lease", other["lease"]}}, "carol@127.0.0.1:3");
+  json saved = ask("press", {{"form", "srvvalue"}, {"lease", c["lease"]}, {"control", "BitBtn1"}}, "carol@127.0.0.1:3");
+  EXPECT_EQ(saved["status"], 200) << saved.dump();
+  EXPECT_EQ(saved["said"], "已保存");
+  EXPECT_NE(dir.Read("!Setup.txt").find("RegenMonstersTime=77"), std::string::npos) << dir.Read("!Setup.txt");
+  json d = ask("open", {{"form", "srvvalue"}}, "dave@127.0.0.1:4");
+  EXPECT_EQ(d["unsaved"], false);
+  EXPECT_FALSE(saveOn(d));
+  ask("close", {{"form", "srvvalue"}, {"lease", d["lease"]}}, "dave@127.0.0.1:4");
 }
 
 }  // namespace

@@ -354,7 +354,7 @@ TEST_F(SkillLevelPagesTest, BoundedSpinEditsLimitTheirValueAndUnboundedOnesKeepI
   }
 }
 
-TEST_F(SkillLevelPagesTest, TypedTextIsLimitedAndTextThatIsNoNumberIsRefused) {
+TEST_F(SkillLevelPagesTest, TypedTextOutsideTheRangeOrNoNumberIsRefused) {
   auto form = Show("tsSkill23");
   TForm& f = form->Form();
   const std::int64_t kKept = -1;  // refused: the value before stays
@@ -364,7 +364,7 @@ TEST_F(SkillLevelPagesTest, TypedTextIsLimitedAndTextThatIsNoNumberIsRefused) {
     std::int64_t value;
   } cases[] = {
       {"seSkill23_2_4", "abc", kKept},
-      {"seSkill23_2_4", "99", 9},  // an area table: 1 to 9
+      {"seSkill23_2_4", "99", kKept},  // an area table: 1 to 9
       {"seSkill23_2_4", "5", 5},
       {"seSkill23_1_3", "99999999999", kKept},  // no 32-bit number
       {"seSkill23_1_3", "-2147483648", -2147483647 - 1},

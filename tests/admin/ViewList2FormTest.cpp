@@ -166,8 +166,13 @@ TEST_F(ViewList2FormTest, PickUpEditsPublishNewListsAndFilter) {
   auto f = Open();
   EXPECT_TRUE(f->Form().At("PickUpGride").items.empty());
   Pick(*f, "PickUpItemList", "怪石");
+  f->BeginRequest("tester");
   Click(*f, "btnPickUpInsert");
+  // The page says what was added and that the file waits for 保存.
+  EXPECT_EQ(f->Said(), "已增加 怪石 (四项均为 是, 已生效, 点击保存写入文件)");
+  f->BeginRequest("tester");
   Click(*f, "btnPickUpInsert");  // a repeat is not added
+  EXPECT_EQ(f->Said(), "");
   Pick(*f, "PickUpItemList", "木剑");
   Click(*f, "btnPickUpInsert");
   EXPECT_EQ(pick->Count(), 2u);
@@ -194,7 +199,9 @@ TEST_F(ViewList2FormTest, PickUpDeletedAndSavedStaysGone) {
   for (std::size_t i = 0; i < rows.size(); ++i)
     if (rows[i].find("| 3 |") != std::string::npos) f->Form().UserSelect("PickUpGride", static_cast<std::int64_t>(i));
   Click(*f, "btnPickUpDelete");
+  f->BeginRequest("tester");
   Click(*f, "btnPickUpSave");
+  EXPECT_EQ(f->Said(), "已保存");
   TPickUpList reread(TPickUpList::TItemLookup{&TestItem, &TestItemByName});
   EXPECT_EQ(reread.LoadDataFromFile((dir / "Envir" / "QuarnPickUpList.txt").string()), 4);
   EXPECT_EQ(reread.GetItemInfo(3), nullptr);

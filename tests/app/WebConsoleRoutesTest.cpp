@@ -16,6 +16,9 @@
 #include <chrono>
 #include <cstddef>
 #include <fstream>
+#include <map>
+#include <sstream>
+#include <strings.h>
 #include <future>
 #include <memory>
 #include <string>
@@ -32,6 +35,7 @@
 #include "engine/startup/ServiceParts.h"
 #include "support/LoopbackHttp.h"
 #include "support/LoopbackSockets.h"
+#include "support/ServerProcess.h"
 #include "support/PlaceholderParts.h"
 #include "support/TempDir.h"
 #include "world/thread/WorldParts.h"
@@ -400,6 +404,65 @@ TEST(WebConsoleRoutes, ARequestTheBusyMainThreadNeverTookUpIsWithdrawnAndOneItBe
     loop.Quit(0);
     runner.join();
   }
+}
+
+// Every answer forbids framing by another page and sending the console's
+// address on: a page, an endpoint, a refusal for the token, for the host, a
+// path nobody serves. No answer sets a cookie, and the token in a cookie is
+// refused.
+TEST(WebConsoleRoutes, EveryAnswerForbidsFramesAndReferrersAndNoneSetsACookie) {
+  TConsoleRig rig(std::chrono::seconds(10));
+  const std::map<std::string, std::string> bearer{{"Authorization", "Bearer " + rig.token}};
+  auto header = [](const test::HttpReply& r, const std::string& name) {
+    std::vector<std::string> found;
+    std::istringstream in(r.headers);
+    for (std::string l; std::getline(in, l);) {
+      if (!l.empty() && l.back() == '\r') l.pop_back();
+      if (l.size() > name.size() && strncasecmp(l.c_str(), name.c_str(), name.size()) == 0 && l[name.size()] == ':')
+        found.push_back(l.substr(name.size() + 2));
+    }
+    return found;
+  };
+  const struct {
+    const char* path;
+    std::map<std::string, std::string> headers;
+    int status;
+  } asks[] = {
+      {"/", {}, 200},
+      {"/?token=x", {}, 200},
+      {"/api/status", bearer, 200},
+      {"/api/status", {}, 401},
+      {"/api/status", {{"Host", "evil.example:80"}}, 403},
+      {"/nothing-here", bearer, 404},
+  };
+  for (const auto& a : asks) {
+    SCOPED_TRACE(a.path);
+    const test::HttpReply r = test::HttpRequest(rig.port, "GET", a.path, a.headers);
+    EXPECT_EQ(r.status, a.status) << r.body;
+    EXPECT_EQ(header(r, "Content-Security-Policy"),
+              std::vector<std::string>{"default-src 'self' 'unsafe-inline'; frame-ancestors 'none'"});
+    EXPECT_EQ(header(r, "X-Frame-Options"), std::vector<std::string>{"DENY"});
+    EXPECT_EQ(header(r, "Referrer-Policy"), std::vector<std::string>{"no-referrer"});
+    EXPECT_TRUE(header(r, "Set-Cookie").empty());
+  }
+  // The menu's commands name the main window's menu they sit in: the two
+  // "参数设置" (the settings reload and the game form) stand apart.
+  const nlohmann::json menu = nlohmann::json::parse(test::HttpRequest(rig.port, "GET", "/api/menu", bearer).body);
+  std::map<std::string, std::string> menuOf;
+  for (const auto& e : menu) menuOf[e["id"].get<std::string>()] = e.value("menu", "");
+  EXPECT_EQ(menuOf["start"], "控制");
+  EXPECT_EQ(menuOf["exit"], "控制");
+  EXPECT_EQ(menuOf["reload-conf"], "控制 › 重新加载");
+  EXPECT_EQ(menuOf["reload-luacond"], "控制 › 重新加载");
+  const std::string cookie = "quarn_console_" + std::to_string(rig.port) + "=" + rig.token;
+  EXPECT_EQ(test::HttpRequest(rig.port, "GET", "/api/status", {{"Cookie", cookie}}).status, 401);
+  EXPECT_EQ(test::HttpRequest(rig.port, "POST", "/api/command",
+                              {{"Cookie", cookie},
+                               {"Origin", "http://127.0.0.1:" + std::to_string(rig.port)},
+                               {"Content-Type", "application/json"}},
+                              R"({"command":"clearlog"})")
+                .status,
+            401);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "chat/CommandEditorConsole.h"
 #include "chat/GameCommand.h"
 #include "config/ConfigStore.h"
+#include "engine/console/ConsoleRoutes.h"
 #include "engine/console/WebConsole.h"
 #include "engine/startup/FrmMain.h"
 #include "engine/startup/MainWindowLoop.h"
@@ -153,7 +154,13 @@ TEST_F(CommandEditorTest, ConsoleEndpointsBehindTheToken) {
     EXPECT_EQ(test::LoopbackHttp(port, "POST", "/api/gamecmd/ok", "", R"({"page":1,"row":1,"word":"X","level":1})")
                   .first,
               401);
-    EXPECT_EQ(test::LoopbackHttp(port, "GET", "/gamecmd?token=" + token, "").first, 200);
+    // The page is static (its script takes the token from its address and
+    // drops it there); the main window's "选项" menu opens it.
+    EXPECT_EQ(test::LoopbackHttp(port, "GET", "/gamecmd", "").first, 200);
+    bool listed = false;
+    for (const TConsoleMenuEntry& e : ConsoleMenuEntries())
+      listed = listed || (e.id == "gamecmd" && e.caption == "游戏命令" && e.menu == "选项" && e.page == "/gamecmd");
+    EXPECT_TRUE(listed);
     auto [gst, all] = test::LoopbackHttp(port, "GET", "/api/gamecmd", token);
     ASSERT_EQ(gst, 200) << all;
     const auto j = nlohmann::json::parse(all);

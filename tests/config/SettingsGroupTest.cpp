@@ -301,6 +301,27 @@ TEST_F(SettingsGroupTest, ReloadRestoresARemovedGoldCapInTheKeysUnit) {
   EXPECT_EQ(store->nGoldNumMax, 700000000u);
 }
 
+// Which groups hold values that differ from the files: an editor marks a
+// group, a write of that group clears its mark only, a reload of the files
+// clears every mark, and so does the start's load.
+TEST_F(SettingsGroupTest, UnsavedMarksLastUntilTheGroupIsWrittenOrTheFilesAreRead) {
+  Start();
+  for (int g = 0; g < kConfigTypeCount; ++g) EXPECT_FALSE(store.Unsaved(static_cast<TConfigType>(g))) << g;
+  store.MarkUnsaved(nPKControl);
+  store.MarkUnsaved(nHumanDie);
+  EXPECT_TRUE(store.Unsaved(nPKControl));
+  ASSERT_TRUE(store.SaveConfig(nPKControl));
+  EXPECT_FALSE(store.Unsaved(nPKControl));
+  EXPECT_TRUE(store.Unsaved(nHumanDie));
+  ASSERT_TRUE(store.LoadConfig(true));
+  EXPECT_FALSE(store.Unsaved(nHumanDie));
+  store.MarkUnsaved(nCastleParam);
+  ASSERT_TRUE(store.Load());
+  EXPECT_FALSE(store.Unsaved(nCastleParam));
+  store.MarkUnsaved(static_cast<TConfigType>(kConfigTypeCount));  // no group: nothing
+  EXPECT_FALSE(store.Unsaved(static_cast<TConfigType>(kConfigTypeCount)));
+}
+
 TEST_F(SettingsGroupTest, SecondPassRewritesNothing) {
   Start();
   const std::string before = dir.Read("!Setup.txt");

@@ -40,11 +40,13 @@ TEST_F(SampleWorldAdminForm, SkillFormIsServedLeasedSavedAndRefusesBadRequests) 
   auto [pageStatus, page] = LoopbackHttp(consolePort, "GET", "/form?form=skill&token=" + token, "");
   EXPECT_EQ(pageStatus, 200);
   EXPECT_NE(page.find("/api/form/"), std::string::npos);
-  // The heartbeat worker's script, served to a holder of the token only.
-  auto [beatStatus, beat] = LoopbackHttp(consolePort, "GET", "/form/beat.js", token);
+  // The heartbeat worker's script: a worker's load carries no token, and
+  // the script holds nothing but its ticks.
+  auto [beatStatus, beat] = LoopbackHttp(consolePort, "GET", "/form/beat.js", "");
   EXPECT_EQ(beatStatus, 200);
   EXPECT_NE(beat.find("postMessage"), std::string::npos);
-  EXPECT_EQ(LoopbackHttp(consolePort, "GET", "/form/beat.js", "").first, 401);
+  // The form's endpoints need the token.
+  EXPECT_EQ(LoopbackHttp(consolePort, "POST", "/api/form/open", "", R"({"form":"skill"})").first, 401);
 
   int st = 0;
   const json first = Post("open", {{"form", "skill"}}, st);

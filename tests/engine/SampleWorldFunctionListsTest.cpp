@@ -1,7 +1,8 @@
 // The function settings form's variable lists over the built server's
 // console: a pushed variable and a key name added on their sub-pages of
 // "其它设置", that page's Save writing both lists' files; a voided lease
-// changes nothing.
+// changes nothing, and its holder's unsaved edit stays marked for the tab
+// that took the form over.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -65,7 +66,12 @@ TEST_F(SampleWorldAdminForm, FunctionFormVariableListsReachTheirFiles) {
     EXPECT_EQ(st, 200) << op << " " << r.dump();
     return r;
   };
-  ok2("page", {{"control", "FunctionConfigControl"}, {"index", 15}});
+  // The pushed variable is in force and not saved: the new holder sees the
+  // form marked, and its page guard asks before the page changes.
+  EXPECT_EQ(taken["unsaved"], true);
+  const json asked = ok2("page", {{"control", "FunctionConfigControl"}, {"index", 15}});
+  ASSERT_EQ(asked["dialogs"].size(), 1u) << asked.dump();
+  ok2("answer", {{"dialog", asked["dialogs"][0]["id"]}, {"yes", true}});
   ok2("page", {{"control", "PageControl2"}, {"index", 7}});
   ok2("change", {{"control", "edtHumCacheVar"}, {"value", "player_key"}});
   ok2("press", {{"control", "btnHumVarAdd"}});

@@ -205,10 +205,11 @@ std::string FirstRunHeader(const test::HttpReply& r, const std::string& name) {
   return {};
 }
 
-// The token opens the console once; the cookie it sets keeps the session
-// over a reload of the page and for the other pages; without either a
-// browser learns where the token is.
-TEST(ServerFirstRun, TheConsoleKeepsItsSessionOverAPageReload) {
+// The pages are static: served without the token, they take it from their
+// address once and keep it in their tab, and send it as a header with every
+// request; no answer sets a cookie and a cookie carries no session. The
+// API's refusal says where the token file is.
+TEST(ServerFirstRun, TheConsoleTakesItsTokenFromAHeaderOnly) {
   FirstRunDir d;
   test::ServerProcess server(test::ServerBinary().string(), d.dir.path(), {}, d.Out(), d.Err());
   int exitCode = -1;
@@ -220,73 +221,58 @@ TEST(ServerFirstRun, TheConsoleKeepsItsSessionOverAPageReload) {
   const int port = d.consolePort;
   const std::string cookieName = "quarn_console_" + std::to_string(port);
 
-  // No token: the page says where the token file is; the API answers JSON.
-  auto refused = test::HttpRequest(port, "GET", "/");
+  // The page: served as it is, with or without a token in the query; it
+  // holds no token and sets no cookie.
+  for (const std::string path : {std::string("/"), "/?token=" + token, "/?token=" + std::string(64, '0')}) {
+    auto page = test::HttpRequest(port, "GET", path);
+    EXPECT_EQ(page.status, 200) << path;
+    EXPECT_EQ(FirstRunHeader(page, "Set-Cookie"), "") << path;
+    EXPECT_EQ(page.body.find(token), std::string::npos) << path;
+    EXPECT_NE(FirstRunHeader(page, "Content-Type").find("text/html"), std::string::npos);
+    EXPECT_NE(page.body.find("sessionStorage"), std::string::npos);
+  }
+  auto refused = test::HttpRequest(port, "GET", "/api/status");
   EXPECT_EQ(refused.status, 401);
   EXPECT_NE(refused.body.find((d.dir.path() / "ConsoleToken.txt").lexically_normal().string()), std::string::npos)
       << refused.body;
-  EXPECT_NE(FirstRunHeader(refused, "Content-Type").find("text/html"), std::string::npos);
-  EXPECT_EQ(test::HttpRequest(port, "GET", "/api/status").status, 401);
 
-  // The token in the query opens the page and sets the session cookie.
-  auto first = test::HttpRequest(port, "GET", "/?token=" + token);
-  ASSERT_EQ(first.status, 200);
-  const std::string setCookie = FirstRunHeader(first, "Set-Cookie");
-  EXPECT_EQ(setCookie.rfind(cookieName + "=" + token + ";", 0), 0u) << setCookie;
-  EXPECT_NE(setCookie.find("HttpOnly"), std::string::npos);
-  EXPECT_NE(setCookie.find("SameSite=Strict"), std::string::npos);
-  EXPECT_NE(setCookie.find("Path=/"), std::string::npos);
-  EXPECT_NE(first.body.find("href=\"/gamecmd\""), std::string::npos);
-  // A wrong token sets nothing.
-  auto wrong = test::HttpRequest(port, "GET", "/?token=" + std::string(64, '0'));
-  EXPECT_EQ(wrong.status, 401);
-  EXPECT_EQ(FirstRunHeader(wrong, "Set-Cookie"), "");
-
-  // The reload: only the cookie comes along.
-  const std::map<std::string, std::string> cookie{{"Cookie", "other=1; " + cookieName + "=" + token}};
-  EXPECT_EQ(test::HttpRequest(port, "GET", "/", cookie).status, 200);
-  EXPECT_EQ(test::HttpRequest(port, "GET", "/gamecmd", cookie).status, 200);
-  auto status = test::HttpRequest(port, "GET", "/api/status", cookie);
-  ASSERT_EQ(status.status, 200);
-  json sj = json::parse(status.body, nullptr, false);
+  // The token as a header: the status view's links and players (the status
+  // timer fills them every two seconds once the service runs).
+  const std::map<std::string, std::string> bearer{{"Authorization", "Bearer " + token}};
+  json sj = json::parse(test::HttpRequest(port, "GET", "/api/status", bearer).body, nullptr, false);
   ASSERT_FALSE(sj.is_discarded());
-  // The status view's links and players (the status timer fills them every
-  // two seconds once the service runs).
   for (int i = 0; i < 100 && !sj.contains("links"); ++i) {
     std::this_thread::sleep_for(100ms);
-    sj = json::parse(test::HttpRequest(port, "GET", "/api/status", cookie).body, nullptr, false);
+    sj = json::parse(test::HttpRequest(port, "GET", "/api/status", bearer).body, nullptr, false);
   }
   ASSERT_TRUE(sj.contains("links")) << sj.dump();
   EXPECT_EQ(sj["links"]["gateAddr"], "127.0.0.1:" + std::to_string(d.gatePort));
   EXPECT_FALSE(sj["links"]["databaseServer"].get<bool>());
   EXPECT_FALSE(sj["links"]["sessionServer"].get<bool>());
   EXPECT_EQ(sj["links"]["online"], 0);
-  auto pages = test::HttpRequest(port, "GET", "/api/pages", cookie);
+  auto pages = test::HttpRequest(port, "GET", "/api/pages", bearer);
   EXPECT_NE(pages.body.find("\"/gamecmd\""), std::string::npos) << pages.body;
 
-  // Another console's cookie, or this one's under another port's name, is
-  // no session.
-  EXPECT_EQ(test::HttpRequest(port, "GET", "/api/status", {{"Cookie", cookieName + "=" + std::string(64, 'a')}}).status,
-            401);
-  EXPECT_EQ(test::HttpRequest(port, "GET", "/api/status",
-                              {{"Cookie", "quarn_console_" + std::to_string(port + 1) + "=" + token}})
-                .status,
-            401);
-
-  // A command carried by the cookie comes from the console's own page: its
-  // Origin is required, a foreign one refused.
-  auto post = [&](const std::string& origin) {
-    auto h = cookie;
+  // The token in a cookie, or in the query of an endpoint, is no session:
+  // a read, and a command with the console's own Origin, are refused.
+  const std::map<std::string, std::string> cookie{{"Cookie", "other=1; " + cookieName + "=" + token}};
+  EXPECT_EQ(test::HttpRequest(port, "GET", "/api/status", cookie).status, 401);
+  EXPECT_EQ(test::HttpRequest(port, "GET", "/api/status?token=" + token).status, 401);
+  auto post = [&](std::map<std::string, std::string> h) {
     h["Content-Type"] = "application/json";
-    if (!origin.empty()) h["Origin"] = origin;
+    h["Origin"] = "http://127.0.0.1:" + std::to_string(port);
     return test::HttpRequest(port, "POST", "/api/command", h, R"({"command":"reload-notice"})");
   };
-  EXPECT_EQ(post("").status, 401);
-  EXPECT_EQ(post("http://127.0.0.1:" + std::to_string(port + 1)).status, 403);
-  auto done = post("http://127.0.0.1:" + std::to_string(port));
+  EXPECT_EQ(post(cookie).status, 401);
+  auto done = post(bearer);
   EXPECT_EQ(done.status, 200) << done.body;
   // The reload answers with its outcome: the sample has both notice files.
   EXPECT_NE(done.body.find("\"ok\":true"), std::string::npos) << done.body;
+  // A foreign Origin is refused whatever it carries.
+  auto foreign = bearer;
+  foreign["Origin"] = "http://127.0.0.1:" + std::to_string(port + 1);
+  foreign["Content-Type"] = "application/json";
+  EXPECT_EQ(test::HttpRequest(port, "POST", "/api/command", foreign, R"({"command":"reload-notice"})").status, 403);
 
   server.Signal(SIGTERM);
   ASSERT_TRUE(server.WaitExit(exitCode, 60s));

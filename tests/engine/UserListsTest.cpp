@@ -105,6 +105,26 @@ TEST(AdminList, SaveAndLoadRoundTripNamesWithBlanks) {
   EXPECT_EQ(perm, 1);
 }
 
+// A save keeps the file's comment and blank lines where they stood: the
+// records take the old records' places, a deleted one leaves, a new one
+// goes to the end.
+TEST(AdminList, SaveKeepsTheCommentLines) {
+  test::TempDir dir;
+  NoPlayers factory;
+  test::UserGateDouble gate;
+  TUserEngine engine(&factory, &gate);
+  dir.Write("AdminList.txt", ";GM list: mark, tab, name\r\n;* is level 10\r\n*\tBoss\r\n\r\n;helpers\r\n5\tHelper\r\n");
+  ASSERT_EQ(LoadAdminList(dir.path().string(), engine), 1);
+  auto list = engine.GetAdminList();
+  ASSERT_EQ(list.size(), 2u);
+  list.erase(list.begin());
+  list.push_back({3, "Newbie", ""});
+  engine.SetAdminList(list);
+  EXPECT_EQ(SaveAdminList(dir.path().string(), engine), 1);
+  EXPECT_EQ(dir.Read("AdminList.txt"),
+            ";GM list: mark, tab, name\r\n;* is level 10\r\n5\tHelper\t\r\n\r\n;helpers\r\n7\tNewbie\t\r\n");
+}
+
 TEST(AdminList, BadLevelIsNotSavedAndUtf8FileStaysUtf8) {
   test::TempDir dir;
   NoPlayers factory;

@@ -341,6 +341,97 @@ def hint_colour_and_summon_cell(browser, console, tok):
         raise RuntimeError("the bad cell is focused with selection %r..%r of %r, its row's class %r" % tuple(got))
 
 
+def open_form(browser, console, tok, form):
+    """Opens a form in a new tab (its token in the address, as an operator
+    opens it once) and waits until it is drawn; the tab's session."""
+    tab = browser.open("http://127.0.0.1:%d/form?form=%s&token=%s" % (console, form, tok))
+    browser.use(tab)
+    wait_for("the form " + form, lambda: True if browser.eval(
+        "document.body&&document.body.dataset.ready=='1'") else None)
+    return tab
+
+
+def said(browser, text):
+    wait_for("the page to say " + text, lambda: True if browser.eval(
+        "document.getElementById('msg').textContent") == text else None)
+
+
+def sub_form_and_take_over(browser, console, tok):
+    """A sub-form button opens its form in a tab of its own (with the tab's
+    token, none in its address) and leaves the opener as it was; the
+    sub-form is used and saved. A tab that takes a form over sees the unsaved
+    edit the first tab left in force. Returns what !Setup.txt must hold."""
+    first = open_form(browser, console, tok, "game")
+    if "token" in browser.eval("location.href"):
+        raise RuntimeError("the form keeps its token in its address: %s" % browser.eval("location.href"))
+    show_page(browser, "GameSpeedSheet")
+    hit = browser.eval("ctl.EditHitIntervalTime.value")
+    browser.click("c_EditHitIntervalTime_up")
+    wait_for("the edit in force", lambda: True if browser.eval("unsaved===true&&ctl.EditHitIntervalTime.value") ==
+             hit + 10 else None)
+    speed_page = browser.eval("ctl.GameConfigControl.value")
+    browser.click("c_ButtonActionSpeedConfig")
+    sub = wait_for("the sub-form's tab", lambda: next(
+        (t["targetId"] for t in browser.call("Target.getTargets", session=False)["targetInfos"]
+         if t.get("type") == "page" and "form=actionspeed" in t.get("url", "")), None))
+    # The opener stays on its page with its edit marked.
+    if browser.eval("[ctl.GameConfigControl.value,unsaved,ctl.ButtonGameSpeedSave.enabled,dead]") != [
+            speed_page, True, True, False]:
+        raise RuntimeError("the sub-form button changed its opener: %r" % browser.eval(
+            "[ctl.GameConfigControl.value,unsaved,ctl.ButtonGameSpeedSave.enabled,dead]"))
+    session = browser.call("Target.attachToTarget", {"targetId": sub, "flatten": True}, session=False)["sessionId"]
+    browser.targets[session] = sub
+    browser.use(session)
+    wait_for("the sub-form", lambda: True if browser.eval(
+        "document.body&&document.body.dataset.ready=='1'&&document.title") == "组合操作速度设置" else None)
+    if "token" in browser.eval("location.href"):
+        raise RuntimeError("the sub-form keeps a token in its address: %s" % browser.eval("location.href"))
+    switch = not browser.eval("ctl.CheckBoxControlActionInterval.value")
+    browser.click("c_CheckBoxControlActionInterval")
+    wait_for("the sub-form's edit", lambda: True if browser.eval(
+        "ctl.CheckBoxControlActionInterval.value===%s&&ctl.ButtonSave.enabled" % json.dumps(switch)) else None)
+    browser.click("c_ButtonSave")
+    said(browser, "已保存")
+    # Another tab of this browser takes the game form over: the edit of the
+    # first tab is in force and unsaved, and shows so.
+    open_form(browser, console, tok, "game")
+    if browser.eval("[unsaved,ctl.ButtonGameSpeedSave.enabled,ctl.EditHitIntervalTime.value]") != [
+            True, True, hit + 10]:
+        raise RuntimeError("the tab that took the form over shows %r, not the unsaved edit" % browser.eval(
+            "[unsaved,ctl.ButtonGameSpeedSave.enabled,ctl.EditHitIntervalTime.value]"))
+    browser.use(first)
+    browser.eval("req('state')", wait=True)  # its next poll
+    wait_for("the first tab's void", lambda: True if browser.eval(
+        "document.getElementById('msg').textContent").startswith("此窗口已失效") else None, timeout=30)
+    return [b"ControlActionInterval=%d" % (1 if switch else 0)]
+
+
+def castle_saved_unclicked(browser, console, tok):
+    """城堡管理 saved at once, the castle's row never clicked: the page shows
+    the castle's map settings and the save keeps them. Returns what the
+    castle's settings file must hold."""
+    open_form(browser, console, tok, "castle")
+    show_page(browser, "TabSheet3")
+    shown = browser.eval("[ctl.edtPalace.text,ctl.edtHomeMap.text,ctl.seNomeY.value,ctl.edtTunnelMap.text]")
+    if not all(str(v) for v in shown) or not shown[1]:
+        raise RuntimeError("设置 shows %r before the row is clicked" % shown)
+    browser.click("c_Button1")
+    said(browser, "已保存")
+    return [("CastlePlaceMap=%s" % shown[0]).encode(), ("CastleHomeMap=%s" % shown[1]).encode(),
+            b"CastleHomeY=%d" % shown[2], ("CastleSecretMap=%s" % shown[3]).encode()]
+
+
+def main_page_menus_and_a_refused_token(browser, console):
+    """The main page draws the menus of the main window; with a token the
+    server does not know it says that a new token is needed."""
+    tab = browser.open("http://127.0.0.1:%d/?token=%s" % (console, "0" * 64))
+    browser.use(tab)
+    wait_for("the refused token's text", lambda: True if "需要新的令牌" in (browser.eval(
+        "document.getElementById('gone')?document.getElementById('gone').textContent:''") or "") else None)
+    if browser.eval("document.getElementById('st').textContent"):
+        raise RuntimeError("a refused page shows a status: %r" % browser.eval("document.getElementById('st').textContent"))
+
+
 def clear_log_in_two_tabs(browser, console, tok):
     """"清除日志" on the main page empties its log view, and that of another
     tab showing the main page."""
@@ -362,6 +453,10 @@ def clear_log_in_two_tabs(browser, console, tok):
         # come after the log's.
         wait_for("the menu's buttons", lambda: True if browser.eval(
             "!!document.getElementById('cmd_clearlog')") else None)
+        groups = browser.eval("['cmd_clearlog','cmd_reload-conf','cmd_form:game','cmd_gamecmd']"
+                              ".map(i=>document.getElementById(i).closest('fieldset').id)")
+        if groups != ["menu_控制", "menu_控制 › 重新加载", "menu_选项", "menu_选项"]:
+            raise RuntimeError("the menu buttons sit in %r" % groups)
     browser.use(tabs[0])
     browser.eval("window.confirm=()=>true;window.alert=()=>{window.__alerted=true;}")
     browser.click("cmd_clearlog")
@@ -535,12 +630,18 @@ def main():
             if browser.eval("ctl.EditSearchName.text") != "Alice":
                 raise RuntimeError("the monitor's search box holds %r" % browser.eval("ctl.EditSearchName.text"))
             print("online monitor shown after %.1f s" % (time.monotonic() - started))
+            setup_holds = sub_form_and_take_over(browser, console, tok)
+            print("sub-form used, form taken over after %.1f s" % (time.monotonic() - started))
+            castle_holds = castle_saved_unclicked(browser, console, tok)
+            print("castle saved unclicked after %.1f s" % (time.monotonic() - started))
             # The command editor: its page opens the editor (a POST), draws
             # the grid, and a row's click fills the word box.
             gamecmd = "http://127.0.0.1:%d/gamecmd?token=%s" % (console, tok)
             browser.call("Page.navigate", {"url": gamecmd})
             rows = wait_for("the command editor's grid", lambda: browser.eval(
                 "document.querySelectorAll('#grid tr').length>1?document.querySelectorAll('#grid tr').length:null"))
+            if "token" in browser.eval("location.href"):
+                raise RuntimeError("the command editor keeps its token in its address")
             browser.eval("document.querySelectorAll('#grid tr')[1].click()")
             word = wait_for("the clicked command", lambda: browser.eval(
                 "document.getElementById('word').value||null"))
@@ -549,6 +650,7 @@ def main():
             print("hint colour and summon cell focus after %.1f s" % (time.monotonic() - started))
             clear_log_in_two_tabs(browser, console, tok)
             print("log view cleared in two tabs after %.1f s" % (time.monotonic() - started))
+            main_page_menus_and_a_refused_token(browser, console)
         finally:
             browser.close()
         print("browser steps took %.1f s" % (time.monotonic() - started))
@@ -560,9 +662,14 @@ def main():
             raise RuntimeError("the server's stop ended with code %d" % code)
         with open(os.path.join(prog, "!Setup.txt"), "rb") as f:
             settings = f.read()
-        for saved in (b"MagicAttackRage=9", b"MagicAddRate=150"):
+        for saved in [b"MagicAttackRage=9", b"MagicAddRate=150"] + setup_holds:
             if saved not in settings:
                 raise RuntimeError("!Setup.txt does not hold " + saved.decode())
+        with open(os.path.join(prog, "Envir", "Castle", "0", "KorvathW.txt"), "rb") as f:
+            castle = f.read()
+        for kept in castle_holds:
+            if kept not in castle:
+                raise RuntimeError("the castle's settings do not hold %s:\n%s" % (kept.decode(), castle.decode("gbk", "replace")))
         logs = b""
         for name in glob.glob(os.path.join(prog, "Log", "**", "*.txt"), recursive=True):
             with open(name, "rb") as f:

@@ -44,7 +44,7 @@ IAdminForm* AdminFormModel(const std::string& id);
 void VoidAdminLeases(const std::string& why);
 // The generic page, and the script of its heartbeat worker (GET
 // /form/beat.js), which keeps the lease of an open page alive.
-const char* AdminFormPageHtml();
+const std::string& AdminFormPageHtml();
 const char* AdminFormBeatJs();
 
 }  // namespace quarn

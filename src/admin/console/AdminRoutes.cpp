@@ -80,6 +80,7 @@ json ControlJson(const TForm& form, const TControl& c) {
     case TCtlKind::Grid:
       j["cells"] = c.cells;
       if (c.onDblClick) j["dblclick"] = true;
+      if (c.readOnly) j["readOnly"] = true;
       break;
     case TCtlKind::PageControl:
       j["value"] = c.value;
@@ -239,6 +240,10 @@ bool ApplyChange(TForm& form, TControl& c, const json& body, TAdminReply& refuse
       }
       if (row != body.end() && row->is_number_unsigned() && col != body.end() && col->is_number_unsigned() &&
           value != body.end() && value->is_string()) {
+        if (c.readOnly) {
+          refused = AdminError(409, "the cells of '" + c.name + "' are read only");
+          return false;
+        }
         const auto r = row->get<std::size_t>(), k = col->get<std::size_t>();
         if (r == 0 || r >= c.cells.size() || k >= c.cells[r].size()) break;  // row 0 is the header
         form.SetCell(c.name, r, k, value->get<std::string>());
@@ -368,6 +373,7 @@ TAdminReply RunRequest(const std::string& op, const std::string& text, const std
     }
   }
   json j = Changes(f, op == "page" || op == "answer");
+  if (!f.Said().empty()) j["said"] = f.Said();
   if (f.FailStatus()) {
     j["ok"] = false;
     j["error"] = f.FailText();
@@ -434,9 +440,13 @@ void RegisterAdminFormRoutes() {
                           return TConsoleReply{200, AdminFormPageHtml(), "text/html; charset=utf-8"};
                         },
                         true});
-  RegisterConsoleRoute({"GET", "/form/beat.js", [](const std::string&, const std::string&) {
+  // The heartbeat worker's script: a worker's load carries no token, and
+  // the script holds none either.
+  RegisterConsoleRoute({"GET", "/form/beat.js",
+                        [](const std::string&, const std::string&) {
                           return TConsoleReply{200, AdminFormBeatJs(), "text/javascript; charset=utf-8"};
-                        }});
+                        },
+                        true});
   for (const char* op : {"open", "state", "alive", "page", "change", "press", "dblclick", "answer", "close"}) {
     std::string name = op;
     RegisterConsoleRoute({"POST", "/api/form/" + name, [name](const std::string& body, const std::string& who) {

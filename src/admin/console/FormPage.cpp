@@ -10,11 +10,12 @@
 // typing's end sent. A typed value is sent when the box is left or Enter is
 // pressed, never on a redraw.
 #include "admin/console/AdminConsole.h"
+#include "engine/console/ConsolePage.h"
 
 namespace quarn {
 
-const char* AdminFormPageHtml() {
-  return R"HTML(<!doctype html>
+const std::string& AdminFormPageHtml() {
+  static const std::string page = std::string(R"HTML(<!doctype html>
 <html><head><meta charset="utf-8"><title>form</title>
 <style>body{font-family:sans-serif;margin:.6em;font-size:13px}.tabs button{border:1px solid #888;background:#eee;margin:0 1px}
 .tabs button.on{background:#fff;border-bottom-color:#fff;font-weight:bold}.page{border:1px solid #888;padding:.4em;margin-bottom:.3em}
@@ -23,24 +24,26 @@ button[aria-disabled=true]{color:#999;cursor:default}
 #dlg{position:fixed;left:0;top:0;right:0;bottom:0;background:rgba(0,0,0,.3);display:none}
 #dlg>div{background:#fff;margin:15% auto;width:26em;padding:1em;border:1px solid #444}#bar{margin-bottom:.4em}
 #hint{position:fixed;display:none;border:1px solid #444;padding:2px 4px;max-width:30em;white-space:pre-line;z-index:9;pointer-events:none}
-#msg{color:#b00}input[type=number]{width:6em}span.ctl{white-space:pre-line}tr.cur{background:#cde}</style></head>
+#msg{color:#b00}#msg.ok{color:#070}input[type=number]{width:6em}span.ctl{white-space:pre-line}tr.cur{background:#cde}</style></head>
 <body><div id="bar"><b id="cap"></b> <button id="formClose">关闭</button> <span id="msg"></span></div>
 <div id="root"></div><div id="dlg"><div><b id="dcap"></b><p id="dtext"></p><span id="dbtn"></span></div></div><div id="hint"></div>
 <script>
-const q=new URLSearchParams(location.search);const formId=q.get('form')||'';const tok=q.get('token')||'';
-if(tok)history.replaceState(null,'','/form?form='+encodeURIComponent(formId));
+)HTML") + ConsoleTokenScript() + R"HTML(
+const formId=new URLSearchParams(location.search).get('form')||'';
 const H=Object.assign({'Content-Type':'application/json'},tok?{'Authorization':'Bearer '+tok}:{});
 let lease='',ctl={},order=[],dialogs=[],dead=false,unsaved=false,hintColor='#ffffe1';
 let fresh=new Set(),chain=Promise.resolve(),pending=0,down=false,redraw=false,shownDialog=0;
 const $=id=>document.getElementById(id);
-function msg(t){$('msg').textContent=t||'';}
-async function post(op,b){const r=await fetch('/api/form/'+op,{method:'POST',headers:H,credentials:'same-origin',
+function msg(t,ok){$('msg').textContent=t||'';$('msg').className=ok?'ok':'';}
+async function post(op,b){const r=await fetch('/api/form/'+op,{method:'POST',headers:H,
  body:JSON.stringify(Object.assign({form:formId,lease:lease},b||{}))});let j={};try{j=await r.json();}catch(e){}
  j.status=r.status;return j;}
 function take(j){if(j.controls){ctl={};order=[];for(const c of j.controls){ctl[c.name]=c;order.push(c.name);}}
  if(j.changed)for(const c of j.changed){ctl[c.name]=c;fresh.add(c.name);}if(j.dialogs)dialogs=j.dialogs;
  if(j.unsaved!==undefined)unsaved=j.unsaved;if(j.hintColor)hintColor=j.hintColor;
- if(j.status==409&&j.void){dead=true;msg('此窗口已失效: '+j.error);}else if(j.status&&j.status!=200)msg(j.error||('HTTP '+j.status));else msg('');
+ if(j.status==401){dead=true;msg(tokenText(j));}
+ else if(j.status==409&&j.void){dead=true;msg('此窗口已失效: '+j.error);}else if(j.status&&j.status!=200)msg(j.error||('HTTP '+j.status));
+ else msg(j.said||'',!!j.said);
  if(j.openForm)window.open('/form?form='+encodeURIComponent(j.openForm),'_blank');
  if(j.closed){dead=true;msg('已关闭');}draw();}
 // Requests leave one at a time, in order. A task gives its request when its
@@ -92,7 +95,7 @@ function node(c){const off=dead||!c.enabled;let e;
   if(r>0){if(r==c.row)tr.className='cur';tr.onclick=()=>{if(!off)act(c.name,g=>r!=g.row?['change',{control:c.name,row:r,select:true}]:null);};
    if(c.dblclick)tr.ondblclick=()=>{if(!off)req('dblclick',{control:c.name,row:r});};}
   row.forEach((v,k)=>{const td=el('td');
-  if(r==0)td.textContent=v;else td.appendChild(box(c.name+'_'+r+'_'+k,v,{disabled:off,size:8},x=>req('change',{control:c.name,row:r,col:k,value:x})));
+  if(r==0||c.readOnly)td.textContent=v;else td.appendChild(box(c.name+'_'+r+'_'+k,v,{disabled:off,size:8},x=>req('change',{control:c.name,row:r,col:k,value:x})));
   tr.appendChild(td);});e.appendChild(tr);});break;}
  case 'button':e=btn('c_'+c.name,c.caption.replace('(&','(').replace(/&/g,''),off,()=>act(c.name,()=>['press',{control:c.name}]));e.className='ctl';break;
  default:e=el('span');}
@@ -155,15 +158,19 @@ function heartbeat(){try{const w=new Worker('/form/beat.js');w.onmessage=()=>{do
 // lease over without asking.
 function browserId(){let b='';try{b=localStorage.getItem('quarnFormBrowser')||'';if(!/^[0-9a-f]{32}$/.test(b)){
  b=[...crypto.getRandomValues(new Uint8Array(16))].map(x=>x.toString(16).padStart(2,'0')).join('');localStorage.setItem('quarnFormBrowser',b);}}catch(e){}return b;}
-async function open(takeOver){const j=await post('open',{takeOver:!!takeOver,browser:browserId()});
- if(j.status==409&&j.holder!==undefined){if(confirm('此窗口正由另一个浏览器 ('+j.holder+') 使用, 已 '+j.heldSeconds+' 秒. 接管?'))return open(true);dead=true;msg('未打开');return;}
+// Not named open: a script's top-level function of that name would be
+// window.open, which the sub-form buttons need.
+async function openForm(takeOver){const j=await post('open',{takeOver:!!takeOver,browser:browserId()});
+ if(j.status==409&&j.holder!==undefined){if(confirm('此窗口正由另一个浏览器 ('+j.holder+') 使用, 已 '+j.heldSeconds+' 秒. 接管?'))return openForm(true);dead=true;msg('未打开');return;}
+ if(j.status==401){dead=true;msg(tokenText(j));return;}
  if(j.status!=200){msg(j.error||('HTTP '+j.status));return;}lease=j.lease;document.title=j.caption;$('cap').textContent=j.caption;take(j);
  if(j.timerMs)setInterval(poll,j.timerMs);heartbeat();
  document.body.dataset.ready='1';}
 $('formClose').onclick=()=>{if(!dead)req('close').then(()=>{dead=true;draw();});};
 setInterval(poll,10000);
-open(false);
+if(tok)openForm(false);else{dead=true;msg(tokenText(null));}
 </script></body></html>)HTML";
+  return page;
 }
 
 const char* AdminFormBeatJs() {

@@ -39,6 +39,7 @@ class IAdminForm {
     m_failText.clear();
     m_closeAsked = false;
     m_openAsked.clear();
+    m_said.clear();
   }
   const std::string& Who() const { return m_who; }
   // A handler's failure: the request answers `status` (500 for a failed
@@ -51,6 +52,11 @@ class IAdminForm {
   }
   int FailStatus() const { return m_failStatus; }
   const std::string& FailText() const { return m_failText; }
+  // What the page tells the operator after the request, in the console's
+  // language ("已保存": a save that was written). A failure says itself
+  // through Fail.
+  void Say(std::string text) { m_said = std::move(text); }
+  const std::string& Said() const { return m_said; }
   // A closing button (OK, Cancel) ends the lease after its handler.
   void AskClose() { m_closeAsked = true; }
   bool CloseAsked() const { return m_closeAsked; }
@@ -71,6 +77,7 @@ class IAdminForm {
   std::string m_failText;
   bool m_closeAsked = false;
   std::string m_openAsked;
+  std::string m_said;
 };
 
 }  // namespace quarn

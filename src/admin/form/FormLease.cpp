@@ -35,8 +35,8 @@ TFormLease::TOpen TFormLease::Open(const std::string& who, bool takeOver, Tick n
   }
   if (!m_lease.empty()) {
     m_voidedLease = m_lease;
-    m_voidedWhy = Held(now) ? "taken over by " + FormLeaseHolderName(who) + (sameBrowser ? " (the same browser)" : "")
-                            : "lapsed";
+    m_voidedWhy = Held(now) ? "已被 " + FormLeaseHolderName(who) + (sameBrowser ? " (同一浏览器)" : "") + " 接管"
+                            : "超过 60 秒没有请求, 已过期 (lapsed)";
     if (Held(now)) r.voided = m_lease;
   }
   m_lease = FormLeaseNewId(++m_serial);
@@ -53,10 +53,10 @@ bool TFormLease::Touch(const std::string& lease, Tick now, std::string* why) {
       m_last = now;
       return true;
     }
-    if (why) *why = "the lease lapsed after 60 s without a request";
+    if (why) *why = "超过 60 秒没有请求, 已过期 (lapsed)";
     return false;
   }
-  if (why) *why = !lease.empty() && lease == m_voidedLease ? "the lease was voided: " + m_voidedWhy : "no such lease";
+  if (why) *why = !lease.empty() && lease == m_voidedLease ? m_voidedWhy + ", 请重新打开" : "此窗口未打开或已关闭, 请重新打开";
   return false;
 }
 

@@ -216,9 +216,18 @@ bool TForm::CommitSpinText(std::string_view name, std::string_view text) {
     std::string_view digitsOf = t;
     if (digitsOf.front() == '+') digitsOf.remove_prefix(1);
     auto [end, ec] = std::from_chars(digitsOf.data(), digitsOf.data() + digitsOf.size(), v);
+    const bool limited = c.min != c.max;
+    const std::string range =
+        limited ? " (范围 " + std::to_string(c.min) + " - " + std::to_string(c.max) + ")" : std::string();
     if (digitsOf.empty() || ec != std::errc() || end != digitsOf.data() + digitsOf.size()) {
       // Not a 32-bit number: nothing changes, the box keeps the text.
-      ShowError("'" + CutUtf8(t, kMaxQuotedText) + "' 不是有效的整数值", c.name);
+      ShowError("'" + CutUtf8(t, kMaxQuotedText) + "' 不是有效的整数值" + range, c.name);
+      return false;
+    }
+    // Outside the box's range: refused the same way, with the range (a
+    // typed value is never changed into another one behind the operator).
+    if (limited && (v < c.min || v > c.max)) {
+      ShowError("'" + CutUtf8(t, kMaxQuotedText) + "' 超出范围" + range, c.name);
       return false;
     }
   }

@@ -42,6 +42,7 @@ struct TControl {
   // Spin: min = max means no limit; typable false: arrows only.
   std::int32_t min = 0, max = 0, step = 1;
   bool typable = true;
+  bool readOnly = false;  // grid: its cells are shown, never typed in
   bool digitsOnly = false;  // spin: typed characters other than 0-9 are dropped
   std::size_t maxBytes = 0;        // edit: most bytes in the legacy code page (0: no limit)
   std::size_t maxChars = 0;        // edit: most characters (0: no limit)
@@ -108,9 +109,10 @@ class TForm {
   void SetActivePage(std::string_view pageControl, int index);
 
   // ---- requests of the user (the caller checked the control) ----
-  // A spin edit's typed text on commit, limited to the box's range. A text
-  // that is not a 32-bit number is refused: the value stays, an error
-  // dialog (focus on the box) says why, and false is returned. An emptied
+  // A spin edit's typed text on commit. A text that is not a 32-bit number,
+  // or a number outside the box's range (when it has one), is refused: the
+  // value stays, an error dialog (focus on the box) says why and names the
+  // range, and false is returned. An emptied
   // text runs the control's onEmptied when it has one, else reads as the
   // minimum.
   bool CommitSpinText(std::string_view name, std::string_view text);

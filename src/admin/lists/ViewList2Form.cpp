@@ -250,6 +250,7 @@ class TViewList2Form final : public IAdminForm {
         rec.nItemId = d->idx;
         t->UpdateItem(rec);
         LogWrite("BtnAddItem", "", d->name, "live");
+        Say("已增加 " + d->name + " (已生效, 点击保存写入文件)");
         TControl& l2 = Form().At("SkillPowerItemListBox2");
         if (std::find(l2.items.begin(), l2.items.end(), d->name) == l2.items.end()) l2.items.push_back(d->name);
         Form().MarkChanged(l2.name);
@@ -306,8 +307,9 @@ class TViewList2Form final : public IAdminForm {
     TSkillPowerItem* t = Power();
     const bool ok = t && t->SaveToFile();
     LogWrite("BtnSaveItemList", "", t ? t->sSaveFileName : "", ok ? "saved" : "write failed");
-    if (!ok) return Fail(500, "the skill power table could not be written");
+    if (!ok) return Fail(500, Form().Caption() + " › 技能威力: 没有保存, 文件未能写入 (见错误日志)");
     Form().SetEnabled("BtnSaveItemList", false);
+    Say("已保存");
   }
 
   // ---------------- pick-up ----------------
@@ -379,6 +381,7 @@ class TViewList2Form final : public IAdminForm {
       const TPickUpListInfo* e = added && Pick() ? Pick()->GetItemInfo(d->idx) : nullptr;
       if (e) {
         LogWrite("btnPickUpInsert", "", d->name, "live");
+        Say("已增加 " + d->name + " (四项均为 是, 已生效, 点击保存写入文件)");
         m_rows.push_back(*e);
         ShowRows();
         Form().At("PickUpGride").value = static_cast<std::int64_t>(m_rows.size()) - 1;
@@ -451,8 +454,9 @@ class TViewList2Form final : public IAdminForm {
       }
     }
     LogWrite("btnPickUpSave", "", path, ok ? "saved" : "write failed");
-    if (!ok) return Fail(500, "the pick-up list could not be written");
+    if (!ok) return Fail(500, Form().Caption() + " › 内挂捡取: 没有保存, 文件未能写入 (见错误日志)");
     Form().SetEnabled("btnPickUpSave", false);
+    Say("已保存");
   }
   void PickReloadClient() {
     const TPickUpList* l = Pick();

@@ -58,14 +58,22 @@ class TCastleManageForm final : public IAdminForm {
     FormCreate();
   }
 
+  // The castle's details show at once: the one castle is the list's
+  // current row from the opening. A Save before the details were shown
+  // would write the empty boxes into the castle's map settings.
   void Open() override {
     TForm& f = Form();
     TControl& g = f.At("ListViewCastle");
     g.cells.resize(1);
     g.value = 0;
     f.MarkChanged("ListViewCastle");
-    f.SetEnabled("Button1", true);
+    m_shown = false;
+    f.SetEnabled("Button1", false);
     RefCastleList();
+    if (f.At("ListViewCastle").cells.size() > 1) {
+      f.At("ListViewCastle").value = 1;
+      RefCastleInfo();
+    }
   }
 
  private:
@@ -73,6 +81,7 @@ class TCastleManageForm final : public IAdminForm {
     TForm& f = Form();
     TControl list{.name = "ListViewCastle", .kind = TCtlKind::Grid, .caption = "城堡列表"};
     list.cells = {{"序号", "编号", "名称"}};
+    list.readOnly = true;
     list.onSelect = [this] { ListViewCastleClick(); };
     f.Add(std::move(list));
     TControl pc{.name = "PageControlCastle", .kind = TCtlKind::PageControl, .caption = "城堡信息"};
@@ -82,16 +91,22 @@ class TCastleManageForm final : public IAdminForm {
     f.Add({.name = "TabSheet2", .kind = TCtlKind::Page, .parent = "PageControlCastle", .caption = "守卫状态"});
     f.Add({.name = "TabSheet3", .kind = TCtlKind::Page, .parent = "PageControlCastle", .caption = "设置"});
     f.Add({.name = "TabSheet4", .kind = TCtlKind::Page, .parent = "PageControlCastle", .caption = "申请攻城"});
-    f.Add({.name = "EditOwenGuildName", .kind = TCtlKind::Edit, .parent = "TabSheet1", .caption = "所属行会:"});
+    // Nothing of 基本状态 is saved, and its Save, the siege buttons, the
+    // castle and guild names of 设置 do nothing: they show greyed, so that
+    // no edit of them looks as if it were kept.
+    f.Add({.name = "EditOwenGuildName", .kind = TCtlKind::Edit, .parent = "TabSheet1", .caption = "所属行会:"}).enabled =
+        false;
     for (auto [n, c] : {std::pair{"EditTotalGold", "资金总数:"}, {"EditTodayIncome", "当天收入:"},
                         {"EditTechLevel", "等级:"}, {"EditPower", "能源:"}}) {
       TControl& s = f.Add({.name = n, .kind = TCtlKind::Spin, .parent = "TabSheet1", .caption = c});
       s.min = 0;
       s.max = 2000000000;
+      s.enabled = false;
     }
-    f.Add({.name = "Button6", .kind = TCtlKind::Button, .parent = "TabSheet1", .caption = "保存(&S)"});
+    f.Add({.name = "Button6", .kind = TCtlKind::Button, .parent = "TabSheet1", .caption = "保存(&S)"}).enabled = false;
     TControl guard{.name = "ListViewGuard", .kind = TCtlKind::Grid, .parent = "TabSheet2"};
     guard.cells = {{"序号", "名称", "座标", "血量", "城门状态"}};
+    guard.readOnly = true;
     f.Add(std::move(guard));
     f.Add({.name = "ButtonRefresh", .kind = TCtlKind::Button, .parent = "TabSheet2", .caption = "刷新(&R)"})
         .onClick = [this] { RefCastleInfo(); };
@@ -100,16 +115,17 @@ class TCastleManageForm final : public IAdminForm {
     f.Add({.name = "seNomeX", .kind = TCtlKind::Spin, .parent = "TabSheet3", .caption = "回城座标:"});
     f.Add({.name = "seNomeY", .kind = TCtlKind::Spin, .parent = "TabSheet3"});
     f.Add({.name = "edtTunnelMap", .kind = TCtlKind::Edit, .parent = "TabSheet3", .caption = "密道地图:"});
-    f.Add({.name = "Edit4", .kind = TCtlKind::Edit, .parent = "TabSheet3", .caption = "城堡名称:"});
-    f.Add({.name = "Edit5", .kind = TCtlKind::Edit, .parent = "TabSheet3", .caption = "所属行会:"});
+    f.Add({.name = "Edit4", .kind = TCtlKind::Edit, .parent = "TabSheet3", .caption = "城堡名称:"}).enabled = false;
+    f.Add({.name = "Edit5", .kind = TCtlKind::Edit, .parent = "TabSheet3", .caption = "所属行会:"}).enabled = false;
     f.Add({.name = "Button1", .kind = TCtlKind::Button, .parent = "TabSheet3", .caption = "保存(&S)"}).onClick =
         [this] { Button1Click(); };
     TControl siege{.name = "Gridactcastle", .kind = TCtlKind::Grid, .parent = "TabSheet4"};
     siege.cells.assign(9, std::vector<std::string>(3));
+    siege.readOnly = true;
     f.Add(std::move(siege));
     for (auto [n, c] : {std::pair{"Button2", "增加(&A)"}, {"Button3", "编辑(&E)"}, {"Button4", "删除(&D)"},
                         {"Button5", "刷新(&R)"}})
-      f.Add({.name = n, .kind = TCtlKind::Button, .parent = "TabSheet4", .caption = c});
+      f.Add({.name = n, .kind = TCtlKind::Button, .parent = "TabSheet4", .caption = c}).enabled = false;
   }
 
   // Runs f with the castle on its map's world thread, under its lock.
@@ -198,10 +214,17 @@ class TCastleManageForm final : public IAdminForm {
     f.SetValue("seNomeX", x.homeX);
     f.SetValue("seNomeY", x.homeY);
     f.SetText("edtTunnelMap", x.secret);
+    // The Save of 设置 writes what the page shows now; once pressed it
+    // stays off until the form is opened again.
+    if (!m_shown) {
+      m_shown = true;
+      f.SetEnabled("Button1", true);
+    }
   }
 
   void Button1Click() {
     TForm& f = Form();
+    if (!m_shown) return;  // nothing of the castle was shown: nothing to write
     const std::string palace = f.At("edtPalace").text, home = f.At("edtHomeMap").text,
                       secret = f.At("edtTunnelMap").text;
     const auto x = static_cast<std::int32_t>(f.At("seNomeX").value), y = static_cast<std::int32_t>(f.At("seNomeY").value);
@@ -229,9 +252,11 @@ class TCastleManageForm final : public IAdminForm {
     LogWrite("Button1", before,
              palace + "," + home + "," + std::to_string(x) + "," + std::to_string(y) + "," + secret, "saved");
     f.SetEnabled("Button1", false);
+    Say("已保存");
   }
 
   TMonitorSeams m_seams;
+  bool m_shown = false;  // the castle's map settings are on 设置
 };
 
 }  // namespace

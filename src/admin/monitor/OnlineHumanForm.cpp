@@ -68,7 +68,9 @@ class TOnlineHumanForm final : public IAdminForm {
     grid.value = 1;
     grid.onDblClick = [this] { ShowHumanInfo(); };
     f.Add(std::move(grid));
-    f.Add({.name = "PanelStatus", .kind = TCtlKind::Label, .caption = "正在读取数据..."});
+    // The panel behind the grid: its text shows only while the grid is
+    // hidden, which on the page it never is (the grid is drawn at once).
+    f.Add({.name = "PanelStatus", .kind = TCtlKind::Label, .caption = "正在读取数据..."}).visible = false;
     f.Add({.name = "ButtonRefGrid", .kind = TCtlKind::Button, .caption = "刷新(&R)"}).onClick = [this] {
       ButtonRefGridClick();
     };

@@ -14,7 +14,9 @@ class TSessionViewForm final : public IAdminForm {
  public:
   explicit TSessionViewForm(TMonitorSeams seams) : IAdminForm("sessions", "查看全局会话"), m_seams(std::move(seams)) {
     TForm& f = Form();
-    f.Add({.name = "PanelStatus", .kind = TCtlKind::Label});
+    // The panel behind the grid: its text shows only while the grid is
+    // hidden, which on the page it never is (the grid is drawn at once).
+    f.Add({.name = "PanelStatus", .kind = TCtlKind::Label}).visible = false;
     TControl g{.name = "GridSession", .kind = TCtlKind::Grid};
     g.cells = {{"序号", "登录帐号", "登录地址", "会话ID号", "充值", "充值模式"}, std::vector<std::string>(6)};
     g.value = 1;

@@ -14,7 +14,9 @@ namespace quarn {
 
 namespace {
 
-constexpr const char* kParamControlCharRefusal = "a text setting cannot hold a control character or a line break";
+constexpr const char* kParamControlCharRefusal = "文本设置不能包含控制字符或换行";
+constexpr const char* kParamNotChanged = "设置未能修改 (没有可用的设置)";
+constexpr const char* kParamSaved = "已保存";
 constexpr const char* kParamLeavePrompt = "参数设置已经被修改，是否确认不保存修改的设置？";
 
 std::string ParamShown(const TSettingAccess& f, const TGameConfig& c) {
@@ -160,6 +162,12 @@ void TParamForm::Open() {
   for (const auto& [pc, first] : m_pageControls)
     if (first) Form().SetActivePage(pc, 0);
   uModValue();
+  // What is in force and not yet written stays marked, whoever edited it.
+  for (const auto& [name, def] : m_saves)
+    for (TConfigType g : def.groups)
+      if (g_DataConfig.Unsaved(g)) m_marks.insert(g);
+  if (!m_marks.empty())
+    for (const std::string& b : m_governed) Form().SetEnabled(b, true);
 }
 
 void TParamForm::Fill() {
@@ -294,7 +302,7 @@ bool TParamForm::StoreFields(std::string_view control, std::span<const TParamFie
   const TGameConfig* cur = g_DataConfig.Get();
   if (!cur) {
     LogWrite(std::string(control), "", "", "failed: no settings");
-    Fail(500, "the settings could not be changed");
+    Fail(500, kParamNotChanged);
     return false;
   }
   std::vector<std::string> olds;
@@ -306,7 +314,7 @@ bool TParamForm::StoreFields(std::string_view control, std::span<const TParamFie
   for (std::size_t i = 0; i < values.size(); ++i)
     LogWrite(std::string(control), std::string(values[i].field->name) + " " + olds[i],
              now ? std::to_string(values[i].field->get(*now)) : "?", ok ? "in force" : "failed: no settings");
-  if (!ok) Fail(500, "the settings could not be changed");
+  if (!ok) Fail(500, kParamNotChanged);
   return ok;
 }
 
@@ -330,19 +338,25 @@ bool TParamForm::StoreText(std::string_view control, const TSettingAccess& field
   const bool ok = cur && g_DataConfig.Modify([&](TGameConfig& cfg) { field.setText(cfg, text); });
   LogWrite(std::string(control), std::string(field.name) + " \"" + old + "\"", "\"" + text + "\"",
            ok ? "in force" : "failed: no settings");
-  if (!ok) Fail(500, "the settings could not be changed");
+  if (!ok) Fail(500, kParamNotChanged);
   return ok;
 }
 
 void TParamForm::ModValue(std::string_view control) {
-  for (TConfigType g : MarksOf(control)) m_marks.insert(g);
+  for (TConfigType g : MarksOf(control)) {
+    m_marks.insert(g);
+    g_DataConfig.MarkUnsaved(g);
+  }
   if (m_marks.empty()) return;
   for (const std::string& b : m_governed) Form().SetEnabled(b, true);
 }
 
 void TParamForm::ModValue() {
   for (const auto& [name, def] : m_saves)
-    for (TConfigType g : def.groups) m_marks.insert(g);
+    for (TConfigType g : def.groups) {
+      m_marks.insert(g);
+      g_DataConfig.MarkUnsaved(g);
+    }
   if (m_marks.empty()) return;
   for (const std::string& b : m_governed) Form().SetEnabled(b, true);
 }
@@ -382,7 +396,7 @@ bool TParamForm::SaveGroups(std::string_view button) {
     });
     if (!ok) {
       LogWrite(name, "", "save-time values", "failed: no settings");
-      Fail(500, "the settings could not be changed");
+      Fail(500, kParamNotChanged);
       return false;
     }
   }
@@ -390,16 +404,31 @@ bool TParamForm::SaveGroups(std::string_view button) {
   for (TConfigType g : def.groups) {
     if (!g_DataConfig.SaveConfig(g)) {
       LogWrite(name, "", std::string("group ") + ParamGroupName(g), "failed: !Setup.txt not written (see the error log)");
-      Fail(500, std::string("settings group ") + ParamGroupName(g) + " not written (see the error log)");
+      Fail(500, SaveLabel(def.page, name) + ": 设置未能写入 !Setup.txt, 没有保存 (见错误日志)");
       return false;
     }
     written += (written.empty() ? "" : ", ") + std::string(ParamGroupName(g));
   }
   LogWrite(name, "", "group " + written + " saved", "done");
+  Say(kParamSaved);
   // Edits of other groups stay marked (and their Save buttons enabled).
-  for (TConfigType g : def.groups) m_marks.erase(g);
+  for (TConfigType g : def.groups) {
+    m_marks.erase(g);
+      }
   if (m_marks.empty()) uModValue();
   return true;
+}
+
+std::string TParamForm::SaveLabel(const std::string& page, const std::string& button) const {
+  std::string label = Form().Caption();
+  for (const std::string& n : {page, button})
+    if (const TControl* c = Form().Find(n); c && !c->caption.empty()) {
+      std::string cap;
+      for (char ch : c->caption)
+        if (ch != '&') cap += ch;
+      label += " › " + cap;
+    }
+  return label;
 }
 
 void TParamForm::Confirm(std::string text, std::function<void()> yes) {

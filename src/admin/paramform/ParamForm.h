@@ -102,6 +102,7 @@ const char* ParamGroupName(TConfigType g);
 // The groups whose keys hold the field (from the settings store's keys).
 std::vector<TConfigType> SettingGroupsOf(const TSettingAccess& field);
 
+
 // One value for StoreFields.
 struct TParamFieldValue {
   const TSettingAccess* field;
@@ -211,6 +212,8 @@ class TParamForm : public IAdminForm {
   void Click(std::string_view control);
 
  private:
+  // "<form> › <page> › <button>", the captions an operator sees.
+  std::string SaveLabel(const std::string& page, const std::string& button) const;
   bool PageChanging(const std::string& pageControl, int newIndex);
   bool SaveGroups(std::string_view button);
   void Changed(const TParamControl& c);

@@ -39,6 +39,9 @@ struct TDummyFormSeams {
   std::function<bool(std::string_view)> mapExists;   // a map of the name is loaded
   std::function<std::vector<std::string>()> names;   // the names dummies may take
   std::function<std::int32_t(std::int32_t)> random;  // 0 .. n-1; empty: the game's random numbers
+  // The database server is linked: a dummy's log-on loads its character
+  // from it (empty: taken as linked).
+  std::function<bool()> databaseUp;
 };
 std::unique_ptr<IAdminForm> MakeDummyForm(TDummyFormSeams seams);
 

@@ -164,14 +164,14 @@ bool TSkillConfigForm::SaveSteps(const std::string& button, const std::vector<TS
   TSkillCfgManager* store = g_SkillCfgManager.load(std::memory_order_acquire);
   auto fail = [&](const std::string& what, const std::string& why) {
     LogWrite(button, "", what, "failed: " + why);
-    Fail(500, what + ": " + why);
+    Fail(500, Form().Caption() + ": 没有保存, " + what + ": " + why);
     return false;
   };
   std::string done;
   for (const TSkillSaveStep& step : steps) {
     switch (step.kind) {
       case TSkillSaveStep::Values: {
-        if (!batch.empty() && !store) return fail(std::to_string(batch.size()) + " skill values", "no skill settings store");
+        if (!batch.empty() && !store) return fail(std::to_string(batch.size()) + " 个技能参数", "没有可用的技能设置");
         const std::vector<std::int32_t> before = AmuletCounts();
         if (!batch.empty()) store->SetValues(batch);
         // The counts in force changed: the players online get them, whether
@@ -184,17 +184,17 @@ bool TSkillConfigForm::SaveSteps(const std::string& button, const std::vector<TS
       }
       case TSkillSaveStep::Group:
         if (!g_DataConfig.SaveConfig(step.group))
-          return fail("settings group " + std::to_string(static_cast<int>(step.group)),
-                      "!Setup.txt not written (see the error log)");
+          return fail("设置组 " + std::to_string(static_cast<int>(step.group)), "未能写入 !Setup.txt (见错误日志)");
         done += done.empty() ? "settings group" : " and settings group";
         break;
       case TSkillSaveStep::File:
-        if (store && !store->SaveConfig()) return fail(store->Path(), "not written (see the error log)");
+        if (store && !store->SaveConfig()) return fail(store->Path(), "未能写入 (见错误日志)");
         done += done.empty() ? "skill settings file" : " and skill settings file";
         break;
     }
   }
   LogWrite(button, "", (done.empty() ? std::string("skill values") : done) + " saved", "done");
+  Say("已保存");
   Form().SetEnabled(button, false);
   boModValued = false;
   return true;

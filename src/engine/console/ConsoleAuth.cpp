@@ -38,26 +38,6 @@ bool ConsoleOriginAllowed(std::string_view origin, int port) {
   return origin == "http://127.0.0.1" + p || origin == "http://localhost" + p;
 }
 
-std::string ConsoleCookieName(int port) { return "quarn_console_" + std::to_string(port); }
-
-std::string ConsoleSessionCookie(int port, std::string_view token) {
-  return ConsoleCookieName(port) + "=" + std::string(token) + "; Path=/; HttpOnly; SameSite=Strict";
-}
-
-std::string ConsoleCookieValue(std::string_view cookieHeader, std::string_view name) {
-  std::size_t at = 0;
-  while (at < cookieHeader.size()) {
-    std::size_t end = cookieHeader.find(';', at);
-    if (end == std::string_view::npos) end = cookieHeader.size();
-    std::string_view pair = cookieHeader.substr(at, end - at);
-    while (!pair.empty() && pair.front() == ' ') pair.remove_prefix(1);
-    std::size_t eq = pair.find('=');
-    if (eq != std::string_view::npos && pair.substr(0, eq) == name) return std::string(pair.substr(eq + 1));
-    at = end + 1;
-  }
-  return {};
-}
-
 std::string ConsoleWho(std::string_view remoteAddr, int remotePort, std::string_view user) {
   std::string u;
   for (char c : user) {

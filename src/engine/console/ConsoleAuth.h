@@ -1,7 +1,8 @@
 #pragma once
 // The checks every request of the local web console passes: the token
-// written at start to a file only the server's user can read, and the Host
-// and Origin of a request made to the console itself.
+// written at start to a file only the server's user can read (sent in a
+// header, never kept in a cookie), and the Host and Origin of a request
+// made to the console itself.
 #include <string>
 #include <string_view>
 
@@ -19,14 +20,6 @@ bool ConsoleTokenMatches(std::string_view given, std::string_view token);
 bool ConsoleHostAllowed(std::string_view host, int port);
 // Empty (no Origin header) or "http://127.0.0.1:<port>" / "http://localhost:<port>".
 bool ConsoleOriginAllowed(std::string_view origin, int port);
-// The console's session cookie: its name carries the port (a browser sends
-// a 127.0.0.1 cookie to every port of that host; two consoles keep theirs
-// apart). The Set-Cookie value: HttpOnly, SameSite=Strict, for the session
-// of the browser only.
-std::string ConsoleCookieName(int port);
-std::string ConsoleSessionCookie(int port, std::string_view token);
-// The value of cookie `name` in a Cookie header (empty when absent).
-std::string ConsoleCookieValue(std::string_view cookieHeader, std::string_view name);
 // The operator name a request gives, reduced to at most 32 printable ASCII
 // characters (never used as anything but log text).
 std::string ConsoleWho(std::string_view remoteAddr, int remotePort, std::string_view user);

@@ -70,6 +70,10 @@ namespace {
 constexpr std::chrono::seconds kRouteStartWait{30};
 constexpr int kRoutePending = 0, kRouteRunning = 1, kRouteWithdrawn = 2;
 
+// The content policy of every answer: scripts and styles of the page's own,
+// no frame of another page around it.
+constexpr const char* kConsoleCsp = "default-src 'self' 'unsafe-inline'; frame-ancestors 'none'";
+
 // How long a kept-open connection may rest between requests while it
 // holds its worker.
 constexpr std::chrono::seconds kKeepAliveRest{5};
@@ -374,43 +378,19 @@ struct TWebConsole::TImpl {
 
   TImpl(TFrmMain& f, TMainWindowLoop& l) : frm(f), loop(l) {}
 
-  static void Refuse(httplib::Response& res, int status, const char* why) {
+  static void Refuse(httplib::Response& res, int status, const char* why, json extra = json::object()) {
     res.status = status;
-    res.set_content(json{{"ok", false}, {"error", why}}.dump(), "application/json");
-  }
-
-  // The refusal a browser gets for a page: where the token is and how to
-  // give it.
-  void RefusePage(httplib::Response& res) {
-    std::string p = HtmlEscape(tokenPath);
-    res.status = 401;
-    res.set_content(
-        "<!doctype html><html><head><meta charset=\"utf-8\"><title>token required</title></head><body>"
-        "<h3>The console needs its token</h3><p>The server writes a new token at every start to<br><code>" +
-            p + "</code><br>(readable by the server's user only). Open<br><code>http://127.0.0.1:" +
-            std::to_string(port) +
-            "/?token=&lt;the file's text&gt;</code><br>once; this browser then keeps the session until it is "
-            "closed or the server restarts.</p></body></html>",
-        "text/html; charset=utf-8");
-  }
-
-  static std::string HtmlEscape(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-      switch (c) {
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '&': out += "&amp;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-      }
-    }
-    return out;
+    extra["ok"] = false;
+    extra["error"] = why;
+    res.set_content(extra.dump(-1, ' ', false, json::error_handler_t::replace), "application/json");
   }
 
   // Host, Origin and token; false (answered) when refused. `page`: a page a
-  // browser opens, which may carry the token in its query; a valid query
-  // token starts the browser's session cookie.
+  // browser opens (static text, no data): it needs no token, its script
+  // takes the token from its address or its tab and sends it with every
+  // request. The token comes in a header only, never in a cookie: a
+  // browser sends a 127.0.0.1 cookie to every port of the host, to any
+  // other local server whose page it loads, too.
   bool Admit(const httplib::Request& req, httplib::Response& res, bool page) {
     if (!ConsoleHostAllowed(req.get_header_value("Host"), port) ||
         !ConsoleOriginAllowed(req.get_header_value("Origin"), port)) {
@@ -419,34 +399,18 @@ struct TWebConsole::TImpl {
       Refuse(res, 403, "forbidden host or origin");
       return false;
     }
+    if (page && req.method == "GET") return true;
     std::string given;
     std::string auth = req.get_header_value("Authorization");
     if (auth.rfind("Bearer ", 0) == 0) given = auth.substr(7);
     if (given.empty()) given = req.get_header_value("X-Console-Token");
-    bool fromQuery = false;
-    if (given.empty() && page && req.has_param("token")) {
-      given = req.get_param_value("token");
-      fromQuery = true;
-    }
-    bool fromCookie = false;
-    if (given.empty()) {
-      given = ConsoleCookieValue(req.get_header_value("Cookie"), ConsoleCookieName(port));
-      fromCookie = !given.empty();
-    }
-    // A command carried by the cookie alone must come from the console's own
-    // page: browsers send Origin with every POST, a page elsewhere on this
-    // host sends its own (refused above).
-    const bool originMissing = fromCookie && req.method != "GET" && req.get_header_value("Origin").empty();
-    if (!ConsoleTokenMatches(given, token) || originMissing) {
+    if (!ConsoleTokenMatches(given, token)) {
       if (req.method == "POST")
         OutErrorLog("web console: refused a command without a valid token from " + req.remote_addr);
-      if (page && req.method == "GET")
-        RefusePage(res);
-      else
-        Refuse(res, 401, "token required");
+      // The page tells the operator where the new token is.
+      Refuse(res, 401, "token required", {{"tokenFile", tokenPath}});
       return false;
     }
-    if (fromQuery) res.set_header("Set-Cookie", ConsoleSessionCookie(port, token));
     return true;
   }
 
@@ -468,7 +432,6 @@ struct TWebConsole::TImpl {
   void Routes() {
     server.Get("/", Handle([this](const httplib::Request& req, httplib::Response& res) {
       if (!Admit(req, res, true)) return;
-      res.set_header("Content-Security-Policy", "default-src 'self' 'unsafe-inline'");
       res.set_content(ConsolePageHtml(), "text/html; charset=utf-8");
     }));
     server.Get("/api/status", Handle([this](const httplib::Request& req, httplib::Response& res) {
@@ -511,7 +474,7 @@ struct TWebConsole::TImpl {
     server.Get("/api/menu", Handle([this](const httplib::Request& req, httplib::Response& res) {
       if (!Admit(req, res, false)) return;
       json arr = json::array();
-      for (auto& c : MenuCommands()) arr.push_back({{"id", c.id}, {"caption", c.caption}, {"confirm", c.confirm}});
+      for (auto& c : MenuCommands()) arr.push_back({{"id", c.id}, {"caption", c.caption}, {"confirm", c.confirm}, {"menu", c.menu}});
       for (const TConsoleMenuEntry& e : ConsoleMenuEntries())
         arr.push_back({{"id", e.id}, {"caption", e.caption}, {"menu", e.menu}, {"page", e.page}});
       res.set_content(arr.dump(), "application/json");
@@ -628,6 +591,13 @@ bool TWebConsole::Start(int port, const std::string& tokenPath, std::string* why
   s.server.set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
     const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
     return httplib::Server::HandlerResponse::Unhandled;
+  });
+  // Every answer: no page of another site may frame the console's (a click
+  // in a frame would be the operator's), nor learn its address.
+  s.server.set_post_routing_handler([](const httplib::Request&, httplib::Response& res) {
+    res.set_header("Content-Security-Policy", kConsoleCsp);
+    res.set_header("X-Frame-Options", "DENY");
+    res.set_header("Referrer-Policy", "no-referrer");
   });
   // A handler that throws answers a plain 500: the exception's text goes to
   // the error log, never into the answer's headers or body.

@@ -103,7 +103,16 @@ int LoadAdminList(const std::string& envirDir, TUserEngine& engine) {
 
 int SaveAdminList(const std::string& envirDir, TUserEngine& engine) {
   std::string path = FileInFolder(FolderPath(envirDir), kAdminFile);
-  std::vector<std::string> lines;
+  // The file's own lines that are no record (comments, blank lines) stay
+  // where they are; the records take the places of the old ones, in the
+  // list's order, and those past the old ones follow at the end.
+  std::vector<std::string> old;
+  TTextEncoding enc = TTextEncoding::Gbk;
+  if (LoadTextLines(path, old, &enc) != TTextLoad::Ok) {
+    old.clear();
+    enc = TTextEncoding::Gbk;
+  }
+  std::vector<std::string> records;
   for (const TAdminInfo& a : engine.GetAdminList()) {
     if (!AdminMarkOfLevel(a.nLv)) {
       // No mark reads back as this level; writing another would change the right.
@@ -113,9 +122,19 @@ int SaveAdminList(const std::string& envirDir, TUserEngine& engine) {
     }
     if ((a.sChrName + a.sIPaddr).find('"') != std::string::npos)
       MainOutMessage(path + ": administrator " + a.sChrName + " holds a double quote and will not read back whole");
-    lines.push_back(FormatAdminLine(a));
+    records.push_back(FormatAdminLine(a));
   }
-  return SaveTextLines(path, lines, EncodingOf(path)) ? 1 : 0;
+  std::vector<std::string> lines;
+  std::size_t next = 0;
+  for (const std::string& line : old) {
+    TAdminInfo info;
+    if (!ParseAdminLine(line, info))
+      lines.push_back(line);
+    else if (next < records.size())
+      lines.push_back(records[next++]);
+  }
+  for (; next < records.size(); ++next) lines.push_back(records[next]);
+  return SaveTextLines(path, lines, enc) ? 1 : 0;
 }
 
 void ReLoadUserCMD(const std::string& envirDir, TLockedStringList& list) {

@@ -40,6 +40,8 @@ struct TMenuCommand {
   const char* id;
   const char* caption;
   bool confirm;  // asks the operator first (the command needs confirm=true)
+  // The main window's menu it sits in: "控制", or its submenu "控制 › 重新加载".
+  const char* menu = "控制";
 };
 const std::vector<TMenuCommand>& MenuCommands();
 

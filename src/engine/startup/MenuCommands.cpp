@@ -13,32 +13,36 @@
 
 namespace quarn {
 
+namespace {
+constexpr const char* kReloadMenu = "控制 › 重新加载";
+}  // namespace
+
 const std::vector<TMenuCommand>& MenuCommands() {
   static const std::vector<TMenuCommand> list = {
       {"start", "启动服务", false},
       {"stop", "关闭服务", true},
       {"clearlog", "清除日志", true},
-      {"reload-itemdb", "物品数据", false},
-      {"reload-magicdb", "技能数据", false},
-      {"reload-custommagic", "自定义技能数据", false},
-      {"reload-monsterdb", "怪物数据", false},
-      {"reload-mondropitems", "重载爆率", false},
-      {"reload-suit", "重载套装", false},
-      {"reload-conf", "参数设置", false},
-      {"reload-notice", "公告信息", false},
-      {"reload-castle", "科瓦斯配置", false},
-      {"reload-buff", "Buff", false},
-      {"reload-shop", "商城数据", false},
-      {"reload-weaponlv", "科瓦斯武器升级", false},
-      {"reload-antirobot", "答题系统", false},
-      {"reload-qfunction", "QFunction", false},
-      {"reload-qmanage", "QManage", false},
-      {"reload-robot", "重载机器人", false},
-      {"reload-allnpc", "所有NPC", false},
-      {"reload-droplimit", "重载掉落限制", false},
-      {"reload-addpoint", "重载加点配置", false},
-      {"reload-luafunc", "Lua函数库", false},
-      {"reload-luacond", "Lua条件函数库", false},
+      {"reload-itemdb", "物品数据", false, kReloadMenu},
+      {"reload-magicdb", "技能数据", false, kReloadMenu},
+      {"reload-custommagic", "自定义技能数据", false, kReloadMenu},
+      {"reload-monsterdb", "怪物数据", false, kReloadMenu},
+      {"reload-mondropitems", "重载爆率", false, kReloadMenu},
+      {"reload-suit", "重载套装", false, kReloadMenu},
+      {"reload-conf", "参数设置", false, kReloadMenu},
+      {"reload-notice", "公告信息", false, kReloadMenu},
+      {"reload-castle", "科瓦斯配置", false, kReloadMenu},
+      {"reload-buff", "Buff", false, kReloadMenu},
+      {"reload-shop", "商城数据", false, kReloadMenu},
+      {"reload-weaponlv", "科瓦斯武器升级", false, kReloadMenu},
+      {"reload-antirobot", "答题系统", false, kReloadMenu},
+      {"reload-qfunction", "QFunction", false, kReloadMenu},
+      {"reload-qmanage", "QManage", false, kReloadMenu},
+      {"reload-robot", "重载机器人", false, kReloadMenu},
+      {"reload-allnpc", "所有NPC", false, kReloadMenu},
+      {"reload-droplimit", "重载掉落限制", false, kReloadMenu},
+      {"reload-addpoint", "重载加点配置", false, kReloadMenu},
+      {"reload-luafunc", "Lua函数库", false, kReloadMenu},
+      {"reload-luacond", "Lua条件函数库", false, kReloadMenu},
       {"exit", "退出程序", true},
   };
   return list;
@@ -136,9 +140,10 @@ TCommandResult TFrmMain::RunCommand(const std::string& id, bool confirm, const s
   if (id == "reload-conf") {
     // A form still open in a browser holds values read before the reload:
     // its lease ends first, so that its next save is refused.
-    VoidConsoleLeases("the settings were reloaded (" + std::string(cmd->caption) + ")");
+    VoidConsoleLeases(std::string("已执行 ") + kReloadMenu + " › " + cmd->caption + " (重新读取 GlobalVal.ini)");
     const bool ok = LoadGrobalConfig();
-    return {ok, ok ? 200 : 500, ok ? "GlobalVal.ini reloaded" : "GlobalVal.ini not reloaded (see Log/)"};
+    return {ok, ok ? 200 : 500,
+            ok ? "信息：重新加载 GlobalVal.ini 完成..." : "重新加载 GlobalVal.ini 时出错 (见 Log/ 中的错误日志)"};
   }
   if (id == "reload-notice") return ReloadNotice();
   // The reloads below run on other threads: the answer says where it went;

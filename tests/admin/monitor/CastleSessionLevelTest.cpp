@@ -59,11 +59,66 @@ class CastleForm : public MonitorTest {
   std::unique_ptr<IAdminForm> form;
 };
 
-TEST_F(CastleForm, OpeningListsTheCastleAndClickingItFillsThePages) {
+// The opening shows the castle's details at once (its row is the current
+// one): a Save pressed before any click writes what the page shows, never
+// empty boxes. The buttons that do nothing show greyed, the lists are read
+// only.
+TEST_F(CastleForm, OpeningShowsTheCastleAtOnceAndASaveRightAwayKeepsItsMaps) {
   EXPECT_EQ(Ctl(*form, "ListViewCastle").cells,
             (std::vector<std::vector<std::string>>{{"序号", "编号", "名称"}, {"0", "0", "KorvathCastle"}}));
-  EXPECT_EQ(Ctl(*form, "ListViewGuard").cells.size(), 1u) << "details only once the row is clicked";
+  EXPECT_EQ(Ctl(*form, "ListViewCastle").value, 1);
   EXPECT_EQ(Ctl(*form, "Gridactcastle").cells[0], (std::vector<std::string>{"序号", "行会名称", "攻城时间"}));
+  std::string home0, palace0, secret0;
+  RunOn(one, [&] {
+    home0 = castle->m_sHomeMap;
+    palace0 = castle->m_sPalaceMap;
+    secret0 = castle->m_sSecretMap;
+  });
+  ASSERT_FALSE(home0.empty());
+  EXPECT_EQ(Ctl(*form, "edtPalace").text, palace0);
+  EXPECT_EQ(Ctl(*form, "edtHomeMap").text, home0);
+  EXPECT_EQ(Ctl(*form, "edtTunnelMap").text, secret0);
+  for (const char* off : {"Button6", "Button2", "Button3", "Button4", "Button5", "EditTotalGold", "Edit4", "Edit5"})
+    EXPECT_FALSE(Ctl(*form, off).enabled) << off;
+  for (const char* grid : {"ListViewCastle", "ListViewGuard", "Gridactcastle"}) EXPECT_TRUE(Ctl(*form, grid).readOnly) << grid;
+  std::int32_t homeY = 0;
+  RunOn(one, [&] { homeY = castle->m_nHomeY; });
+  EXPECT_EQ(Ctl(*form, "seNomeY").value, homeY);
+  form->BeginRequest("tester");
+  form->Form().SetValue("seNomeX", 77);
+  Press(*form, "Button1");
+  EXPECT_EQ(form->Said(), "已保存");
+  std::string home, palace, secret;
+  std::int32_t x = 0, y = 0;
+  RunOn(one, [&] {
+    home = castle->m_sHomeMap;
+    palace = castle->m_sPalaceMap;
+    secret = castle->m_sSecretMap;
+    x = castle->m_nHomeX;
+    y = castle->m_nHomeY;
+  });
+  EXPECT_EQ(home, home0);
+  EXPECT_EQ(palace, palace0);
+  EXPECT_EQ(secret, secret0);
+  EXPECT_EQ(x, 77);
+  EXPECT_EQ(y, homeY);
+  const std::string text = dir.Read("0/KorvathW.txt");
+  for (const std::string key : {"CastleHomeMap=" + home0, "CastlePlaceMap=" + palace0, "CastleSecretMap=" + secret0,
+                                "CastleHomeY=" + std::to_string(homeY), std::string("CastleHomeX=77")})
+    EXPECT_NE(text.find(key), std::string::npos) << key << "\n" << text;
+}
+
+// Without a castle nothing shows and Save stays off.
+TEST_F(CastleForm, WithoutACastleSaveStaysOff) {
+  seams.castle = [] { return static_cast<TUserCastle*>(nullptr); };
+  auto none = MakeCastleManageForm(seams);
+  none->BeginRequest("tester");
+  none->Open();
+  EXPECT_EQ(Ctl(*none, "ListViewCastle").cells.size(), 1u);
+  EXPECT_FALSE(Ctl(*none, "Button1").enabled);
+}
+
+TEST_F(CastleForm, ClickingTheRowFillsThePages) {
   ClickRow();
   EXPECT_EQ(Ctl(*form, "EditOwenGuildName").text, "") << "no owner";
   EXPECT_EQ(Ctl(*form, "EditTotalGold").value, 1234);
@@ -186,6 +241,7 @@ TEST(SessionView, ShowsACopyWithTheSessionIdMaskedAndRedrawsOnlyOnRefresh) {
   EXPECT_EQ(Ctl(*form, "GridSession").cells,
             (std::vector<std::vector<std::string>>{{"序号", "登录帐号", "登录地址", "会话ID号", "充值", "充值模式"},
                                                    {"", "", "", "", "", ""}}));
+  EXPECT_FALSE(Ctl(*form, "PanelStatus").visible) << "the panel behind the grid never shows over it";
   list.NewSession("acc1", "1.2.3.4", 987654, 2, 1);
   EXPECT_EQ(Ctl(*form, "GridSession").cells.size(), 2u);
   EXPECT_EQ(Ctl(*form, "GridSession").cells[1][1], "") << "only 刷新 redraws";

@@ -53,6 +53,7 @@ class OnlineMonitor : public MonitorTest {
 TEST_F(OnlineMonitor, TheSnapshotJoinsBothWorldThreadsWithEachRowsFields) {
   EXPECT_EQ(Sorted(Names()), (std::vector<std::string>{"Ann", "Dummy1", "bob"}));
   EXPECT_EQ(Ctl(*form, "LabelCaption").caption, "在线人物 [3]");
+  EXPECT_FALSE(Ctl(*form, "PanelStatus").visible) << "the panel behind the grid never shows over it";
   const auto& cells = Ctl(*form, "GridHuman").cells;
   ASSERT_EQ(cells[0].size(), 16u);
   EXPECT_EQ(cells[0][15], "类别");

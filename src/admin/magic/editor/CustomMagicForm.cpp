@@ -536,6 +536,10 @@ class TCustomMagicForm final : public IAdminForm {
     }
     ShowMessages(Model().Messages());
     LogWrite(std::to_string(d->iMagicID), "", d->Magic.MagName, ok ? "saved" : "not saved");
+    if (ok)
+      Say("已保存: " + d->Magic.MagName);
+    else
+      Fail(500, "自定义技能配置: " + d->Magic.MagName + " 没有保存 (见错误日志)");
     const TSkillList& l = d->bSys ? kDefaultList : kCustomList;
     const std::size_t row = static_cast<std::size_t>(std::max<std::int64_t>(0, F().At(l.select).value)) + 1;
     if (row < F().At(l.grid).cells.size()) SetRow(l, row, *d);

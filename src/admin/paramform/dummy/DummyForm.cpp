@@ -200,6 +200,14 @@ class TDummyForm final : public TParamForm {
       ++queued;
     }
     LogWrite("Button1", "", std::to_string(queued) + " dummy log-ons queued", "done");
+    // What the operator sees of it: the log-ons come in the background, and
+    // without the database server none of them can.
+    if (queued == 0)
+      Say("没有假人登录: 名称已在线或已在登录队列中");
+    else if (m_seams.databaseUp && !m_seams.databaseUp())
+      Say("已排队 " + std::to_string(queued) + " 个假人登录, 但数据库服务器未连接: 连接之前假人无法登录");
+    else
+      Say("已排队 " + std::to_string(queued) + " 个假人登录");
   }
 
   TDummyFormSeams m_seams;

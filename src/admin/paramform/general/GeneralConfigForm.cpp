@@ -51,6 +51,7 @@ constexpr std::int32_t kGeneralHintColourIndex = 16;  // the system's hint backg
 std::atomic<std::int32_t> g_GeneralHintColour{kGeneralHintColourIndex};
 
 constexpr const char* kGeneralStartUpSet = "启动时由 .\\Setup.json 设置";
+constexpr const char* kGeneralNameSaved = "保存到 !Setup.txt, 启动时优先于 .\\Setup.json 的 ServerName";
 
 constexpr TParamControl kGeneralNet[] = {
     {.name = "GroupBoxGate", .kind = K::Group, .parent = "NetWorkSheet", .caption = "网络接口"},
@@ -62,16 +63,19 @@ constexpr TParamControl kGeneralNet[] = {
      .field = SettingField<&G::nGatePort>("nGatePort"), .enabled = false, .store = kTyped},
     {.name = "LabelGateStartUp", .kind = K::Label, .parent = "GroupBoxGate", .caption = kGeneralStartUpSet},
     {.name = "GroupBoxIDS", .kind = K::Group, .parent = "NetWorkSheet", .caption = "登录服务器"},
+    // The login and database servers too: the start reads them from
+    // Setup.json only (the save writes them to !Setup.txt, which no start
+    // reads back), so they are shown read-only as well.
     {.name = "EditIDSAddr", .kind = K::Edit, .parent = "GroupBoxIDS", .caption = "服务器地址:",
-     .field = SettingField<&G::sIDSAddr>("sIDSAddr"), .store = kTyped},
+     .field = SettingField<&G::sIDSAddr>("sIDSAddr"), .enabled = false, .store = kTyped},
     {.name = "EditIDSPort", .kind = K::Edit, .parent = "GroupBoxIDS", .caption = "服务器端口:",
-     .field = SettingField<&G::nIDSPort>("nIDSPort"), .store = kTyped},
+     .field = SettingField<&G::nIDSPort>("nIDSPort"), .enabled = false, .store = kTyped},
     {.name = "LabelIDSStartUp", .kind = K::Label, .parent = "GroupBoxIDS", .caption = kGeneralStartUpSet},
     {.name = "GroupBoxDB", .kind = K::Group, .parent = "NetWorkSheet", .caption = "数据库服务器"},
     {.name = "EditDBAddr", .kind = K::Edit, .parent = "GroupBoxDB", .caption = "服务器地址:",
-     .field = SettingField<&G::sDBAddr>("sDBAddr"), .store = kTyped},
+     .field = SettingField<&G::sDBAddr>("sDBAddr"), .enabled = false, .store = kTyped},
     {.name = "EditDBPort", .kind = K::Edit, .parent = "GroupBoxDB", .caption = "服务器端口:",
-     .field = SettingField<&G::nDBPort>("nDBPort"), .store = kTyped},
+     .field = SettingField<&G::nDBPort>("nDBPort"), .enabled = false, .store = kTyped},
     {.name = "LabelDBStartUp", .kind = K::Label, .parent = "GroupBoxDB", .caption = kGeneralStartUpSet},
     {.name = "GroupBoxLog", .kind = K::Group, .parent = "NetWorkSheet", .caption = "日志服务器"},
     {.name = "EditLogServerAddr", .kind = K::Edit, .parent = "GroupBoxLog", .caption = "服务器地址:",
@@ -89,6 +93,9 @@ constexpr TParamControl kGeneralGame[] = {
     {.name = "GroupBoxGameBase", .kind = K::Group, .parent = "ServerInfoSheet", .caption = "基本参数"},
     {.name = "EditGameName", .kind = K::Edit, .parent = "GroupBoxGameBase", .caption = "游戏名称:",
      .field = SettingField<&G::sServerName>("sServerName"), .store = kTyped},
+    // The start reads the name from Setup.json, then from !Setup.txt, whose
+    // name (the one this box saves) is the one in force.
+    {.name = "LabelGameNameSaved", .kind = K::Label, .parent = "GroupBoxGameBase", .caption = kGeneralNameSaved},
     {.name = "EditServerIndex", .kind = K::Edit, .parent = "GroupBoxGameBase", .caption = "服务器号:",
      .store = kTyped, .fill = false},
     {.name = "EditServerNumber", .kind = K::Edit, .parent = "GroupBoxGameBase", .caption = "服务器数:",
