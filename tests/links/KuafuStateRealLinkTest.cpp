@@ -223,6 +223,39 @@ TEST_F(KuafuStateRealLink, TheTravellersStateGoesThereAndWhatHappensThereComesHo
   EXPECT_EQ(p->Vart().GetVar(1010, ""), 42);
 }
 
+// A trip the home server ends itself (the player walked to a map of its
+// own): what the player picked up on the cross server just before, whose
+// reports were still on the way, reaches the bag; other reports for the
+// ended trip are dropped.
+TEST_F(KuafuStateRealLink, PickUpsOnTheWayWhenTheHomeEndsTheTripReachTheBag) {
+  crossMap = MakeOpenMap(10, 10, "KF1");
+  crossMap->Flag.boKuafu = true;
+  crossMap->m_ehr = &world;
+  TPlayObject* p = Player("Voyager");
+  onCross.push_back(p);
+  p->m_PEnvir = crossMap.get();
+  const std::int32_t id = StartTrip(p);
+  world.Sync([&] { p->m_kuafuManager.KuafuEnd(); });
+  ASSERT_FALSE(p->m_boKuafu);
+
+  TKuaFuPickItem pick;
+  pick.UserItem.reset(Item(kPotionIdx, 4000002, 2));
+  const std::string bytes = pick.ToBytes();
+  cross.Send(Report(id, MakeDefaultMsg(MG_KUAFU_PICKUP, 0, 0, static_cast<std::int64_t>(bytes.size()), 0),
+                    EncodeBuffer(bytes.data(), bytes.size())));
+  cross.Send(Report(id, MakeDefaultMsg(MS_KUAFU_UVAL, 1011, 7, 0, 0), ""));
+  Flush();
+  RunQueue(p);
+  const std::int32_t potions = [&] {
+    std::lock_guard<std::recursive_mutex> g(p->Bagt().ListLock());
+    std::int32_t n = 0;
+    for (const auto& it : p->Bagt().BagItemList()) n += it->GetwIndex() == kPotionIdx ? it->GetnOverLap() : 0;
+    return n;
+  }();
+  EXPECT_EQ(potions, 2);
+  EXPECT_EQ(p->Vart().GetVar(1011, ""), 0);  // not a pick-up: dropped
+}
+
 // What changes at home later in the trip reaches the cross server's store
 // of item extras, from which its item views (the lists shown to the
 // visitor, other players' looks at it) take them: an item whose extras a
