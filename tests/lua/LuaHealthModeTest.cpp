@@ -199,7 +199,7 @@ TEST_F(LuaModes, SpeedRates) {
 }
 
 TEST_F(LuaModes, TimedStateCodes) {
-  mon->m_wStatusTimeArr[POISON_SPIDER] = 2000;
+  mon->m_wStatusTimeArr[POISON_DECHEALTH] = 2000;
   mon->m_wStatusTimeArr[POISON_DAMAGEARMOR] = 5000;
   mon->m_wStatusTimeArr[STATE_DEFENCEUP] = 700;
   const std::pair<const char*, const char*> rows[] = {
