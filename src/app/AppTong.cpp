@@ -5,7 +5,6 @@
 // script's TONG* actions reach it through the door below, which drops
 // requests while no client exists.
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -18,7 +17,6 @@
 #include "engine/user/KuafuServices.h"
 #include "engine/user/UserEngine.h"
 #include "engine/user/UserEngineServices.h"
-#include "foundation/globals/ProgramDir.h"
 #include "foundation/globals/ParentConfig.h"
 #include "foundation/wire/idents/ThreadIdents.h"
 #include "links/tong/TongClient.h"
@@ -72,26 +70,16 @@ class TAppTongDoor final : public IScriptTongClient {
   void SendQueryKeyCount() override {
     if (auto c = Get()) c->SendQueryKeyCount();
   }
-  void UpLoadFile(std::int32_t nIndex, const std::string& sLocalPath, const std::string& sServerFile) override {
-    if (auto c = Get()) c->UpLoadFile(nIndex, sLocalPath, sServerFile, ShownName(sLocalPath));
+  void UpLoadFile(std::int32_t nIndex, const std::string& sLocalPath, const std::string& sServerFile,
+                  const std::string& sShownName) override {
+    if (auto c = Get()) c->UpLoadFile(nIndex, sLocalPath, sServerFile, sShownName);
   }
-  void DownLoadFile(std::int32_t nIndex, const std::string& sLocalPath, const std::string& sServerFile) override {
-    if (auto c = Get()) c->DownLoadFile(nIndex, sLocalPath, sServerFile, ShownName(sLocalPath));
+  void DownLoadFile(std::int32_t nIndex, const std::string& sLocalPath, const std::string& sServerFile,
+                    const std::string& sShownName) override {
+    if (auto c = Get()) c->DownLoadFile(nIndex, sLocalPath, sServerFile, sShownName);
   }
 
  private:
-  // The result label names the file as the scripts do: under the
-  // environment folder (never the server's own path).
-  static std::string ShownName(const std::string& sPath) {
-    const std::filesystem::path p(sPath);
-    const TGameConfig* cfg = g_DataConfig.Get();
-    if (cfg) {
-      const std::filesystem::path rel = p.lexically_relative(ProgramPath(cfg->sEnvirDir));
-      if (!rel.empty() && rel.native().rfind("..", 0) != 0) return rel.generic_string();
-    }
-    return p.filename().string();
-  }
-
   std::mutex m_mu;
   std::shared_ptr<TTongClient> m_client;
 };

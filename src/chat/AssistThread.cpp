@@ -114,6 +114,18 @@ void TChatManage::AddChat(IWorldPlayer* player, std::string_view encoded, std::u
   m_queues[std::this_thread::get_id()].push_back(std::move(e));
 }
 
+void TChatManage::AddCommand(IWorldPlayer* player, std::string sWord, std::vector<std::string> params,
+                             std::uint8_t nPermission) {
+  TChatMsg e;
+  e.Player = player;
+  e.nPermission = nPermission;
+  e.bCommand = true;
+  e.sWord = std::move(sWord);
+  e.Params = std::move(params);
+  std::lock_guard<std::mutex> g(m_queueMu);
+  m_queues[std::this_thread::get_id()].push_back(std::move(e));
+}
+
 std::size_t TChatManage::QueuedHere() {
   std::lock_guard<std::mutex> g(m_queueMu);
   auto it = m_queues.find(std::this_thread::get_id());
@@ -137,7 +149,10 @@ void TChatManage::run() {
     }
     // A failing line is dropped and reported; the rest of the queue waits
     // for the next tick, as the tick's fence ends this stage.
-    PlaySay(e.Player, e.sMsg, e.nPermission);
+    if (e.bCommand)
+      RunCommand(e.Player, e.sWord, e.Params, e.nPermission);
+    else
+      PlaySay(e.Player, e.sMsg, e.nPermission);
   }
 }
 

@@ -54,6 +54,11 @@ class TChatManage {
     IWorldPlayer* Player = nullptr;
     std::string sMsg;              // the decoded line (a JSON object)
     std::uint8_t nPermission = 0;  // 0: the player's own level
+    // A script's command: run as RunCommand (word and parameters as given)
+    // instead of a line.
+    bool bCommand = false;
+    std::string sWord;
+    std::vector<std::string> Params;
   };
 
   explicit TChatManage(IChatWorld& world);
@@ -66,6 +71,8 @@ class TChatManage {
   // Queues a line on the calling thread's queue; `encoded` is still in
   // the client's 6-bit coding.
   void AddChat(IWorldPlayer* player, std::string_view encoded, std::uint8_t nPermission);
+  // Queues a script's command (RunCommand's arguments) the same way.
+  void AddCommand(IWorldPlayer* player, std::string sWord, std::vector<std::string> params, std::uint8_t nPermission);
   // Drains the calling thread's queue in arrival order.
   void run();
   std::size_t QueuedHere();
@@ -116,6 +123,10 @@ class TAssistThread final : public IAssistChat {
   void RunCommand(IWorldPlayer* player, const std::string& sWord, const std::vector<std::string>& params,
                   std::uint8_t nLevel) override {
     m_ChatManage.RunCommand(player, sWord, params, nLevel);
+  }
+  void QueueCommand(IWorldPlayer* player, const std::string& sWord, const std::vector<std::string>& params,
+                    std::uint8_t nLevel) override {
+    m_ChatManage.AddCommand(player, sWord, params, nLevel);
   }
   void OnRun() { m_ChatManage.run(); }
 

@@ -32,6 +32,12 @@ struct TAddAttsList {
   }
 };
 
+// Moves the line of id by the operator ('+', '-', '='; any other keeps
+// it): the sum stops at the ends of the 64-bit range, a result below 0 is
+// 0, and the line is written back (made when absent). The one change of a
+// line for the script action and the Lua function alike.
+void ApplyAttEntry(TAddAttsList& list, const std::string& id, char op, std::int64_t amount);
+
 // The lists by name, in the order they were made.
 class TScriptAttList {
  public:

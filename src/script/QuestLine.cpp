@@ -95,7 +95,7 @@ void StoreParams(TInfo& info, const TParams& params) {
 }
 
 int LuaCode(bool cond, std::string_view word) {
-  const TLuaNameList* list = LuaNameList(cond);
+  const std::shared_ptr<const TLuaNameList> list = LuaNameList(cond);
   if (!list) return 0;
   int n = list->IndexOf(word);
   return n < 0 ? 0 : kLuaCodeBase + n;

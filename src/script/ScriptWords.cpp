@@ -2,8 +2,8 @@
 
 #include <array>
 #include <atomic>
+#include <memory>
 
-#include "script/Published.h"
 
 namespace quarn {
 
@@ -59,9 +59,8 @@ const TActionSet& ActionSet() {
   return set;
 }
 
-std::atomic<const TLuaNameList*> g_luaLists[2]{};
-TPublished<TLuaNameList, const TLuaNameList> g_luaOwned[2]{TPublished<TLuaNameList, const TLuaNameList>(g_luaLists[0]),
-                                                          TPublished<TLuaNameList, const TLuaNameList>(g_luaLists[1])};
+// The published lists; a replaced one lives on while a reader holds it.
+std::shared_ptr<const TLuaNameList> g_luaLists[2];
 
 }  // namespace
 
@@ -112,14 +111,15 @@ TLuaNameList::TLuaNameList(std::vector<std::string> names) : m_names(std::move(n
 }
 
 void PublishLuaList(bool cond, std::vector<std::string> names) {
-  g_luaOwned[cond ? 1 : 0].Publish(std::make_unique<TLuaNameList>(std::move(names)));
+  std::shared_ptr<const TLuaNameList> list = std::make_shared<const TLuaNameList>(std::move(names));
+  std::atomic_store(&g_luaLists[cond ? 1 : 0], std::move(list));
 }
 
-const TLuaNameList* LuaNameList(bool cond) { return g_luaLists[cond ? 1 : 0].load(std::memory_order_acquire); }
+std::shared_ptr<const TLuaNameList> LuaNameList(bool cond) { return std::atomic_load(&g_luaLists[cond ? 1 : 0]); }
 
 void FreeLuaNameLists() {
-  g_luaOwned[0].Free();
-  g_luaOwned[1].Free();
+  std::atomic_store(&g_luaLists[0], std::shared_ptr<const TLuaNameList>());
+  std::atomic_store(&g_luaLists[1], std::shared_ptr<const TLuaNameList>());
 }
 
 }  // namespace quarn

@@ -47,9 +47,10 @@ class TLuaNameList {
 };
 
 // Publishes a new Lua function (cond false) or condition list whole; the
-// parsers read the newest. Lists replaced stay alive until FreeLuaNameLists.
+// parsers read the newest. A replaced list is freed once the last reader
+// that took it lets it go (readers keep what they took for their use).
 void PublishLuaList(bool cond, std::vector<std::string> names);
-const TLuaNameList* LuaNameList(bool cond);
+std::shared_ptr<const TLuaNameList> LuaNameList(bool cond);
 void FreeLuaNameLists();
 
 }  // namespace quarn

@@ -195,6 +195,19 @@ TEST_F(CustomMagicFormTest, ClientPageShowsAndStoresItsFields) {
   EXPECT_EQ(F().At("cbbWarrior").value, 1);
   Press("btnSave");
   EXPECT_EQ(MagicData()->TryGetMagicData(10001)->MagicCustom.Warrior, 1);
+  // The description keeps its line breaks as typed; other control
+  // characters are refused.
+  Show("S", 0);
+  F().SetText("mmoDesc", "第一行\r\n第二行\n第三行");
+  Press("btnSave");
+  ASSERT_TRUE(Texts().empty()) << Texts()[0];
+  EXPECT_EQ(MagicData()->TryGetMagicData(1001)->MagicInfo.Desc, "第一行\r\n第二行\n第三行");
+  F().SetText("mmoDesc", "tab\there");
+  Press("btnSave");
+  ASSERT_FALSE(Texts().empty());
+  EXPECT_EQ(Texts()[0], "客户端配置 （cfg_magicinfo.xls）：技能描述： 不能含有控制字符");
+  Press("btnCancel");
+  F().ClearDialogs();
   // A non-number is refused, naming the page and the control.
   const std::string before = env.Bytes(kMagicInfoSheet);
   F().ClearDialogs();

@@ -86,7 +86,7 @@ TEST_F(GeneralConfigFormTest, NetworkChecksRefuseBadPortsAndAddresses) {
       {"EditDBAddr", "1.2.3", "数据库服务器地址设置错误！！！"},
       {"EditDBAddr", "1.2.3.4.5", "数据库服务器地址设置错误！！！"},
       {"EditDBAddr", "1.2.3.256", "数据库服务器地址设置错误！！！"},
-      {"EditGatePort", "70000", "网关端口设置错误！！！"},
+      {"EditGatePort", "70000", nullptr},  // read-only, never written: not checked
       {"EditMsgSrvPort", "", "游戏主服务器端口设置错误！！！"},
       {"EditMsgSrvAddr", "1.2.3", "游戏主服务器地址设置错误！！！"},
       {"EditMsgSrvAddr", "", nullptr},  // no main game server
@@ -170,6 +170,16 @@ TEST_F(GeneralConfigFormTest, GatePairIsReadOnlyAndThePageSavesWithoutAMainGameS
   EXPECT_EQ(g_DataConfig->nLogServerPort, 10002);
   EXPECT_NE(dir.Read("!Setup.txt").find("LogServerPort=10002"), std::string::npos);
   EXPECT_FALSE(form->boModValued());
+  // A start-up gate address the page's address rule would refuse (a name)
+  // does not block the save: the read-only pair is not checked, nor written.
+  SetUp();
+  const std::string gate = g_DataConfig->sGateAddr;
+  F().SetText("EditGateAddr", "localhost");
+  F().SetText("EditLogServerPort", "10003");
+  F().At("ButtonNetWorkSave").onClick();
+  EXPECT_TRUE(F().Dialogs().empty()) << LastError().first;
+  EXPECT_EQ(g_DataConfig->nLogServerPort, 10003);
+  EXPECT_EQ(g_DataConfig->sGateAddr, gate);
 }
 
 TEST_F(GeneralConfigFormTest, GamePageChecksNameNumbersAndHiddenValues) {

@@ -183,7 +183,17 @@ TEST_F(SkillTaoistPagesTest, CloudFlagShowsTheStoredSettingAndTheSaveMakesItLive
   Store(120, 4, 4, 1);
   Show("tsYjs");
   EXPECT_EQ(F().At("chkNXLHCheced").value, 0);
-  EXPECT_TRUE(g_DataConfig->bYJSCheced);  // the page load writes nothing
+  EXPECT_FALSE(g_DataConfig->bYJSCheced);  // the shown page puts the stored setting in force
+  EXPECT_FALSE(F().At("btnyjsSave").enabled);
+  // Shown again with the flag off and the stored setting on: it comes on.
+  Store(120, 4, 1, 1);
+  ASSERT_TRUE(g_DataConfig.Modify([](TGameConfig& c) { c.bYJSCheced = false; }));
+  Show("tsYjs");
+  EXPECT_EQ(F().At("chkNXLHCheced").value, 1);
+  EXPECT_TRUE(g_DataConfig->bYJSCheced);
+  Store(120, 4, 1, 0);
+  Show("tsYjs");
+  EXPECT_FALSE(g_DataConfig->bYJSCheced);
   EXPECT_EQ(F().At("YJSHighRelevel").value, 1);
   EXPECT_FALSE(F().At("YJSHighRelevel").enabled);
   // The level rule on: its eleven spin edits are disabled, still saved.

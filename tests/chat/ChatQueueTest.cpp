@@ -100,6 +100,28 @@ TEST_F(ChatQueueTest, ScriptLinesRunAtLevelTenAndThePlayersLevelIsNeverWritten) 
   EXPECT_EQ(alice.cmdParams[1], "a b");
 }
 
+TEST_F(ChatQueueTest, AScriptsCommandWaitsInTheQueueWithTheLines) {
+  std::vector<std::string> order;
+  std::vector<std::string> got;
+  std::uint8_t level = 0;
+  assist.ChatManage().SetCommandRunner(
+      [&](IWorldPlayer*, const std::string& w, const std::vector<std::string>& params, std::uint8_t l) {
+        order.push_back(w);
+        got = params;
+        level = l;
+      });
+  assist.OnMsg(TM_CHAT_GM, &alice, EncodeString(Line(6, "@First")));
+  IAssistChat& chat = assist;
+  chat.QueueCommand(&alice, "Move", {"a b", "c"}, 10);
+  EXPECT_TRUE(order.empty());
+  EXPECT_EQ(assist.ChatManage().QueuedHere(), 2u);
+  assist.OnRun();
+  EXPECT_EQ(order, (std::vector<std::string>{"First", "Move"}));
+  EXPECT_EQ(got, (std::vector<std::string>{"a b", "c"}));  // never split again
+  EXPECT_EQ(level, 10);
+  EXPECT_EQ(alice.Permission(), 0);
+}
+
 TEST_F(ChatQueueTest, CommandLinesSplitIntoWordAndParameters) {
   std::string word;
   std::vector<std::string> params;

@@ -2,13 +2,18 @@
 // on and taking off from either bag, moves between the bags, the player's
 // body and the hero's bag, item use, drops and the hero's own pick-up.
 #include "companions/HeroKit.h"
+
+#include <map>
+
 #include "companions/hero/HeroItems.h"
 #include "foundation/Log.h"
 #include "foundation/globals/ProcessGlobals.h"
 #include "foundation/globals/StringLists.h"
 #include "foundation/records/ItemSideTables.h"
 #include "foundation/wire/idents/ServerIdents.h"
+#include "player/move/PlaySpellHooks.h"
 #include "player/use/PlayUseRows.h"
+#include "foundation/records/MagicRecords.h"
 #include "world/maps/CellObject.h"
 #include "world/maps/Envir.h"
 
@@ -17,7 +22,8 @@ namespace {
 
 constexpr int kHPotion = 5951, kHSword = 5952, kHLocked = 5953, kHNoHero = 5954, kHWornDown = 5955,
               kHRepair = 5956, kHPack = 5957, kHBadPack = 5958, kHJar = 5959, kHBox = 5960, kHCheap = 5961,
-              kHStack = 5962, kHDress = 5963, kHUnknownRing = 5964, kHBook = 5965;
+              kHStack = 5962, kHDress = 5963, kHUnknownRing = 5964, kHBook = 5965, kHThrustBook = 5966,
+              kHHalfMoonBook = 5967;
 constexpr std::int64_t kMiBase = 3'000'000;
 
 class HeroItems : public HeroTest {
@@ -44,6 +50,12 @@ class HeroItems : public HeroTest {
     TItem& book = def(kHBook, "治愈术", 4, 0);
     book.Shape = 99;  // any job reads it
     book.effectParam = std::to_string(kSkillHealling);
+    TItem& thrust = def(kHThrustBook, "刺杀剑术秘籍", 4, 0);
+    thrust.Shape = 99;
+    thrust.effectParam = "12";
+    TItem& halfMoon = def(kHHalfMoonBook, "半月弯刀秘籍", 4, 0);
+    halfMoon.Shape = 99;
+    halfMoon.effectParam = "25";
   }
   void SetUp() override {
     HeroTest::SetUp();
@@ -421,6 +433,46 @@ TEST_F(HeroItems, ABookTheHeroReadsGoesToTheMastersHeroSkills) {
   EXPECT_EQ(del[0].head.Recog, kSkillHealling);
   EXPECT_EQ(del[0].head.Series, 1);
   EXPECT_TRUE(Got(SM_DELMAGIC).empty());
+}
+
+// The warrior switches a book brings come on where the map allows the
+// skill by its name.
+const TMagic* HeroBookMagic(std::int32_t id) {
+  static const auto defs = [] {
+    std::map<std::int32_t, TMagic> d;
+    for (auto [id, name] : {std::pair{12, "刺杀剑术"}, std::pair{25, "半月弯刀"}}) {
+      TMagic& m = d[id];
+      m.wMagicID = static_cast<std::uint16_t>(id);
+      m.sMagicName = name;
+      m.btJob = 99;
+      m.TrainLevel[0] = 1;
+    }
+    return d;
+  }();
+  auto it = defs.find(id);
+  return it == defs.end() ? nullptr : &it->second;
+}
+
+TEST_F(HeroItems, BooksSwitchTheWarriorSkillsOnWhereTheMapAllowsThem) {
+  SetPlayerMagicLookup(&HeroBookMagic);
+  struct Unhook {
+    ~Unhook() { SetPlayerMagicLookup(nullptr); }
+  } unhook;
+  hero->Abil().m_Abil.Level = 10;
+  map->Flag.sNOTALLOWUSEMAGIC = "半月弯刀";
+  HeroGets(kHThrustBook, 71);
+  HeroGets(kHHalfMoonBook, 72);
+  gate.Clear();
+  Send(CM_HEROEAT, 0, 1, 0, MiJson(71));
+  EXPECT_EQ(Got(SM_HEROEAT_OK_NEW).size(), 1u);
+  EXPECT_NE(hero->FindLearnedMagic(12), nullptr);
+  EXPECT_TRUE(hero->m_boUseThrusting);
+  gate.Clear();
+  Send(CM_HEROEAT, 0, 1, 0, MiJson(72));
+  EXPECT_EQ(Got(SM_HEROEAT_OK_NEW).size(), 1u);
+  EXPECT_NE(hero->FindLearnedMagic(25), nullptr);
+  EXPECT_FALSE(hero->m_boUseHalfMoon) << "the map forbids the skill";
+  map->Flag.sNOTALLOWUSEMAGIC.clear();
 }
 
 TEST_F(HeroItems, DropSplitsRefusesAndVanishes) {

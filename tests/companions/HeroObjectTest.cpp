@@ -217,6 +217,25 @@ TEST_F(HeroTest, EnergyChargesToTheCapAndDrainsTheHeart) {
   EXPECT_FALSE(hero->m_boDrangonHeart);
 }
 
+// A joint order that stands while the energy is not full (the heart was
+// put on again meanwhile) charges no joint attack: the heart charges anew.
+TEST_F(HeroTest, AStandingJointOrderWithoutFullEnergyStillCharges) {
+  g_DataConfig.Modify([](TGameConfig& g) {
+    g.nEnergyPowerTime = -1;
+    g.nEnergyAdvPower = 70;
+    g.nEnergyMaxPower = 200;
+    g.nEnergyItemDec = 10;
+  });
+  Wear(kHeroSlotBujuk, kHeartIdx, 1000);
+  hero->CheckDrangonHeart();
+  hero->m_boJointAttackReady = true;
+  ASSERT_FALSE(hero->m_boEnergyMax);
+  for (int i = 0; i < 3; ++i) hero->EnergyStep(GetTickCount64());
+  EXPECT_EQ(hero->m_nMinEnergyPower, 200);
+  EXPECT_TRUE(hero->m_boEnergyMax);
+  EXPECT_EQ(hero->Bodyt().UseItem(kHeroSlotBujuk)->GetDura(), 970);
+}
+
 TEST_F(HeroTest, EnergyWaitsItsIntervalWhenPositive) {
   g_DataConfig.Modify([](TGameConfig& g) {
     g.nEnergyPowerTime = 2000;

@@ -80,6 +80,7 @@ class KfMsgChat final : public IAssistChat {
   void OnMsg(std::int32_t, IWorldPlayer*, std::string_view) override {}
   void OnKuafuChat(const TKFChatMsg& m) override { chats.push_back(m); }
   void PlaySay(IWorldPlayer*, std::string_view) override {}
+  void QueueCommand(IWorldPlayer*, const std::string&, const std::vector<std::string>&, std::uint8_t) override {}
   std::vector<TKFChatMsg> chats;
 };
 

@@ -138,6 +138,21 @@ class KuafuStateRealLink : public ItemHandTest {
     }
     return MakeKuafuFrame(GM_DATA, id, 0, 0, static_cast<std::int32_t>(body.size()), body);
   }
+  // The cross server's report of an item the traveller picked up there.
+  void SendPickUp(std::int32_t id, std::unique_ptr<TUserItem> item) {
+    TKuaFuPickItem pick;
+    pick.UserItem.reset(std::move(item));
+    const std::string bytes = pick.ToBytes();
+    cross.Send(Report(id, MakeDefaultMsg(MG_KUAFU_PICKUP, 0, 0, static_cast<std::int64_t>(bytes.size()), 0),
+                      EncodeBuffer(bytes.data(), bytes.size())));
+  }
+  // The pieces of one item kind in the player's bag.
+  static std::int32_t Pieces(TPlayObject* p, std::int32_t idx) {
+    std::lock_guard<std::recursive_mutex> g(p->Bagt().ListLock());
+    std::int32_t n = 0;
+    for (const auto& it : p->Bagt().BagItemList()) n += it->GetwIndex() == idx ? it->GetnOverLap() : 0;
+    return n;
+  }
   // The inflated bytes of a compressed body.
   static std::string Inflated(const StateRealMsg& m, std::size_t cap) {
     const std::string zip = DecodeBytes(m.text);
@@ -203,24 +218,39 @@ TEST_F(KuafuStateRealLink, TheTravellersStateGoesThereAndWhatHappensThereComesHo
   EXPECT_EQ(rec.Group[0].sTitle, "附加");
 
   // The potion picked up there is in the bag at home.
-  TKuaFuPickItem pick;
-  pick.UserItem.reset(Item(kPotionIdx, 4000001, 3));
-  const std::string bytes = pick.ToBytes();
-  cross.Send(Report(id, MakeDefaultMsg(MG_KUAFU_PICKUP, 0, 0, static_cast<std::int64_t>(bytes.size()), 0),
-                    EncodeBuffer(bytes.data(), bytes.size())));
+  SendPickUp(id, Item(kPotionIdx, 4000001, 3));
   // A script there set a U-variable.
   cross.Send(Report(id, MakeDefaultMsg(MS_KUAFU_UVAL, 1010, 42, 0, 0), ""));
   Flush();
   RunQueue(p);
-  const std::int32_t potions = [&] {
-    std::lock_guard<std::recursive_mutex> g(p->Bagt().ListLock());
-    std::int32_t n = 0;
-    for (const auto& it : p->Bagt().BagItemList()) n += it->GetwIndex() == kPotionIdx ? it->GetnOverLap() : 0;
-    return n;
-  }();
+  const std::int32_t potions = Pieces(p, kPotionIdx);
   EXPECT_EQ(potions, 3);
   EXPECT_EQ(Ran("@PickUpItem3002"), 1);
   EXPECT_EQ(p->Vart().GetVar(1010, ""), 42);
+}
+
+// A trip the home server ends itself (the player walked to a map of its
+// own): what the player picked up on the cross server just before, whose
+// reports were still on the way, reaches the bag; other reports for the
+// ended trip are dropped.
+TEST_F(KuafuStateRealLink, PickUpsOnTheWayWhenTheHomeEndsTheTripReachTheBag) {
+  crossMap = MakeOpenMap(10, 10, "KF1");
+  crossMap->Flag.boKuafu = true;
+  crossMap->m_ehr = &world;
+  TPlayObject* p = Player("Voyager");
+  onCross.push_back(p);
+  p->m_PEnvir = crossMap.get();
+  const std::int32_t id = StartTrip(p);
+  world.Sync([&] { p->m_kuafuManager.KuafuEnd(); });
+  ASSERT_FALSE(p->m_boKuafu);
+
+  SendPickUp(id, Item(kPotionIdx, 4000002, 2));
+  cross.Send(Report(id, MakeDefaultMsg(MS_KUAFU_UVAL, 1011, 7, 0, 0), ""));
+  Flush();
+  RunQueue(p);
+  const std::int32_t potions = Pieces(p, kPotionIdx);
+  EXPECT_EQ(potions, 2);
+  EXPECT_EQ(p->Vart().GetVar(1011, ""), 0);  // not a pick-up: dropped
 }
 
 // What changes at home later in the trip reaches the cross server's store

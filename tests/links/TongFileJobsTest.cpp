@@ -1,7 +1,5 @@
-// The file service's exchanges against loopback services: https with the
-// certificate checked in full where the service offers it, plain http only
-// where the service speaks no TLS (and never for one that answered over
-// TLS before), and redirects that keep to the service's host.
+// The file service's exchanges against loopback services: plain http on
+// the service's ports, and redirects that keep to the service's host.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -71,51 +69,17 @@ class TongJobsTest : public ::testing::Test {
   }};
 };
 
-// A service that offers https is spoken to over https, its certificate
-// checked: one the trusted authorities do not vouch for fails the exchange
-// and nothing goes over plain http instead. A service that speaks plain
-// http only is tried over https first, then served over http.
-TEST_F(TongJobsTest, HttpsWhereTheServiceOffersItWithItsCertificateChecked) {
-  test::THttpTestServer tls(test::THttpTestTls::CaSigned);
-  test::THttpTestServer self(test::THttpTestTls::SelfSigned);
+// The exchange goes over plain http at once: the service's port is never
+// greeted with a TLS handshake first.
+TEST_F(TongJobsTest, ExchangesArePlainHttpWithoutATlsAttempt) {
   test::THttpTestServer plain;
-  for (auto* srv : {&tls, &self, &plain}) srv->On(Path("a.txt"), test::THttpTestReply::Body("script text"));
-  SetHttpCaFile(tls.CaFile());
-
+  plain.On(Path("a.txt"), test::THttpTestReply::Body("script text"));
   dir.Write("local.txt", "old");
-  EXPECT_EQ(Run(Download("localhost", tls.Port(), "a.txt")), kTongDownSaved);
-  EXPECT_EQ(dir.Read("local.txt"), "script text");
-  ASSERT_EQ(tls.RequestCount(), 1u);
-  EXPECT_EQ(tls.Requests()[0].sPath, Path("a.txt"));
-
-  dir.Write("local.txt", "old");
-  EXPECT_EQ(Run(Download("localhost", self.Port(), "a.txt")), kTongDownFailed);
-  EXPECT_EQ(dir.Read("local.txt"), "old");
-  EXPECT_EQ(self.RequestCount(), 0u);
-
   EXPECT_EQ(Run(Download("127.0.0.1", plain.Port(), "a.txt")), kTongDownSaved);
   EXPECT_EQ(dir.Read("local.txt"), "script text");
-  EXPECT_EQ(plain.TlsGreetings(), 1u);
-  EXPECT_EQ(plain.RequestCount(), 1u);
-}
-
-// A service that answered over TLS once is never spoken to over plain http
-// in the same run: a handshake that fails later (someone in the way who
-// speaks plain http on its port) fails the exchange.
-TEST_F(TongJobsTest, AServiceThatSpokeTlsIsNeverAskedOverPlainHttpLater) {
-  int port = 0;
-  {
-    test::THttpTestServer tls(test::THttpTestTls::CaSigned);
-    tls.On(Path("b.txt"), test::THttpTestReply::Body("secured"));
-    SetHttpCaFile(tls.CaFile());
-    port = tls.Port();
-    EXPECT_EQ(Run(Download("localhost", port, "b.txt")), kTongDownSaved);
-  }
-  test::THttpTestServer plain("127.0.0.1", port);
-  plain.On(Path("b.txt"), test::THttpTestReply::Body("from the one in the way"));
-  EXPECT_EQ(Run(Download("localhost", port, "b.txt")), kTongDownFailed);
-  EXPECT_EQ(dir.Read("local.txt"), "secured");
-  EXPECT_EQ(plain.RequestCount(), 0u);
+  EXPECT_EQ(plain.TlsGreetings(), 0u);
+  ASSERT_EQ(plain.RequestCount(), 1u);
+  EXPECT_EQ(plain.Requests()[0].sPath, Path("a.txt"));
 }
 
 // A redirect within the service is followed; one to another host (another

@@ -127,6 +127,7 @@ class LuaCtlChat final : public IAssistChat {
   void OnMsg(std::int32_t, IWorldPlayer*, std::string_view) override {}
   void OnKuafuChat(const TKFChatMsg&) override {}
   void PlaySay(IWorldPlayer*, std::string_view) override {}
+  void QueueCommand(IWorldPlayer*, const std::string&, const std::vector<std::string>&, std::uint8_t) override {}
   void RunCommand(IWorldPlayer* player, const std::string& sWord, const std::vector<std::string>& params,
                   std::uint8_t nLevel) override {
     who = player;

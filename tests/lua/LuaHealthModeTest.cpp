@@ -287,16 +287,20 @@ TEST_F(LuaFightThreadTest, CreaturesOfAnotherWorldThreadAreRefused) {
   // Read or write, a creature of thread B is not reached from A.
   EXPECT_EQ(EvalOn(a, "getbuffinfo(m, 5, 1)"), "none");
   EXPECT_EQ(EvalOn(a, "ispropertarget(p, m)"), "none");
-  for (const char* call : {"makeposion(m, 5, 10, 0)", "buffchange(m, 5, 0, 2)", "humanhp(m, '=', 1, 0, 0, '', '0')"})
+  for (const char* call : {"buffchange(m, 5, 0, 2)", "humanhp(m, '=', 1, 0, 0, '', '0')"})
     EXPECT_EQ(EvalOn(a, call), "none") << call;
+  // Poison alone reaches any creature: it is posted to the creature's thread.
+  const std::int32_t before = mon->m_wStatusTimeArr[POISON_SPIDER];
+  EXPECT_EQ(EvalOn(a, "makeposion(m, " + std::to_string(POISON_SPIDER) + ", 10, 5)"), "none");
   EXPECT_EQ(mon->Abil().GetHP(), 3000);
   EXPECT_EQ(mon->m_wStatusTimeArr[POISON_STONE], 3000);
-  {  // B writes the refusal lines (naming its creature)
+  {  // B writes the refusal lines (naming its creature) and poisons its own
     std::promise<void> written;
     b->Async([&written] { written.set_value(); });
     written.get_future().wait();
   }
   EXPECT_TRUE(kit.log.Contains("Thread-Protect ChrName:Wolf", TLogChannel::Script));
+  EXPECT_NE(mon->m_wStatusTimeArr[POISON_SPIDER], before);
   // Its own creature is reached.
   EXPECT_EQ(EvalOn(a, "getbuffinfo(p, 1001, 1)"), "1");
 }

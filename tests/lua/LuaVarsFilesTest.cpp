@@ -313,7 +313,8 @@ TEST_F(LuaVarsFiles, CsvTables) {
       {"getgjcsv('t/x.csv', 'a', '0~0', 1, 2)", ""},
       {"newdqcsv('a/y.csv', 0, 0)", "one"},
       {"newdqcsv('b/y.csv', 0, 0)", "two"},  // another folder, another table
-      {"getcsvbyhl('X', 1, 2)", ""},         // not loaded by name yet
+      {"getcsvbyhl('X', 1, 2)", "b"},        // loaded on the fly: published under its key
+      {"getcsvbyhl('Y', 0, 0)", "two"},      // the last of one key's files
   };
   for (const auto& [expr, want] : rows) EXPECT_EQ(Eval(expr), want) << expr;
   Run("newreadcsv('t/x.csv')");

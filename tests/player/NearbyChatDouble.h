@@ -26,6 +26,7 @@ class NearbyChatDouble final : public IAssistChat {
   NearbyChatDouble(const NearbyChatDouble&) = delete;
   NearbyChatDouble& operator=(const NearbyChatDouble&) = delete;
 
+  void QueueCommand(IWorldPlayer*, const std::string&, const std::vector<std::string>&, std::uint8_t) override {}
   void OnMsg(std::int32_t ident, IWorldPlayer* player, std::string_view encodedBody) override {
     const std::string text = DeCodeString(encodedBody);
     {

@@ -1,6 +1,7 @@
 // The condition and action line parsers.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,23 @@ struct TLuaLists {
   }
   ~TLuaLists() { FreeLuaNameLists(); }
 };
+
+TEST(LuaNameLists, AReplacedListIsFreedOnceNoReaderHoldsIt) {
+  PublishLuaList(false, {"FIRST"});
+  const std::weak_ptr<const TLuaNameList> first = LuaNameList(false);
+  PublishLuaList(false, {"SECOND"});
+  EXPECT_TRUE(first.expired());  // nobody held it: gone with the swap
+  std::shared_ptr<const TLuaNameList> held = LuaNameList(false);
+  const std::weak_ptr<const TLuaNameList> second = held;
+  for (int i = 0; i < 3; ++i) PublishLuaList(false, {"LATER" + std::to_string(i)});
+  ASSERT_FALSE(second.expired());  // a reader still holds it
+  EXPECT_EQ(held->Names(), std::vector<std::string>{"SECOND"});
+  EXPECT_EQ(LuaNameList(false)->Names(), std::vector<std::string>{"LATER2"});
+  held.reset();
+  EXPECT_TRUE(second.expired());
+  FreeLuaNameLists();
+  EXPECT_EQ(LuaNameList(false), nullptr);
+}
 
 struct TCondCase {
   std::string line;

@@ -2,6 +2,7 @@
 // changed there. Only the fields the administrator changed since they were
 // shown are written, so a value the world changed meanwhile stays.
 #include <charconv>
+#include <algorithm>
 #include <map>
 
 #include "admin/monitor/MonitorForms.h"
@@ -298,6 +299,7 @@ class THumanInfoForm final : public IAdminForm {
     TForm& f = Form();
     TPlayerInfoSave save;
     std::vector<std::pair<std::string, std::string>> changed;  // control, new value
+    std::map<std::string, std::int32_t> moneyOf;                  // a changed currency edit's id
     for (const TNumberEdit& n : kNumbers) {
       const std::string& text = f.At(n.name).text;
       auto shownIt = m_shown.find(n.name);
@@ -319,6 +321,7 @@ class THumanInfoForm final : public IAdminForm {
         save.bonusPoint = static_cast<std::int32_t>(v);
       else if (n.money > 0)
         save.money[n.money] = v;
+      if (n.money != 0) moneyOf[name] = n.money > 0 ? n.money : SelectedMoneyId();
     }
     // The money-type box last: it wins over the six for the same currency.
     for (const auto& [name, text] : changed)
@@ -346,8 +349,26 @@ class THumanInfoForm final : public IAdminForm {
       GoneOffline();
       return;
     }
-    for (const auto& [name, text] : changed) LogWrite(name, m_shown[name], text, "saved for " + m_view.name);
+    // A currency the player refused (no such currency, past its limit) is
+    // not saved: said so, in the log and to the operator.
+    std::string refusedNames;
+    for (const auto& [name, text] : changed) {
+      auto m = moneyOf.find(name);
+      const bool refused = m != moneyOf.end() && std::find(after.moneyRefused.begin(), after.moneyRefused.end(),
+                                                           m->second) != after.moneyRefused.end();
+      LogWrite(name, m_shown[name], text, (refused ? "refused for " : "saved for ") + m_view.name);
+      if (!refused) continue;
+      std::string caption = f.At(name).caption;
+      if (caption.empty() && f.At("cbbMoneyType").value >= 0)
+        caption = f.At("cbbMoneyType").items[static_cast<std::size_t>(f.At("cbbMoneyType").value)];
+      while (!caption.empty() && (caption.back() == ':' || caption.back() == ' ')) caption.pop_back();
+      refusedNames += (refusedNames.empty() ? "" : "、") + caption;
+    }
     Fill(after);
+    if (!refusedNames.empty()) {
+      f.ShowMessage("错误信息", "货币修改被拒绝：" + refusedNames + "。其余人物数据已保存。");
+      return;
+    }
     f.ShowMessage("提示信息", "人物数据已保存。");
   }
 

@@ -272,9 +272,11 @@ TWorldResult SavePlayerInfo(const TWorldAskSeams& seams, const TObjNodeInfor& id
       if (a.GetLevel() != oldLevel) a.RecalcLevelAbilitys();  // the new level's own values
     }
     if (save.pkPoint) a.m_nPkPoint = *save.pkPoint;
+    std::vector<std::int32_t> refused;
     if (p.CheckPlayer()) {
       for (const auto& [id, value] : save.money)
-        p.ChangeMoney(id, '=', static_cast<std::uint64_t>(value < 0 ? 0 : value), 0, "UI修改", true);
+        if (!p.ChangeMoney(id, '=', static_cast<std::uint64_t>(value < 0 ? 0 : value), 0, "UI修改", true))
+          refused.push_back(id);
       if (save.bonusPoint) p.m_nBonusPoint = *save.bonusPoint;
       if (save.gm) p.m_boAdminMode = *save.gm;
       if (save.observer) p.m_boObMode = *save.observer;
@@ -285,7 +287,10 @@ TWorldResult SavePlayerInfo(const TWorldAskSeams& seams, const TObjNodeInfor& id
     if (a.GetLevel() != oldLevel) p.HasLevelUp(0);
     p.HealthSpellChanged(0, 0, 0);
     p.SendAbility(true);
-    if (after) FillView(p, *after);
+    if (after) {
+      FillView(p, *after);
+      after->moneyRefused = std::move(refused);
+    }
   });
 }
 

@@ -76,6 +76,8 @@ struct TPlayerInfoView {
   std::string dc, mc, sc, ac, mac, hp, mp;
   std::vector<TItemRow> worn;  // the 151 slots of the shown page
   std::vector<TItemRow> bag, storage;
+  // After a save: the currencies whose change the player refused.
+  std::vector<std::int32_t> moneyRefused;
 };
 
 enum class TWorldResult : std::uint8_t { Done, Gone, NoAnswer };

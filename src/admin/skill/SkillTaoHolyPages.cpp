@@ -134,8 +134,8 @@ void BuildYunJiPage(TSkillConfigForm& form) {
   TSkillPage& p = *page;
   YunJiRule(p, "Quarn_Skill120_Highlevel", "SeYunJiShuLevdecRate");
   YunJiRule(p, "Quarn_Skill120_HighRelevel", "speYunJiShuLevdecRateEx");
-  // A click (or a restore) puts the flag in force at once; a page load
-  // writes nothing.
+  // A click (or a restore) puts the flag in force at once; so does the
+  // page's show, after which the flag is the stored setting.
   f.At("chkNXLHCheced").onChange = [&p] {
     p.Owner().WriteLive(std::span<const TBinding>(&kYunJiFlag, 1), kYunJiFlag);
     p.Mark();
@@ -147,12 +147,17 @@ void BuildYunJiPage(TSkillConfigForm& form) {
   };
   form.SetLoadRoutine("RefYunJishuPower", [page, routine](bool aDefault) { routine(aDefault); });
   f.At("tsYjs").onShow = [page, routine] {
-    page->Owner().PageLoad(
+    TSkillConfigForm& owner = page->Owner();
+    owner.PageLoad(
         [&] {
-          if (const TGameConfig* cfg = g_DataConfig.Get()) page->Owner().Form().SetChecked("chkNXLHCheced", cfg->bYJSCheced);
+          if (const TGameConfig* cfg = g_DataConfig.Get()) owner.Form().SetChecked("chkNXLHCheced", cfg->bYJSCheced);
           routine(false);
         },
         page->SaveButton());
+    // The box now shows the stored setting: the running game takes it.
+    const TGameConfig* cfg = g_DataConfig.Get();
+    if (cfg && cfg->bYJSCheced != (owner.Form().At("chkNXLHCheced").value != 0))
+      owner.WriteLive(std::span<const TBinding>(&kYunJiFlag, 1), kYunJiFlag);
   };
   // The save puts the box's state in force, then writes the group, the
   // page's values and the skill settings file.

@@ -167,8 +167,16 @@ bool HeroReadBook(THeroObject& h, const TItem& std, TUserItem* item) {
                         (std.AniCount >= kHeroBookAniFirst && std.AniCount <= kHeroBookAniLast);
   if (!readable || !h.ReadBook(BookMagic(std))) return false;
   HeroDelete(h, item);
-  if (h.FindLearnedMagic(kHeroThrustingSkill) && !h.m_boUseThrusting) h.ThrustingOnOff(true);
-  if (h.FindLearnedMagic(kHeroHalfMoonSkill) && !h.m_boUseHalfMoon) h.HalfMoonOnOff(true);
+  // Thrusting and half-moon, learned and switched off, come on where the
+  // map allows the skill by its name.
+  auto allowed = [&h](std::int32_t id) {
+    const TMagic* m = PlayerMagicOf(id);
+    return !h.MapForbidsSkill(m ? m->sMagicName : std::string());
+  };
+  if (h.FindLearnedMagic(kHeroThrustingSkill) && !h.m_boUseThrusting && allowed(kHeroThrustingSkill))
+    h.ThrustingOnOff(true);
+  if (h.FindLearnedMagic(kHeroHalfMoonSkill) && !h.m_boUseHalfMoon && allowed(kHeroHalfMoonSkill))
+    h.HalfMoonOnOff(true);
   return true;
 }
 

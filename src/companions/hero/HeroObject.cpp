@@ -203,8 +203,10 @@ void THeroObject::EnergyStep(Tick now) {
     SendEnergyValue();
     return;
   }
+  // No joint attack is charged here (that is both flags, above): a joint
+  // order left standing while the heart was put on again charges anew.
   TUserItem* item = WornItem(kHeroSlotBujuk);
-  if (!item || item->GetwIndex() <= 0 || m_boJointAttackReady) return;
+  if (!item || item->GetwIndex() <= 0) return;
   if (m_nMinEnergyPower >= m_nMaxEnergyPower) {
     m_nMinEnergyPower = m_nMaxEnergyPower;
     m_boEnergyMax = true;

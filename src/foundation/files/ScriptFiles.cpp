@@ -115,8 +115,12 @@ std::shared_ptr<TCsvReader> TScriptFileStore::CsvByPath(const std::string& path)
   if (!reader->Read()) return nullptr;
   reader->sKey = ScriptTableKey(path);
   std::lock_guard<std::mutex> g(m_csvLock);
-  // A reader another thread stored meanwhile wins: one table per path.
-  return m_csvByPath.emplace(path, std::move(reader)).first->second;
+  // A reader another thread stored meanwhile wins: one table per path. A
+  // table loaded here is published under its key as well, as a reload
+  // publishes it, so that the readers by key find it.
+  auto [it, made] = m_csvByPath.emplace(path, std::move(reader));
+  if (made) m_AllCsvHash[it->second->sKey] = it->second;
+  return it->second;
 }
 
 std::size_t TScriptFileStore::CsvCount() const {

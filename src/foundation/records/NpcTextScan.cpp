@@ -49,31 +49,12 @@ std::string ParseNpcText(std::string text, const TNpcTextReplacer& replacer) {
   });
 }
 
-namespace {
-
-template <class Less>
-void ShellSort(std::vector<THumVar>& v, Less before) {
-  if (v.size() < 2) return;
-  const std::size_t h = v.size() - 1;  // highest index
-  if (h == 1) {
-    if (before(v[0], v[1])) std::swap(v[0], v[1]);
-    return;
-  }
-  for (std::size_t g = h / 2; g > 0; g /= 2) {
-    for (std::size_t i = g; i <= h; ++i) {
-      for (std::size_t j = i; j >= g && before(v[j - g], v[j]); j -= g) std::swap(v[j - g], v[j]);
-    }
-  }
-}
-
-}  // namespace
-
 void ShellSortDesc(std::vector<THumVar>& entries) {
-  ShellSort(entries, [](const THumVar& a, const THumVar& b) { return a.iVal < b.iVal; });
+  ShellSortBy(entries, [](const THumVar& a, const THumVar& b) { return a.iVal < b.iVal; });
 }
 
 void ShellSortAsc(std::vector<THumVar>& entries) {
-  ShellSort(entries, [](const THumVar& a, const THumVar& b) { return a.iVal > b.iVal; });
+  ShellSortBy(entries, [](const THumVar& a, const THumVar& b) { return a.iVal > b.iVal; });
 }
 
 }  // namespace quarn

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quarn {
@@ -52,5 +53,23 @@ struct THumVar {
 // In-place shell sorts by iVal (not stable).
 void ShellSortDesc(std::vector<THumVar>& entries);
 void ShellSortAsc(std::vector<THumVar>& entries);
+
+// The rankings' shell sort on any entry: the gap starts at the highest index
+// div 2 and halves down to 1; an entry moves back by the gap while the one
+// a gap before it comes strictly after it (`after(earlier, later)`); two
+// entries are exchanged when out of order. Equal values keep no fixed order,
+// and the rankings show the order this sort leaves them in.
+template <class T, class After>
+void ShellSortBy(std::vector<T>& v, After after) {
+  if (v.size() < 2) return;
+  const std::size_t h = v.size() - 1;  // highest index
+  if (h == 1) {
+    if (after(v[0], v[1])) std::swap(v[0], v[1]);
+    return;
+  }
+  for (std::size_t g = h / 2; g > 0; g /= 2)
+    for (std::size_t i = g; i <= h; ++i)
+      for (std::size_t j = i; j >= g && after(v[j - g], v[j]); j -= g) std::swap(v[j - g], v[j]);
+}
 
 }  // namespace quarn

@@ -4,8 +4,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include "foundation/FileUtil.h"
 #include "foundation/Log.h"
 #include "items/sheet/KRExcel.h"
+#include "items/sheet/XlsCheck.h"
 
 namespace quarn {
 
@@ -25,6 +27,22 @@ bool ReadXlsFile(const std::string& path, std::vector<std::unique_ptr<TXlsSheet>
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) {
     err = "file not found";
+    return false;
+  }
+  // The library follows the file's lengths and indexes as they stand: a
+  // workbook is checked first, and one that is not sound never reaches it.
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (ec || size > kXlsMaxFileBytes) {
+    err = "the file is larger than a workbook read here may be";
+    return false;
+  }
+  std::string bytes, why;
+  if (!ReadFileBytes(path, bytes, &why)) {
+    err = "cannot read the file: " + why;
+    return false;
+  }
+  if (!CheckXlsWorkbook(bytes, why)) {
+    err = "not a sound .xls workbook: " + why;
     return false;
   }
   TFreexlHandle x;

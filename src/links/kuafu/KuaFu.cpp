@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <mutex>
 #include <unordered_map>
 
@@ -50,6 +51,12 @@ std::atomic<TKuaFu*> g_KuaFuObj{nullptr};
 struct TKuaFuEntry {
   TPlayObject* Player = nullptr;
   std::int32_t UserListIndex = 0;
+};
+
+// A trip the home server ended: its pick-up reports still on the way.
+struct TKuaFuEnded {
+  TPlayObject* Player = nullptr;
+  Tick until = 0;
 };
 
 }  // namespace
@@ -173,6 +180,7 @@ struct TKuaFu::TImpl {
   std::mutex listMu;
   std::unordered_map<std::int64_t, TKuaFuEntry> list;
   std::unordered_map<const TPlayObject*, std::int64_t> byPlayer;
+  std::unordered_map<std::int64_t, TKuaFuEnded> ended;  // under listMu
   std::mutex superMu;
   bool superOnce = false;
   Tick superTick = 0;
@@ -335,6 +343,7 @@ std::int32_t TKuaFu::KuafuStart(TPlayObject* Obj) {
     // A player listed under an older id (a trip that timed out) travels
     // under the new one only.
     if (auto it = m->byPlayer.find(Obj); it != m->byPlayer.end()) m->list.erase(it->second);
+    m->ended.erase(id);
     m->list[id] = TKuaFuEntry{Obj, 0};
     m->byPlayer[Obj] = id;
   }
@@ -357,12 +366,32 @@ TPlayObject* TKuaFu::GetPlayer(std::int64_t nID) {
 }
 
 void TKuaFu::DelPlayer(std::int64_t nID) {
+  const Tick now = GetTickCount64();
   std::lock_guard<std::mutex> g(m->listMu);
+  for (auto e = m->ended.begin(); e != m->ended.end();)
+    e = TickReached(now, e->second.until) ? m->ended.erase(e) : std::next(e);
   auto it = m->list.find(nID);
   if (it == m->list.end()) return;
   auto bp = m->byPlayer.find(it->second.Player);
   if (bp != m->byPlayer.end() && bp->second == nID) m->byPlayer.erase(bp);
+  m->ended[nID] = TKuaFuEnded{it->second.Player, now + kKuafuEndedPickUpMs};
   m->list.erase(it);
+}
+
+TPlayObject* TKuaFu::EndedPlayer(std::int64_t nID) {
+  TPlayObject* p = nullptr;
+  {
+    std::lock_guard<std::mutex> g(m->listMu);
+    auto it = m->ended.find(nID);
+    if (it == m->ended.end()) return nullptr;
+    if (TickReached(GetTickCount64(), it->second.until)) {
+      m->ended.erase(it);
+      return nullptr;
+    }
+    p = it->second.Player;
+  }
+  if (m->env.IsLive) return m->env.IsLive(p) ? p : nullptr;
+  return ValidCret(p) ? p : nullptr;
 }
 
 std::int32_t TKuaFu::UserListIndex(std::int64_t nID) {

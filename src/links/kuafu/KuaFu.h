@@ -27,6 +27,11 @@
 
 namespace quarn {
 
+// How long after the home server ended a trip the cross server's pick-up
+// reports of it (gold and items picked up there just before) are still
+// taken: they were on the way when the trip ended.
+inline constexpr std::int64_t kKuafuEndedPickUpMs = 30000;
+
 // What the link reaches outside itself; the start-up fills it from the
 // settings and the engine, tests with doubles. Empty members do nothing.
 struct TKuafuLinkEnv {
@@ -65,7 +70,12 @@ class TKuaFu final : public IKuafuLink {
 
   std::int32_t KuafuStart(TPlayObject* Obj) override;
   TPlayObject* GetPlayer(std::int64_t nID) override;
+  // Ends the id's listing; the cross server's pick-up reports of it that
+  // are still on the way reach the player for kKuafuEndedPickUpMs more
+  // (EndedPlayer): what was picked up there is not lost.
   void DelPlayer(std::int64_t nID) override;
+  // The player of a trip ended in the last kKuafuEndedPickUpMs, or nullptr.
+  TPlayObject* EndedPlayer(std::int64_t nID);
   std::int32_t UserListIndex(std::int64_t nID) override;
   void SendPlayerLogin(TPlayObject* Obj) override;
   bool SendKuafuData(std::int32_t nID, std::string_view body) override;

@@ -258,7 +258,23 @@ void InstallKuafuPlayerRows() {
 void ProcessMakeSocketStr(TKuaFu& link, std::int32_t nSocket, std::int32_t /*nIndex*/, const std::uint8_t* Buffer,
                           std::int32_t nMsgLen) {
   TPlayObject* p = link.GetPlayer(nSocket);
-  if (p == nullptr) return;
+  if (p == nullptr) {
+    // A trip the home server ended itself: the cross server's reports of
+    // what the player picked up there just before are still taken (the
+    // rest of what comes for the id is dropped).
+    if (nMsgLen < static_cast<std::int32_t>(sizeof(TDefaultMessage))) return;
+    const std::int32_t ident = LoadHead<TDefaultMessage>(Buffer).Ident;
+    if (ident != MG_KUAFU_PICKUP && ident != MG_KUAFU_PICKUPGOLD) return;
+    p = link.EndedPlayer(nSocket);
+    if (p == nullptr) {
+      OutErrorLogF("[TKuaFu] pick-up report %d for id %d dropped: no player travels under it", ident, nSocket);
+      return;
+    }
+    if (p->m_boGhost) {
+      OutErrorLogF("[TKuaFu] pick-up report %d for id %d dropped: its player has left", ident, nSocket);
+      return;
+    }
+  }
   if (p->m_boGhost) {
     link.DelPlayer(nSocket);
     return;

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <mutex>
 #include <nlohmann/json.hpp>
-#include <set>
 #include <string>
 #include <system_error>
 
@@ -46,40 +45,10 @@ THttpRequest TongJobRequest(const TTongJobSpec& spec, const std::atomic<bool>& c
   return req;
 }
 
-// The services (host:port) that have answered over TLS in this run: for
-// them a failed handshake is never taken as a sign of a plain-http peer.
-std::mutex g_tongTlsMu;
-std::set<std::string> g_tongTlsPeers;
-
-// One exchange: over https, the certificate checked in full, where the
-// service offers it; over plain http only where the service took the
-// connection and answered no TLS handshake (a service that speaks plain
-// http only), and never for a service that answered over TLS before. A
-// failed certificate check is a failed exchange.
-THttpResult TongExchange(const TTongJobSpec& spec, THttpRequest req) {
-  const std::string peer = spec.sHost + ":" + std::to_string(spec.nPort);
-  const std::string plainUrl = req.sUrl;
-  req.sUrl = TongJobUrl(spec, true);
-  THttpResult r = HttpRequest(req);
-  if (r.boCancelled) return r;
-  if (!r.boNoTls) {
-    if (r.boSent) {
-      std::lock_guard<std::mutex> g(g_tongTlsMu);
-      g_tongTlsPeers.insert(peer);
-    }
-    return r;
-  }
-  {
-    std::lock_guard<std::mutex> g(g_tongTlsMu);
-    if (g_tongTlsPeers.count(peer)) {
-      r.sError = "the service answered over TLS before and now without it (" + r.sError + "); plain http refused";
-      return r;
-    }
-  }
-  OutDebugLog("TTQIdHttpThread: " + peer + " offers no https; the exchange goes over plain http");
-  req.sUrl = plainUrl;
-  return HttpRequest(req);
-}
+// One exchange, over plain http: the service's ports speak nothing else
+// (a TLS greeting costs it a bad request, and a silent one the whole
+// time-out).
+THttpResult TongExchange(const THttpRequest& req) { return HttpRequest(req); }
 
 bool TongHttpOk(const THttpResult& r) { return r.boSent && r.nStatus >= 200 && r.nStatus < 300; }
 
@@ -102,8 +71,8 @@ std::int32_t TongJsonInt(const nlohmann::json& v) {
 
 }  // namespace
 
-std::string TongJobUrl(const TTongJobSpec& spec, bool https) {
-  std::string url = (https ? "https://" : "http://") + spec.sHost + ":" + std::to_string(spec.nPort);
+std::string TongJobUrl(const TTongJobSpec& spec) {
+  std::string url = "http://" + spec.sHost + ":" + std::to_string(spec.nPort);
   if (spec.FType == TTongJobKind::Gate)
     return url + kTongGatePath + std::to_string(spec.FnGameID) + "/" + std::to_string(spec.FnServerID);
   // One path segment: "/" and every other reserved byte are encoded.
@@ -228,7 +197,7 @@ void TTongFileJobs::Execute(const TTongJobSpec& spec) {
       OutDataLogF("TTQIdHttpThread.Execute0: %d, %d, %s", spec.FnGameID, spec.FnServerID, spec.FsFileName.c_str());
       req.sMethod = "POST";
       req.sBody = std::move(bytes);
-      const THttpResult r = TongExchange(spec, req);
+      const THttpResult r = TongExchange(req);
       if (r.boCancelled) return;
       if (!TongHttpOk(r)) {
         OutErrorLog("[exception] UpLoadFile " + spec.FsSFileName + " Error " + TongHttpWhy(r));
@@ -238,7 +207,7 @@ void TTongFileJobs::Execute(const TTongJobSpec& spec) {
     }
     case TTongJobKind::Download: {
       OutDataLogF("TTQIdHttpThread.Execute1: %d, %d, %s", spec.FnGameID, spec.FnServerID, spec.FsFileName.c_str());
-      const THttpResult r = TongExchange(spec, req);
+      const THttpResult r = TongExchange(req);
       if (r.boCancelled) return;
       if (!TongHttpOk(r)) {
         OutErrorLog("[exception]DownLoad " + spec.FsSFileName + " Error " + TongHttpWhy(r));
@@ -270,7 +239,7 @@ void TTongFileJobs::Execute(const TTongJobSpec& spec) {
         HandOn(kGateInfo, 0, std::move(st));
       };
       OutDataLogF("TTQIdHttpThread.Execute2: %d, %d, %s", spec.FnGameID, spec.FnServerID, "");
-      const THttpResult r = TongExchange(spec, req);
+      const THttpResult r = TongExchange(req);
       if (r.boCancelled) return;
       if (!TongHttpOk(r)) {
         OutErrorLog("TTQIdHttpThread: the gate query failed: " + TongHttpWhy(r) + "; asked again in 10 s");

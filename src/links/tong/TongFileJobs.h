@@ -47,9 +47,8 @@ struct TTongJobSpec {
 };
 
 // The address of an exchange: http://host:port/TelorLoad/<game>/<server>/<file>
-// (the file name encoded as one path segment) or /TelorGate/<game>/<server>;
-// https://... with `https`.
-std::string TongJobUrl(const TTongJobSpec& spec, bool https = false);
+// (the file name encoded as one path segment) or /TelorGate/<game>/<server>.
+std::string TongJobUrl(const TTongJobSpec& spec);
 
 // The gate answer read: false when it is no JSON object or its "IP" is
 // empty (the query is then asked again, as after a refusal). The host is

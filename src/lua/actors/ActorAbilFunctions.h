@@ -5,10 +5,7 @@
 #include <string>
 
 #include "lua/host/LuaHost.h"
-
-namespace quarn {
-struct TAddAttsList;
-}
+#include "player/PlayScriptAtts.h"
 
 namespace quarn::luahost {
 
@@ -70,10 +67,6 @@ TPlayObject* ActorPlayerOrNone(TMyLua& lua, lua_State* L, const char* sFunc);
 // whose amount is no number counts as 0 and is skipped).
 template <class F>
 void ForEachAttEntry(const std::string& sEntries, F take);
-// Moves the line of id by the operator ('+', '-', '='; any other keeps
-// it): the sum stops at the ends of the 64-bit range, a result below 0 is
-// 0, and the line is written back (made when absent).
-void ApplyAttEntry(TAddAttsList& list, const std::string& id, char op, std::int64_t amount);
 // The list in the entries form: "3#id#value|" per line in order; empty for
 // none.
 std::string AttListText(const TAddAttsList* list);

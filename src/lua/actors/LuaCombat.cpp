@@ -183,11 +183,14 @@ int RangeHarm(TMyLua& lua, lua_State* L) {
 }
 
 int MakePosion(TMyLua& lua, lua_State* L) {
-  // A creature of another world thread is refused (its timed states are
-  // that thread's).
-  TBaseObject* c = GetBaseObj(lua, L, "MakePosion");
+  // Any creature may be poisoned, whichever world thread owns it; its timed
+  // states are its own thread's, so one of another thread is poisoned there.
+  TBaseObject* c = GetBaseObjAnyThread(lua, L, "MakePosion");
   if (!c) return 0;
-  c->MakePoison(CombatI32(LuaArgInt(L, 2)), LuaArgInt(L, 3), LuaArgInt(L, 4), true, nullptr, 0);
+  const std::int32_t type = CombatI32(LuaArgInt(L, 2));
+  const std::int64_t time = LuaArgInt(L, 3), points = LuaArgInt(L, 4);
+  // At once on its own thread, else posted there.
+  c->RunOnOwnerThread([type, time, points](TBaseObject* o) { o->MakePoison(type, time, points, true, nullptr, 0); });
   return 0;
 }
 

@@ -93,7 +93,9 @@ TScriptValue GetLuaParamValue(TMyLua& lua, lua_State* L, int idx, const TScriptV
 
 std::string LuaObjIdent(const TBaseObject* obj) { return obj ? LuaIdentText(obj->FStru) : std::string("0"); }
 
-TBaseObject* GetBaseObj(TMyLua& lua, lua_State* L, const char* sFunc, bool CheckNpc) {
+namespace {
+
+TBaseObject* BaseObjOf(TMyLua& lua, lua_State* L, const char* sFunc, bool CheckNpc, bool anyThread) {
   try {
     std::string npcName;
     if (CheckNpc) {
@@ -117,11 +119,11 @@ TBaseObject* GetBaseObj(TMyLua& lua, lua_State* L, const char* sFunc, bool Check
       obj = none;
       protect = false;  // the system player belongs to no world thread
     } else {
-      obj = LuaCretHere(sId, sFunc, npcName);
+      obj = anyThread ? LuaCretAnyThread(sId) : LuaCretHere(sId, sFunc, npcName);
       protect = false;  // asked already
     }
     if (obj && !ValidCret(obj)) obj = nullptr;
-    if (obj && protect && !OnCallingThread(obj)) {
+    if (obj && protect && !anyThread && !OnCallingThread(obj)) {
       LuaConvLogRefusal(*obj, npcName, sFunc);
       obj = nullptr;
     }
@@ -134,6 +136,16 @@ TBaseObject* GetBaseObj(TMyLua& lua, lua_State* L, const char* sFunc, bool Check
     OutErrorLog(StrFormat("lua.GetBaseObj;%s", GetCurLable(lua, nullptr).c_str()), e);
     return nullptr;
   }
+}
+
+}  // namespace
+
+TBaseObject* GetBaseObj(TMyLua& lua, lua_State* L, const char* sFunc, bool CheckNpc) {
+  return BaseObjOf(lua, L, sFunc, CheckNpc, false);
+}
+
+TBaseObject* GetBaseObjAnyThread(TMyLua& lua, lua_State* L, const char* sFunc) {
+  return BaseObjOf(lua, L, sFunc, true, true);
 }
 
 TPlayObject* GetPlayObj(TMyLua& lua, lua_State* L, const char* sFunc, bool CheckNpc) {

@@ -64,6 +64,9 @@ TScriptValue GetLuaParamValue(TMyLua& lua, lua_State* L, int idx, const TScriptV
 // NPC is gone. A creature another world thread owns is never handed out
 // (refused and logged, see LuaCretHere), with or without CheckNpc.
 TBaseObject* GetBaseObj(TMyLua& lua, lua_State* L, const char* sFunc, bool CheckNpc = true);
+// The same, but a creature of another world thread is handed out too: only
+// for work that is handed to the creature's own thread (RunOnOwnerThread).
+TBaseObject* GetBaseObjAnyThread(TMyLua& lua, lua_State* L, const char* sFunc);
 // The same as a player: nullptr when nothing resolves; throws when the
 // creature is not a player (the function's error line follows).
 TPlayObject* GetPlayObj(TMyLua& lua, lua_State* L, const char* sFunc, bool CheckNpc = true);

@@ -115,6 +115,11 @@ void TPlayObject::OnSpecialRings(std::uint8_t btResurrection, std::uint8_t btPar
     ring(this, id);
 }
 
+const TMagic* PlayerMagicOf(std::int32_t nMagicId) {
+  const TPlayerMagicLookup look = g_MagicLookup.load();
+  return look ? look(nMagicId) : nullptr;
+}
+
 const TMagic* BookMagic(const TItem& book) {
   if (const auto id = ParseInt32(book.effectParam); id && *id > 0) {
     const TPlayerMagicLookup look = g_MagicLookup.load();

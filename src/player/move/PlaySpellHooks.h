@@ -61,6 +61,9 @@ ISpellPlayerSide& PlayerSpellSide();
 class ICustomMagicSide;
 ICustomMagicSide& PlayerCustomMagicSide();
 
+// The skill definition of a number (nullptr: none, or no lookup installed).
+const TMagic* PlayerMagicOf(std::int32_t nMagicId);
+
 // The skill a book (StdMode 4) teaches: the magic numbered by the book's
 // effect parameter when that is a number above 0, else the magic named as
 // the book; nullptr when there is none.

@@ -20,12 +20,15 @@ namespace quarn {
 
 namespace {
 
-// built: the name came from a parameter whose tags were substituted.
-bool EnvResolve(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& info, const std::string& name,
-                const char* word, std::string& path, bool built) {
-  const std::string root = EnvRoot();
+// built: the name came from a parameter whose tags were substituted. sub:
+// the folder under the environment folder the name is relative to (and
+// stays in), empty for the environment folder itself.
+bool EnvResolveIn(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& info, const std::string& name,
+                  const char* word, std::string& path, bool built, const std::string& sub) {
+  const std::string envRoot = EnvRoot();
+  const std::string root = sub.empty() ? envRoot : (std::filesystem::path(envRoot) / sub).string();
   std::string out;
-  if (built && IsScriptFileName(name)) {
+  if (built && IsScriptFileName(sub.empty() ? name : sub + "/" + name)) {
     ScriptActionError(npc, player, "a script file named by substituted text: " + name, info, word);
     return false;
   }
@@ -33,8 +36,15 @@ bool EnvResolve(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& in
     path = std::move(out);
     return true;
   }
-  ScriptActionError(npc, player, "file name outside the environment folder: " + name, info, word);
+  ScriptActionError(npc, player,
+                    "file name outside the " + (sub.empty() ? std::string("environment") : sub) + " folder: " + name,
+                    info, word);
   return false;
+}
+
+bool EnvResolve(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& info, const std::string& name,
+                const char* word, std::string& path, bool built) {
+  return EnvResolveIn(npc, player, info, name, word, path, built, {});
 }
 
 }  // namespace
@@ -64,6 +74,11 @@ bool EnvScriptPath(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo&
 bool EnvRootPath(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& info, const std::string& name,
                  const char* word, std::string& path) {
   return EnvResolve(npc, player, info, name, word, path, ParamWasSubstituted(info, name));
+}
+
+bool EnvQuestDiaryPath(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& info, const std::string& name,
+                       const char* word, std::string& path) {
+  return EnvResolveIn(npc, player, info, name, word, path, ParamWasSubstituted(info, name), kEnvQuestDiary);
 }
 
 bool EnvScriptRel(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& info, const std::string& name,

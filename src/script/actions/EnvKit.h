@@ -27,6 +27,12 @@ bool EnvScriptPath(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo&
 // The same for a name relative to the environment folder itself.
 bool EnvRootPath(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& info, const std::string& name,
                  const char* word, std::string& path);
+// The folder of the quest scripts under the environment folder.
+inline constexpr const char* kEnvQuestDiary = "QuestDiary";
+// The same for a name relative to the quest scripts' folder (kEnvQuestDiary),
+// which it never leaves.
+bool EnvQuestDiaryPath(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& info, const std::string& name,
+                       const char* word, std::string& path);
 // The script-relative name as a checked name relative to the environment
 // folder ("/" separated), for stores rooted there; refused as above.
 bool EnvScriptRel(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& info, const std::string& name,

@@ -14,6 +14,7 @@
 #include "foundation/globals/ProcessGlobals.h"
 #include "foundation/globals/SysVars.h"
 #include "foundation/records/SharedRecords.h"
+#include "foundation/records/NpcTextScan.h"
 #include "foundation/wire/HUtil32.h"
 #include "foundation/wire/SixBitCoding.h"
 #include "foundation/wire/idents/GateIdents.h"
@@ -387,12 +388,11 @@ std::int64_t SavedVarInt(TPlayObject& po, const std::string& name) {
   return v ? Str_ToInt64(v->sValue, 0) : 0;
 }
 
-// The 1-based place of `who` in a ranking sorted by value (stable for
-// equal values); 0 when it is absent.
+// The 1-based place of `who` in a ranking sorted by value (the rankings'
+// shell sort, whose order of equal values is the ranking's); 0 when it is
+// absent.
 std::int32_t RankOf(std::vector<std::pair<std::string, std::int64_t>> rows, const std::string& who, bool desc) {
-  std::stable_sort(rows.begin(), rows.end(), [desc](const auto& a, const auto& b) {
-    return desc ? a.second > b.second : a.second < b.second;
-  });
+  ShellSortBy(rows, [desc](const auto& a, const auto& b) { return desc ? a.second < b.second : a.second > b.second; });
   for (std::size_t i = 0; i < rows.size(); ++i)
     if (rows[i].first == who) return static_cast<std::int32_t>(i + 1);
   return 0;

@@ -17,6 +17,7 @@
 #include "foundation/wire/HUtil32.h"
 #include "monsters/npc/NormNpc.h"
 #include "player/PlayObject.h"
+#include "player/PlayScriptAtts.h"
 #include "player/items/PlayItemUtil.h"
 #include "script/actions/ItemActionKit.h"
 #include "script/actions/ItemActions.h"
@@ -31,18 +32,6 @@ constexpr const char kAttAnyJob[] = "3";
 
 bool AttIsFlagId(const std::string& id) {
   return id == "118" || id == "122" || id == "125" || id == "129" || id == "132";
-}
-
-// One entry changed by the operator, never below 0.
-void AttApply(TAddAttsList& list, const std::string& id, char op, std::int64_t value) {
-  const std::string* cur = list.Find(id);
-  const std::int64_t old = cur ? Str_ToInt64(*cur, 0) : 0;
-  std::int64_t now = old;
-  if (op == '+') now = old + value;
-  else if (op == '-') now = old - value;
-  else if (op == '=') now = value;
-  if (now < 0) now = 0;
-  list.Set(id, std::to_string(now));
 }
 
 }  // namespace
@@ -75,10 +64,10 @@ void ActtionOfADDATTLIST(TNormNpc&, IScriptPlayer* player, const TQuestActionInf
       const std::int64_t hi = Str_ToInt64(value.substr(dash + 1), 0);
       if (lo < 1 && hi < 1) continue;
       if (op != '+' && op != '-' && op != '=') continue;
-      AttApply(*list, "5", op, lo);
-      AttApply(*list, "7", op, lo);
-      AttApply(*list, "6", op, hi);
-      AttApply(*list, "8", op, hi);
+      ApplyAttEntry(*list, "5", op, lo);
+      ApplyAttEntry(*list, "7", op, lo);
+      ApplyAttEntry(*list, "6", op, hi);
+      ApplyAttEntry(*list, "8", op, hi);
       continue;
     }
     const std::int64_t v = Str_ToInt64(value, 0);
@@ -87,13 +76,13 @@ void ActtionOfADDATTLIST(TNormNpc&, IScriptPlayer* player, const TQuestActionInf
       if (op == '+') list->Set(id, "1");
       else if (op == '-') list->Set(id, "0");
       else if (op == '=') list->Set(id, v == 1 ? "1" : "0");
-      else AttApply(*list, id, '\0', Str_ToInt64(list->Find(id) ? *list->Find(id) : std::string("0"), 0));
+      else ApplyAttEntry(*list, id, '\0', Str_ToInt64(list->Find(id) ? *list->Find(id) : std::string("0"), 0));
       continue;
     }
     if (op == '+' || op == '-' || op == '=')
-      AttApply(*list, id, op, v);
+      ApplyAttEntry(*list, id, op, v);
     else
-      AttApply(*list, id, '=', Str_ToInt64(list->Find(id) ? *list->Find(id) : std::string("0"), 0));
+      ApplyAttEntry(*list, id, '=', Str_ToInt64(list->Find(id) ? *list->Find(id) : std::string("0"), 0));
   }
   p->m_boRecal = true;
 }

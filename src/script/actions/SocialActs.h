@@ -111,8 +111,12 @@ class IScriptTongClient {
   virtual void SendQueryKeyCount() = 0;
   // File names are absolute paths already resolved under the environment
   // folder; a download is written atomically (temporary file, then rename).
-  virtual void UpLoadFile(std::int32_t nIndex, const std::string& sLocalPath, const std::string& sServerFile) = 0;
-  virtual void DownLoadFile(std::int32_t nIndex, const std::string& sLocalPath, const std::string& sServerFile) = 0;
+  // sLocalPath: the checked path; sShownName: the local name as the script
+  // gave it (what the result label is told).
+  virtual void UpLoadFile(std::int32_t nIndex, const std::string& sLocalPath, const std::string& sServerFile,
+                          const std::string& sShownName) = 0;
+  virtual void DownLoadFile(std::int32_t nIndex, const std::string& sLocalPath, const std::string& sServerFile,
+                            const std::string& sShownName) = 0;
 };
 
 struct TScriptOutside {

@@ -2,7 +2,6 @@
 // file service (TONG...), SENDLOGINMSG, LOGINCHECKENT, REGETGIFTLIST,
 // POSTGIFTTYPE, PROFILING. Each builds its request and hands it to the
 // worker that owns the link; none waits for an answer.
-#include <array>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -33,8 +32,6 @@ namespace socialoutsideacts {
 using Info = TQuestActionInfo;
 
 // Folders the scripts are compiled from: a download never lands there.
-constexpr std::array<const char*, 5> kScriptFolders = {"Market_Def", "Npc_def", "MapQuest_def", "QuestDiary",
-                                                       "Robot_def"};
 constexpr std::int64_t kGiftRandomMin = 10;
 constexpr std::int64_t kGiftRandomSpread = 32;
 
@@ -127,15 +124,6 @@ void TongQueryKeyCount(TNormNpc&, IScriptPlayer*, const Info&) {
   if (IScriptTongClient* t = Tong("TONGQUERYKEYCOUNT")) t->SendQueryKeyCount();
 }
 
-bool InScriptFolder(const std::string& sName) {
-  std::string rel;
-  if (!NormaliseRelativeName(sName, rel)) return false;
-  const std::string first = rel.substr(0, rel.find('/'));
-  for (const char* f : kScriptFolders)
-    if (SameTextAscii(first, f)) return true;
-  return false;
-}
-
 void TongFile(TNormNpc& npc, IScriptPlayer* p, const Info& info, bool boUpload) {
   const char* word = boUpload ? "TONGUPLOAD" : "TONGDOWNLOAD";
   const std::string& local = boUpload ? info.sParam2 : info.sParam3;
@@ -143,19 +131,17 @@ void TongFile(TNormNpc& npc, IScriptPlayer* p, const Info& info, bool boUpload) 
   if (info.nParam1 <= 0 || local.empty() || server.empty()) return;
   const TGameConfig* cfg = g_DataConfig.Get();
   if (!cfg || !cfg->boAllowTongqu) return;
+  // The service carries the quest scripts: the local name is relative to
+  // their folder and never leaves it; the result label gets it as written.
   std::string path;
-  if (!EnvRootPath(npc, p, info, local, word, path)) return;
-  if (!boUpload && InScriptFolder(local)) {
-    ScriptActionError(npc, p, "a download may not replace a script file: " + local, info, word);
-    return;
-  }
+  if (!EnvQuestDiaryPath(npc, p, info, local, word, path)) return;
   IScriptTongClient* t = Tong(word);
   if (!t) return;
   const std::int32_t idx = static_cast<std::int32_t>(info.nParam1);
   if (boUpload)
-    t->UpLoadFile(idx, path, server);
+    t->UpLoadFile(idx, path, server, local);
   else
-    t->DownLoadFile(idx, path, server);
+    t->DownLoadFile(idx, path, server, local);
 }
 void TongUpload(TNormNpc& n, IScriptPlayer* p, const Info& i) { TongFile(n, p, i, true); }
 void TongDownload(TNormNpc& n, IScriptPlayer* p, const Info& i) { TongFile(n, p, i, false); }

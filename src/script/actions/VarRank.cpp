@@ -13,6 +13,7 @@
 #include "foundation/globals/Formula.h"
 #include "foundation/globals/ProcessGlobals.h"
 #include "foundation/globals/VarSort.h"
+#include "foundation/records/NpcTextScan.h"
 #include "monsters/npc/NormNpc.h"
 #include "player/PlayObject.h"
 #include "player/PlayVar.h"
@@ -45,9 +46,10 @@ std::int32_t RankInt32(const std::string& s) {
   return ParseVarInt32(s, n) ? n : 0;
 }
 
+// The rankings' shell sort: its order of equal values is the ranking's.
 void SortEntries(std::vector<TRankEntry>& rows, bool desc) {
-  std::stable_sort(rows.begin(), rows.end(), [desc](const TRankEntry& x, const TRankEntry& y) {
-    return desc ? x.value > y.value : x.value < y.value;
+  ShellSortBy(rows, [desc](const TRankEntry& x, const TRankEntry& y) {
+    return desc ? x.value < y.value : x.value > y.value;
   });
 }
 

@@ -98,7 +98,17 @@ bool NameListPosition(TNormNpc& npc, IScriptPlayer* p, TBaseObject*, const Info&
     return false;
   }
   const bool r = CmpS(CondOp(c.sParam3), position, n);
-  if (position > 0 && GetValNameNo(c.sParam4) > 0) CondStoreInt(p, c.sParam4, position);
+  // The position goes into the player's own variables only; a server-wide
+  // number ("G5", "I3") is no player variable, and the player's store
+  // refuses it (with its log line) rather than the server's being changed.
+  const int no = GetValNameNo(c.sParam4);
+  if (position > 0 && no > 0) {
+    if (VarKindOf(no) == TVarKind::PlayerInt) {
+      ScriptVarWriteInt(p, no, c.sParam4, position);
+    } else if (IPlayerVarStore* v = LiveScriptPlayer(p) ? p->Vars() : nullptr) {
+      v->SetVar(no, position, c.sParam4);
+    }
+  }
   return r;
 }
 

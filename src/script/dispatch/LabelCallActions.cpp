@@ -172,7 +172,9 @@ void ActionOfGmExecute(TNormNpc& npc, IScriptPlayer* player, const TQuestActionI
     DispatchMissing("chat", "GMEXECUTE");
     return;
   }
-  chat->RunCommand(p, a.sParam1, args, kScriptGmLevel);
+  // Queued: it runs when the world thread next drains its chat queue, after
+  // this script has finished.
+  chat->QueueCommand(p, a.sParam1, args, kScriptGmLevel);
 }
 
 void ActionOfFilterGlobalMsg(TNormNpc&, IScriptPlayer* player, const TQuestActionInfo& a) {

@@ -337,7 +337,7 @@ bool TNpcCommands::CheckLine(TNpcRun& run, const TQuestConditionInfo& line, TPla
 
   bool r = true;
   if (code >= kLuaCodeBase) {
-    const TLuaNameList* lua = LuaNameList(true);
+    const std::shared_ptr<const TLuaNameList> lua = LuaNameList(true);
     const auto count = static_cast<std::int64_t>(lua ? lua->Names().size() : 0);
     if (code - kLuaCodeBase < count) r = CheckLuaOfLuaNPC(run.npc, p, c);
   } else if (InTable(code)) {
@@ -378,7 +378,7 @@ void TNpcCommands::Dispatch(TNpcRun& run, TNpcActionRun& st, TLineTarget& t, TQu
                             const std::array<std::string, kQuestCalcParamCount>& written) {
   const std::int32_t code = a.nCMDCode;
   if (code >= kLuaCodeBase) {
-    const TLuaNameList* lua = LuaNameList(false);
+    const std::shared_ptr<const TLuaNameList> lua = LuaNameList(false);
     const auto count = static_cast<std::int64_t>(lua ? lua->Names().size() : 0);
     if (code - kLuaCodeBase < count) SyncProcByPlayer(run.npc, t.player, a, &RunLuaOfLuaNPC);
     return;

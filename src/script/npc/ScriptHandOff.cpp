@@ -76,7 +76,7 @@ TMyLua* LuaBridgeState(IScriptPlayer* player, bool cond) {
 // The function name of a Lua code (lower case); false (logged) beyond the list.
 template <class TInfo>
 bool LuaBridgeName(TNormNpc& npc, const TInfo& info, bool cond, std::string& name) {
-  const TLuaNameList* list = LuaNameList(cond);
+  const std::shared_ptr<const TLuaNameList> list = LuaNameList(cond);
   const long idx = static_cast<long>(info.nCMDCode) - kLuaCodeBase;
   if (!list || idx < 0 || idx >= static_cast<long>(list->Names().size())) {
     OutScriptLogF("[Lua] %s code %d is beyond the Lua %s list (NPC %s)", cond ? "condition" : "action",

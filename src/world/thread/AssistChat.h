@@ -49,6 +49,12 @@ class IAssistChat {
   // player's own level is not touched. Nothing without a dispatcher.
   virtual void RunCommand(IWorldPlayer* /*player*/, const std::string& /*sWord*/,
                           const std::vector<std::string>& /*params*/, std::uint8_t /*nLevel*/) {}
+
+  // The same command queued on the calling world thread with its lines: it
+  // runs when that thread next drains its queue, after the script that gave
+  // it has finished (the script action's form; Lua runs it at once).
+  virtual void QueueCommand(IWorldPlayer* player, const std::string& sWord, const std::vector<std::string>& params,
+                            std::uint8_t nLevel) = 0;
 };
 
 // A private line relayed from the cross server ("target/message/type"),

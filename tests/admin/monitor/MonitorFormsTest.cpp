@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "MonitorKit.h"
+#include "support/CaptureLog.h"
 #include "config/ConfigStore.h"
 #include "items/defs/Item.h"
 #include "items/bag/Bagt.h"
@@ -500,6 +501,22 @@ TEST_F(PlayerMoney, TheMoneyTypeBoxWinsAndAnUntouchedBalanceTheWorldChangedIsKep
   EXPECT_EQ(Balance(3), 45) << "the box is applied last";
   EXPECT_EQ(Balance(4), 40);
   EXPECT_EQ(Text("EditGold1"), "700");
+}
+
+TEST_F(PlayerMoney, ARefusedCurrencyIsNotReportedSaved) {
+  OpenOn(ann);
+  CaptureLog log;
+  // Currency 6 has no definition here: the player refuses its change.
+  Type(*form, "EditGold6", "5");
+  Type(*form, "EditGold3", "40");
+  Press(*form, "ButtonSave");
+  EXPECT_EQ(LastDialogs(*form), (std::vector<std::string>{"错误信息:货币修改被拒绝：属性点二。其余人物数据已保存。"}));
+  EXPECT_EQ(Balance(3), 40);
+  EXPECT_TRUE(log.Contains("EditGold6: 0 -> 5 by", TLogChannel::Script));
+  EXPECT_TRUE(log.Contains("refused for Ann", TLogChannel::Script));
+  EXPECT_TRUE(log.Contains("EditGold3: 30 -> 40 by", TLogChannel::Script));
+  EXPECT_TRUE(log.Contains("saved for Ann", TLogChannel::Script));
+  EXPECT_FALSE(log.Contains("EditGold6: 0 -> 5 by tester: saved", TLogChannel::Script));
 }
 
 TEST_F(PlayerMoney, TheItemGridsShowWornBagAndStorageItems) {

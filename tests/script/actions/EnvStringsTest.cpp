@@ -228,6 +228,16 @@ TEST_F(EnvActionTest, HumVarRankByDatabaseOnlinePlayersAndGuilds) {
   EXPECT_EQ(Int(players[2], "N1"), 1);
   Line(players[2], 382, {"SCORE", "N1", "1", "0"});
   EXPECT_EQ(Int(players[2], "N1"), 5);
+  // Equal values: the order the rankings' shell sort leaves them in
+  // (5, 5, 9, 5, 1 descending: 9, then the second 5 before the first).
+  const int ties[] = {5, 5, 9, 5, 1};
+  for (int i = 0; i < 5; ++i) players[i]->Vart().SetSaveVar("TIE", std::to_string(ties[i]), false, VInteger, true);
+  Line(players[0], 382, {"TIE", "N1", "1", "1"});
+  EXPECT_EQ(Int(players[0], "N1"), 3);
+  Line(players[1], 382, {"TIE", "N1", "1", "1"});
+  EXPECT_EQ(Int(players[1], "N1"), 2);
+  Line(players[0], 382, {"TIE", "N1", "1", "0"});
+  EXPECT_EQ(Int(players[0], "N1"), 3);
 
   SqliteRanks db;
   p->m_sUserID = "acc0";

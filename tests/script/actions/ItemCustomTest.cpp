@@ -94,6 +94,21 @@ TEST_F(CustomValues, TitleLimitCountsCharacters) {
 
 using AttList = ItemActionTest;
 
+TEST_F(AttList, SumsStopAtTheEndsOfTheRange) {
+  TPlayObject* p = Player();
+  const std::string big = "9223372036854775807";
+  for (const char* entries : {"20#9223372036854775807", "20#9223372036854775807", "0#9223372036854775807-9223372036854775807"})
+    Run(&ActtionOfADDATTLIST, p, Line({"big", "+", entries, "0"}));
+  const TAddAttsList* l = p->m_ScriptAttList.Find("big");
+  ASSERT_NE(l, nullptr);
+  EXPECT_EQ(*l->Find("20"), big);
+  Run(&ActtionOfADDATTLIST, p, Line({"big", "+", "0#9223372036854775807-9223372036854775807", "0"}));
+  EXPECT_EQ(*l->Find("5"), big);
+  EXPECT_EQ(*l->Find("6"), big);
+  Run(&ActtionOfADDATTLIST, p, Line({"big", "-", "20#1", "0"}));
+  EXPECT_EQ(*l->Find("20"), "9223372036854775806");
+}
+
 TEST_F(AttList, RangesFlagsJobsAndTheRecalculation) {
   TPlayObject* p = Player();
   p->m_btJob = 1;

@@ -62,11 +62,13 @@ class SocialActTong final : public IScriptTongClient {
   void SendClearKey(const std::string& k, std::int32_t n) override { Add("clear " + k + " " + std::to_string(n)); }
   void SendGetKeyList() override { Add("list"); }
   void SendQueryKeyCount() override { Add("count"); }
-  void UpLoadFile(std::int32_t i, const std::string& local, const std::string& server) override {
-    Add("up " + std::to_string(i) + " " + local + " " + server);
+  void UpLoadFile(std::int32_t i, const std::string& local, const std::string& server,
+                  const std::string& shown) override {
+    Add("up " + std::to_string(i) + " " + local + " " + server + " " + shown);
   }
-  void DownLoadFile(std::int32_t i, const std::string& local, const std::string& server) override {
-    Add("down " + std::to_string(i) + " " + local + " " + server);
+  void DownLoadFile(std::int32_t i, const std::string& local, const std::string& server,
+                    const std::string& shown) override {
+    Add("down " + std::to_string(i) + " " + local + " " + server + " " + shown);
   }
   void Add(std::string s) { calls.push_back(std::move(s)); }
   std::vector<std::string> calls;
@@ -522,7 +524,7 @@ TEST_F(SocialActs, KeyStoreLinesFollowTheirScopesAndTheSwitch) {
                                                  "count"}));
 }
 
-TEST_F(SocialActs, FileTransfersStayUnderTheEnvironmentAndAwayFromScripts) {
+TEST_F(SocialActs, FileTransfersNameTheQuestScriptsAndStayInTheirFolder) {
   TPlayObject* a = Online("Ann");
   SocialActTong tong;
   TScriptOutside out;
@@ -530,18 +532,25 @@ TEST_F(SocialActs, FileTransfersStayUnderTheEnvironmentAndAwayFromScripts) {
   SetScriptOutside(out);
   g_DataConfig.Modify([](TGameConfig& c) { c.boAllowTongqu = true; });
   CaptureLog log;
+  // Names that leave the quest scripts' folder: up past it, absolute, drive.
   Act(951, a, {"1", "..\\Setup.json", "s.json"});
-  Act(952, a, {"1", "s.txt", "Market_Def\\QFunction-0.txt"});
-  Act(952, a, {"1", "s.txt", "market_def/x.txt"});
-  Act(951, a, {"0", "Data\\a.txt", "s"});  // index 0: nothing
+  Act(952, a, {"1", "s.txt", "..\\Market_Def\\QFunction-0.txt"});
+  Act(952, a, {"1", "s.txt", "/etc/x.txt"});
+  Act(951, a, {"1", "C:\\x.txt", "s"});
+  Act(951, a, {"0", "a.txt", "s"});  // index 0: nothing
   EXPECT_TRUE(tong.calls.empty());
-  EXPECT_EQ(SocialActHits(log, "TONGUPLOAD"), 1);
+  EXPECT_EQ(SocialActHits(log, "TONGUPLOAD"), 2);
   EXPECT_EQ(SocialActHits(log, "TONGDOWNLOAD"), 2);
-  Act(951, a, {"2", "Data\\a.txt", "srv/a.txt"});
-  Act(952, a, {"3", "srv/b.txt", "Data\\b.txt"});
-  ASSERT_EQ(tong.calls.size(), 2u);
-  EXPECT_EQ(tong.calls[0], "up 2 " + (std::filesystem::path(envir) / "Data/a.txt").string() + " srv/a.txt");
-  EXPECT_EQ(tong.calls[1], "down 3 " + (std::filesystem::path(envir) / "Data/b.txt").string() + " srv/b.txt");
+  // The scripts go both ways, named relative to the folder; the result
+  // label gets the name as the script gave it.
+  const std::filesystem::path diary = std::filesystem::path(envir) / "QuestDiary";
+  Act(951, a, {"2", "Task\\a.txt", "srv/a.txt"});
+  Act(952, a, {"3", "srv/b.txt", "b.txt"});
+  Act(952, a, {"4", "srv/c.txt", "sub\\..\\c.txt"});
+  ASSERT_EQ(tong.calls.size(), 3u);
+  EXPECT_EQ(tong.calls[0], "up 2 " + (diary / "Task/a.txt").string() + " srv/a.txt Task\\a.txt");
+  EXPECT_EQ(tong.calls[1], "down 3 " + (diary / "b.txt").string() + " srv/b.txt b.txt");
+  EXPECT_EQ(tong.calls[2], "down 4 " + (diary / "c.txt").string() + " srv/c.txt sub\\..\\c.txt");
 }
 
 TEST_F(SocialActs, AccountMessagesLogTheirLengthOnly) {

@@ -43,6 +43,26 @@ TEST_F(VarRankTest, OnlinePlayersRankedWithTheTopCountPaddedOrAll) {
   EXPECT_EQ(Val(a, "S$R6"), "");  // never written
 }
 
+TEST_F(VarRankTest, EqualValuesKeepTheOrderOfTheShellSort) {
+  // 5, 5, 9, 5, 1 in list order: the shell sort puts the second 5 first,
+  // both ways (a stable sort would keep Ann before Ben).
+  const std::pair<const char*, const char*> rows[] = {{"Ann", "5"}, {"Ben", "5"}, {"Cid", "9"}, {"Dan", "5"}, {"Eve", "1"}};
+  TPlayObject* a = nullptr;
+  for (auto [name, value] : rows) {
+    TPlayObject* q = Player(name);
+    if (!a) a = q;
+    SetSaved(q, "TIE", value);
+  }
+  Do(a, {L(kSortHumVar, {"TIE", "S$D", "N$D", "1", "1", "0"})});
+  std::string desc;
+  for (int i = 1; i <= 5; ++i) desc += Val(a, "S$D" + std::to_string(i)) + " ";
+  EXPECT_EQ(desc, "Cid Ben Ann Dan Eve ");
+  Do(a, {L(kSortHumVar, {"TIE", "S$A", "N$A", "1", "0", "0"})});
+  std::string asc;
+  for (int i = 1; i <= 5; ++i) asc += Val(a, "S$A" + std::to_string(i)) + " ";
+  EXPECT_EQ(asc, "Eve Ben Ann Dan Cid ");
+}
+
 TEST_F(VarRankTest, GuildSourceRanksOnlyGuildsHoldingTheVariable) {
   TPlayObject* p = Player("Ann");
   for (auto [name, value] : {std::pair{"Low", "3"}, std::pair{"High", "30"}, std::pair{"Mid", "12"}}) {

@@ -92,6 +92,15 @@ TEST_F(ListsTexts, PositionCountsCommentLinesAndIsStored) {
   EXPECT_EQ(Vars().GetVar(3, "P3"), 2);
   EXPECT_FALSE(Check(kPosition, {"rank.txt", "2", "#", "P4"}));
   EXPECT_EQ(Vars().GetVar(4, "P4"), 2);  // stored whatever the outcome
+  // A server-wide number is not the player's: nothing is stored there.
+  SetGlobalValByNo(GetValNameNo("G5"), 7);
+  SetGlobalValByNo(GetValNameNo("I3"), 8);
+  EXPECT_TRUE(Check(kPosition, {"rank.txt", "2", "=", "G5"}));
+  EXPECT_TRUE(Check(kPosition, {"rank.txt", "2", "=", "I3"}));
+  EXPECT_EQ(GetGlobalValByNo(GetValNameNo("G5")), 7);
+  EXPECT_EQ(GetGlobalValByNo(GetValNameNo("I3")), 8);
+  SetGlobalValByNo(GetValNameNo("G5"), 0);
+  SetGlobalValByNo(GetValNameNo("I3"), 0);
   dir.Write("rank.txt", "other\r\n");
   EXPECT_TRUE(Check(kPosition, {"rank.txt", "0", "<", "P5"}));  // absent: -1
   EXPECT_EQ(Vars().GetVar(5, "P5"), 0);

@@ -198,6 +198,10 @@ TEST_F(DispatchActionsTest, GmExecuteRunsAtLevelTenWithOneArgumentPerParameter) 
   TPlayObject* p = Player();
   p->SetPermission(0);
   Run(p, {DispatchLine(7, {"Move", "self", "a b", "7"})});
+  // Queued: nothing runs while the script is on the stack.
+  EXPECT_EQ(chat.runs, 0);
+  ASSERT_EQ(chat.queued.size(), 1u);
+  chat.Drain();
   ASSERT_EQ(chat.runs, 1);
   EXPECT_EQ(chat.word, "Move");
   EXPECT_EQ(chat.args, (std::vector<std::string>{"Hero1", "a b", "7"}));
@@ -207,6 +211,7 @@ TEST_F(DispatchActionsTest, GmExecuteRunsAtLevelTenWithOneArgumentPerParameter) 
   // A line break is refused with a script error; nothing runs.
   CaptureLog log;
   Run(p, {DispatchLine(7, {"Move", "self", "x\nKick all"})});
+  EXPECT_TRUE(chat.queued.empty());
   EXPECT_EQ(chat.runs, 1);
   EXPECT_TRUE(log.Contains("GMEXECUTE", TLogChannel::Script));
 }

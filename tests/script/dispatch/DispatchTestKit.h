@@ -60,6 +60,23 @@ class RecordingChat final : public IAssistChat {
     lastLevel = level;
     ++runs;
   }
+  // Held until Drain, as the world thread's chat queue holds it.
+  void QueueCommand(IWorldPlayer* p, const std::string& w, const std::vector<std::string>& params,
+                    std::uint8_t level) override {
+    queued.push_back({p, w, params, level});
+  }
+  void Drain() {
+    auto q = std::move(queued);
+    queued.clear();
+    for (const auto& c : q) RunCommand(c.p, c.w, c.params, c.level);
+  }
+  struct TQueued {
+    IWorldPlayer* p;
+    std::string w;
+    std::vector<std::string> params;
+    std::uint8_t level;
+  };
+  std::vector<TQueued> queued;
   std::string word;
   std::vector<std::string> args;
   std::uint8_t lastLevel = 0, seenPermission = 255;

@@ -278,6 +278,7 @@ class TCustomMagicForm final : public IAdminForm {
          .enabled = false});
     Add({.name = "cbbJob2", .kind = TCtlKind::Combo, .parent = p, .caption = "职业：                     *",
          .enabled = false, .value = -1, .items = InfoJobs()});
+    // A memo: several lines, kept as typed.
     Add({.name = "mmoDesc", .kind = TCtlKind::Edit, .parent = p, .caption = "技能描述："});
     Add({.name = "edtHeroMagicName", .kind = TCtlKind::Edit, .parent = p, .caption = "英雄技能显示名称："});
     for (const TInfoNum& e : kInfoNums) Add({.name = e.name, .kind = TCtlKind::Edit, .parent = p, .caption = e.caption});
@@ -650,13 +651,17 @@ class TCustomMagicForm final : public IAdminForm {
     F().SetValue("cbbJob2", job);
   }
 
-  // The client page's checks.
+  // The client page's checks. The description is a memo: its line breaks
+  // are kept as typed; other control characters are refused there too.
   bool CheckMagicInfo(std::string& why) {
-    for (const char* t : {"mmoDesc", "edtHeroMagicName"})
-      if (HasControlChar(Text(t))) {
+    for (const char* t : {"mmoDesc", "edtHeroMagicName"}) {
+      std::string text = Text(t);
+      if (std::string_view(t) == "mmoDesc") std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
+      if (HasControlChar(text)) {
         why = std::string(kPageInfo) + "：" + F().At(t).caption + " 不能含有控制字符";
         return false;
       }
+    }
     std::int64_t v = 0;
     for (const TInfoNum& e : kInfoNums) {
       const std::string& t = Text(e.name);

@@ -241,8 +241,10 @@ class TGeneralConfigForm final : public TParamForm {
       std::string G::*addrField;
       std::int32_t G::*portField;
     };
+    // The gate pair is shown read-only and never written: it is not
+    // checked either (a start-up address the check would refuse would block
+    // every save of the page, with nothing the operator could change).
     static constexpr TPair kPairs[] = {
-        {"EditGateAddr", "EditGatePort", "网关地址设置错误！！！", "网关端口设置错误！！！", nullptr, nullptr},
         {"EditIDSAddr", "EditIDSPort", "管理服务器地址设置错误！！！", "管理服务器端口设置错误！！！", &G::sIDSAddr,
          &G::nIDSPort},
         {"EditDBAddr", "EditDBPort", "数据库服务器地址设置错误！！！", "数据库服务器端口设置错误！！！", &G::sDBAddr,
@@ -260,7 +262,6 @@ class TGeneralConfigForm final : public TParamForm {
       if (!none && (!GeneralPlain(addr) || !IsIPaddr(addr))) return Refused(p.addrError, p.addr);
       const std::int64_t port = Number(p.port);
       if (port < 0 || port > kGeneralPortMax) return Refused(p.portError, p.port);
-      if (!p.addrField) continue;  // the gate pair: checked, never written
       if (addr.size() > kGeneralAddrChars) addr.resize(kGeneralAddrChars);
       copies.push_back([f = p.addrField, addr](G& c) { c.*f = addr; });
       copies.push_back([f = p.portField, port](G& c) { c.*f = static_cast<std::int32_t>(port); });
