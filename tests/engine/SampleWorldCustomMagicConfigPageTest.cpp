@@ -36,6 +36,9 @@ TEST_F(SampleWorldAdminForm, CustomConfigPageOfANewSkillIsSavedAndReloaded) {
   const json opened = Post("open", {{"form", "custommagic"}}, st);
   ASSERT_EQ(st, 200) << opened.dump();
   const std::string lease = opened["lease"];
+  // The skill's description is a memo: the page shows it with its lines.
+  EXPECT_TRUE(CfgPageControl(opened, "mmoDesc").value("multiLine", false)) << CfgPageControl(opened, "mmoDesc").dump();
+  EXPECT_FALSE(CfgPageControl(opened, "edtHeroMagicName").value("multiLine", false));
   auto with = [&](json extra) {
     extra["form"] = "custommagic";
     extra["lease"] = lease;

@@ -76,6 +76,7 @@ json ControlJson(const TForm& form, const TControl& c) {
       j["text"] = c.text;
       if (c.maxBytes) j["maxBytes"] = c.maxBytes;
       if (c.maxChars) j["maxChars"] = c.maxChars;
+      if (c.multiLine) j["multiLine"] = true;
       break;
     case TCtlKind::Grid:
       j["cells"] = c.cells;

@@ -62,10 +62,13 @@ function btn(id,text,off,run){const b=el('button',{id:id,textContent:text});b.se
 // A box the operator types in: its value goes when the box is left or Enter
 // is pressed, once per text. _srv: the server's value it shows; _sent: the
 // text last sent (or shown).
-function box(name,value,a,send){const i=el('input',Object.assign({type:'text',id:'c_'+name,value:value},a));
+// A memo (a.memo) keeps its line breaks: Enter starts a new line there, and
+// Ctrl+Enter sends it.
+function box(name,value,a,send){const memo=a.memo;delete a.memo;
+ const i=memo?el('textarea',Object.assign({id:'c_'+name,value:value,rows:4,cols:48},a)):el('input',Object.assign({type:'text',id:'c_'+name,value:value},a));
  i._srv=i._sent=String(value);i._force=fresh.has(name);
  const commit=function(){if(this.value===this._sent)return;this._sent=this.value;send(this.value);};
- i.onchange=commit;i.onkeydown=function(e){if(e.key=='Enter')commit.call(this);};return i;}
+ i.onchange=commit;i.onkeydown=function(e){if(e.key=='Enter'&&(!memo||e.ctrlKey))commit.call(this);};return i;}
 function node(c){const off=dead||!c.enabled;let e;
  switch(c.kind){
  case 'pages':{e=el('div',{id:'w_'+c.name});const t=el('div',{className:'tabs'});c.items.forEach((p,i)=>{const b=btn('c_'+c.name+'_'+i,
@@ -90,7 +93,7 @@ function node(c){const off=dead||!c.enabled;let e;
   s.onchange=function(){req('change',{control:c.name,value:parseInt(this.value)});};
   if(c.dblclick)s.ondblclick=function(){const v=parseInt(this.value);if(v>=0)req('dblclick',{control:c.name,index:v});};e.appendChild(s);break;}
  case 'edit':{e=el('span',{className:'ctl',id:'w_'+c.name});if(c.caption)e.appendChild(el('label',{textContent:c.caption+' '}));
-  e.appendChild(box(c.name,c.text,{disabled:off},v=>req('change',{control:c.name,value:v})));break;}
+  e.appendChild(box(c.name,c.text,{disabled:off,memo:!!c.multiLine},v=>req('change',{control:c.name,value:v})));break;}
  case 'grid':{e=el('table',{id:'c_'+c.name,border:1});c.cells.forEach((row,r)=>{const tr=el('tr',{id:'c_'+c.name+'_'+r});
   if(r>0){if(r==c.row)tr.className='cur';tr.onclick=()=>{if(!off)act(c.name,g=>r!=g.row?['change',{control:c.name,row:r,select:true}]:null);};
    if(c.dblclick)tr.ondblclick=()=>{if(!off)req('dblclick',{control:c.name,row:r});};}
@@ -116,10 +119,13 @@ function morph(o,n){
    if(m){o.insertBefore(m,cur);morph(m,c);}else o.insertBefore(c,cur||null);}
   at++;}
  while(o.childNodes.length>nk.length)o.removeChild(o.lastChild);
+ // A box takes the server's new value unless it holds text not sent yet.
+ const text=()=>{if(o.value===o._sent&&(n._srv!==o._srv||n._force)){if(o.value!==n.value)o.value=n.value;o._srv=o._sent=n._srv;}};
  if(o.tagName=='INPUT'){
   if(o.type=='checkbox'||o.type=='radio'){if(o.checked!==n.checked)o.checked=n.checked;}
   else if(o.type=='range'){if(o.value!==n.value)o.value=n.value;}
-  else if(o.value===o._sent&&(n._srv!==o._srv||n._force)){if(o.value!==n.value)o.value=n.value;o._srv=o._sent=n._srv;}}
+  else text();}
+ else if(o.tagName=='TEXTAREA')text();
  else if(o.tagName=='SELECT'&&o.value!==n.value)o.value=n.value;}
 function draw(){if(down){redraw=true;return;}
  const r=el('div',{id:'root'});for(const n of kids(''))r.appendChild(node(ctl[n]));morph($('root'),r);fresh.clear();
@@ -147,7 +153,7 @@ document.addEventListener('mouseover',e=>{const t=e.target.closest&&e.target.clo
  h.style.left=(e.clientX+12)+'px';h.style.top=(e.clientY+16)+'px';h.style.display='block';});
 // Text in a box that is not the server's value (typed, or refused) is an
 // unsaved edit too.
-function typing(){return [...document.querySelectorAll('#root input[type=text]')].some(i=>i.value!==i._srv);}
+function typing(){return [...document.querySelectorAll('#root input[type=text],#root textarea')].some(i=>i.value!==i._srv);}
 window.addEventListener('beforeunload',e=>{if(!dead&&lease&&(unsaved||typing())){e.preventDefault();e.returnValue='';}});
 function poll(){if(!dead&&lease&&!pending)req('state');}
 // The lease's heartbeat comes from a worker, whose timer a background tab

@@ -46,6 +46,7 @@ struct TControl {
   bool digitsOnly = false;  // spin: typed characters other than 0-9 are dropped
   std::size_t maxBytes = 0;        // edit: most bytes in the legacy code page (0: no limit)
   std::size_t maxChars = 0;        // edit: most characters (0: no limit)
+  bool multiLine = false;          // edit: a memo, whose line breaks are kept as typed
   std::int32_t color = -1;         // label: its colour as 0xBBGGRR (-1: the page's own)
   std::string group;               // radio: the buttons of one value
   std::vector<std::string> items;  // combo and list items; a page control's pages

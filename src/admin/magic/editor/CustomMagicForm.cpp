@@ -279,7 +279,7 @@ class TCustomMagicForm final : public IAdminForm {
     Add({.name = "cbbJob2", .kind = TCtlKind::Combo, .parent = p, .caption = "职业：                     *",
          .enabled = false, .value = -1, .items = InfoJobs()});
     // A memo: several lines, kept as typed.
-    Add({.name = "mmoDesc", .kind = TCtlKind::Edit, .parent = p, .caption = "技能描述："});
+    Add({.name = "mmoDesc", .kind = TCtlKind::Edit, .parent = p, .caption = "技能描述：", .multiLine = true});
     Add({.name = "edtHeroMagicName", .kind = TCtlKind::Edit, .parent = p, .caption = "英雄技能显示名称："});
     for (const TInfoNum& e : kInfoNums) Add({.name = e.name, .kind = TCtlKind::Edit, .parent = p, .caption = e.caption});
     for (const TInfoCombo& c : kInfoCombos)
