@@ -162,5 +162,27 @@ TEST_F(SampleWorldGameLog, NewCharacterStartPointIsRecorded) {
   EXPECT_EQ(Entries("02004").size(), 1u);
 }
 
+// The function script defines "@Walk" (and not "@Run"): each step a player
+// takes runs it, here an activity record.
+TEST_F(SampleWorldGameLog, StepRunsTheFunctionScriptsWalkLabel) {
+  const std::string path = "Envir/Market_Def/QFunction-0.txt";
+  std::string fn = world.dir.Read(path);
+  const std::string walk = "[@Walk]\r\n#ACT\r\n";
+  const std::size_t at = fn.find(walk);
+  ASSERT_NE(at, std::string::npos);
+  fn.insert(at + walk.size(), "LOGACT 8 walked 1 2 3 4 5\r\n");
+  world.dir.Write(path, fn);
+  std::optional<ServerProcess> server;
+  ASSERT_TRUE(StartWorld(server));
+  ASSERT_TRUE(EnterAs("u4", "acc4", "Walker", 9, 1, 20, 20)) << Dump() << world.Logs();
+  ASSERT_TRUE(Step(21, 20, 2)) << Dump();
+  ASSERT_TRUE(AwaitEntry("02004")) << world.Logs();
+  const nlohmann::json act = nlohmann::json::parse(Entries("02004").front());
+  EXPECT_EQ(act["tablename"], "tlog_act");
+  EXPECT_EQ(act["nActID"], 8);
+  EXPECT_EQ(act["userid"], "u4");
+  EXPECT_EQ(act["nX"], 21);
+}
+
 }  // namespace
 }  // namespace quarn::test

@@ -90,10 +90,10 @@ TEST(FuncLableList, FixedSlotMagicAndDropFamilies) {
 
 TEST(FuncLableList, MarkingAndDispatch) {
   InitFuncLableList({});
-  EXPECT_FALSE(FuncLableRuns("@Walk"));
-  EXPECT_TRUE(FuncLableRuns("@AttackByPet"));  // unlisted labels always run
+  EXPECT_EQ(FuncLableProbe("@WALK"), 1);
+  EXPECT_EQ(FuncLableProbe("@ATTACKBYPET"), 0);  // unlisted labels always run
   MarkFuncLable("@walk");
-  EXPECT_TRUE(FuncLableRuns("@WALK"));
+  EXPECT_EQ(FuncLableProbe("@WALK"), 2);
   EXPECT_EQ(g_FuncLableList.load()->Probe("@Walk"), 2);
   EXPECT_FALSE(g_FuncLableList.load()->Mark("@Walk"));  // 2 stays 2
   MarkFuncLable("@NotListed");
@@ -101,9 +101,9 @@ TEST(FuncLableList, MarkingAndDispatch) {
   // A second start builds the table whole again.
   InitFuncLableList({});
   EXPECT_EQ(g_FuncLableList.load()->Count(), 717);
-  EXPECT_FALSE(FuncLableRuns("@Walk"));
+  EXPECT_EQ(FuncLableProbe("@WALK"), 1);
   FreeFuncLableList();
-  EXPECT_TRUE(FuncLableRuns("@Walk"));
+  EXPECT_EQ(FuncLableProbe("@WALK"), 0);
 }
 
 // Two compiles mark labels while a third thread probes them.

@@ -7,6 +7,7 @@
 #include "monsters/npc/NormNpc.h"
 #include "player/PlayObject.h"
 #include "monsters/npc/Officials.h"
+#include "script/FuncLableList.h"
 #include "script/merchant/MerchantTrade.h"
 #include "script/merchant/Officials.h"
 #include "script/npc/LabelRunner.h"
@@ -60,6 +61,8 @@ class TInterpreterScriptHost final : public IPlayerScriptHost {
     TScriptPlayerRef ref(player);
     quarn::GotoLable(*n, ref.get(), sLabel);
   }
+
+  int ProbeFuncLable(std::string_view sUpperLabel) override { return FuncLableProbe(sUpperLabel); }
 
   IWorldNpc* FindMapNpc(TEnvirnoment* envir, std::int32_t nIndex) override {
     TNpcManage* m = NpcManageOf(envir);
