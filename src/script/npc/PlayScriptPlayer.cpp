@@ -67,6 +67,10 @@ class TPlayScriptPlayer final : public IScriptPlayer {
   }
   IWorldPlayer* OtherPlayer() override { return LivePlayer(m_p->m_Otherbject); }
   IWorldPlayer* PosePlayer() override { return LivePlayer(m_p->GetPoseCreate(true)); }
+  IWorldPlayer* HeroPlayer() override {
+    TPlayObject* h = m_p->m_HeroObject;
+    return ValidCret(h) && h->CheckHero() ? h : nullptr;
+  }
   IWorldPlayer* MasterPlayer() override { return m_p->CheckHero() ? LivePlayer(m_p->m_Master) : nullptr; }
   void SetOtherObject(IScriptPlayer* other) override {
     IWorldPlayer* w = other ? other->WorldPlayer() : nullptr;
