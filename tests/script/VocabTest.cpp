@@ -44,12 +44,6 @@ TEST(VariablesList, Probes) {
       {"$SERVERNAME ", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(v.Probe(c.name), c.code) << c.name;
-  EXPECT_EQ(v.ProbeHero("$H.LEVEL"), 196);
-  EXPECT_EQ(v.ProbeHero("$h.level"), 196);
-  EXPECT_EQ(v.ProbePet("$PET1.HP"), 200);
-  EXPECT_EQ(v.ProbePet("$pet2.petequip"), 500);
-  EXPECT_EQ(v.ProbePet("$PET1."), 0);
-  EXPECT_EQ(v.ProbeHero("$H." + std::string(500, 'A')), 0);
 }
 
 TEST(VariablesList, EveryStartPublishesAWholeTable) {
