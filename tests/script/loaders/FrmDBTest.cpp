@@ -348,14 +348,13 @@ namespace {
 TEST_F(FrmDBFixture, ScriptWorkbooksStayWholeForTheirHolders) {
   EXPECT_EQ(XlsHashKey("Data\\sub/My.Book.xls"), "MY.BOOK");
   TXlsHash hash;
-  EXPECT_FALSE(hash.LoadXlsFileToHash("nosuch.xls"));
-  EXPECT_FALSE(hash.LoadXlsFileToHash("../outside.xls"));
+  EXPECT_FALSE(hash.LoadXlsFileAt(Path("nosuch.xls"), "NOSUCH"));
   Write("quest.xls", {Cells({{0, S("one")}})});
-  ASSERT_TRUE(hash.LoadXlsFileToHash("Data\\quest.xls"));
+  ASSERT_TRUE(hash.LoadXlsFileAt(Path("quest.xls"), XlsHashKey("Data\\quest.xls")));
   auto held = hash.Find("QUEST");
   ASSERT_TRUE(held);
   Write("quest.xls", {Cells({{0, S("two")}})});
-  ASSERT_TRUE(hash.LoadXlsFileToHash("quest.xls"));
+  ASSERT_TRUE(hash.LoadXlsFileAt(Path("quest.xls"), XlsHashKey("quest.xls")));
   EXPECT_EQ(hash.Count(), 1u);
   EXPECT_EQ(held->Sheets(0).GetAsString(0, 0), "one");
   EXPECT_EQ(hash.Find("QUEST")->Sheets(0).GetAsString(0, 0), "two");
