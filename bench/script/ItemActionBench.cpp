@@ -64,7 +64,7 @@ void BM_GiveThenTakeStackable(benchmark::State& state) {
     take.nParam2 = 5;
     TScriptPlayerRef ref(player.get());
     for (auto _ : state) {
-      ActionOfGiveItem(npc, ref.get(), give);
+      ActionOfGiveItem(npc, ref.get(), give, TItemSrcRec{});
       ActionOfTakeBagItem(npc, ref.get(), take);
     }
     if (player->Bagt().Count() != kBagSizeMax - 1) state.SkipWithError("the round trip left the bag changed");

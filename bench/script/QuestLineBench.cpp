@@ -103,8 +103,8 @@ void BM_FuncLableProbe(benchmark::State& state) {
   std::size_t i = 0;
   const long before = g_allocs.load();
   for (auto _ : state) {
-    bool runs = FuncLableRuns(labels[i++ % 6]);
-    benchmark::DoNotOptimize(runs);
+    int mark = FuncLableProbe(labels[i++ % 6]);
+    benchmark::DoNotOptimize(mark);
   }
   state.SetItemsProcessed(state.iterations());
   state.counters["allocs/op"] = static_cast<double>(g_allocs.load() - before) /

@@ -121,10 +121,11 @@ struct ConsoleFuzzWorld final : IConsoleWorld {
   void PostDbThread(std::int32_t) override {}
   std::string ServerName() override { return "fuzz"; }
   std::string ProgramDir() override { return dir; }
-  std::optional<std::string> HandleCommand(const std::string& text) override {
+  bool HandleCommandLater(const std::string& text, TConsoleReply reply) override {
     std::optional<std::string> out;
     cmd->HandleCommand(text, [&out](std::string a) { out = std::move(a); });
-    return out.value_or(std::string());
+    reply(out.value_or(std::string()));
+    return true;
   }
   std::optional<std::string> SystemNotice(const std::string&) override { return std::string(); }
   std::optional<std::string> Trading(std::int32_t, const std::string&) override { return std::string(); }

@@ -4,7 +4,8 @@
 // through their seams, installed here once: the bag's item and gold
 // records, the death world's gold, boss and player deaths, the chat
 // processor's "mt" 1 lines, the script's activity and custom-message
-// records, the commands' activity records and the login and logout steps.
+// records, the commands' activity records, a character's start point and
+// the login and logout steps.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -26,6 +27,7 @@
 #include "monsters/npc/NormNpc.h"
 #include "player/PlayObject.h"
 #include "player/PlayOperate.h"
+#include "player/PlayerParts.h"
 #include "script/dispatch/DispatchParts.h"
 #include "script/npc/NpcScripts.h"
 #include "world/creature/BaseObject.h"
@@ -83,6 +85,13 @@ void AppGameLogAct(TPlayObject& p, std::int32_t nAct, const std::vector<std::int
   std::int32_t n[5] = {0, 0, 0, 0, 0};
   for (std::size_t i = 0; i < 5 && i < numbers.size(); ++i) n[i] = AppGameLogCut32(numbers[i]);
   l->LogAct(LogObjOf(&p), nAct, n[0], n[1], n[2], n[3], n[4], sText);
+}
+
+// A character sent to its start point: activity 6 with the point and the
+// level.
+constexpr std::int32_t kNewHumanLogAct = 6;
+void AppGameLogNewHuman(TPlayObject& p, std::int32_t nX, std::int32_t nY, std::int32_t nLevel) {
+  if (TClientLogger* l = AppGameLog()) l->LogAct2(LogObjOf(&p), kNewHumanLogAct, nX, nY, nLevel, 0, 0, "");
 }
 
 // A custom message of the player: its account, client, the log's app id,
@@ -193,6 +202,7 @@ void WireAppGameLog() {
     act.LogDiyMsg = &AppGameLogDiyMsg;
     SetScriptActLog(std::move(act));
     SetCmdActLog(&AppGameLogAct);
+    SetNewHumanStartLog(&AppGameLogNewHuman);
     RegisterPlayStep(TPlayStepKind::Logon, "game-log login record", &AppGameLogLogon);
     RegisterPlayStep(TPlayStepKind::LogonOut, "game-log logout record", &AppGameLogLogonOut);
   });

@@ -85,6 +85,7 @@ void StartPoint(const TGameConfig& cfg, int job, std::string& sMap, std::int32_t
 }
 
 std::atomic<TNewHumanCastleHome> g_newHumanCastleHome{nullptr};
+std::atomic<TNewHumanStartLog> g_newHumanStartLog{nullptr};
 
 // Step 7: during the castle's war a guild's players enter at the point of
 // their side, when they are on the side's configured map.
@@ -115,6 +116,7 @@ void PlaceBySiegeSide(TPlayObject& p, const TGameConfig& cfg) {
 }  // namespace
 
 void SetNewHumanCastleHome(TNewHumanCastleHome fn) { g_newHumanCastleHome.store(fn); }
+void SetNewHumanStartLog(TNewHumanStartLog fn) { g_newHumanStartLog.store(fn); }
 
 bool PlaceNewHuman(TPlayObject& p, const TGameConfig& cfg) {
   bool startPointUsed = false;
@@ -132,6 +134,8 @@ bool PlaceNewHuman(TPlayObject& p, const TGameConfig& cfg) {
       p.m_boNewHuman = true;
       p.m_SysVal[0] = cfg.boFashionexplicit ? kNewCharSysVal0Fashion : 1;
     }
+    if (TNewHumanStartLog log = g_newHumanStartLog.load())
+      log(p, p.m_nCurrX, p.m_nCurrY, p.Abil().GetLevel());
   };
   if (p.m_sHomeMap.empty()) toStartPoint();
   for (;;) {

@@ -58,6 +58,11 @@ void FreeNonePlayObjects();
 // by the castle; unset: never).
 using TNewHumanCastleHome = bool (*)(TPlayObject& p, std::string& sMap, std::int32_t& nX, std::int32_t& nY);
 void SetNewHumanCastleHome(TNewHumanCastleHome fn);
+// The game log's record of a character sent to its start point (a new one
+// among them): the point and the level (installed by the game log; unset:
+// nothing is recorded).
+using TNewHumanStartLog = void (*)(TPlayObject& p, std::int32_t nX, std::int32_t nY, std::int32_t nLevel);
+void SetNewHumanStartLog(TNewHumanStartLog fn);
 // Where a loaded character enters the world (the map rules of MakeNewHuman,
 // the castle's included); false when no map can take it.
 struct TGameConfig;

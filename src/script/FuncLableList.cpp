@@ -91,9 +91,9 @@ void InitFuncLableList(const TFuncLableSource& src) { g_lableTables.Publish(std:
 
 void FreeFuncLableList() { g_lableTables.Free(); }
 
-bool FuncLableRuns(std::string_view label) {
+int FuncLableProbe(std::string_view label) {
   const TFuncLableList* t = g_FuncLableList.load(std::memory_order_acquire);
-  return t == nullptr || t->Probe(label) != 1;
+  return t ? t->Probe(label) : 0;
 }
 
 void MarkFuncLable(std::string_view label) {

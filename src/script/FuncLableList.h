@@ -47,10 +47,10 @@ extern std::atomic<TFuncLableList*> g_FuncLableList;
 void InitFuncLableList(const TFuncLableSource& src);
 void FreeFuncLableList();
 
-// The dispatcher's question: does `label` run on a text-script function
-// NPC? A listed label runs only once the function script defines it; an
-// unlisted one (or any label without a table) always runs.
-bool FuncLableRuns(std::string_view label);
+// The player's question before it raises `label` (upper case) on the
+// function NPC: 0 not listed (or no table yet), 1 listed and not defined by
+// the function script, 2 defined.
+int FuncLableProbe(std::string_view label);
 // The compiler's mark for a label of the function script.
 void MarkFuncLable(std::string_view label);
 

@@ -18,15 +18,10 @@ class TVariablesList {
   // The code of a name ("$LEVEL", "$level"), 0 when it is not a system
   // variable. Never allocates.
   int Probe(std::string_view name) const;
-  // A hero tag "$H." + name, probed as "$" + name; 0 when not of that form.
-  int ProbeHero(std::string_view name) const;
-  // A pet tag "$PET" + one character + "." + name, probed as "$" + name.
-  int ProbePet(std::string_view name) const;
   const std::vector<std::string>& Names() const { return m_names; }
   const std::vector<int>& Codes() const { return m_codes; }
 
  private:
-  int ProbeJoined(std::string_view head, std::string_view tail) const;
   std::vector<std::string> m_names;
   std::vector<int> m_codes;
   TNameIndex m_index;

@@ -21,6 +21,7 @@
 #include "foundation/wire/idents/ServerIdents.h"
 #include "script/actions/CompanionActions.h"
 #include "script/dispatch/DispatchParts.h"
+#include "script/npc/NpcCommands.h"
 #include "script/npc/NpcTestKit.h"
 #include "script/npc/ScriptVars.h"
 #include "support/CaptureLog.h"
@@ -116,6 +117,39 @@ class HeroScriptActions : public HeroTest {
   CaptureLog log;
   std::vector<std::string> labels;
 };
+
+// The target word "H" of a script line selects the master's hero while it
+// is out; without one the line is skipped. "O" on the hero's own line
+// selects its master.
+TEST_F(HeroScriptActions, TargetWordsHAndOSelectTheHeroAndItsMaster) {
+  auto line = [](const char* word, const char* flag) {
+    TQuestActionInfo a;
+    a.nCMDCode = 58;  // SET flag 1
+    a.sOtherPlayer = word;
+    a.sParam1 = flag;
+    a.nParam1 = std::stoll(flag);
+    a.sParam2 = "1";
+    a.nParam2 = 1;
+    return a;
+  };
+  InstallNpcCommands();
+  std::string label = "@MAIN";
+  auto run = [&](TPlayObject* p, std::vector<TQuestActionInfo> list) {
+    TScriptPlayerRef ref(p);
+    TNpcRun r{npc, ref.get(), label, {}};
+    ScriptNpcCommands().RunActions(r, list);
+  };
+  run(master, {line("H", "11")});
+  EXPECT_EQ(hero->GetQuestFalgStatus(11), 1);
+  EXPECT_EQ(master->GetQuestFalgStatus(11), 0);
+  run(hero, {line("O", "12")});
+  EXPECT_EQ(master->GetQuestFalgStatus(12), 1);
+  EXPECT_EQ(hero->GetQuestFalgStatus(12), 0);
+  master->m_HeroObject = nullptr;
+  run(master, {line("H", "13")});
+  EXPECT_EQ(master->GetQuestFalgStatus(13), 0);
+  EXPECT_EQ(hero->GetQuestFalgStatus(13), 0);
+}
 
 TEST_F(HeroScriptActions, CreateHeroPaths) {
   master->m_HeroObject = nullptr;

@@ -1,7 +1,8 @@
 // The game log of the running sample server, seen by a log server double
 // named in its settings: a client's entry (login, counted), its "mt" 1 chat
 // line, a script's activity record and, at SIGTERM, its logout reach the
-// log server in that order, and no stand-in of the game log speaks.
+// log server in that order, and no stand-in of the game log speaks; a new
+// character's start point is recorded.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -17,6 +18,7 @@
 #include "support/ServerProcess.h"  // (before the kit, which uses it)
 #include "engine/SampleWorldKit.h"
 #include "foundation/TextCoding.h"
+#include "foundation/records/HumData.h"
 #include "foundation/wire/idents/ClientIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "support/LogServerDouble.h"
@@ -129,6 +131,57 @@ TEST_F(SampleWorldGameLog, LoginChatActivityAndLogoutReachTheLogServer) {
   const std::string logs = world.Logs();
   for (const char* word : {"game-log", "game log", "Item log", "Gold log"})
     EXPECT_FALSE(StandInSpoke(logs, word)) << word << "\n" << logs;
+}
+
+// A new character (level 0, no home yet) is sent to its job's start point:
+// the activity record 6 names the point it was given and its new level 1.
+TEST_F(SampleWorldGameLog, NewCharacterStartPointIsRecorded) {
+  std::optional<ServerProcess> server;
+  ASSERT_TRUE(StartWorld(server));
+  ASSERT_TRUE(EnterAs("u2", "acc2", "Newbie", 7, 1, 20, 20, [](THumData& r) {
+    r.sHomeMap.Set("");
+    r.Abil.Level = 0;
+  })) << Dump() << world.Logs();
+  ASSERT_TRUE(AwaitEntry("02004")) << world.Logs();
+  const std::vector<std::string> acts = Entries("02004");
+  ASSERT_EQ(acts.size(), 1u);
+  const nlohmann::json act = nlohmann::json::parse(acts.front());
+  EXPECT_EQ(act["tablename"], "tlog_treasure");
+  EXPECT_EQ(act["nActID"], 6);
+  EXPECT_EQ(act["userid"], "u2");
+  EXPECT_EQ(act["nParam1"], act["nX"]);
+  EXPECT_EQ(act["nParam2"], act["nY"]);
+  EXPECT_EQ(act["nParam3"], 1);
+  EXPECT_EQ(act["nLevel"], 1);
+  EXPECT_EQ(act["nParam4"], 0);
+  EXPECT_EQ(act["sParam1"], "");
+
+  // A character that has its home records nothing of the kind.
+  ASSERT_TRUE(EnterAs("u3", "acc3", "Oldie", 8, 100, 20, 20)) << Dump() << world.Logs();
+  ASSERT_TRUE(WaitUntil([&] { return Entries("02000").size() == 2; })) << world.Logs();
+  EXPECT_EQ(Entries("02004").size(), 1u);
+}
+
+// The function script defines "@Walk" (and not "@Run"): each step a player
+// takes runs it, here an activity record.
+TEST_F(SampleWorldGameLog, StepRunsTheFunctionScriptsWalkLabel) {
+  const std::string path = "Envir/Market_Def/QFunction-0.txt";
+  std::string fn = world.dir.Read(path);
+  const std::string walk = "[@Walk]\r\n#ACT\r\n";
+  const std::size_t at = fn.find(walk);
+  ASSERT_NE(at, std::string::npos);
+  fn.insert(at + walk.size(), "LOGACT 8 walked 1 2 3 4 5\r\n");
+  world.dir.Write(path, fn);
+  std::optional<ServerProcess> server;
+  ASSERT_TRUE(StartWorld(server));
+  ASSERT_TRUE(EnterAs("u4", "acc4", "Walker", 9, 1, 20, 20)) << Dump() << world.Logs();
+  ASSERT_TRUE(Step(21, 20, 2)) << Dump();
+  ASSERT_TRUE(AwaitEntry("02004")) << world.Logs();
+  const nlohmann::json act = nlohmann::json::parse(Entries("02004").front());
+  EXPECT_EQ(act["tablename"], "tlog_act");
+  EXPECT_EQ(act["nActID"], 8);
+  EXPECT_EQ(act["userid"], "u4");
+  EXPECT_EQ(act["nX"], 21);
 }
 
 }  // namespace

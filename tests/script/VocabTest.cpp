@@ -44,12 +44,6 @@ TEST(VariablesList, Probes) {
       {"$SERVERNAME ", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(v.Probe(c.name), c.code) << c.name;
-  EXPECT_EQ(v.ProbeHero("$H.LEVEL"), 196);
-  EXPECT_EQ(v.ProbeHero("$h.level"), 196);
-  EXPECT_EQ(v.ProbePet("$PET1.HP"), 200);
-  EXPECT_EQ(v.ProbePet("$pet2.petequip"), 500);
-  EXPECT_EQ(v.ProbePet("$PET1."), 0);
-  EXPECT_EQ(v.ProbeHero("$H." + std::string(500, 'A')), 0);
 }
 
 TEST(VariablesList, EveryStartPublishesAWholeTable) {
@@ -90,10 +84,10 @@ TEST(FuncLableList, FixedSlotMagicAndDropFamilies) {
 
 TEST(FuncLableList, MarkingAndDispatch) {
   InitFuncLableList({});
-  EXPECT_FALSE(FuncLableRuns("@Walk"));
-  EXPECT_TRUE(FuncLableRuns("@AttackByPet"));  // unlisted labels always run
+  EXPECT_EQ(FuncLableProbe("@WALK"), 1);
+  EXPECT_EQ(FuncLableProbe("@ATTACKBYPET"), 0);  // unlisted labels always run
   MarkFuncLable("@walk");
-  EXPECT_TRUE(FuncLableRuns("@WALK"));
+  EXPECT_EQ(FuncLableProbe("@WALK"), 2);
   EXPECT_EQ(g_FuncLableList.load()->Probe("@Walk"), 2);
   EXPECT_FALSE(g_FuncLableList.load()->Mark("@Walk"));  // 2 stays 2
   MarkFuncLable("@NotListed");
@@ -101,9 +95,9 @@ TEST(FuncLableList, MarkingAndDispatch) {
   // A second start builds the table whole again.
   InitFuncLableList({});
   EXPECT_EQ(g_FuncLableList.load()->Count(), 717);
-  EXPECT_FALSE(FuncLableRuns("@Walk"));
+  EXPECT_EQ(FuncLableProbe("@WALK"), 1);
   FreeFuncLableList();
-  EXPECT_TRUE(FuncLableRuns("@Walk"));
+  EXPECT_EQ(FuncLableProbe("@WALK"), 0);
 }
 
 // Two compiles mark labels while a third thread probes them.

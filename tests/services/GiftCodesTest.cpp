@@ -1,4 +1,4 @@
-// The gift codes' form helpers and the gift table.
+// The gift codes' random codes, the claim answers and the gift table.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -10,45 +10,6 @@
 namespace quarn {
 namespace {
 
-TEST(GiftCodes, KeyValueGiftCodeJoinsTheValues) {
-  struct Case {
-    const char* form;
-    const char* want;
-  } cases[] = {
-      {"a=1&b=2&c=3", "123"},
-      {"a=1", ""},            // no "&": nothing, even with a pair
-      {"a=1&b", "1"},         // a last part without "="
-      {"a=x=y&b=2", "x=y2"},  // after the first "="
-      {"a=&b=2", "2"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(KeyValueGiftCode(c.form), c.want) << c.form;
-}
-
-TEST(GiftCodes, KeyValueGiftCodeGivesUpOnAPartWithoutValue) {
-  test::CaptureLog log;
-  EXPECT_EQ(KeyValueGiftCode("a=1&b&c=3"), "1");
-  EXPECT_TRUE(log.Contains("[Exception]KeyValueGiftCode Error", TLogChannel::Error));
-}
-
-TEST(GiftCodes, ReplaceStrsReplacesTheFirstPairItFinds) {
-  struct Case {
-    const char* text;
-    const char* key;
-    const char* want;
-  } cases[] = {
-      {"a=1&sign=KEY&c=2", "sign", "a=1&sign=D&c=2"},
-      {"a=1&sign=KEY", "sign", "a=1&sign=D"},
-      {"a=1&b=2", "sign", "a=1&b=2"},
-      // The first text found anywhere, even inside a value.
-      {"code=mysign&sign=KEY", "sign", "code=mysign=D&sign=KEY"},
-  };
-  for (const Case& c : cases) {
-    std::string t = c.text;
-    ReplaceStrs(t, "D", c.key, '&');
-    EXPECT_EQ(t, c.want) << c.text;
-  }
-}
-
 TEST(GiftCodes, RandomCodesAreDigitsAndLettersOfTheAskedLength) {
   for (int i = 0; i < 200; ++i) {
     const std::string s = GetRandomCode(10, 32);
@@ -57,13 +18,6 @@ TEST(GiftCodes, RandomCodesAreDigitsAndLettersOfTheAskedLength) {
     for (char c : s) ASSERT_TRUE(std::isalnum(static_cast<unsigned char>(c))) << s;
   }
   EXPECT_EQ(GetRandomCode(3, 0).size(), 3u);
-}
-
-TEST(GiftCodes, TimeStampsCountFrom1970WithoutAZoneShift) {
-  EXPECT_EQ(GetTimeStamp(25569.0), 0u);            // 1970-01-01 00:00:00
-  EXPECT_EQ(GetTimeStamp(25570.5), 129600u);       // 1970-01-02 12:00:00
-  EXPECT_EQ(GetTimeStamp(45658.0), 1735689600u);   // 2025-01-01 00:00:00
-  EXPECT_EQ(GetTimeStamp(0.0), 0u);                // before 1970: none
 }
 
 TEST(GiftCodes, ClaimAnswersGiveTheirCodeAndType) {

@@ -201,7 +201,7 @@ class TParamForm : public IAdminForm {
  protected:
   // The fill of the opening: every bound control with `fill`, in table
   // order, then the fill steps.
-  virtual void Fill();
+  void Fill();
   // The value a bound control shows for its stored value.
   void ShowStored(const TParamControl& c);
   // A form that refills itself (a default button) clears and sets the flag

@@ -45,11 +45,6 @@ void ExpandSkillLeafPage(TSkillLeafPage& page) {
                            .min = f.min, .max = f.max, .rule = f.rule, .liveWrite = true});
 }
 
-const TBinding* FindLeafPageBinding(const TSkillLeafPage& page, std::string_view control) {
-  if (const TBinding* b = FindBinding(page.skills, control)) return b;
-  return FindBinding(page.fields, control);
-}
-
 void WriteFieldsLive(TSkillConfigForm& form, const TSkillLeafPage& page, std::initializer_list<const char*> controls) {
   if (form.Loading()) return;
   const TGameConfig* cur = g_DataConfig.Get();

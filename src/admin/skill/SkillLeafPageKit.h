@@ -92,8 +92,6 @@ void ExpandSkillLeafPage(TSkillLeafPage& page);
 // page load, mark-only skill rows, written-on-change fields, restore
 // through the page's routine, and its save.
 void BuildSkillLeafPage(TSkillConfigForm& form, const TSkillLeafPage& page);
-// A binding of a page by control name (nullptr when none).
-const TBinding* FindLeafPageBinding(const TSkillLeafPage& page, std::string_view control);
 
 // Writes game settings of a page at once (one published copy), logged;
 // nothing while a page load fills the controls.

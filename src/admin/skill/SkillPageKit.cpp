@@ -148,13 +148,6 @@ void TSkillPage::Load(bool aDefault) const { LoadBindings(m_form.Form(), m_binds
 
 std::vector<TSkillCfgWrite> TSkillPage::Collect() const { return CollectSkillWrites(m_form.Form(), m_binds); }
 
-std::size_t TSkillPage::SkillKeyCount() const {
-  std::size_t n = 0;
-  for (const TBinding& b : m_binds)
-    if (b.target != TBindTarget::Setting) ++n;
-  return n;
-}
-
 void TSkillPage::EnsureLive(std::string_view control) const {
   const TBinding* b = FindBinding(m_binds, control);
   const TGameConfig* cur = g_DataConfig.Get();

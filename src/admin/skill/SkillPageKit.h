@@ -73,8 +73,6 @@ class TSkillPage {
   void Load(bool aDefault) const;
   // The page's skill settings as one batch.
   std::vector<TSkillCfgWrite> Collect() const;
-  // Number of skill-setting keys of the page.
-  std::size_t SkillKeyCount() const;
   // A restore's value put in force even where the control already showed
   // it (a control that no page load filled may show a stale value, and a
   // value set without a change raises no event): the game setting of the

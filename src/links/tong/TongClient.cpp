@@ -222,7 +222,6 @@ void TTongClient::SendWriteKeyToAccount(const std::string& sKey, const std::stri
   SendWrite(w);
 }
 
-void TTongClient::SendSetKey(const std::string& sKey) { SendMessage(TQCM_SETKEY, 0, 0, Utf8ToGbk(sKey)); }
 void TTongClient::SendQueryKeyCount() { SendMessage(TQCM_QUERYKEYCOUNT, 0, 0, {}); }
 void TTongClient::SendClearKey(const std::string& sValue, std::int32_t nType) {
   SendMessage(TQCM_CLEARKEY, 0, nType, Utf8ToGbk(sValue));

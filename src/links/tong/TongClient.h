@@ -93,7 +93,6 @@ class TTongClient final : public TThreadPool {
                           const std::string& sUserID, std::int32_t nType);
   void SendWriteKeyToAccount(const std::string& sKey, const std::string& sValue, std::int32_t nIndex,
                              const std::string& sAccount, std::int32_t nType);
-  void SendSetKey(const std::string& sKey);
   void SendQueryKeyCount();
   void SendClearKey(const std::string& sValue, std::int32_t nType);
   void SendGetKeyList();

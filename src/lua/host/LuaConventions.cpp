@@ -76,21 +76,6 @@ std::string LuaArgText(lua_State* L, int i) { return GbkToUtf8(LuaValueText(L, i
 
 bool LuaArgBool(lua_State* L, int i) { return lua_toboolean(L, i) != 0; }
 
-TScriptValue GetLuaParamValue(TMyLua& lua, lua_State* L, int idx, const TScriptValue& def) {
-  try {
-    if (lua_gettop(L) < idx) return def;
-    switch (lua_type(L, idx)) {
-      case LUA_TSTRING:
-      case LUA_TNUMBER: return TScriptValue::Text(LuaArgText(L, idx));
-      case LUA_TBOOLEAN: return TScriptValue::Int(lua_toboolean(L, idx) ? 1 : 0);
-      default: return TScriptValue::Int(LuaArgInt(L, idx));
-    }
-  } catch (const std::exception& e) {
-    OutErrorLog(StrFormat("lua.GetLuaParamValue;%s", GetCurLable(lua, nullptr).c_str()), e);
-    return def;
-  }
-}
-
 std::string LuaObjIdent(const TBaseObject* obj) { return obj ? LuaIdentText(obj->FStru) : std::string("0"); }
 
 namespace {

@@ -54,9 +54,6 @@ double LuaArgNumber(lua_State* L, int i);
 std::string LuaArgText(lua_State* L, int i);
 // False for none, nil and false; true otherwise.
 bool LuaArgBool(lua_State* L, int i);
-// An optional argument: def when absent; a string or number as its text; a
-// boolean as 1 or 0; anything else 0.
-TScriptValue GetLuaParamValue(TMyLua& lua, lua_State* L, int idx, const TScriptValue& def);
 
 // ---- objects ----
 // Argument 1 as a live creature: "" the label runner's player, "0" the

@@ -101,8 +101,6 @@ void AddOrDrop(TNormNpc& npc, TPlayObject& p, std::unique_ptr<TUserItem> item, c
   if (item) DropRefusedItem(npc, p, std::move(item), sTag);
 }
 
-TUserItem* LinkItem(TPlayObject& p) { return p.GetLinkItem(); }
-
 TUserItem* SelectItem(TPlayObject& p, std::int32_t slot, std::int32_t maxSlot) {
   if (slot == -1) return p.Getm_LinkPickItem() ? p.GetLinkItem() : nullptr;
   if (slot < 0 || slot > maxSlot || slot > U_MAXITEMCOUNT) return nullptr;

@@ -52,9 +52,6 @@ void DropRefusedItem(TNormNpc& npc, TPlayObject& p, std::unique_ptr<TUserItem> i
 // AddItemToBag, and for an item it refused the drop above.
 void AddOrDrop(TNormNpc& npc, TPlayObject& p, std::unique_ptr<TUserItem> item, const char* sTag);
 
-// The linked item: the player's picked item, preferring its copy inside
-// the open in-game box (nullptr: none).
-TUserItem* LinkItem(TPlayObject& p);
 // The item a slot names: -1 the linked item, 0..maxSlot a worn item with
 // a definition index above 0; nullptr for anything else.
 TUserItem* SelectItem(TPlayObject& p, std::int32_t slot, std::int32_t maxSlot = 149);

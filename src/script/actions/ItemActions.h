@@ -24,11 +24,9 @@ void RegisterItemCustomActions();
 
 #define QUARN_ITEM_ACTION(name) void name(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& info)
 // Giving. GIVE stamps the run's origin record (SETTHROWITEMLY) on the
-// items it makes while the record's Time is not 0; the three-argument
-// form is a run of its own (a cleared record).
+// items it makes while the record's Time is not 0.
 void ActionOfGiveItem(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& info,
                       const TItemSrcRec& origin);
-QUARN_ITEM_ACTION(ActionOfGiveItem);
 QUARN_ITEM_ACTION(ActionOfGiveOnItem);
 QUARN_ITEM_ACTION(ActionOfGiveStateItem);
 QUARN_ITEM_ACTION(ActionOfGIVES);

@@ -202,10 +202,6 @@ bool GiveHead(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& info
 
 }  // namespace
 
-void ActionOfGiveItem(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& info) {
-  ActionOfGiveItem(npc, player, info, TItemSrcRec{});
-}
-
 void ActionOfGiveItem(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& info, const TItemSrcRec& origin) {
   TPlayObject* p = nullptr;
   std::string name;

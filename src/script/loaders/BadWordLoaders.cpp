@@ -27,16 +27,6 @@ int TFrmDB::LoadBadWordInto(TWordList& list, const char* file) {
   return AddBadWordRows(list, rows);
 }
 
-int TFrmDB::LoadBadWord() {
-  std::lock_guard<std::recursive_mutex> g(m_loadMu);
-  auto list = std::make_shared<TWordList>();
-  LoadBadWordInto(*list, kBadWordSheetQuarn);
-  int n = LoadBadWordInto(*list, kBadWordSheet);
-  if (n < 0) return -1;
-  SetWordList(std::move(list));
-  return n;
-}
-
 bool TFrmDB::LoadBadWordThread() {
   std::lock_guard<std::recursive_mutex> g(m_loadMu);
   // A list built afresh from whichever sheets exist, then put in place

@@ -216,10 +216,6 @@ void TFrmDB::SwapLuaList(bool cond, std::vector<std::string>) {
 
 // ---- hand-overs ----
 
-void TFrmDB::LoadConfig() {
-  if (!g_DataConfig.Load()) MainOutMessage("加载配置文件出错......");
-}
-
 int TFrmDB::LoadItemsDB() {
   TItemMagange* m = ItemManager();
   if (!m) {
@@ -273,21 +269,9 @@ int TFrmDB::LoadAdminList() {
   return quarn::LoadAdminList(EnvirDir(), *u);
 }
 
-int TFrmDB::SaveAdminList() {
-  std::lock_guard<std::recursive_mutex> g(m_loadMu);
-  TUserEngine* u = m_links.Users ? m_links.Users() : nullptr;
-  return u ? quarn::SaveAdminList(EnvirDir(), *u) : 0;
-}
-
 void TFrmDB::ReLoadUserCMD() {
   TUserEngineServices* s = m_links.Services ? m_links.Services() : nullptr;
   if (s) quarn::ReLoadUserCMD(EnvirDir(), s->Registries.GetUserCMDlst());
-}
-
-bool TFrmDB::SaveCmdList() {
-  std::lock_guard<std::recursive_mutex> g(m_loadMu);
-  TUserEngineServices* s = m_links.Services ? m_links.Services() : nullptr;
-  return s && quarn::SaveCmdList(EnvirDir(), s->Registries.GetUserCMDlst());
 }
 
 // ---- wiring ----

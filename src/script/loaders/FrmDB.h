@@ -62,7 +62,6 @@ class TFrmDB final : public IDataLoader {
   void SwapLuaList(bool cond, std::vector<std::string> list) override;
 
   // ---- loads (each may throw; RunLoad and ReloadExcle catch) ----
-  void LoadConfig();
   int LoadClientConfig();
   int LoadGameData();
   int LoadItemsDB();
@@ -73,12 +72,9 @@ class TFrmDB final : public IDataLoader {
   int LoadMailInfo();
   int LoadKuaFuVal();
   int LoadAntiRobotQuestion();
-  int LoadBadWord();
   bool LoadBadWordThread();
   int LoadAdminList();
-  int SaveAdminList();
   void ReLoadUserCMD();
-  bool SaveCmdList();
 
   // ---- maps and their side tables (MapListLoaders.cpp) ----
   int LoadMinMap();

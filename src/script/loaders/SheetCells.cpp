@@ -11,25 +11,6 @@
 
 namespace quarn {
 
-std::int32_t GetIntValueBeforePoint(std::string_view Str) {
-  std::size_t p = Str.find('.');
-  std::string_view head = p == std::string_view::npos ? Str : Str.substr(0, p);
-  return StrToIntDef(head, -1);
-}
-
-std::string ToStr(const TXlsSheet& sheet, int Col, int Row) { return sheet.GetAsString(Col, Row); }
-
-std::int32_t ToInt(const TXlsSheet& sheet, int Col, int Row, std::int32_t iDefault) {
-  return StrToIntDef(sheet.GetAsString(Col, Row), iDefault);
-}
-
-void MsgInfo(std::string_view sInfo) { ShowMessage(sInfo, "信息"); }
-
-void ShowMessage(std::string_view sInfo, std::string_view sCaption) {
-  MainOutMessage(std::string(sInfo));
-  OutDebugLog("[" + std::string(sCaption) + "] " + std::string(sInfo));
-}
-
 std::int32_t IntOr(std::string_view s, std::int32_t def) { return StrToIntDef(s, def); }
 
 std::int64_t StrictInt(std::string_view s) {

@@ -13,18 +13,6 @@ class TKRExcel;
 class TXlsSheet;
 
 // ---- cell conversions ----
-// The integer before the first "." (the whole text without one) as a
-// decimal integer; -1 when that is no number ("12.5" 12, ".5" -1).
-std::int32_t GetIntValueBeforePoint(std::string_view Str);
-// A cell as text; "" for a blank cell.
-std::string ToStr(const TXlsSheet& sheet, int Col, int Row);
-// A cell whose text is a whole decimal integer; iDefault otherwise (a
-// fraction, a blank cell, a text).
-std::int32_t ToInt(const TXlsSheet& sheet, int Col, int Row, std::int32_t iDefault);
-// The editors' message dialogs: a line in the main log view and the debug log.
-void MsgInfo(std::string_view sInfo);
-void ShowMessage(std::string_view sInfo, std::string_view sCaption);
-
 // A text (blanks trimmed) read as a decimal integer, `def` when it is none.
 std::int32_t IntOr(std::string_view s, std::int32_t def);
 // A text (blanks trimmed) that must be a decimal integer: throws

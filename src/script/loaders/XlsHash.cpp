@@ -21,12 +21,6 @@ std::string XlsHashKey(std::string_view pathFileName) {
   return n;
 }
 
-bool TXlsHash::LoadXlsFileToHash(std::string_view pathFileName) {
-  std::string path;
-  if (!ResolveWorkbookName(pathFileName, path)) return false;
-  return LoadXlsFileAt(path, XlsHashKey(pathFileName));
-}
-
 bool TXlsHash::LoadXlsFileAt(const std::string& path, const std::string& key) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return false;

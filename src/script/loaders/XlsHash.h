@@ -19,11 +19,8 @@ std::string XlsHashKey(std::string_view pathFileName);
 
 class TXlsHash {
  public:
-  // (Re)loads a workbook of the environment's data folder (a name as a
-  // script gives it). False when the name is refused, the file is missing
-  // or does not read; nothing changes then.
-  bool LoadXlsFileToHash(std::string_view pathFileName);
-  // (Re)loads the workbook of an already resolved path under its key.
+  // (Re)loads the workbook of an already resolved path under its key. False
+  // when the file is missing or does not read; nothing changes then.
   bool LoadXlsFileAt(const std::string& path, const std::string& key);
   std::shared_ptr<TKRExcel> Find(std::string_view key) const;
   std::size_t Count() const;

@@ -80,17 +80,6 @@ std::string TMyLua::GetCharName() const {
   return n ? n->m_sCharName : std::string();
 }
 
-std::string TMyLua::GetPath() const {
-  const TNormNpc* n = MyLuaLiveNpc(NpcIdx);
-  return n ? n->m_sPath : std::string();
-}
-
-std::string TMyLua::GetFirstLable() const {
-  const TNormNpc* n = MyLuaLiveNpc(NpcIdx);
-  const TNpcScriptState* st = n ? FindNpcScripts(*n) : nullptr;
-  return st ? st->m_sFirstLabel : std::string();
-}
-
 std::string TMyLua::GetCurMemo() const {
   const TNormNpc* n = MyLuaLiveNpc(NpcIdx);
   const TNpcScriptState* st = n ? FindNpcScripts(*n) : nullptr;

@@ -109,11 +109,9 @@ class TMyLua {
   // Ends the item origin stamp (its Time becomes 0).
   void SetExtendInfo();
 
-  // The owning NPC's name, script path, first label, memo and current label
-  // (empty when the NPC is gone).
+  // The owning NPC's name, memo and current label (empty when the NPC is
+  // gone).
   std::string GetCharName() const;
-  std::string GetPath() const;
-  std::string GetFirstLable() const;
   std::string GetCurMemo() const;
   std::string GetCurLabel() const;
   // The state's lock, held around every call into the state.

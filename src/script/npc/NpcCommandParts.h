@@ -22,10 +22,9 @@ void RegisterThrowItemAction();  // SETTHROWITEMLY, THROWITEM (ThrowItem.cpp)
 // THROWITEM map x y range item "count|seconds" withName noProtect who: the
 // items go to the map's world thread (message 1024), never placed here.
 // With the origin record of the run (its Time not 0) the items carry it,
-// else the system's "系统给与"; the three-argument form is a run of its own.
+// else the system's "系统给与".
 void ActionOfThrowItem(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& info,
                        const TItemSrcRec& origin);
-void ActionOfThrowItem(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& info);
 // SETTHROWITEMLY type map dropper player date time: fills the run's origin
 // record, which the later GIVE and THROWITEM lines of the run stamp on
 // their items. An unknown map leaves the record as it was.

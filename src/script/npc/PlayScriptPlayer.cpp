@@ -67,6 +67,10 @@ class TPlayScriptPlayer final : public IScriptPlayer {
   }
   IWorldPlayer* OtherPlayer() override { return LivePlayer(m_p->m_Otherbject); }
   IWorldPlayer* PosePlayer() override { return LivePlayer(m_p->GetPoseCreate(true)); }
+  IWorldPlayer* HeroPlayer() override {
+    TPlayObject* h = m_p->m_HeroObject;
+    return ValidCret(h) && h->CheckHero() ? h : nullptr;
+  }
   IWorldPlayer* MasterPlayer() override { return m_p->CheckHero() ? LivePlayer(m_p->m_Master) : nullptr; }
   void SetOtherObject(IScriptPlayer* other) override {
     IWorldPlayer* w = other ? other->WorldPlayer() : nullptr;
@@ -90,9 +94,6 @@ class TPlayScriptPlayer final : public IScriptPlayer {
   std::int32_t PkPoint() override { return m_p->Abil().m_nPkPoint; }
   void SetPkPoint(std::int32_t v) override { m_p->SetPkPointAndColor(v); }
   std::string Account() override { return m_p->m_sUserID; }
-  std::string GateMoveMap() override { return m_p->m_sGateMoveMap; }
-  std::int32_t GateMoveX() override { return m_p->m_nGateMoveX; }
-  std::int32_t GateMoveY() override { return m_p->m_nGateMoveY; }
   std::string IPaddr() override { return m_p->m_sIPaddr; }
   std::string GuildName() override { return m_p->m_MyGuild ? m_p->m_sGuildName : std::string(); }
 
@@ -147,19 +148,5 @@ TScriptPlayerRef::TScriptPlayerRef(IWorldPlayer* p) {
 }
 
 TScriptPlayerRef::~TScriptPlayerRef() { delete m_own; }
-
-bool GateMoveTagText(IScriptPlayer* p, std::string_view name, std::string& out) {
-  const bool live = LiveScriptPlayer(p);
-  if (SameTextAscii(name, "$GATEMOVE_MAP")) {
-    out = live ? p->GateMoveMap() : std::string();
-  } else if (SameTextAscii(name, "$GATEMOVE_X")) {
-    out = std::to_string(live ? p->GateMoveX() : 0);
-  } else if (SameTextAscii(name, "$GATEMOVE_Y")) {
-    out = std::to_string(live ? p->GateMoveY() : 0);
-  } else {
-    return false;
-  }
-  return true;
-}
 
 }  // namespace quarn

@@ -62,12 +62,7 @@ class TInterpreterScriptHost final : public IPlayerScriptHost {
     quarn::GotoLable(*n, ref.get(), sLabel);
   }
 
-  // The trigger label table built at start-up and marked by the function
-  // scripts' compiles: 0 unlisted, 1 listed and undefined, 2 defined.
-  int ProbeFuncLable(std::string_view sUpperLabel) override {
-    const TFuncLableList* t = g_FuncLableList.load(std::memory_order_acquire);
-    return t ? t->Probe(sUpperLabel) : 0;
-  }
+  int ProbeFuncLable(std::string_view sUpperLabel) override { return FuncLableProbe(sUpperLabel); }
 
   IWorldNpc* FindMapNpc(TEnvirnoment* envir, std::int32_t nIndex) override {
     TNpcManage* m = NpcManageOf(envir);

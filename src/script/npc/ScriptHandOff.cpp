@@ -1,6 +1,5 @@
 #include "script/npc/ScriptHandOff.h"
 
-#include <lua.hpp>
 
 #include <mutex>
 #include <set>
@@ -17,7 +16,6 @@
 #include "script/npc/ActionErrors.h"
 #include "script/npc/MyLua.h"
 #include "script/npc/NpcScripts.h"
-#include "script/npc/RegistFunc.h"
 #include "script/npc/ScriptPlayer.h"
 #include "world/maps/Envir.h"
 #include "world/maps/MapManager.h"
@@ -157,26 +155,6 @@ void RunLuaOfLuaNPC(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo
   TScriptValue r;
   lua->Call(r, player->WorldPlayer(), name, LuaBridgeArgs(info), TScriptValue::Bool(false));
   player->SetLuaResult(r);
-}
-
-void RegistFunction(TMyLua* myLua) {
-  if (!myLua || !myLua->FLuaState()) return;
-  lua_State* L = myLua->FLuaState();
-  std::lock_guard<std::recursive_mutex> g(myLua->Lock());
-  const int top = lua_gettop(L);
-  // The host's published methods, by name (registry table "quarn.methods").
-  if (lua_getfield(L, LUA_REGISTRYINDEX, "quarn.methods") != LUA_TTABLE) {
-    lua_settop(L, top);
-    return;
-  }
-  for (const std::string& name : RegistFuncNames()) {
-    const std::string global = name == "set" ? "luaset" : name == "number_rand" ? "rand" : name;
-    if (lua_getfield(L, -1, name.c_str()) == LUA_TFUNCTION)
-      lua_setglobal(L, global.c_str());
-    else
-      lua_pop(L, 1);
-  }
-  lua_settop(L, top);
 }
 
 void ScriptActionError(TNormNpc& npc, IScriptPlayer* /*player*/, const std::string& sErrMsg,

@@ -13,7 +13,6 @@ namespace quarn {
 
 class IScriptPlayer;
 class TEnvirnoment;
-class TMyLua;
 class TNormNpc;
 
 // An NPC action: the method of TNormNpc with (player, action record).
@@ -30,11 +29,5 @@ void SyncProcByEnvir(TNormNpc& npc, const std::string& sMapName, IScriptPlayer* 
 bool CheckLuaOfLuaNPC(TNormNpc& npc, IScriptPlayer* player, const TQuestConditionInfo& info);
 // A Lua action of its Lua function NPC; the result goes to m_nLuaResult.
 void RunLuaOfLuaNPC(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& info);
-
-// Registers the g_lstRegistFunc names that the state's host publishes as
-// Lua globals ("set" as "luaset", "number_rand" as "rand"); nothing for a
-// missing state. Nothing in the server calls it; the Lua host registers
-// its own function set.
-void RegistFunction(TMyLua* myLua);
 
 }  // namespace quarn

@@ -105,11 +105,6 @@ class IScriptPlayer {
   virtual std::string Account() { return {}; }  // m_sUserID
   virtual std::string IPaddr() { return {}; }   // m_sIPaddr
   virtual std::string GuildName() { return {}; }  // empty: in no guild
-  // Where the last gate monster that handed the player to its script would
-  // move it (m_sGateMoveMap, m_nGateMoveX, m_nGateMoveY).
-  virtual std::string GateMoveMap() { return {}; }
-  virtual std::int32_t GateMoveX() { return 0; }
-  virtual std::int32_t GateMoveY() { return 0; }
 
   // ---- script results and switches ----
   virtual void SetRandomNo(std::int32_t /*v*/) {}  // m_nRandomNo
@@ -141,10 +136,6 @@ class IScriptPlayer {
 
 // Valid(PlayObject) for a player that may be absent.
 inline bool LiveScriptPlayer(IScriptPlayer* p) { return p && p->IsValid(); }
-// The text of "<$GATEMOVE_MAP>", "<$GATEMOVE_X>" or "<$GATEMOVE_Y>" (the
-// name as "$GATEMOVE_MAP", letter case ignored) for the player; false for
-// any other name. Empty text and 0 without a live player.
-bool GateMoveTagText(IScriptPlayer* p, std::string_view name, std::string& out);
 
 // The script view of a world player for the length of one call: the
 // object itself when it implements IScriptPlayer (tests), an adapter for a

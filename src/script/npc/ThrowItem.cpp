@@ -127,10 +127,6 @@ void ActionOfThrowItem(TNormNpc&, IScriptPlayer* player, const TQuestActionInfo&
   }
 }
 
-void ActionOfThrowItem(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& info) {
-  ActionOfThrowItem(npc, player, info, TItemSrcRec{});
-}
-
 void ActionOfSetThrowItemLy(TNormNpc&, IScriptPlayer*, const TQuestActionInfo& info, TItemSrcRec& origin) {
   TItemSrcRec rec;
   rec.DropType = static_cast<std::uint8_t>(info.nParam1 & 0xFF);

@@ -8,7 +8,9 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 
 #include "foundation/Clock.h"
@@ -210,7 +212,12 @@ struct TServerConsole::TRequests {
           c.m_deferred = true;
           return {};
         }
-        if (auto a = w.HandleCommand(text)) return *a;
+        {
+          // A direct call, with no connection waiting: only an answer given
+          // at once is taken (a later one finds nobody and is dropped).
+          auto now = std::make_shared<std::optional<std::string>>();
+          if (w.HandleCommandLater(text, [now](std::string a) { *now = std::move(a); }) && *now) return **now;
+        }
         return ConsoleAbsent("backend command set");
       }
       case CAM_Notice:

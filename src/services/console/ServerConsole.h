@@ -117,16 +117,9 @@ class IConsoleWorld {
   // Hand-offs: the backend command set, the timed notices, the trading
   // requests and the gift list reload (true: started; false: one is
   // under way).
-  virtual std::optional<std::string> HandleCommand(const std::string& /*text*/) { return std::nullopt; }
-  // The command set's form that may answer later: `reply` gets the answer
-  // once (the connection stays open until then); false when there is no
-  // command set. By default the answer of HandleCommand, at once.
-  virtual bool HandleCommandLater(const std::string& text, TConsoleReply reply) {
-    std::optional<std::string> a = HandleCommand(text);
-    if (!a) return false;
-    reply(std::move(*a));
-    return true;
-  }
+  // The command set: `reply` gets the answer once, at once or later (the
+  // connection stays open until then); false when there is no command set.
+  virtual bool HandleCommandLater(const std::string& /*text*/, TConsoleReply /*reply*/) { return false; }
   virtual std::optional<std::string> SystemNotice(const std::string& /*text*/) { return std::nullopt; }
   virtual std::optional<std::string> Trading(std::int32_t /*msgid*/, const std::string& /*text*/) {
     return std::nullopt;

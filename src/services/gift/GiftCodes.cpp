@@ -1,6 +1,5 @@
 #include "services/gift/GiftCodes.h"
 
-#include <cmath>
 #include <nlohmann/json.hpp>
 #include <random>
 
@@ -12,7 +11,6 @@ namespace quarn {
 
 namespace {
 
-constexpr int kGiftCodesMaxRounds = 101;
 constexpr std::size_t kGiftCodesNameBytes = 32;
 constexpr std::int64_t kGiftCodesAnswerOk = 200;
 
@@ -45,36 +43,6 @@ std::int64_t GiftCodesJsonInt(const nlohmann::json& v, std::int64_t fallback) {
 
 }  // namespace
 
-std::string KeyValueGiftCode(std::string_view form) {
-  std::string out;
-  if (form.find('&') == std::string_view::npos) return out;
-  std::string_view rest = form;
-  for (int round = 0;; ++round) {
-    if (round >= kGiftCodesMaxRounds) {
-      OutErrorLog("[Exception]KeyValueGiftCode Error");
-      return out;
-    }
-    const std::size_t amp = rest.find('&');
-    const std::string_view part = rest.substr(0, amp);
-    const std::size_t eq = part.find('=');
-    if (eq != std::string_view::npos) {
-      out.append(part.substr(eq + 1));
-      if (amp == std::string_view::npos) return out;
-      rest = rest.substr(amp + 1);
-    } else if (amp == std::string_view::npos) {
-      return out;
-    }
-  }
-}
-
-void ReplaceStrs(std::string& text, std::string_view newValue, std::string_view key, char sep) {
-  const std::size_t at = text.find(key);
-  if (at == std::string::npos || key.empty()) return;
-  std::size_t end = text.find(sep, at + 1);
-  if (end == std::string::npos) end = text.size();
-  text.replace(at, end - at, std::string(key) + "=" + std::string(newValue));
-}
-
 std::string GetRandomCode(int nMin, int nExtra) {
   std::mt19937& rng = GiftCodesRng();
   const int len = nMin + (nExtra > 0 ? std::uniform_int_distribution<int>(0, nExtra)(rng) : 0);
@@ -90,12 +58,6 @@ std::string GetRandomCode(int nMin, int nExtra) {
       s += static_cast<char>('a' + (r - 225) % 26);
   }
   return s;
-}
-
-std::uint32_t GetTimeStamp(TDateTime dt) {
-  const double secs = (dt - 25569.0) * 86400.0;
-  if (!(secs >= 0)) return 0;
-  return static_cast<std::uint32_t>(static_cast<std::uint64_t>(std::floor(secs + 1e-6)));
 }
 
 std::uint32_t GetTimeStampNow() { return static_cast<std::uint32_t>(TTimeSec::Now()); }

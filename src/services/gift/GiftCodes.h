@@ -7,21 +7,13 @@
 #include <string_view>
 #include <vector>
 
-#include "foundation/records/TimeType.h"
 
 namespace quarn {
 
-// The values of a form text ("k=v&k=v") joined in order; empty when the
-// text holds no "&". A part without "=" ends the walk after 101 rounds
-// (error line "[Exception]KeyValueGiftCode Error"), values so far kept.
-std::string KeyValueGiftCode(std::string_view form);
-// Replaces the value of the first pair whose key text is found in the form.
-void ReplaceStrs(std::string& text, std::string_view newValue, std::string_view key, char sep = '&');
 // minimum + 0..extra characters, each a digit (half) or an ASCII letter.
 std::string GetRandomCode(int nMin, int nExtra);
-// Seconds from 1970-01-01 of a date-time taken as it is (no zone shift).
-std::uint32_t GetTimeStamp(TDateTime dt);
-// GetTimeStamp of now: the local wall clock read as UTC.
+// Seconds from 1970-01-01 of the local wall clock read as UTC (no zone
+// shift).
 std::uint32_t GetTimeStampNow();
 
 // The gift service's answer to a claim (UTF-8 JSON): "code", and

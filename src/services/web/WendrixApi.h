@@ -47,7 +47,7 @@ std::string SignedFormBody(const char* who, TFormFields fields, std::string_view
 
 // The time stamp and random text every platform request carries.
 struct TWendrixStamp {
-  std::int64_t nRqTime = 0;  // local wall clock read as UTC (GetTimeStamp of now)
+  std::int64_t nRqTime = 0;  // local wall clock read as UTC (GetTimeStampNow)
   std::string sRqRandom;     // GetRandomCode(10, 32)
 };
 TWendrixStamp NewWendrixStamp();

@@ -24,6 +24,11 @@
 
 namespace quarn::test {
 
+// GIVE in a run of its own (no origin record set by the run).
+inline void GiveOwnRun(TNormNpc& npc, IScriptPlayer* player, const TQuestActionInfo& info) {
+  ActionOfGiveItem(npc, player, info, TItemSrcRec{});
+}
+
 // The item actions' definitions.
 constexpr int kActStack10 = 5001, kActSingle = 5002, kActPot100 = 5003, kActBox = 5004, kActSelfBox = 5005,
               kActInnerBox = 5006, kActOre = 5007, kActSword = 5008, kActGroup = 5009, kActRing = 5010;

@@ -249,7 +249,7 @@ TEST_F(ItemRead, StarsLevelsAndOre) {
 TEST_F(ItemRead, CreateInfoOfAGivenItem) {
   g_DataConfig.Modify([](TGameConfig& c) { c.boItemDropSource = true; });
   TPlayObject* p = Player();
-  Run(&ActionOfGiveItem, p, Line({"Single", "1"}));
+  Run(&GiveOwnRun, p, Line({"Single", "1"}));
   ASSERT_EQ(p->Bagt().Count(), 1);
   TUserItem* made = p->Bagt().BagItemList()[0].get();
   // Worn at slot 4 (the reading accepts slots 0 to 41, 55, 60 and 61).

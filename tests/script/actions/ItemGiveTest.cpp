@@ -14,9 +14,9 @@ using ItemGive = ItemActionTest;
 
 TEST_F(ItemGive, GiveSplitsIntoStacksOrSingles) {
   TPlayObject* p = Player();
-  Run(&ActionOfGiveItem, p, Line({"Stack10", "25"}));
+  Run(&GiveOwnRun, p, Line({"Stack10", "25"}));
   EXPECT_EQ(Stacks(p, kActStack10), (std::vector<std::int32_t>{10, 10, 5}));
-  Run(&ActionOfGiveItem, p, Line({"Single", "25"}));
+  Run(&GiveOwnRun, p, Line({"Single", "25"}));
   EXPECT_EQ(Pieces(p, kActSingle), 25);
   EXPECT_EQ(Stacks(p, kActSingle).size(), 25u);
   // Each new item went in with a real make index and was logged with its stack.
@@ -26,7 +26,7 @@ TEST_F(ItemGive, GiveSplitsIntoStacksOrSingles) {
     if (r.nIdent == LOG_NPC_Make && r.nItemIdx == kActStack10) totals.push_back(r.nTotal);
   EXPECT_EQ(totals, (std::vector<std::int64_t>{10, 10, 5}));
   // An empty count gives one.
-  Run(&ActionOfGiveItem, p, Line({"Single", ""}));
+  Run(&GiveOwnRun, p, Line({"Single", ""}));
   EXPECT_EQ(Pieces(p, kActSingle), 26);
 }
 
@@ -49,26 +49,26 @@ TEST_F(ItemGive, BadCountsAndNamesGiveNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " x " + c.count);
     const std::size_t before = log.Count(TLogChannel::Script);
-    Run(&ActionOfGiveItem, p, Line({c.name, c.count}));
+    Run(&GiveOwnRun, p, Line({c.name, c.count}));
     EXPECT_EQ(log.Count(TLogChannel::Script) > before, c.error);
     EXPECT_EQ(p->Bagt().Count(), 0);
   }
   EXPECT_TRUE(log.Contains("脚本命令:GIVE", TLogChannel::Script));
   // The limit itself is given.
-  Run(&ActionOfGiveItem, p, Line({"Stack10", "460"}));
+  Run(&GiveOwnRun, p, Line({"Stack10", "460"}));
   EXPECT_EQ(Pieces(p, kActStack10), 460);
 }
 
 TEST_F(ItemGive, ValueListsFillTheirSlots) {
   TPlayObject* p = Player();
-  Run(&ActionOfGiveItem, p, Line({"Single", "1", "1|2|-5|word"}));
+  Run(&GiveOwnRun, p, Line({"Single", "1", "1|2|-5|word"}));
   ASSERT_EQ(p->Bagt().Count(), 1);
   const TUserItem* a = p->Bagt().BagItemList()[0].get();
   EXPECT_EQ((std::vector<std::int32_t>{a->GetValue(0), a->GetValue(1), a->GetValue(2), a->GetValue(3)}),
             (std::vector<std::int32_t>{1, 2, -5, 0}));
   std::string thirty;
   for (int i = 1; i <= 30; ++i) thirty += (i > 1 ? "|" : "") + std::to_string(100 + i);
-  Run(&ActionOfGiveItem, p, Line({"Single", "1", thirty}));
+  Run(&GiveOwnRun, p, Line({"Single", "1", thirty}));
   ASSERT_EQ(p->Bagt().Count(), 2);
   const TUserItem* b = p->Bagt().BagItemList()[1].get();
   const int slots[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 30, 32, 20, 21, 22, 23, 26, 24, 25, 31};
@@ -76,18 +76,18 @@ TEST_F(ItemGive, ValueListsFillTheirSlots) {
   // Positions 24 and later are dropped: nothing else was written.
   for (int slot : {14, 15, 16, 17, 18, 19, 27, 28, 29, 33}) EXPECT_EQ(b->GetValue(slot), 0) << slot;
   // "-" is no list.
-  Run(&ActionOfGiveItem, p, Line({"Single", "1", "-"}));
+  Run(&GiveOwnRun, p, Line({"Single", "1", "-"}));
   EXPECT_EQ(p->Bagt().BagItemList()[2]->GetValue(0), 0);
 }
 
 TEST_F(ItemGive, GoldAndTheItemInUse) {
   TPlayObject* p = Player();
-  Run(&ActionOfGiveItem, p, Line({"金币", "700"}));
+  Run(&GiveOwnRun, p, Line({"金币", "700"}));
   EXPECT_EQ(p->GetGoldNum(), 700u);
   // "CurItem": a copy of the item in use, with its own identity.
   Give(p, Item(kActStack10, 6100001, 4));
   p->m_CurEatItem = p->Bagt().BagItemList()[0].get();
-  Run(&ActionOfGiveItem, p, Line({"CurItem", "7"}));
+  Run(&GiveOwnRun, p, Line({"CurItem", "7"}));
   p->m_CurEatItem = nullptr;
   // The copy of 7 tops the original up to 10; the rest is an item of its own.
   EXPECT_EQ(Pieces(p, kActStack10), 11);
@@ -101,7 +101,7 @@ TEST_F(ItemGive, BoxesPayCurrenciesOnceAndStopNesting) {
   TPlayObject* p = Player();
   CaptureLog log;
   const std::int64_t before = p->QueryMoney(kActCurrency);
-  Run(&ActionOfGiveItem, p, Line({"ActBox", "1"}));
+  Run(&GiveOwnRun, p, Line({"ActBox", "1"}));
   EXPECT_EQ(p->QueryMoney(kActCurrency), before + 50);
   EXPECT_EQ(Pieces(p, kActSingle), 2);
   for (const auto& it : p->Bagt().BagItemList())
@@ -109,7 +109,7 @@ TEST_F(ItemGive, BoxesPayCurrenciesOnceAndStopNesting) {
   EXPECT_EQ(Pieces(p, kActStack10), 3) << "the inner box was opened too";
   EXPECT_EQ(Pieces(p, kActBox), 0);
   // A box naming itself stops at the nesting depth, logged.
-  Run(&ActionOfGiveItem, p, Line({"SelfBox", "1"}));
+  Run(&GiveOwnRun, p, Line({"SelfBox", "1"}));
   EXPECT_EQ(Pieces(p, kActSingle), 2 + 8);
   EXPECT_TRUE(log.Contains("nests deeper than 8"));
 }
@@ -124,11 +124,11 @@ TEST_F(ItemGive, FullBagDropsOrMailsAndLosesNothing) {
     std::int64_t given;
     const char* tag;  // of the re-index record when dropped
   } cases[] = {
-      {"GIVE", false, &ActionOfGiveItem, {"Stack10", "25"}, kActStack10, 25, "2-物品ID更新为 "},
-      {"GIVE mailed", true, &ActionOfGiveItem, {"Single", "3"}, kActSingle, 3, ""},
+      {"GIVE", false, &GiveOwnRun, {"Stack10", "25"}, kActStack10, 25, "2-物品ID更新为 "},
+      {"GIVE mailed", true, &GiveOwnRun, {"Single", "3"}, kActSingle, 3, ""},
       {"GIVEONITEM", false, &ActionOfGiveOnItem, {"", "Stack10", "30"}, kActStack10, 30, "4-物品ID更新为 "},
       {"GIVESTATEITEM mailed", true, &ActionOfGiveStateItem, {"Single", "2"}, kActSingle, 2, ""},
-      {"box contents", false, &ActionOfGiveItem, {"ActBox", "1"}, kActSingle, 2, "2-物品ID更新为 "},
+      {"box contents", false, &GiveOwnRun, {"ActBox", "1"}, kActSingle, 2, "2-物品ID更新为 "},
   };
   int n = 0;
   for (const Case& c : cases) {

@@ -7,6 +7,7 @@
 
 #include "../../items/ItemsTestSupport.h"
 #include "config/ConfigStore.h"
+#include "engine/loaders/UserLists.h"
 #include "engine/startup/DataLoads.h"
 #include "engine/user/EngineRegistries.h"
 #include "engine/user/UserEngine.h"
@@ -45,18 +46,7 @@ struct FrmDBFixture : ::testing::Test {
 
 // ---- cell conversions ----
 
-TEST(SheetCells, ConversionsAsTheEditorsReadCells) {
-  EXPECT_EQ(GetIntValueBeforePoint("12.5"), 12);
-  EXPECT_EQ(GetIntValueBeforePoint("7"), 7);
-  EXPECT_EQ(GetIntValueBeforePoint(".5"), -1);
-  EXPECT_EQ(GetIntValueBeforePoint("abc"), -1);
-  TXlsSheet s = test::MakeSheet({Cells({{0, N(3)}, {1, N(2.5)}, {3, S("x")}})});
-  EXPECT_EQ(ToInt(s, 0, 0, -9), 3);
-  EXPECT_EQ(ToInt(s, 1, 0, -9), -9);  // a fraction
-  EXPECT_EQ(ToInt(s, 2, 0, -9), -9);  // blank
-  EXPECT_EQ(ToInt(s, 3, 0, -9), -9);  // text
-  EXPECT_EQ(ToStr(s, 2, 0), "");
-  EXPECT_EQ(ToStr(s, 1, 0), "2.5");
+TEST(SheetCells, StrictIntTakesOnlyAWholeNumber) {
   EXPECT_EQ(StrictInt(" 42 "), 42);
   EXPECT_THROW(StrictInt(""), std::invalid_argument);
   EXPECT_THROW(StrictInt("4x"), std::invalid_argument);
@@ -328,8 +318,8 @@ TEST_F(FrmDBFixture, AdminCommandAndMailListsReachTheUserEngine) {
   EXPECT_EQ(mails->GetInfo(3)->sMemo, "正文");
   EXPECT_EQ(mails->GetInfo(3)->sItemList, "1#2");
   // Saved and read back whole, the name with its blank included.
-  EXPECT_EQ(wired.SaveAdminList(), 1);
-  EXPECT_TRUE(wired.SaveCmdList());
+  EXPECT_EQ(SaveAdminList(env.Envir().string(), users), 1);
+  EXPECT_TRUE(SaveCmdList(env.Envir().string(), services.Registries.GetUserCMDlst()));
   EXPECT_EQ(wired.LoadAdminList(), 1);
   EXPECT_EQ(users.GetAdminList()[0].sChrName, "Gm One");
   EXPECT_EQ(users.GetAdminList()[0].sIPaddr, "127.0.0.1");
@@ -358,14 +348,13 @@ namespace {
 TEST_F(FrmDBFixture, ScriptWorkbooksStayWholeForTheirHolders) {
   EXPECT_EQ(XlsHashKey("Data\\sub/My.Book.xls"), "MY.BOOK");
   TXlsHash hash;
-  EXPECT_FALSE(hash.LoadXlsFileToHash("nosuch.xls"));
-  EXPECT_FALSE(hash.LoadXlsFileToHash("../outside.xls"));
+  EXPECT_FALSE(hash.LoadXlsFileAt(Path("nosuch.xls"), "NOSUCH"));
   Write("quest.xls", {Cells({{0, S("one")}})});
-  ASSERT_TRUE(hash.LoadXlsFileToHash("Data\\quest.xls"));
+  ASSERT_TRUE(hash.LoadXlsFileAt(Path("quest.xls"), XlsHashKey("Data\\quest.xls")));
   auto held = hash.Find("QUEST");
   ASSERT_TRUE(held);
   Write("quest.xls", {Cells({{0, S("two")}})});
-  ASSERT_TRUE(hash.LoadXlsFileToHash("quest.xls"));
+  ASSERT_TRUE(hash.LoadXlsFileAt(Path("quest.xls"), XlsHashKey("quest.xls")));
   EXPECT_EQ(hash.Count(), 1u);
   EXPECT_EQ(held->Sheets(0).GetAsString(0, 0), "one");
   EXPECT_EQ(hash.Find("QUEST")->Sheets(0).GetAsString(0, 0), "two");

@@ -79,7 +79,7 @@ class ThrowItem : public LoaderWorld {
   // Each throw on a cell of its own (a cell holds a pile, not a heap).
   void Throw(const std::string& map, const std::string& item, const std::string& countSeconds, int withName,
              int noProtect, int who) {
-    ActionOfThrowItem(npc, &player, ThrowLine(map, item, countSeconds, withName, noProtect, who));
+    ActionOfThrowItem(npc, &player, ThrowLine(map, item, countSeconds, withName, noProtect, who), TItemSrcRec{});
   }
   TQuestActionInfo ThrowLine(const std::string& map, const std::string& item, const std::string& countSeconds,
                              int withName, int noProtect, int who) {

@@ -64,15 +64,13 @@ class ConsoleWorldDouble final : public IConsoleWorld {
   void PostDbThread(std::int32_t ident) override { Note("db " + std::to_string(ident)); }
   std::string ServerName() override { return "测试区"; }
   std::string ProgramDir() override { return dir; }
-  std::optional<std::string> HandleCommand(const std::string& text) override {
-    if (!commands) return std::nullopt;
-    Note("command " + text);
-    if (onCommand) onCommand();
-    return std::string(R"({"state":1,"data":"done"})");
-  }
   bool HandleCommandLater(const std::string& text, TConsoleReply reply) override {
     if (later) return later(text, std::move(reply));
-    return IConsoleWorld::HandleCommandLater(text, std::move(reply));
+    if (!commands) return false;
+    Note("command " + text);
+    if (onCommand) onCommand();
+    reply(R"({"state":1,"data":"done"})");
+    return true;
   }
   std::optional<bool> ReloadGiftList() override {
     if (!gifts) return std::nullopt;
@@ -90,7 +88,7 @@ class ConsoleWorldDouble final : public IConsoleWorld {
 
   std::string dir;
   std::function<void()> onCommand;  // runs inside the request
-  // A command set that answers later (set: used in place of HandleCommand).
+  // A command set that answers later (set: used in place of the answer at once).
   std::function<bool(const std::string&, TConsoleReply)> later;
   bool commands = true;
   bool gifts = false;

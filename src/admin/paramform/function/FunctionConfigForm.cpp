@@ -49,7 +49,6 @@ constexpr TParamSaveButton kFunctionSaveButtons[] = {
 TFunctionConfigForm::TFunctionConfigForm() : TParamForm("function", "功能设置") { FormCreate(); }
 
 std::span<const TParamPage> TFunctionConfigForm::Pages() { return kFunctionPages; }
-std::span<const TParamPage> TFunctionConfigForm::OtherPages() { return kOtherPages; }
 
 void TFunctionConfigForm::FormCreate() {
   AddPages("FunctionConfigControl", "", kFunctionPages, true, true);

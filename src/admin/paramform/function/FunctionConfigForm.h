@@ -38,7 +38,6 @@ class TFunctionConfigForm final : public TParamForm {
   TFunctionConfigForm();
 
   static std::span<const TParamPage> Pages();
-  static std::span<const TParamPage> OtherPages();  // the nested "其它设置" pages
 
   // The refining ore's name: at most this many legacy bytes.
   static constexpr std::size_t kBlackStoneBytes = 14;

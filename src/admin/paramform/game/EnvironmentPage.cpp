@@ -100,8 +100,6 @@ constexpr TSettingAccess kSoftVersionDate = SettingField<&G::nSoftVersionDate>("
 
 }  // namespace
 
-std::span<const TParamControl> TGameConfigForm::EnvironmentControls() { return kEnvironment; }
-
 void TGameConfigForm::BuildEnvironmentPage() {
   AddControls(kEnvironment);
   // The broadcast switch enables its rate and interval (also while the

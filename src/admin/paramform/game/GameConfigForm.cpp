@@ -87,7 +87,6 @@ TGameConfigForm::TGameConfigForm(TSpeedRefreshSeams speedRefresh)
 }
 
 std::span<const TParamPage> TGameConfigForm::Pages() { return kGamePages; }
-std::span<const TParamSaveButton> TGameConfigForm::SaveButtons() { return kGameSaveButtons; }
 
 void TGameConfigForm::FormCreate() {
   AddPages("GameConfigControl", "", kGamePages, true, true);

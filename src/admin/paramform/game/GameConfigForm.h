@@ -20,9 +20,6 @@ class TGameConfigForm final : public TParamForm {
   explicit TGameConfigForm(TSpeedRefreshSeams speedRefresh);
 
   static std::span<const TParamPage> Pages();
-  static std::span<const TParamSaveButton> SaveButtons();
-  // The environment page "环境设置" (its controls in fill order).
-  static std::span<const TParamControl> EnvironmentControls();
 
   // Set by the interval edits of the game speed page; read and cleared by
   // that page's Save. A new form (every opening) starts with it false.
