@@ -452,6 +452,10 @@ class TPlayObject : public TAnimalObject,
   // ---- the script bridge (PlayScript.cpp) -----------------------------------------
   // Runs a label of the function NPC; the label's result (None when it set none).
   TScriptValue FuncNpcCallEx(const std::string& sLabel, const std::vector<std::string>& args);
+  // The label's result as a whole number (an integer, the whole part of a
+  // fraction, or a decimal text); nDefault when it set none or another.
+  std::int64_t FuncNpcCallResult(const std::string& sLabel, const std::vector<std::string>& args,
+                                 std::int64_t nDefault) override;
   // True when the script asked to stop the caller's action.
   bool FuncNpcCallStop(const std::string& sLabel, const std::vector<std::string>& args);
   // The result a text script sets for the running FuncNpcCall (m_nLuaResult).
@@ -819,6 +823,23 @@ class TPlayObject : public TAnimalObject,
   TBaseObject* ViewTarget(const std::string& sTargetId);
   // Marks `other`, who attacked this player, as an aggressor unless exempt.
   void SetPKFlag(TBaseObject* other) override;
+  // The player's part of a hit shown to it (move/PlayStruckSide.cpp): a
+  // player attacker marked as aggressor, the last hitter, the regeneration
+  // progress and the struck tick restarted.
+  void RefreshStruck(TBaseObject* attacker) override;
+  // The worn weapon's look id and its element type and value.
+  void GetWeaponLook(std::int64_t& nId, std::int32_t& nType, std::int32_t& nValue) override;
+  TSuckDamageRec* SuckDamageRec() override { return &m_SuckDamageRec; }
+  // Damage breaks a progress bar that is not kept through damage.
+  void BreakJumpOnDamage() override;
+  // The life steal of an area harm, collected and shown once at its end.
+  bool MergeShowAddHP(std::int64_t nAmount) override;
+  void BeginMergeShowAddHP() override;
+  std::int64_t EndMergeShowAddHP() override;
+  // HP and MP to the player itself and its viewers.
+  void HpMpChange() override;
+  bool IsDebugLog() const override { return IEnginePlayer::m_boLog.load(std::memory_order_relaxed); }
+  bool IsSpiritMode() const override;
   bool PKFlagExempt(TBaseObject* other);
   std::int32_t PKLevelEx() const;
   void DecPKPoint(std::int32_t nPoint);
@@ -878,6 +899,10 @@ class TPlayObject : public TAnimalObject,
   void TrainSkill(TUserMagic* UserMagic, std::int32_t nPoints) override;
   void TrainSkillById(std::int32_t nMagicId) override;
   bool CheckMagicLevelup(TUserMagic* UserMagic) override;
+  // Sets the skill's ready mark (btMaxPoint: its points reach the current
+  // level's threshold); true while the mark was not set, so the training
+  // progress goes to the client until the skill waits for its level-up.
+  bool SendMagicLevelup(TUserMagic* UserMagic) override;
   bool AddSkill(std::int32_t nMagicId, std::uint8_t btLevel);
   bool ReadBook(const TMagic* magic);
   // Abilities, mount and looks (PlayAbil.cpp).
