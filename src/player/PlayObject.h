@@ -108,9 +108,6 @@ class TPlayObject : public TAnimalObject,
   Tick NextTempAbilEnd() const;
   // Money list entry (1-based index as scripts use it); 0 outside 1..100.
   std::uint64_t GetMoneyList(std::int32_t nIdx) const;
-  // Adds (or with a negative amount takes) money, saturating at 0 and at
-  // the largest balance; false for an index outside 1..100.
-  bool ChangeMoneyList(std::int32_t nIdx, std::int64_t nAmount);
   // The cross-server mirror of a balance: sets stored currency nIdx
   // (1..99) to nCount, capped at the largest balance; no label, log or
   // mirror back. False for another id or when the balance already was so.
@@ -490,6 +487,10 @@ class TPlayObject : public TAnimalObject,
   // ---- how others see the player (PlayDesc.cpp) ------------------------------------
   bool GetCharDescInfo(TCharDescPlayerInfo& info) override;
   std::int64_t ShownClothID() override;
+  // The colours of the worn helmet, weapon and dress ("#" and hex digits on
+  // the item) as the description record's masks.
+  void ConvertColorMaskToInt(std::uint32_t& HelmetColorMask, std::uint32_t& WeaponColorMask,
+                             std::uint32_t& DressColorMask) override;
   bool LearnedMagicLevel(std::int32_t nMagicId, std::uint8_t& btLevel) const override;
 
   // ---- worn equipment (PlayBody.cpp) ----------------------------------------------
@@ -875,7 +876,6 @@ class TPlayObject : public TAnimalObject,
   // The shoulder charge (27) or the frenzied charge (109) in direction
   // nDir (move/PlayCharge.cpp); true when the charger moved.
   bool DoMotaebo(std::uint8_t nDir, std::int32_t nMagicLevel, std::int32_t nMagicId);
-  bool DoMag60(TUserMagic* UserMagic, std::uint8_t nDir, TBaseObject* target);
   // The intervals from the settings (walk, hit, spell).
   void RecalcHitSpeed();
   // Experience and levels (PlayExp.cpp). GetExp: the gain (0: none) after the
@@ -910,6 +910,8 @@ class TPlayObject : public TAnimalObject,
   bool IsAddWeightAvailable(std::int32_t nWeight) override;
   bool CanPushHorse() const override;
   void SetHorseState(bool boRide);
+  // nHorseState: 1 while riding (a mount look is shown), else 0.
+  std::int64_t GetIntValue(TIntType type) override { return type == nHorseState && m_dwHorseAppr != 0 ? 1 : 0; }
   void FeatureChanged(std::int32_t nKind, std::int64_t nValue, std::int64_t nValue2, bool boSendSelf);
   // Death and revival (PlayDie.cpp).
   void Die() override;
@@ -1004,8 +1006,5 @@ class TPlayObject : public TAnimalObject,
   mutable std::mutex m_GroupKillMonLock;  // m_sGroupKillMonName
   mutable std::mutex m_NameLock;          // m_sCharName: its rename and NameIs
 };
-
-// The player object of a world thread that never logs in (one per thread).
-TPlayObject* NonePlayObjectOf(TEnvirnoment* envir);
 
 }  // namespace quarn
