@@ -252,6 +252,7 @@ set(QUARN_THREADED_TESTS
   player/PlayDeathTest.cpp
   player/PlayHealthViewE2ETest.cpp
   player/PlayItemE2ETest.cpp
+  player/PlayStruckSideE2ETest.cpp
   player/PlayLifeTest.cpp
   player/PlayLoginE2ETest.cpp
   player/items/PlayMoneyThreadsTest.cpp

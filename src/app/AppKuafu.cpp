@@ -7,6 +7,7 @@
 
 #include "foundation/records/MagicRecords.h"
 #include "player/PlayObject.h"
+#include "player/PlayerParts.h"
 #include "player/kuafu/KuafuManager.h"
 #include "script/actions/EnvSocial.h"
 #include "script/actions/SkillActions.h"
@@ -14,22 +15,17 @@
 
 namespace quarn {
 
-namespace {
-
-// The placeholder player never travels: its manager's id stays 0.
-constexpr std::int32_t kAppKuafuNoneId = 0;
-
-}  // namespace
-
 void WireAppKuafu() {
+  // The scripts' cross-server messages go out through the link manager of
+  // the world thread's placeholder player, which never travels.
   TScriptCrossLinks cross;
   cross.SendKuafuEx2 = [](std::uint16_t wIdent, std::int64_t nRecog, const std::string& sBody) {
-    KuafuSendSystem(kAppKuafuNoneId, wIdent, nRecog, 0, 0, 0, sBody);
+    NonePlayObject()->m_kuafuManager.SendKuafuEx2(wIdent, nRecog, 0, 0, 0, sBody);
   };
   SetScriptCrossLinks(std::move(cross));
   EditEnvSocial([](TEnvSocial& env) {
     env.SendKuafu = [](std::int32_t nIdent, const std::string& sBody) {
-      KuafuSendSystem(kAppKuafuNoneId, static_cast<std::uint16_t>(nIdent), 0, 0, 0, 0, sBody);
+      NonePlayObject()->m_kuafuManager.SendKuafuEx2(static_cast<std::uint16_t>(nIdent), 0, 0, 0, 0, sBody);
     };
   });
   TStateActionWorld world = StateActionWorld();

@@ -31,11 +31,6 @@ bool AppPlayerCast(TBaseObject* caster, TUserMagic* UserMagic, std::int32_t nTar
   return m != nullptr && m->DoSpell(caster, UserMagic, nTargetX, nTargetY, target, nPower, btReleaseMagic);
 }
 
-bool AppPlayerMag60(TBaseObject* caster, TUserMagic* UserMagic, std::uint8_t nDir) {
-  TMagicManager* m = MagicManager.load();
-  return m != nullptr && m->DoMag60(caster, UserMagic, nDir);
-}
-
 const TMagic* AppPlayerMagic(std::int32_t nMagicId) {
   TEngineRegistries* r = MonsterRegistries();
   return r ? r->FindMagic(nMagicId) : nullptr;
@@ -99,7 +94,6 @@ void InstallAppPlayerSpells() {
   static std::once_flag once;
   std::call_once(once, [] { RegisterPlayStep(TPlayStepKind::Logon, kAppBuffLogonStep, &AppBuffLogon); });
   SetPlayerSpellCast(&AppPlayerCast);
-  SetPlayerMag60(&AppPlayerMag60);
   SetPlayerMagicLookup(&AppPlayerMagic);
   SetPlayerMagicByName(&AppPlayerMagicByName);
   SetBuffNonePlayerCall(&AppNonePlayerLabel);

@@ -360,4 +360,12 @@ void TMonster::SetCalcSlaveMACEx(std::int64_t avRate) {
   ScaleOwnRange(Abil().m_WAbil.MAC1, Abil().m_WAbil.MAC2, avRate);
 }
 
+void TMonster::MonsterSlaveSkillBonus() {
+  enum : std::int32_t { kMaxHp = 0, kDc = 1, kAc = 2, kMac = 3 };
+  SetCalcSlaveMaxHp(SetSlavepropAdd(m_MonSkillID, kMaxHp, m_Master));
+  SetCalcSlaveDCEx(SetSlavepropAdd(m_MonSkillID, kDc, m_Master));
+  SetCalcSlaveACEx(SetSlavepropAdd(m_MonSkillID, kAc, m_Master));
+  SetCalcSlaveMACEx(SetSlavepropAdd(m_MonSkillID, kMac, m_Master));
+}
+
 }  // namespace quarn

@@ -51,6 +51,13 @@ class TMonster : public TAnimalObject {
   void SetCalcSlaveACEx(std::int64_t avRate);
   void SetCalcSlaveMACEx(std::int64_t avRate);
 
+ protected:
+  // A summoned slave's share of its master's power, in the recalculation:
+  // maximum HP, DC, AC and MAC, each by the summoning skill's rate.
+  void MonsterSlaveSkillBonus() override;
+
+ public:
+
   Tick m_dwThinkTick = 0;
   bool m_boDupMode = false;
   bool m_boWalkWaitLocked = false;

@@ -114,6 +114,7 @@ TPlayBodyPtr MakePlayBody(TPlayObject* owner) { return TPlayBodyPtr(new TPlayBod
 
 TBody& TPlayObject::Bodyt() { return m_PlayBody->body; }
 TBodyPowers& TPlayObject::BodyPowers() { return m_PlayBody->powers; }
+bool TPlayObject::IsSpiritMode() const { return m_PlayBody && m_PlayBody->powers.m_bospirit; }
 
 void TPlayObject::ForEachScriptAttr(int nPass, const TAbilPairSink& sink) const {
   const auto& lists = m_ScriptAttList.Lists();

@@ -3,6 +3,8 @@
 // name-colour level, the mount and the light in hand; and the level of a
 // learned skill.
 #include <algorithm>
+#include <charconv>
+#include <system_error>
 #include <string>
 
 #include "foundation/records/UserItem.h"
@@ -30,7 +32,30 @@ std::int64_t BodyDressLook(TBody& body, const TBodyPowers& powers) {
   return body.GetClodthID();
 }
 
+// A worn item's colour text ("#" and hex digits) as the description's
+// mask; 0 without an item, without a colour or for a text that is no colour.
+std::uint32_t ItemColorMask(TBody& body, int slot) {
+  constexpr std::size_t kMaskDigits = 8;
+  const TUserItem* it = body.UseItem(body.GetWhere(slot));
+  if (it == nullptr) return 0;
+  const std::string& text = it->FColorMask;
+  if (text.size() < 2 || text.size() > kMaskDigits + 1 || text[0] != '#') return 0;
+  std::uint32_t v = 0;
+  const auto r = std::from_chars(text.data() + 1, text.data() + text.size(), v, 16);
+  return r.ec == std::errc() && r.ptr == text.data() + text.size() ? v : 0;
+}
+
 }  // namespace
+
+void TPlayObject::ConvertColorMaskToInt(std::uint32_t& HelmetColorMask, std::uint32_t& WeaponColorMask,
+                                        std::uint32_t& DressColorMask) {
+  HelmetColorMask = WeaponColorMask = DressColorMask = 0;
+  if (IsNonePlayObject()) return;
+  TBody& body = Bodyt();
+  HelmetColorMask = ItemColorMask(body, U_HELMET);
+  WeaponColorMask = ItemColorMask(body, U_WEAPON);
+  DressColorMask = ItemColorMask(body, U_DRESS);
+}
 
 std::int64_t TPlayObject::ShownClothID() {
   if (IsNonePlayObject()) return 0;

@@ -192,6 +192,10 @@ struct TPlayRecordFields {
   std::uint32_t m_UpdateTick = 0;
   double m_dLastLogOut = 0;
   TSuckDamageRec m_SuckDamageRec;
+  // An area harm of the player runs (1): its life steal is collected in
+  // m_nMergeAddHP and shown once; the total stays until the next one.
+  std::uint8_t m_btMergeShowAddHP = 0;
+  std::int32_t m_nMergeAddHP = 0;
   bool m_boQuavItemBoxOpened = false;
   bool m_boIsHeroRcd = false;
   std::uint16_t m_wCanUseUpgPoint = 0;

@@ -182,27 +182,6 @@ std::uint64_t TPlayObject::GetMoneyList(std::int32_t nIdx) const {
   return LoadMoneyCell(m_MoneyArr[static_cast<std::size_t>(nIdx - 1)]);
 }
 
-bool TPlayObject::ChangeMoneyList(std::int32_t nIdx, std::int64_t nAmount) {
-  if (nIdx < 1 || nIdx > kMoneyCount) {
-    OutScriptLog("[TPlayObject] money list " + std::to_string(nIdx) + " out of range for " + m_sCharName);
-    return false;
-  }
-  std::uint64_t& cell = m_MoneyArr[static_cast<std::size_t>(nIdx - 1)];
-  std::uint64_t v = LoadMoneyCell(cell);
-  if (nAmount >= 0) {
-    const auto add = static_cast<std::uint64_t>(nAmount);
-    v = v > std::numeric_limits<std::uint64_t>::max() - add ? std::numeric_limits<std::uint64_t>::max() : v + add;
-  } else {
-    const std::uint64_t take = nAmount == std::numeric_limits<std::int64_t>::min()
-                                   ? static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + 1
-                                   : static_cast<std::uint64_t>(-nAmount);
-    v = v < take ? 0 : v - take;
-  }
-  StoreMoneyCell(cell, v);
-  if (nIdx == g_GoldIndex) m_nGold = v;
-  return true;
-}
-
 std::int32_t TPlayObject::BagSize() const {
   const std::uint32_t v = m_SysVal[kSysValBagSize];
   if (v != 0) return static_cast<std::int32_t>(v);

@@ -108,9 +108,6 @@ class TPlayObject : public TAnimalObject,
   Tick NextTempAbilEnd() const;
   // Money list entry (1-based index as scripts use it); 0 outside 1..100.
   std::uint64_t GetMoneyList(std::int32_t nIdx) const;
-  // Adds (or with a negative amount takes) money, saturating at 0 and at
-  // the largest balance; false for an index outside 1..100.
-  bool ChangeMoneyList(std::int32_t nIdx, std::int64_t nAmount);
   // The cross-server mirror of a balance: sets stored currency nIdx
   // (1..99) to nCount, capped at the largest balance; no label, log or
   // mirror back. False for another id or when the balance already was so.
@@ -452,6 +449,10 @@ class TPlayObject : public TAnimalObject,
   // ---- the script bridge (PlayScript.cpp) -----------------------------------------
   // Runs a label of the function NPC; the label's result (None when it set none).
   TScriptValue FuncNpcCallEx(const std::string& sLabel, const std::vector<std::string>& args);
+  // The label's result as a whole number (an integer, the whole part of a
+  // fraction, or a decimal text); nDefault when it set none or another.
+  std::int64_t FuncNpcCallResult(const std::string& sLabel, const std::vector<std::string>& args,
+                                 std::int64_t nDefault) override;
   // True when the script asked to stop the caller's action.
   bool FuncNpcCallStop(const std::string& sLabel, const std::vector<std::string>& args);
   // The result a text script sets for the running FuncNpcCall (m_nLuaResult).
@@ -486,6 +487,10 @@ class TPlayObject : public TAnimalObject,
   // ---- how others see the player (PlayDesc.cpp) ------------------------------------
   bool GetCharDescInfo(TCharDescPlayerInfo& info) override;
   std::int64_t ShownClothID() override;
+  // The colours of the worn helmet, weapon and dress ("#" and hex digits on
+  // the item) as the description record's masks.
+  void ConvertColorMaskToInt(std::uint32_t& HelmetColorMask, std::uint32_t& WeaponColorMask,
+                             std::uint32_t& DressColorMask) override;
   bool LearnedMagicLevel(std::int32_t nMagicId, std::uint8_t& btLevel) const override;
 
   // ---- worn equipment (PlayBody.cpp) ----------------------------------------------
@@ -819,6 +824,23 @@ class TPlayObject : public TAnimalObject,
   TBaseObject* ViewTarget(const std::string& sTargetId);
   // Marks `other`, who attacked this player, as an aggressor unless exempt.
   void SetPKFlag(TBaseObject* other) override;
+  // The player's part of a hit shown to it (move/PlayStruckSide.cpp): a
+  // player attacker marked as aggressor, the last hitter, the regeneration
+  // progress and the struck tick restarted.
+  void RefreshStruck(TBaseObject* attacker) override;
+  // The worn weapon's look id and its element type and value.
+  void GetWeaponLook(std::int64_t& nId, std::int32_t& nType, std::int32_t& nValue) override;
+  TSuckDamageRec* SuckDamageRec() override { return &m_SuckDamageRec; }
+  // Damage breaks a progress bar that is not kept through damage.
+  void BreakJumpOnDamage() override;
+  // The life steal of an area harm, collected and shown once at its end.
+  bool MergeShowAddHP(std::int64_t nAmount) override;
+  void BeginMergeShowAddHP() override;
+  std::int64_t EndMergeShowAddHP() override;
+  // HP and MP to the player itself and its viewers.
+  void HpMpChange() override;
+  bool IsDebugLog() const override { return IEnginePlayer::m_boLog.load(std::memory_order_relaxed); }
+  bool IsSpiritMode() const override;
   bool PKFlagExempt(TBaseObject* other);
   std::int32_t PKLevelEx() const;
   void DecPKPoint(std::int32_t nPoint);
@@ -854,7 +876,6 @@ class TPlayObject : public TAnimalObject,
   // The shoulder charge (27) or the frenzied charge (109) in direction
   // nDir (move/PlayCharge.cpp); true when the charger moved.
   bool DoMotaebo(std::uint8_t nDir, std::int32_t nMagicLevel, std::int32_t nMagicId);
-  bool DoMag60(TUserMagic* UserMagic, std::uint8_t nDir, TBaseObject* target);
   // The intervals from the settings (walk, hit, spell).
   void RecalcHitSpeed();
   // Experience and levels (PlayExp.cpp). GetExp: the gain (0: none) after the
@@ -878,6 +899,10 @@ class TPlayObject : public TAnimalObject,
   void TrainSkill(TUserMagic* UserMagic, std::int32_t nPoints) override;
   void TrainSkillById(std::int32_t nMagicId) override;
   bool CheckMagicLevelup(TUserMagic* UserMagic) override;
+  // Sets the skill's ready mark (btMaxPoint: its points reach the current
+  // level's threshold); true while the mark was not set, so the training
+  // progress goes to the client until the skill waits for its level-up.
+  bool SendMagicLevelup(TUserMagic* UserMagic) override;
   bool AddSkill(std::int32_t nMagicId, std::uint8_t btLevel);
   bool ReadBook(const TMagic* magic);
   // A learned skill added or removed, told to the client (SM_ADDMAGIC,
@@ -889,6 +914,8 @@ class TPlayObject : public TAnimalObject,
   bool IsAddWeightAvailable(std::int32_t nWeight) override;
   bool CanPushHorse() const override;
   void SetHorseState(bool boRide);
+  // nHorseState: 1 while riding (a mount look is shown), else 0.
+  std::int64_t GetIntValue(TIntType type) override { return type == nHorseState && m_dwHorseAppr != 0 ? 1 : 0; }
   void FeatureChanged(std::int32_t nKind, std::int64_t nValue, std::int64_t nValue2, bool boSendSelf);
   // Death and revival (PlayDie.cpp).
   void Die() override;
@@ -986,8 +1013,5 @@ class TPlayObject : public TAnimalObject,
   mutable std::mutex m_GroupKillMonLock;  // m_sGroupKillMonName
   mutable std::mutex m_NameLock;          // m_sCharName: its rename and NameIs
 };
-
-// The player object of a world thread that never logs in (one per thread).
-TPlayObject* NonePlayObjectOf(TEnvirnoment* envir);
 
 }  // namespace quarn

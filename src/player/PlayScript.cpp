@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <charconv>
+#include <system_error>
 
 #include "foundation/FileUtil.h"
 #include "foundation/Log.h"
@@ -119,6 +121,27 @@ TScriptValue TPlayObject::FuncNpcCallEx(const std::string& sLabel, const std::ve
     OutErrorLog("FuncNpcCall Err " + m_sCharName + ":" + sLabel);
   }
   return {};
+}
+
+std::int64_t TPlayObject::FuncNpcCallResult(const std::string& sLabel, const std::vector<std::string>& args,
+                                             std::int64_t nDefault) {
+  const TScriptValue v = FuncNpcCallEx(sLabel, args);
+  switch (v.kind) {
+    case TScriptValue::Kind::Int:
+      return v.n;
+    case TScriptValue::Kind::Double:
+      // The whole part of a fraction; one out of range keeps the default.
+      return v.d > -9.2e18 && v.d < 9.2e18 ? static_cast<std::int64_t>(v.d) : nDefault;
+    case TScriptValue::Kind::Text: {
+      std::int64_t n = 0;
+      const char* b = v.s.data();
+      const char* e = b + v.s.size();
+      const auto r = std::from_chars(b, e, n);
+      return r.ec == std::errc() && r.ptr == e && b != e ? n : nDefault;
+    }
+    default:
+      return nDefault;
+  }
 }
 
 bool TPlayObject::FuncNpcCallStop(const std::string& sLabel, const std::vector<std::string>& args) {

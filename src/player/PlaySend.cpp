@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <nlohmann/json.hpp>
 
 #include "config/ConfigStore.h"
@@ -26,8 +25,6 @@ namespace quarn {
 
 namespace {
 
-std::mutex g_PlayNoticeMu;
-TPlayNoticeSource g_PlayNoticeSource;
 
 bool BlankText(std::string_view s) {
   for (char c : s)
@@ -50,11 +47,6 @@ const std::string* KindPrefix(const TGameConfig& cfg, int type) {
 }
 
 }  // namespace
-
-void SetPlayNoticeSource(TPlayNoticeSource src) {
-  std::lock_guard<std::mutex> g(g_PlayNoticeMu);
-  g_PlayNoticeSource = std::move(src);
-}
 
 std::string BuildSysMsgJson(std::string_view sMsg, int color, int type, std::int32_t mt, const TGameConfig& cfg) {
   std::string text;
@@ -157,15 +149,10 @@ void TPlayObject::SendAdjustBonus() {
 // The login notice: the lines of the notice "Notice", joined by CR LF.
 void TPlayObject::SendNotice() {
   std::vector<std::string> lines;
-  {
-    std::lock_guard<std::mutex> g(g_PlayNoticeMu);
-    if (g_PlayNoticeSource)
-      g_PlayNoticeSource("Notice", lines);
-    else if (TNoticeManager* notices = ServiceNoticeManager())
-      notices->GetNoticeMsg("Notice", lines);
-    else
-      NotPresent("notices", "the login notice is sent empty");
-  }
+  if (TNoticeManager* notices = ServiceNoticeManager())
+    notices->GetNoticeMsg("Notice", lines);
+  else
+    NotPresent("notices", "the login notice is sent empty");
   std::string text;
   for (const std::string& l : lines) {
     if (!text.empty()) text += "\r\n";

@@ -219,8 +219,6 @@ bool PlaceNewHuman(TPlayObject& p, const TGameConfig& cfg) {
 
 bool PlayerIsLive(const TPlayObject* p) { return p != nullptr && g_Live.Has(p); }
 
-std::size_t LivePlayerCount() { return g_Live.Count(); }
-
 TPlayObjectFactory& PlayerFactory() {
   static TPlayObjectFactory f;
   return f;
@@ -333,8 +331,6 @@ TPlayObject* NonePlayObject() {
 }
 
 IWorldPlayer* NoneWorldPlayer() { return NonePlayObject(); }
-
-TPlayObject* NonePlayObjectOf(TEnvirnoment* envir) { return NoneOf(envir ? EnvirThreadOf(envir) : nullptr); }
 
 void CreateNonePlayObjects() {
   for (TEnvirThread* t : EnvirThreadList().List()) NoneOf(t);

@@ -43,7 +43,6 @@ bool PlayerIsLive(const TPlayObject* p);
 // Player objects made elsewhere (heroes) join and leave the same test.
 void AddLivePlayer(const TPlayObject* p);
 void RemoveLivePlayer(const TPlayObject* p);
-std::size_t LivePlayerCount();
 
 // The bare player of the calling world thread (made on first use; placed on
 // that thread's first map). Off the world threads: the first thread's.

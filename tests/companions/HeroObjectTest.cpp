@@ -571,5 +571,21 @@ TEST_F(HeroTest, ARecordFillsTheHeroUnderItsOwnIdAndSavesUnderItsMasters) {
   EXPECT_TRUE(out.Data.boIsHero);
 }
 
+// The master names a target for its hero: it must stand on the master's
+// map within two cells of the place the client gave; a creature that is
+// already a ghost is no target, however near its numbers say it stands.
+TEST_F(HeroTest, AMastersTargetMustStandNearThePlaceGiven) {
+  TBaseObject* mob = Mob(24, 20);
+  mob->m_sUserID = "mob7";
+  ClientHeroSetTarget(*master, "mob7", 30, 30, 0);
+  EXPECT_EQ(hero->m_LockTarget, nullptr) << "far from the place given";
+  mob->m_boGhost = true;
+  ClientHeroSetTarget(*master, "mob7", 25, 21, 0);
+  EXPECT_EQ(hero->m_LockTarget, nullptr) << "a ghost";
+  mob->m_boGhost = false;
+  ClientHeroSetTarget(*master, "mob7", 25, 21, 0);
+  EXPECT_EQ(hero->m_LockTarget, mob);
+}
+
 }  // namespace
 }  // namespace quarn::test

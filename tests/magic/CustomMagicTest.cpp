@@ -516,7 +516,6 @@ TEST_F(CustomMagicTest, WarriorSwitchNeedsMp) {
   Publish({plain});
   On(map, [&] { ok = mgr.SetWarriorMagic(caster, &um, 1); });
   EXPECT_FALSE(ok);
-  EXPECT_TRUE(mgr.IsDamageMagic(kId));
   EXPECT_FALSE(mgr.IsWarriorMagic(kId));
 }
 

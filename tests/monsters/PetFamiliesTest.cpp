@@ -3,6 +3,7 @@
 // back into a dormant one.
 #include "monsters/MonsterTestKit.h"
 #include "monsters/PetMons.h"
+#include "world/creature/CreatureWorld.h"
 
 namespace quarn::test {
 namespace {
@@ -59,6 +60,68 @@ TEST_F(PetFamiliesTest, TheSkeletonRisesAndTakesAShareOfItsMastersSc) {
     EXPECT_FALSE(s->m_boHideMode || s->m_boHideModeEX || s->m_boObMode);
     EXPECT_EQ(s->m_btDirection, 5);
   });
+}
+
+// The summoning skill's settings (skill 30, setting 3) as the slave bonus reads them.
+class SlaveBonusSettings final : public ICreatureWorld {
+ public:
+  SlaveBonusSettings() { SetCreatureWorld(this); }
+  ~SlaveBonusSettings() override { SetCreatureWorld(nullptr); }
+  std::int32_t SkillCfgValue(std::int32_t nSkill, std::int32_t nSetting, std::int32_t nLevel) override {
+    if (nSkill != 30 || nSetting != 3 || nLevel < 0 || nLevel > 4) return 0;
+    static constexpr std::int32_t kValues[] = {10, 100, 50, 20, 30};  // per 10 SC: HP, DC, AC, MAC
+    return kValues[nLevel];
+  }
+};
+
+// A summoned slave's recalculation adds its skill's share of the master's
+// SC: maximum HP, DC, AC and MAC by thousandths; a monster of no summoning
+// skill, or one without its master, gets none.
+TEST_F(PetFamiliesTest, ASummonedSlaveTakesItsSkillsBonus) {
+  SlaveBonusSettings settings;
+  struct Row {
+    const char* what;
+    std::int32_t skill;
+    bool master;
+    std::int64_t hp, dcLo, dcHi, acLo, acHi, macLo, macHi;
+  };
+  // SC2 40 is four steps of 10: HP 400, DC 200, AC 80, MAC 120 thousandths.
+  const Row rows[] = {
+      {"skeleton summon", 17, true, 400, 2, 4, 4, 8, 12, 24},
+      {"holy beast summon", 30, true, 400, 2, 4, 4, 8, 12, 24},
+      {"no summoning skill", 12, true, 0, 0, 0, 0, 0, 0, 0},
+      {"master gone", 17, false, 0, 0, 0, 0, 0, 0, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    OnWorld([&] {
+      Cast c(m);
+      TMonster* s = c.Mon(20, 20);
+      TAbility& base = s->Abil().m_Abil;
+      base.MaxHP = 1000;
+      base.DC1 = 10;
+      base.DC2 = 20;
+      base.AC1 = 50;
+      base.AC2 = 100;
+      base.MAC1 = 100;
+      base.MAC2 = 200;
+      s->m_MonSkillID = r.skill;
+      s->RecalcAbilitys(true);
+      const TAbility before = s->Abil().m_WAbil;
+      KitPlayer* master = c.Put<KitPlayer>(CRET_PLAYER, RC_PLAYOBJECT, 22, 22);
+      master->Abil().m_WAbil.SC2 = 40;
+      if (r.master) BindPet(s, master);
+      s->RecalcAbilitys(true);
+      const TAbility& w = s->Abil().m_WAbil;
+      EXPECT_EQ(w.MaxHP - before.MaxHP, r.hp);
+      EXPECT_EQ(w.DC1 - before.DC1, r.dcLo);
+      EXPECT_EQ(w.DC2 - before.DC2, r.dcHi);
+      EXPECT_EQ(w.AC1 - before.AC1, r.acLo);
+      EXPECT_EQ(w.AC2 - before.AC2, r.acHi);
+      EXPECT_EQ(w.MAC1 - before.MAC1, r.macLo);
+      EXPECT_EQ(w.MAC2 - before.MAC2, r.macHi);
+    });
+  }
 }
 
 TEST_F(PetFamiliesTest, TheDormantElfRisesForItsAttackedMasterAndBuriesItselfAfterThirtySeconds) {

@@ -551,8 +551,6 @@ TEST_F(KuafuTrip, EverySenderOfTheManagerWritesItsMessage) {
   magic.btLevelUp = 1;
   magic.nTranPoint = 55;
   const Case cases[] = {
-      {"notice answer", [](TPlayObject& p) { p.m_kuafuManager.SendLoginNoticeOk("{\"guildname\":\"\"}"); },
-       CM_LOGINNOTICEOK, 0, 0, fixed(EncodeString("{\"guildname\":\"\"}"))},
       {"map move", [](TPlayObject& p) { p.m_kuafuManager.KuafuSpaveMove("比奇", 3, 4); }, GM_KUAFU_MAPMOVE, 0, 0,
        fixed("{\"map\":\"比奇\",\"x\":3,\"y\":4}")},
       {"pick-up", [](TPlayObject& p) { p.m_kuafuManager.SendKuafuPick(7, 8); }, GM_KUAFU_CLIENTPICKUP, 0, 0,

@@ -7,6 +7,7 @@
 #include "PlayerTestKit.h"
 #include "foundation/records/UserItem.h"
 #include "foundation/wire/idents/GameCodes.h"
+#include "foundation/wire/idents/ServerIdents.h"
 #include "items/body/Body.h"
 #include "items/defs/ItemManager.h"
 #include "world/abil/MyAbil.h"
@@ -111,6 +112,47 @@ TEST_F(PlayDesc, IntervalsAndMountAreThePlayersOwn) {
   EXPECT_EQ(std::int32_t{r.AttackCurrSpeed}, 870);
   EXPECT_EQ(std::int32_t{r.MagicCurrSpeed}, 720);
   EXPECT_EQ(std::uint32_t{r.HorseAppr}, 40u);
+}
+
+// Others see the recoloured helmet, weapon and dress: each worn item's
+// colour text becomes its mask; no item, no colour or a text that is no
+// colour leaves 0.
+TEST_F(PlayDesc, WornColoursShowAsMasks) {
+  TPlayObject* p = MakePlayer();
+  auto wear = [&](int slot, const std::string& colour) {
+    auto it = std::make_unique<TUserItem>();
+    it->SetwIndex(kDescRing);
+    it->SetMakeIndex(100 + slot);
+    it->FColorMask = colour;
+    p->Bodyt().Getpm_AllUseItems()[slot] = std::move(it);
+  };
+  TCharDescRcd r = Desc(p);
+  EXPECT_EQ(std::uint32_t{r.HelmetColorMask}, 0u);
+  wear(U_HELMET, "#FF8000");
+  wear(U_WEAPON, "#00ff00");
+  wear(U_DRESS, "red");
+  r = Desc(p);
+  EXPECT_EQ(std::uint32_t{r.HelmetColorMask}, 0xFF8000u);
+  EXPECT_EQ(std::uint32_t{r.WeaponColorMask}, 0x00FF00u);
+  EXPECT_EQ(std::uint32_t{r.DressColorMask}, 0u);
+  wear(U_DRESS, "#12G4");
+  EXPECT_EQ(std::uint32_t{Desc(p).DressColorMask}, 0u);
+  wear(U_DRESS, "#123456789");
+  EXPECT_EQ(std::uint32_t{Desc(p).DressColorMask}, 0u) << "longer than a mask";
+}
+
+// The mount state a client is told: 1 while riding.
+TEST_F(PlayDesc, TheMountStateIsThePlayersOwn) {
+  TPlayObject* p = MakePlayer();
+  for (std::uint32_t appr : {40u, 0u}) {
+    gate.Clear();
+    p->m_dwHorseAppr = appr;
+    p->OnIntValueChg(nHorseState, false);
+    std::string body;
+    for (const TSentMsg& m : gate.Sent())
+      if (m.head.Ident == SM_IntChg) body = m.body;
+    EXPECT_EQ(body, std::string(R"({"type":1,"Value":)") + (appr ? "1" : "0") + R"(,"userid":"U_Hero1"})");
+  }
 }
 
 TEST_F(PlayDesc, CastleOfTheGuildShowsOnlyForItsMembers) {

@@ -4,6 +4,7 @@
 #include "foundation/globals/ProcessGlobals.h"
 #include "foundation/records/ItemSideTables.h"
 #include "foundation/wire/idents/GameCodes.h"
+#include "support/CaptureLog.h"
 
 namespace quarn::test {
 namespace {
@@ -211,6 +212,21 @@ TEST_F(PlayNeeds, UnbindRulesAndLookOverrides) {
   EXPECT_EQ(p->GetUserItemLooks(77, false), 0);
   p->ClearUserItemLooks();
   EXPECT_EQ(p->GetUserItemLooks(77, false), -1);
+}
+
+// An item offered in a trade is found through the item registry; an offer
+// entry whose item is gone matches nothing and is written to the script log.
+TEST_F(PlayNeeds, OfferedItemsAreFoundThroughTheRegistry) {
+  TPlayObject* p = Player();
+  TUserItem* offered = Give(p, kPiece, 1);
+  ASSERT_NE(offered, nullptr);
+  p->m_DealItemList.push_back(offered->FStru.ToAnsiString());
+  EXPECT_TRUE(p->CheckDealItem(offered->GetsMakeIndex()));
+  EXPECT_FALSE(p->CheckDealItem("no-such-item"));
+  CaptureLog log;
+  p->m_DealItemList = {"00000000000000000000000000000000"};
+  EXPECT_FALSE(p->CheckDealItem(offered->GetsMakeIndex()));
+  EXPECT_TRUE(log.Contains("TPlayObject.GetItemObj Fail, Item is nil", TLogChannel::Script));
 }
 
 }  // namespace

@@ -97,6 +97,39 @@ TEST_F(PlayScript, ResultNoneIsFalseAndStopFlagStops) {
   EXPECT_TRUE(log.Contains("地图为空", TLogChannel::Script));
 }
 
+// A label asked for a number (the damage hooks, the buff HP change): a
+// Lua function's whole number, fraction or decimal text comes back; a
+// text script's result likewise; anything else keeps the caller's default.
+TEST_F(PlayScript, ALabelsResultIsReadAsAWholeNumber) {
+  struct Case {
+    const char* name;
+    TScriptValue result;
+    std::int64_t want;
+  } cases[] = {
+      {"integer", TScriptValue::Int(42), 42},
+      {"negative integer", TScriptValue::Int(-5), -5},
+      {"fraction", TScriptValue::Double(7.9), 7},
+      {"decimal text", TScriptValue::Text("17"), 17},
+      {"other text", TScriptValue::Text("17a"), 100},
+      {"empty text", TScriptValue::Text(""), 100},
+      {"flag", TScriptValue::Bool(true), 100},
+      {"none", TScriptValue{}, 100},
+  };
+  TPlayObject* p = MakePlayer("P");
+  p->m_PEnvir = &map;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.luaNpc = &function;
+    host.luaResult = c.result;
+    EXPECT_EQ(p->FuncNpcCallResult("@StruckDamage", {"a", "b"}, 100), c.want);
+    host.luaNpc = nullptr;
+    host.onGoto = [&](TPlayObject* who, const std::string&) { who->SetLuaResult(c.result); };
+    EXPECT_EQ(p->FuncNpcCallResult("@StruckDamage", {"a", "b"}, 100), c.want);
+    host.onGoto = nullptr;
+  }
+  EXPECT_EQ(host.luaArgs, (std::vector<std::string>{"a", "b"}));
+}
+
 TEST_F(PlayScript, LeavingTheServerFiresTheOfflineLabelOnce) {
   TPlayObject* p = MakePlayer();
   p->m_PEnvir = &map;

@@ -165,24 +165,6 @@ TEST_F(PlayFlags, QuestFlagsReadZeroOutsideTheirRange) {
   EXPECT_EQ(p->GetQuestFalgStatus(1025), 0);
 }
 
-TEST_F(PlayFlags, MoneySaturatesAndGoldFollowsItsEntry) {
-  TPlayObject* p = MakePlayer();
-  constexpr auto kMax = std::numeric_limits<std::uint64_t>::max();
-  EXPECT_TRUE(p->ChangeMoneyList(2, std::numeric_limits<std::int64_t>::max()));
-  EXPECT_TRUE(p->ChangeMoneyList(2, std::numeric_limits<std::int64_t>::max()));
-  EXPECT_TRUE(p->ChangeMoneyList(2, 5));
-  EXPECT_EQ(p->GetMoneyList(2), kMax);
-  EXPECT_TRUE(p->ChangeMoneyList(3, -5));
-  EXPECT_EQ(p->GetMoneyList(3), 0u);
-  EXPECT_TRUE(p->ChangeMoneyList(3, std::numeric_limits<std::int64_t>::min()));
-  EXPECT_EQ(p->GetMoneyList(3), 0u);
-  EXPECT_TRUE(p->ChangeMoneyList(1, 500));
-  EXPECT_EQ(p->m_nGold, 500u);
-  EXPECT_FALSE(p->ChangeMoneyList(0, 1));
-  EXPECT_FALSE(p->ChangeMoneyList(101, 1));
-  EXPECT_EQ(p->GetMoneyList(101), 0u);
-}
-
 TEST_F(PlayFlags, BagSizeLivesInSysValAndScriptWritesClamp) {
   TPlayObject* p = MakePlayer();
   EXPECT_EQ(p->BagSize(), g_DataConfig->nBagOrgSize);

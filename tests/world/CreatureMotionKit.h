@@ -29,7 +29,6 @@ class MovePlayer : public FakePlayer {
   std::set<std::string> stopAt;      // labels that stop the action
   std::vector<std::string> appeared, gone;
   std::string oldMap;
-  int clears = 0;
   std::map<std::int32_t, std::int32_t> questFlags;
   std::uint8_t ai = 0;
   std::string connect;
@@ -48,7 +47,6 @@ class MovePlayer : public FakePlayer {
   }
   void SMAppear(TBaseObject* o) override { appeared.push_back(o->m_sCharName); }
   void SMDispear(TBaseObject* o) override { gone.push_back(o->m_sCharName); }
-  void ClearVisibleItems() override { ++clears; }
   void SetOldMap(const std::string& m) override { oldMap = m; }
   std::int32_t GetQuestFalgStatus(std::int32_t n) override { return questFlags[n]; }
   std::uint8_t AIOperation() const override { return ai; }

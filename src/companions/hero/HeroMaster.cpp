@@ -134,8 +134,7 @@ void ClientHeroSetTarget(TPlayObject& p, const std::string& sId, std::int32_t x,
       TBaseObject* t = HeroFindTarget(p, sId, kind);
       if (!t) return;
       step = 3;
-      if (t->m_PEnvir != p.m_PEnvir || std::abs(t->m_nCurrX - x) > kHeroTargetNearCells ||
-          std::abs(t->m_nCurrY - y) > kHeroTargetNearCells || t->m_boDeath ||
+      if (!p.CretInNearXY(t, x, y, kHeroTargetNearCells) || t->m_boDeath ||
           t->m_wRaceServer == kHeroNpcRaceA || t->m_wRaceServer == kHeroNpcRaceB || (t->CheckHero() && t->InSafeZone()))
         return;
       step = 4;

@@ -58,11 +58,6 @@ void TCustomMagicManager::BadDataOnce(std::int32_t nMagicID, const std::string& 
   OutErrorLog("[CustomMagic] magic " + std::to_string(nMagicID) + ": " + what + ", that part does nothing");
 }
 
-bool TCustomMagicManager::IsDamageMagic(std::int32_t nMagicID) const {
-  const TCustomMagic* m = Find(nMagicID);
-  return m && m->nMode == 1;
-}
-
 std::int64_t TCustomMagicManager::GetPowerCustom(TBaseObject* caster, std::int64_t nBase,
                                                  const TUserMagic* UserMagic) {
   const TMagic* m = UserMagic ? UserMagic->MagicInfo.get() : nullptr;

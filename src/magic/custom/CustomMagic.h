@@ -105,7 +105,6 @@ class TCustomMagicManager final : public ICustomMagicCaster {
   // Adds a record to a table being built; throws "Key重复" when present.
   static void AddCustomMagic(TCustomMagicTable& table, TCustomMagic rec);
   const TCustomMagic* GetCustomMagic(std::int32_t nMagicID) const { return Find(nMagicID); }
-  bool IsDamageMagic(std::int32_t nMagicID) const;
 
   // ---- casting ----------------------------------------------------------------
   bool DoSpellCustomMagic(TBaseObject* caster, TUserMagic* UserMagic, std::int32_t nTargetX, std::int32_t nTargetY,

@@ -262,12 +262,6 @@ double TFormulation::VarValue(std::size_t i, TBaseObject* Hitter, const TUserMag
   return v;
 }
 
-void TFormulation::ConvertToNumber(TBaseObject* Hitter, const TUserMagic* UserMagic,
-                                   TValues& dctCellValue) const {
-  dctCellValue.clear();
-  for (std::size_t i = 0; i < m_varNames.size(); ++i) dctCellValue[m_varNames[i]] = VarValue(i, Hitter, UserMagic);
-}
-
 bool TFormulation::Compute(TBaseObject* Hitter, const TUserMagic* UserMagic, std::int64_t& nRet) const {
   const std::size_t nv = m_varNames.size();
   std::array<double, kInlineVars> buf;

@@ -54,8 +54,6 @@ class TFormulation {
   bool Compute(TBaseObject* Hitter, const TUserMagic* UserMagic, std::int64_t& nRet) const;
   // Evaluates with given variable values (missing names read 0).
   bool Compute(const TValues& dctCellValue, std::int64_t& nRet) const;
-  // Fills one value per distinct variable name.
-  void ConvertToNumber(TBaseObject* Hitter, const TUserMagic* UserMagic, TValues& dctCellValue) const;
 
   const std::vector<TCell>& Cells() const { return m_cells; }
   const std::vector<std::string>& VarNames() const { return m_varNames; }

@@ -84,28 +84,24 @@ std::int32_t TSkillCfgManager::GetValue(std::uint16_t aSkillId, std::uint16_t aS
 
 void TSkillCfgManager::SetValue(std::uint16_t aSkillId, std::uint16_t aSCId, std::int32_t aLevel,
                                 std::int32_t aValue) {
-  if (!LevelInRange(aLevel)) {
-    OutErrorLogF("[SkillConfig] skill %u setting %u: level %d is outside 0 to 10, not stored", aSkillId, aSCId,
-                 aLevel);
-    return;
-  }
-  std::lock_guard<std::mutex> lk(m_writeMu);
-  auto copy = new TSkillCfgTable(*m_table.load(std::memory_order_acquire));
-  copy->Get(aSkillId, aSCId).Values[aLevel].Value = aValue;
-  Publish(copy);
+  TSkillCfgWrite w;
+  w.SkillId = aSkillId;
+  w.SCId = aSCId;
+  w.Level = aLevel;
+  w.Value = aValue;
+  SetValues({w});
 }
 
 void TSkillCfgManager::SetValuePs(std::uint16_t aSkillId, std::uint16_t aSCId, std::int32_t aLevel,
                                   std::string_view avPs) {
-  if (!LevelInRange(aLevel)) {
-    OutErrorLogF("[SkillConfig] skill %u setting %u: level %d is outside 0 to 10, text not stored", aSkillId,
-                 aSCId, aLevel);
-    return;
-  }
-  std::lock_guard<std::mutex> lk(m_writeMu);
-  auto copy = new TSkillCfgTable(*m_table.load(std::memory_order_acquire));
-  copy->Get(aSkillId, aSCId).Values[aLevel].Ps = CutPs(avPs);
-  Publish(copy);
+  TSkillCfgWrite w;
+  w.SkillId = aSkillId;
+  w.SCId = aSCId;
+  w.Level = aLevel;
+  w.bValue = false;
+  w.bPs = true;
+  w.Ps = std::string(avPs);
+  SetValues({w});
 }
 
 std::size_t TSkillCfgManager::SetValues(const std::vector<TSkillCfgWrite>& writes) {

@@ -63,7 +63,7 @@ class TSkillCfgManager {
   // otherwise the default text of skills 140 and 160 with their default value.
   std::int32_t GetValue(std::uint16_t aSkillId, std::uint16_t aSCId, std::int32_t aLevel, std::string& avps,
                         bool aDefault) const;
-  // Levels outside 0 to 10 are ignored (logged).
+  // One write of SetValues (levels outside 0 to 10 are ignored, logged).
   void SetValue(std::uint16_t aSkillId, std::uint16_t aSCId, std::int32_t aLevel, std::int32_t aValue);
   void SetValuePs(std::uint16_t aSkillId, std::uint16_t aSCId, std::int32_t aLevel, std::string_view avPs);
   // Stores every write of the batch (values and texts) and publishes one

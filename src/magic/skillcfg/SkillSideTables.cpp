@@ -40,11 +40,6 @@ bool TSkillDecAcDunList::Remove(const std::string& key) {
   return true;
 }
 
-void TSkillDecAcDunList::Clear() {
-  m_slots.clear();
-  m_index.clear();
-}
-
 TSkillSideTables& SkillSideTables() {
   static TSkillSideTables t;
   return t;

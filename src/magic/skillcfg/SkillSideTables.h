@@ -36,7 +36,6 @@ class TSkillDecAcDunList {
   bool Add(std::string key, TSkillDecACDunInfo info);
   // False when the key is not listed.
   bool Remove(const std::string& key);
-  void Clear();
   std::size_t size() const { return m_slots.size(); }
   bool empty() const { return m_slots.empty(); }
   const std::vector<TSkillDecAcDunSlot>& Slots() const { return m_slots; }

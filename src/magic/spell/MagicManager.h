@@ -325,7 +325,6 @@ class TMagicManager {
   std::int64_t GetCoolTime(TBaseObject* PlayObject, std::int32_t avMagicID);
   void MagAtomMutiLine(TBaseObject* avBase, TBaseObject* avTarg, std::int32_t avAtom, std::int32_t avMutiCnt,
                        std::int32_t avRange, std::int32_t avAttackID, const TLineHitEvent& avEvent);
-  void MagTagFuncCall(TBaseObject* avTargetObj, TBaseObject* avActObj, std::int32_t wMagIdx, std::int32_t nType);
   // Runs the summoning routine of a learned summoning skill (17, 30, 105)
   // again with nType as the forced level; any other skill does nothing.
   void ForceCallSlave(TBaseObject* avPlayerObj, TUserMagic* UserMagic, std::int32_t nType);

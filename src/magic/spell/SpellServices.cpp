@@ -192,7 +192,6 @@ void TMagicManager::MagAtomMutiLine(TBaseObject* avBase, TBaseObject* avTarg, st
   MagMutiLine(avBase, avTarg, skill, avMutiCnt, avRange, avAttackID, avEvent);
 }
 
-void TMagicManager::MagTagFuncCall(TBaseObject*, TBaseObject*, std::int32_t, std::int32_t) {}
 
 void TMagicManager::ForceCallSlave(TBaseObject* avPlayerObj, TUserMagic* UserMagic, std::int32_t nType) {
   if (avPlayerObj == nullptr || UserMagic == nullptr) return;

@@ -126,10 +126,6 @@ bool TKuafuManager::SendKuafuEx2(std::uint16_t wIdent, std::int64_t nRecog, std:
   return KuafuSendSystem(fKuafuID, wIdent, nRecog, nParam, nTag, nSeries, sMsg);
 }
 
-bool TKuafuManager::SendLoginNoticeOk(const std::string& sJson) {
-  return SendKuafuEx(static_cast<std::uint16_t>(CM_LOGINNOTICEOK), 0, 0, 0, 0, EncodeString(sJson));
-}
-
 void TKuafuManager::KuafuSpaveMove(const std::string& sMap, std::int32_t nX, std::int32_t nY) {
   SendKuafuEx(GM_KUAFU_MAPMOVE, 0, 0, 0, 0,
               "{\"map\":" + JsonQuote(sMap) + ",\"x\":" + std::to_string(nX) + ",\"y\":" +

@@ -78,8 +78,6 @@ class TKuafuManager final : public IPlayVarWatch {
                     std::int64_t nSeries, std::string_view sMsg);
 
   // ---- what keeps the cross server's copy of the player up to date ----
-  // 1018: the client's answer to the notice (sJson: the login JSON).
-  bool SendLoginNoticeOk(const std::string& sJson);
   // 40001: a move to a cross-server map, made there.
   void KuafuSpaveMove(const std::string& sMap, std::int32_t nX, std::int32_t nY);
   // 40002: the client asks to pick up at (nX, nY).

@@ -4,6 +4,7 @@
 // (HasLevelUp); skill training, level-ups of skills and learning from books.
 #include <algorithm>
 #include <exception>
+#include <iterator>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -194,6 +195,18 @@ bool TPlayObject::CheckMagicLevelup(TUserMagic* UserMagic) {
   SendDefMessage(SM_MAGIC_LVEXP, UserMagic->wMagIdx, UserMagic->btLevel, 0, 0,
                  std::to_string(UserMagic->nTranPoint));
   return true;
+}
+
+bool TPlayObject::SendMagicLevelup(TUserMagic* UserMagic) {
+  if (UserMagic == nullptr) return false;
+  const TMagic* m = UserMagic->MagicInfo.get();
+  const bool wasReady = UserMagic->btMaxPoint != 0;
+  const std::int32_t lv = UserMagic->btLevel;
+  const std::int32_t threshold = m != nullptr && lv >= 0 && lv < static_cast<std::int32_t>(std::size(m->MaxTrain))
+                                     ? m->MaxTrain[lv]
+                                     : 0;
+  UserMagic->btMaxPoint = m != nullptr && threshold > 0 && UserMagic->nTranPoint >= threshold ? 1 : 0;
+  return !wasReady;
 }
 
 void TPlayObject::TrainSkillById(std::int32_t nMagicId) {

@@ -33,7 +33,6 @@ std::atomic<TPlayerSpellCast> g_SpellCast{nullptr};
 std::atomic<TPlayerMagicLookup> g_MagicLookup{nullptr};
 std::atomic<TPlayerMagicByName> g_MagicByName{nullptr};
 std::atomic<TPlayerSpecialRing> g_SpecialRing{nullptr};
-std::atomic<TPlayerMag60> g_Mag60{nullptr};
 std::atomic<const TPlayerWarriorMagic*> g_WarriorMagic{nullptr};
 std::atomic<const TPlayerSkillCoolDown*> g_SkillCoolDown{nullptr};
 constexpr std::int32_t kMaxTrainLevel = 10;
@@ -42,7 +41,6 @@ constexpr std::int32_t kMaxTrainLevel = 10;
 
 void SetPlayerSpellCast(TPlayerSpellCast fn) { g_SpellCast.store(fn); }
 
-void SetPlayerMag60(TPlayerMag60 fn) { g_Mag60.store(fn); }
 void SetPlayerMagicLookup(TPlayerMagicLookup fn) { g_MagicLookup.store(fn); }
 void SetPlayerMagicByName(TPlayerMagicByName fn) { g_MagicByName.store(fn); }
 void SetPlayerSpecialRing(TPlayerSpecialRing fn) { g_SpecialRing.store(fn); }
@@ -341,14 +339,5 @@ void TPlayObject::NowReleaseMagic() {
 
 void TPlayObject::ThrustingOnOff(bool boOn) { m_boUseThrusting = boOn; }
 void TPlayObject::HalfMoonOnOff(bool boOn) { m_boUseHalfMoon = boOn; }
-
-bool TPlayObject::DoMag60(TUserMagic* UserMagic, std::uint8_t nDir, TBaseObject* /*target*/) {
-  const TPlayerMag60 fn = g_Mag60.load();
-  if (fn == nullptr) {
-    LogNotPresentOnce("spell engine", "the joint warrior skill (DoMag60)");
-    return false;
-  }
-  return fn(this, UserMagic, nDir);
-}
 
 }  // namespace quarn

@@ -26,8 +26,6 @@ using TPlayerMagicByName = const TMagic* (*)(std::string_view sMagicName);
 // The spell engine's ring records (UpgradeSpecialRing) for one ring flag.
 using TPlayerSpecialRing = void (*)(TBaseObject* player, std::int32_t nRingId);
 
-// The spell engine's warrior joint skill 60 along a direction.
-using TPlayerMag60 = bool (*)(TBaseObject* caster, TUserMagic* UserMagic, std::uint8_t nDir);
 // The custom magics' warrior switches: whether a magic is one, the switch
 // of a spell request (SetWarriorMagic with -1) and the blow's cast
 // (DoSpellCustomMagic).
@@ -49,7 +47,6 @@ struct TPlayerSkillCoolDown {
 void SetPlayerSkillCoolDown(const TPlayerSkillCoolDown* hooks);  // nullptr: none
 
 void SetPlayerSpellCast(TPlayerSpellCast fn);     // nullptr: none
-void SetPlayerMag60(TPlayerMag60 fn);             // nullptr: none
 void SetPlayerMagicLookup(TPlayerMagicLookup fn); // nullptr: none
 void SetPlayerMagicByName(TPlayerMagicByName fn); // nullptr: none
 void SetPlayerSpecialRing(TPlayerSpecialRing fn); // nullptr: none

@@ -86,9 +86,8 @@ std::int32_t TPlayObject::CheckTransaction(TPlayObject* trans1, TPlayObject* tra
 }
 
 bool TPlayObject::CheckDealItem(const std::string& avMakeIndex) {
-  if (!G_ItemIdent) return false;
   for (const std::string& id : m_DealItemList) {
-    const TUserItem* it = G_ItemIdent->GetObj(id);
+    const TUserItem* it = GetItemObj(id);
     if (it && it->GetsMakeIndex() == avMakeIndex) return true;
   }
   return false;

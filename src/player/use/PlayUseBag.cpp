@@ -68,11 +68,6 @@ void UseBagForceAdd(TPlayObject& p, std::unique_ptr<TUserItem> item) {
 
 std::int64_t UseBagItemCount(TPlayObject& p, std::int32_t nIdx) { return p.Bagt().GetItemCount(nIdx, 0, 0); }
 
-std::int64_t UseBagTakePieces(TPlayObject& p, std::int32_t nIdx, std::int64_t nCount, const std::string& sLog) {
-  std::int32_t bind = 0;
-  return p.Bagt().NewTakeItem(static_cast<std::int32_t>(std::min<std::int64_t>(nCount, INT32_MAX)), nIdx, sLog, bind);
-}
-
 void UseSendAddItem(TPlayObject& p, const TUserItem& item, std::int32_t nPlace, std::int32_t nType) {
   p.SendAddItem(item, nPlace, nType);
 }

@@ -36,8 +36,6 @@ void UseBagForceAdd(TPlayObject& p, std::unique_ptr<TUserItem> item);
 bool UseBagGrant(TPlayObject& p, std::int32_t nIdx, std::int64_t nCount, std::int32_t nBind);
 // Pieces of a definition index in the bag (stacks by piece).
 std::int64_t UseBagItemCount(TPlayObject& p, std::int32_t nIdx);
-// Takes that many pieces of a definition index; the pieces taken.
-std::int64_t UseBagTakePieces(TPlayObject& p, std::int32_t nIdx, std::int64_t nCount, const std::string& sLog);
 
 // Client messages of bag changes.
 void UseSendAddItem(TPlayObject& p, const TUserItem& item, std::int32_t nPlace, std::int32_t nType);

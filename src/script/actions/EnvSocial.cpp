@@ -169,7 +169,8 @@ void DeleteGroupMember(TNormNpc&, IScriptPlayer* p, const Info& info) {
   TPlayObject* target = po && world.PlayerByName ? world.PlayerByName(info.sParam1) : nullptr;
   if (!target) return;
   ICreatureGroup* g = EnvGroupOf(*target);
-  if (g && g->GetGroupOwner() == po->m_sUserID) g->DelMember(target->m_sUserID);
+  // The leader's removal: the member is told, a group left alone dissolves.
+  if (g && g->GetGroupOwner() == po->m_sUserID) po->DelMember(target);
 }
 
 void GetGroupCount(TNormNpc&, IScriptPlayer* p, const Info& info) {

@@ -14,6 +14,7 @@
 #include "items/body/Body.h"
 #include "items/defs/Item.h"
 #include "items/defs/ItemManager.h"
+#include "magic/buff/Buff.h"
 #include "monsters/npc/NormNpc.h"
 #include "player/PlayObject.h"
 #include "world/abil/MyAbil.h"
@@ -140,10 +141,11 @@ bool CheckAttackEff(TNormNpc&, IScriptPlayer* p, TBaseObject*, const Info& c) {
   return po && po->m_nAttackFlag == c.nParam1;
 }
 
+// The buff table, or for the ring and flower states the built-in timers.
 bool HasBuff(TNormNpc&, IScriptPlayer* p, TBaseObject* m, const Info& c) {
   TBaseObject* who = m ? m : CondPlayer(p);
-  ICreatureBuff* b = who ? who->Buff() : nullptr;
-  return b && b->FindBuff(static_cast<std::int32_t>(c.nParam1));
+  const TBuff* b = who ? dynamic_cast<const TBuff*>(who->Buff()) : nullptr;
+  return b && b->HasBuff(static_cast<std::int32_t>(c.nParam1));
 }
 
 // ---- items and gold ----

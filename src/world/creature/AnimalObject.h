@@ -24,9 +24,9 @@ class TAnimalObject : public TBaseObject {
   bool Operate(TProcessMessage& msg) override;
 
   // ---- its own operations, in slot order -----------------------------------
-  virtual void NoTargRun();
-  virtual void GotoTargetXY() { WalkToTargetXY(false); }
-  virtual void Wondering();
+  void NoTargRun();
+  void GotoTargetXY() { WalkToTargetXY(false); }
+  void Wondering();
   // The base directional attack (AttackDir with hit mode 0).
   virtual void Attack(TBaseObject* target, std::uint8_t nDir) { AttackDir(target, 0, nDir); }
   virtual void Struck(TBaseObject* hitter);
@@ -34,9 +34,9 @@ class TAnimalObject : public TBaseObject {
     m_nTargetX = nX;
     m_nTargetY = nY;
   }
-  virtual bool CanActiveAttack(TBaseObject* avTarg);
-  virtual void SetGotoMasterTick();
-  virtual bool SpacetoMaster();
+  bool CanActiveAttack(TBaseObject* avTarg);
+  void SetGotoMasterTick();
+  bool SpacetoMaster();
   virtual bool CondGotoMaster();
   virtual std::int64_t GetBBGoMasterTime();
   // A master on another world thread: asks its thread where it stands (its

@@ -118,24 +118,24 @@ class TBaseObject : public TCellCreature,
   virtual void RecalcAbilitys(bool boFlag = false);  // CreatureAbilitys.cpp
   virtual void Initialize();
   // The packed 1,818-byte description record (CharDescRcd.cpp); viewer may be null.
-  virtual std::string GetCharDesc(std::int32_t n = 0, TBaseObject* viewer = nullptr, bool AShowMasterName = true);
+  std::string GetCharDesc(std::int32_t n = 0, TBaseObject* viewer = nullptr, bool AShowMasterName = true);
   virtual void ConvertColorMaskToInt(std::uint32_t& HelmetColorMask, std::uint32_t& WeaponColorMask,
                                      std::uint32_t& DressColorMask);
-  virtual void SetTargetCreat(TBaseObject* target);
-  virtual void DelTargetCreat(TBaseObject* target);
+  void SetTargetCreat(TBaseObject* target);
+  void DelTargetCreat(TBaseObject* target);
   virtual std::string GetHeadShow(bool AShowMasterName = true) { return GetShowName(AShowMasterName); }
   virtual void AddDieDropList(const std::string& /*sName*/) {}
   virtual std::string GetShowName(bool AShowMasterName = true);  // CreatureNames.cpp
   virtual std::string GetTitle() { return "{}"; }
   virtual std::int32_t GetTitleIdx() { return 0; }
-  virtual bool IsProtectTarget(TBaseObject* target);  // CreatureRelations.cpp
+  bool IsProtectTarget(TBaseObject* target);  // CreatureRelations.cpp
   virtual bool IsProperTarget(TBaseObject* target);
   virtual bool IsAttackTarget(TBaseObject* target);
   // Faces nDir and attacks target (or the creature in front); true when a
   // blow with damage landed.
   virtual bool AttackDir(TBaseObject* target, std::int32_t wHitMode, std::uint8_t nDir);
   // Seconds of paralysis (ice, web) this creature's hit puts on target; 0 none.
-  virtual std::int32_t TryStonePoison(TBaseObject* target, std::int32_t n = 0);
+  std::int32_t TryStonePoison(TBaseObject* target, std::int32_t n = 0);
   virtual std::int32_t TryIcePoison(TBaseObject* /*target*/, std::int32_t /*n*/ = 0) { return 0; }
   virtual std::int32_t TrySpiderPoison(TBaseObject* /*target*/, std::int32_t /*n*/ = 0) { return 0; }
   // One melee attack; true when a blow with damage landed.
@@ -152,7 +152,7 @@ class TBaseObject : public TCellCreature,
   void RefHealthSpellChange(const TProcessMessage& msg, const TMsgLook* look) override;
   virtual void RefHealthSpellChange() {}
   virtual std::int64_t GetIntValue(TIntType /*type*/) { return 0; }
-  virtual std::string GetStrValue(TStrType /*type*/) { return {}; }
+  std::string GetStrValue(TStrType /*type*/) { return {}; }
   // Unlinks the creature from the identity registry: its handles resolve to
   // nothing from here on, the object itself stays valid (MakeGhost, the
   // players' free list).
@@ -161,7 +161,7 @@ class TBaseObject : public TCellCreature,
   // monsters and players, the destructor).
   void EndLife();
   virtual void Init() {}
-  virtual TBaseObject* RoleCret();
+  TBaseObject* RoleCret();
 
   // ---- kind tests --------------------------------------------------------
   bool CheckPlayer() const final { return m_nType == CRET_PLAYER; }
@@ -269,7 +269,7 @@ class TBaseObject : public TCellCreature,
   std::int32_t CharPushed(std::uint8_t nDir, std::int32_t nPushCount, std::uint8_t btSendMsg);
   // Action: 0 walk, 1 jump or map entry, 2 run, 3 push. True when an
   // expulsion from the map's walk-only area was queued.
-  virtual bool OnPosChange(std::int32_t nAction, std::int32_t nDir);
+  bool OnPosChange(std::int32_t nAction, std::int32_t nDir);
   void SetNextWalkTime(std::int32_t nTime);
   std::int32_t GetRePushRule(std::int32_t nSkill, TBaseObject* pusher, TBaseObject* pushed);
   bool GetCanPushHumByRule(std::int32_t nSkill, std::int32_t nRate, std::int32_t nSwitch, TBaseObject* pusher,
@@ -318,20 +318,19 @@ class TBaseObject : public TCellCreature,
   bool GetEmptyPosition(std::int32_t nX, std::int32_t nY, std::int32_t nRange, std::int32_t& nDX,
                         std::int32_t& nDY);
 
-  // ---- operations of other units the message table reaches ------------------
-  // Each logs once that it is not present until its unit overrides it.
-  virtual void MagStruckHit(TProcessMessage& msg);        // RM_MAGSTRUCK, RM_MAGSTRUCK_MINE
-  virtual void DelayMagicLand(TProcessMessage& msg);      // RM_DELAYMAGIC
-  virtual bool KillInTenStepStrike(TProcessMessage& msg); // RM_KILLINTENSTEP
-  virtual void DelaySeizeDragon(TProcessMessage& msg);    // RM_DELAYSEIZEDRAGON
-  virtual void DelayMakeSkyMove(TProcessMessage& msg);    // RM_DELAYMAKESKYMOVE
-  virtual void RelayedSpellHit(TProcessMessage& msg);     // RM_HSQJ
-  virtual void OtherMagStruck(TProcessMessage& msg);      // RM_OtherMAGSTRUCK
-  virtual void BeginPushed(TProcessMessage& msg);         // RM_BEGIN_PUSH
-  virtual void SplitAmuletRebound(TBaseObject* caster, TBaseObject* cur, std::int64_t wParam, std::int64_t n1,
+  // ---- delayed hits and moves the message table reaches --------------------
+  void MagStruckHit(TProcessMessage& msg);        // RM_MAGSTRUCK, RM_MAGSTRUCK_MINE
+  void DelayMagicLand(TProcessMessage& msg);      // RM_DELAYMAGIC
+  bool KillInTenStepStrike(TProcessMessage& msg); // RM_KILLINTENSTEP
+  void DelaySeizeDragon(TProcessMessage& msg);    // RM_DELAYSEIZEDRAGON
+  void DelayMakeSkyMove(TProcessMessage& msg);    // RM_DELAYMAKESKYMOVE
+  void RelayedSpellHit(TProcessMessage& msg);     // RM_HSQJ
+  void OtherMagStruck(TProcessMessage& msg);      // RM_OtherMAGSTRUCK
+  void BeginPushed(TProcessMessage& msg);         // RM_BEGIN_PUSH
+  void SplitAmuletRebound(TBaseObject* caster, TBaseObject* cur, std::int64_t wParam, std::int64_t n1,
                                   std::int64_t n3, std::int64_t n4);
   // Puts poison or status nType on for nTime seconds; true when applied.
-  virtual bool MakePoison(std::int32_t nType, std::int64_t nTime, std::int64_t nPoint, bool boFlag,
+  bool MakePoison(std::int32_t nType, std::int64_t nTime, std::int64_t nPoint, bool boFlag,
                           TBaseObject* caster, std::int64_t nSpell);
   // The same at tick now, read by the caller: an attack that puts several
   // effects on many creatures reads the clock once for all of them.
@@ -342,7 +341,7 @@ class TBaseObject : public TCellCreature,
   virtual void AttackFuncNpcCall(std::int64_t nDamage, TBaseObject* target, std::int64_t nSpell);
   virtual void StruckFuncNpcCall(std::int64_t nDamage, TBaseObject* attacker, std::int64_t nSpell);
   virtual void SendHealthChange(TBaseObject* target, std::int32_t nType, std::int64_t nValue, std::int32_t nFlag);
-  virtual bool HaveDebuff(std::int32_t nBits);
+  bool HaveDebuff(std::int32_t nBits);
   virtual void RefNameColor();  // CreatureRelations.cpp
   // A configurable monster's delayed drill-out (RM_DelayAddEvent with word
   // parameter 1): the map event at (avX, avY) facing avDir; nothing here.
@@ -544,14 +543,14 @@ class TBaseObject : public TCellCreature,
   std::int64_t AddPoserFrmMon(std::int64_t APower, TBaseObject* ATarget);
   std::string GeTBaseObjectInfo();
   // Drops the people effects whose end has passed (the run calls it).
-  virtual void ClearTimeOverEffect();
+  void ClearTimeOverEffect();
 
   // ---- monster abilities and speech (CreatureAbilitys.cpp) --------------------
   void MonsterResetAbil();
   void MonsterRecalcAbilitys();
   void MonsterSayMsg(TBaseObject* AttackBaseObject, TMonStatus MonStatus);
   // The speech lines of this creature's name (Initialize calls it for non-players).
-  virtual void LoadSayMsg();
+  void LoadSayMsg();
 
   // ---- spell effects on creatures (CreatureSpellEffects.cpp) -----------------
   // Line walks of a bolt from (sX, sY) towards (tx, ty), at most 13 cells;
@@ -635,12 +634,12 @@ class TBaseObject : public TCellCreature,
   virtual void RunAbilityBonuses(TRunTickState& st);
   virtual void RunTimedValues(TRunTickState& st);      // second timed values, custom buffs, recalc
   virtual void RunMasterChecks(TRunTickState& st);     // master checks and mutiny
-  virtual void RunMasterGone(TRunTickState& st);
-  virtual void RunSlaveList(TRunTickState& st);        // slave list, holy seize
-  virtual void RunCrazyMode(TRunTickState& st);
-  virtual void RunShowHP(TRunTickState& st);
-  virtual void RunTargetFocus(TRunTickState& st);
-  virtual void RunSlaveRoyalty(TRunTickState& st);
+  void RunMasterGone(TRunTickState& st);
+  void RunSlaveList(TRunTickState& st);        // slave list, holy seize
+  void RunCrazyMode(TRunTickState& st);
+  void RunShowHP(TRunTickState& st);
+  void RunTargetFocus(TRunTickState& st);
+  void RunSlaveRoyalty(TRunTickState& st);
   virtual void RunSharedCell(TRunTickState& st);       // shared-cell pushing, home point, trade partner
   virtual void RunPoison(TRunTickState& st);
   // Death hook and revival of a player character whose HP ran out.
@@ -654,9 +653,8 @@ class TBaseObject : public TCellCreature,
   // Operations of other units the stages call.
   virtual void SetTargetXY(std::int32_t /*nX*/, std::int32_t /*nY*/) {}
   virtual void SetGoingHome() {}  // m_boGoingHome of a monster
-  virtual void CheckPKStatus();
-  virtual void ClearLastHiter();
-  virtual void ClearLastPosionHiter() {}
+  void CheckPKStatus();
+  void ClearLastHiter();
   // The slave skill bonus of a recalculation (max HP, DC, AC, MAC by the
   // summoning skill); the monster classes supply it.
   virtual void MonsterSlaveSkillBonus() {}
@@ -665,7 +663,7 @@ class TBaseObject : public TCellCreature,
   virtual void HealthSpellChanged(std::uint8_t nType, std::int64_t nValue, std::int32_t nFlag);
  protected:
   virtual void ProcSkillAddHP(Tick now);
-  virtual bool AddToMap();  // places the creature on its cell; true on success
+  bool AddToMap();  // places the creature on its cell; true on success
 
   // The world thread of the creature's map (nullptr: none). Reads the
   // creature's map: only its owner thread calls it.

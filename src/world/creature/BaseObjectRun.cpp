@@ -123,7 +123,6 @@ void TBaseObject::Run() {
   RunBodyColorEnd(st);
   mark(300025);
   ClearLastHiter();
-  ClearLastPosionHiter();
   mark(300026);
   RunHpMpNotify(st);
   mark(300027);

@@ -68,8 +68,6 @@ class IPlayerCore {
     FuncNpcCallArgs(sLabel, args);
     return false;
   }
-  // Drops the ground items and events the client was shown.
-  virtual void ClearVisibleItems() {}
   virtual void SetOldMap(const std::string& /*sMap*/) {}
   // A jump takes the player off `oldEnvir` (delayed gotos of that map,
   // timed message, revival count of `newEnvir`); `changed`: another map.

@@ -183,7 +183,6 @@ void TBaseObject::SpaceMove(const std::string& sMap, std::int32_t nX, std::int32
   if (player) {
     m_VisibleActors.Clear();
     m_UpdateView = true;
-    m_Player->ClearVisibleItems();
   }
   WriteCreaturePlace(*this, [&] {
     m_PEnvir = envir;
@@ -320,7 +319,6 @@ bool TBaseObject::EnterAnotherMap(TEnvirnoment* Envir, std::int32_t nDMapX, std:
     if (otherThread && !player) return false;  // only players are handed over at a gate
     if (otherThread) SearchViewRangeNew(ViewOpt(SVOUnion_ByeBye));
     DisappearA();
-    if (player) m_Player->ClearVisibleItems();
     m_VisibleActors.Clear();
     m_UpdateView = true;
     WriteCreaturePlace(*this, [&] {

@@ -278,7 +278,6 @@ void TBaseObject::ClearVisibleObj() {
   } catch (const std::exception&) {
     OutErrorLogF(">>>>>TBaseObject.ClearVisibleObj Error %s", m_sCharName.c_str());
   }
-  if (IsPlayerCharacter()) m_Player->ClearVisibleItems();
 }
 
 void TBaseObject::SMAppearAll() {

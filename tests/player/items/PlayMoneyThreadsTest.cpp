@@ -23,7 +23,7 @@ TEST_F(PlayMoneyThreads, ABalanceReadFromAnotherThreadWhileItChangesIsWhole) {
   std::thread owner([&] {
     for (int i = 0; i < kRounds; ++i) {
       p->ChangeMoney(kGoldIdx, '+', 7, 0, "test", false);
-      p->ChangeMoneyList(kGoldIdx, -7);
+      p->ChangeMoney(kGoldIdx, '-', 7, 0, "test", false);
     }
     done = true;
   });

@@ -7,6 +7,7 @@
 #include "foundation/TextCoding.h"
 #include "foundation/records/ScriptHelpers.h"
 #include "foundation/wire/idents/ObjectIdents.h"
+#include "player/PlaySocial.h"
 #include "script/actions/EnvSocial.h"
 #include "script/dispatch/DispatchParts.h"
 #include "world/creature/CreatureServices.h"
@@ -22,6 +23,8 @@ class EnvGroupDouble final : public ICreatureGroup {
   std::string GetGroupOwner() const override { return members.empty() ? std::string() : members.front(); }
   std::vector<std::string> GetMemberList() const override { return members; }
   std::int32_t GetGroupCount() const override { return static_cast<std::int32_t>(members.size()); }
+  void DelMember(const std::string& a) override { std::erase(members, a); }
+  void CancelGroup() override { members.clear(); }
   std::vector<std::string> members;
 };
 
@@ -213,6 +216,45 @@ TEST_F(EnvWorldTest, TemporaryMapRoutesAreRead) {
   SetText(p, "S1", "kept");
   Line(p, 422, {"route7", "3", "S1", "S2", "S3", "S4", "S5"});
   EXPECT_EQ(Text(p, "S1"), "kept");
+}
+
+// The group the social layer gives the players of the removal test.
+EnvGroupDouble* g_RemovalGroup = nullptr;
+ICreatureGroup* RemovalGroupOf(TPlayObject& p) {
+  return g_RemovalGroup && g_RemovalGroup->IsGroupMember(p.m_sUserID) ? g_RemovalGroup : nullptr;
+}
+
+// DELETEGROUPMENBER by the leader removes the member the player's way: a
+// group left with its leader alone is dissolved; a member's line removes
+// nobody.
+TEST_F(EnvWorldTest, TheLeadersRemovalLineDissolvesAGroupLeftAlone) {
+  EnvGroupDouble g;
+  g_RemovalGroup = &g;
+  TPlaySocialHooks hooks;
+  hooks.Group = &RemovalGroupOf;
+  SetPlaySocialHooks(hooks);
+  TPlayObject* leader = Player("Lead");
+  TPlayObject* member = Player("Mem");
+  TPlayObject* third = Player("Third");
+  g.members = {leader->m_sUserID, member->m_sUserID, third->m_sUserID};
+  TEnvSocial env;
+  env.GroupOf = [](TPlayObject& p) { return RemovalGroupOf(p); };
+  SetEnvSocial(env);
+  TDispatchWorld world;
+  world.PlayerByName = [&](const std::string& n) -> TPlayObject* {
+    for (TPlayObject* o : {leader, member, third})
+      if (o->m_sCharName == n) return o;
+    return nullptr;
+  };
+  SetDispatchWorld(world);
+  Line(member, 379, {third->m_sCharName});
+  EXPECT_EQ(g.members.size(), 3u) << "only the leader removes";
+  Line(leader, 379, {third->m_sCharName});
+  EXPECT_EQ(g.members, (std::vector<std::string>{leader->m_sUserID, member->m_sUserID}));
+  Line(leader, 379, {member->m_sCharName});
+  EXPECT_TRUE(g.members.empty()) << "the leader alone: dissolved";
+  SetDispatchWorld({});
+  g_RemovalGroup = nullptr;  // the hooks stay (published copies are kept): they answer no group now
 }
 
 }  // namespace

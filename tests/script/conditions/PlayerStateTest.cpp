@@ -3,6 +3,7 @@
 #include "world/abil/MyAbil.h"
 #include "script/conditions/CondReads.h"
 #include "script/conditions/CondTestKit.h"
+#include "magic/buff/Buff.h"
 
 namespace quarn::test {
 namespace {
@@ -70,6 +71,18 @@ TEST_F(TimeAndChance, SeededDraws) {
 }
 
 using PlayerConds = CondFixture;
+
+// HASBUFF reads the buff table and, for the ring and flower states (ids
+// 100 to 102), their built-in timers.
+TEST_F(PlayerConds, HasBuffReadsTheTableAndTheBuiltInTimers) {
+  constexpr std::int32_t kHasBuff = 326;
+  po->SetBuff(std::make_unique<TBuff>(po.get()));
+  EXPECT_FALSE(Check(kHasBuff, {"101"}));
+  po->m_wStatusTempTimeArr[1].nTime = 5;  // the state of buff 101 runs
+  EXPECT_TRUE(Check(kHasBuff, {"101"}));
+  EXPECT_FALSE(Check(kHasBuff, {"100"}));
+  EXPECT_FALSE(Check(kHasBuff, {"55"}));
+}
 
 TEST_F(PlayerConds, PercentagesLevelsAndExperience) {
   TAbility& w = po->Abil().m_WAbil;
