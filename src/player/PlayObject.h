@@ -833,7 +833,6 @@ class TPlayObject : public TAnimalObject,
   bool DoSpell(TUserMagic& UserMagic, std::int32_t nTargetX, std::int32_t nTargetY, TBaseObject* Target,
                std::uint8_t btReleaseMagic);
   void DamageSpell(std::int64_t nSpellPoint);  // MP never below 0
-  static std::int32_t GetSpellPointOf(const TUserMagic& UserMagic);
   TSaveUserMagic* FindLearnedMagic(std::int32_t nMagicId);
   bool MakeUserMagic(std::int32_t nMagicId, TUserMagic& out);
   // A script's spell for the player: by target selector (1 target, 2 self,
