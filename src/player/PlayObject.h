@@ -363,6 +363,9 @@ class TPlayObject : public TAnimalObject,
   void SendRecord(const TDefaultMessage* DefMsg, std::string_view bytes);
   // SysMsg with the "mt" field (0: none).
   void SysMsgEx(std::string_view sMsg, int color, int type, std::int32_t mt);
+  // A system line in given colours with its kind ("Type" and the kind's
+  // prefix); the player is named as its sender.
+  void SysMsgColour(std::string_view sMsg, int FColor, int BColor, int type);
   // The recharge configuration (the JSON array the recharge worker loaded)
   // to its client; nothing while none is loaded.
   void SendReChargeConfig() override;
