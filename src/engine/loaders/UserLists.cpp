@@ -103,19 +103,25 @@ int LoadAdminList(const std::string& envirDir, TUserEngine& engine) {
 
 int SaveAdminList(const std::string& envirDir, TUserEngine& engine) {
   std::string path = FileInFolder(FolderPath(envirDir), kAdminFile);
-  std::vector<std::string> lines;
-  for (const TAdminInfo& a : engine.GetAdminList()) {
-    if (!AdminMarkOfLevel(a.nLv)) {
-      // No mark reads back as this level; writing another would change the right.
-      MainOutMessage(path + ": administrator " + a.sChrName + " has level " + std::to_string(a.nLv) +
-                     " (not 1 to 10), not saved");
-      continue;
+  bool ok = false;
+  // The whole rewrite under the list's lock: two saves never write at once,
+  // and the file is the list as it stands.
+  engine.EditAdminList([&](std::vector<TAdminInfo>& list) {
+    std::vector<std::string> lines;
+    for (const TAdminInfo& a : list) {
+      if (!AdminMarkOfLevel(a.nLv)) {
+        // No mark reads back as this level; writing another would change the right.
+        MainOutMessage(path + ": administrator " + a.sChrName + " has level " + std::to_string(a.nLv) +
+                       " (not 1 to 10), not saved");
+        continue;
+      }
+      if ((a.sChrName + a.sIPaddr).find('"') != std::string::npos)
+        MainOutMessage(path + ": administrator " + a.sChrName + " holds a double quote and will not read back whole");
+      lines.push_back(FormatAdminLine(a));
     }
-    if ((a.sChrName + a.sIPaddr).find('"') != std::string::npos)
-      MainOutMessage(path + ": administrator " + a.sChrName + " holds a double quote and will not read back whole");
-    lines.push_back(FormatAdminLine(a));
-  }
-  return SaveTextLines(path, lines, EncodingOf(path)) ? 1 : 0;
+    ok = SaveTextLines(path, lines, EncodingOf(path));
+  });
+  return ok ? 1 : 0;
 }
 
 void ReLoadUserCMD(const std::string& envirDir, TLockedStringList& list) {
@@ -130,18 +136,23 @@ void ReLoadUserCMD(const std::string& envirDir, TLockedStringList& list) {
   list.Assign(std::move(entries));
 }
 
-bool SaveCmdList(const std::string& envirDir, const TLockedStringList& list) {
+bool SaveCmdList(const std::string& envirDir, TLockedStringList& list) {
   std::string path = FileInFolder(FolderPath(envirDir), kUserCmdFile);
-  std::vector<std::string> lines;
-  for (const std::string& e : list.Lines()) {
-    // The number never holds "=": the word is everything before the last one.
-    std::size_t eq = e.rfind('=');
-    if (eq == std::string::npos)
-      lines.push_back(e);
-    else
-      lines.push_back(e.substr(0, eq) + "\t" + e.substr(eq + 1));
-  }
-  return SaveTextLines(path, lines, EncodingOf(path));
+  bool ok = false;
+  // The whole rewrite under the list's lock (as the administrator list).
+  list.Edit([&](std::vector<std::string>& entries) {
+    std::vector<std::string> lines;
+    for (const std::string& e : entries) {
+      // The number never holds "=": the word is everything before the last one.
+      std::size_t eq = e.rfind('=');
+      if (eq == std::string::npos)
+        lines.push_back(e);
+      else
+        lines.push_back(e.substr(0, eq) + "\t" + e.substr(eq + 1));
+    }
+    ok = SaveTextLines(path, lines, EncodingOf(path));
+  });
+  return ok;
 }
 
 }  // namespace quarn

@@ -92,6 +92,9 @@ class TUserEngine : public IFrontEngineUsers {
   // The administrator list (replaced whole by its loader).
   void SetAdminList(std::vector<TAdminInfo> list);
   std::vector<TAdminInfo> GetAdminList();
+  // An edit (or a save) of the list in place, under its lock from the read
+  // to the last change: two editors never lose each other's change.
+  void EditAdminList(const std::function<void(std::vector<TAdminInfo>&)>& fn);
   // btPermission: the start permission, or the administrator entry's level
   // (name compared ignoring case), which also gives sIPaddr; true for an administrator.
   bool GetHumPermission(std::string_view sChrName, std::string& sIPaddr, std::uint8_t& btPermission);

@@ -94,6 +94,11 @@ std::vector<TAdminInfo> TUserEngine::GetAdminList() {
   return m_AdminList;
 }
 
+void TUserEngine::EditAdminList(const std::function<void(std::vector<TAdminInfo>&)>& fn) {
+  std::lock_guard<std::mutex> g(m_AdminLock);
+  fn(m_AdminList);
+}
+
 bool TUserEngine::GetHumPermission(std::string_view sChrName, std::string& sIPaddr, std::uint8_t& btPermission) {
   btPermission = static_cast<std::uint8_t>(m_Set.nStartPermission & 0xFF);
   std::lock_guard<std::mutex> g(m_AdminLock);
