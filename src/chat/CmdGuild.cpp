@@ -89,7 +89,14 @@ void AdoptFoundedGuild(TPlayObject& leader) {
 void FoundGuild(TGuildManager* gm, TPlayObject* leader, const std::string& sGuild, const std::string& sLeader,
                 const cmdkit::TSpeakerRef& speaker) {
   if (!ValidCret(leader)) return;
-  if (auto* old = dynamic_cast<TGUild*>(leader->m_MyGuild)) old->DelMember(leader->m_sUserID, kGuildLeaveKind);
+  if (auto* old = dynamic_cast<TGUild*>(leader->m_MyGuild); old && old->DelMember(leader->m_sUserID, kGuildLeaveKind)) {
+    // Out of the old guild (which may close now): a founding that fails
+    // below leaves him in none, never pointing at the old one.
+    GuildSetPlayerGuild(*leader, nullptr);
+    CalcGuildBuff(*leader);
+    leader->SendMyGuild(1);
+    leader->RefShowName();
+  }
   if (gm->MemberOfGuild(leader->m_sUserID)) return;
   if (!gm->AddGuild(sGuild, leader)) return;
   cmdkit::Answer(speaker, {{"行会名称: " + sGuild + " 掌门人: " + sLeader, c_Green}});

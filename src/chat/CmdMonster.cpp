@@ -264,6 +264,9 @@ void CmdRecallMob(const TCmdCall& c) {
     m->Abil().SetHp(m->Abil().GetMaxHP());
     m->RefNameColor();
     p->m_SlaveList.push_back(m);
+    p->m_sSlavebbName = m->m_sCharName;
+    // In no spawn group: the run table runs it from now on.
+    mm->AddRunMon(m);
     // The label's one argument is the slave's id, as every summon hands it.
     p->FuncNpcCallArgs("@Slavebb", {m->m_sUserID});
   }

@@ -360,6 +360,9 @@ class TPlayObject : public TAnimalObject,
   void SendRecord(const TDefaultMessage* DefMsg, std::string_view bytes);
   // SysMsg with the "mt" field (0: none).
   void SysMsgEx(std::string_view sMsg, int color, int type, std::int32_t mt);
+  // A system line in given colours with its kind ("Type" and the kind's
+  // prefix); the player is named as its sender.
+  void SysMsgColour(std::string_view sMsg, int FColor, int BColor, int type);
   // The recharge configuration (the JSON array the recharge worker loaded)
   // to its client; nothing while none is loaded.
   void SendReChargeConfig() override;
@@ -855,7 +858,6 @@ class TPlayObject : public TAnimalObject,
   bool DoSpell(TUserMagic& UserMagic, std::int32_t nTargetX, std::int32_t nTargetY, TBaseObject* Target,
                std::uint8_t btReleaseMagic);
   void DamageSpell(std::int64_t nSpellPoint);  // MP never below 0
-  static std::int32_t GetSpellPointOf(const TUserMagic& UserMagic);
   TSaveUserMagic* FindLearnedMagic(std::int32_t nMagicId);
   bool MakeUserMagic(std::int32_t nMagicId, TUserMagic& out);
   // A script's spell for the player: by target selector (1 target, 2 self,

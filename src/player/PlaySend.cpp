@@ -114,6 +114,29 @@ void TPlayObject::SysMsgEx(std::string_view sMsg, int color, int type, std::int3
   SendDefMessage(SM_SYSMESSAGE, 0, 0, 0, 0, BuildSysMsgJson(sMsg, color, type, mt, *cfg));
 }
 
+void TPlayObject::SysMsgColour(std::string_view sMsg, int FColor, int BColor, int type) {
+  if (m_boNonePlay || BlankText(sMsg)) return;
+  if (CheckHero()) {
+    if (TPlayObject* master = HeroMaster()) master->SysMsgColour("(英雄)" + std::string(sMsg), FColor, BColor, type);
+    return;
+  }
+  if (m_boDummyObject || OffLine()) return;
+  const TGameConfig* cfg = g_DataConfig.Get();
+  if (!cfg) return;
+  std::string text;
+  if (cfg->boShowPreFixMsg)
+    if (const std::string* pre = KindPrefix(*cfg, type)) text = *pre;
+  text.append(sMsg);
+  nlohmann::ordered_json j;
+  j["Msg"] = text;
+  j["FColor"] = FColor;
+  j["BColor"] = BColor;
+  j["Type"] = type;
+  j["SendName"] = m_sCharName;
+  j["SendId"] = m_sUserID;
+  SendDefMessage(SM_SYSMESSAGE, 0, 0, 0, 0, j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
 void TPlayObject::SendMerchantSayMsg(IWorldNpc* npc, std::int32_t nNpcIndex, const std::string& sPage) {
   m_NPCSayMsg = sPage;
   m_CurrNPC = npc;

@@ -152,8 +152,7 @@ void ClientDelGroupMember(TPlayObject& p, const std::string& sUserID) {
   if (TPlayObject* m = SocialOnline(sUserID)) {
     InviteInfo(p, kGroupMemberRemoved);
     const TGameConfig* cfg = g_DataConfig.Get();
-    m->SendDefMessage(SM_SYSMESSAGE, 0, 0, 0, 0,
-                      SocialColourLine("你被踢出队伍!", cfg ? cfg->btGroupMsgFColor : 0, cfg ? cfg->btGroupMsgBColor : 0));
+    m->SysMsgColour("你被踢出队伍!", cfg ? cfg->btGroupMsgFColor : 0, cfg ? cfg->btGroupMsgBColor : 0, t_Group);
     m->QueueMsg(RM_GROUPCHANGE, 0, 0, 0, 0, {}, 0);
   }
   g->SendGroupMembers();

@@ -468,5 +468,27 @@ TEST_F(GamePlayerRulePagesTest, TriggerThresholdsStoredTogetherAndMonsterOptions
   EXPECT_TRUE(FileHas("IntelligenceGenMon=0"));
 }
 
+// A script or command changes the spawn and drop rates in force, not the
+// stored ones: the pages show the rates in force, and an edit to the stored
+// value puts it in force again.
+TEST_F(GamePlayerRulePagesTest, RatePagesShowTheRatesInForce) {
+  Edit([](G& c) {
+    c.nGlobalMonGenRate = 2;
+    c.nGlobalMonDropRate = 3;
+  });
+  g_DataConfig->Runtime().nGlobalMonGenRate.store(7);
+  g_DataConfig->Runtime().nGlobalMonDropRate.store(8);
+  auto form = Opened();
+  TForm& f = form->Form();
+  EXPECT_EQ(f.At("seMonGenRate").value, 7);
+  EXPECT_EQ(f.At("seEditMonDropRate").value, 8);
+  f.SetValue("seMonGenRate", 2);
+  f.SetValue("seEditMonDropRate", 3);
+  EXPECT_EQ(g_DataConfig->Runtime().nGlobalMonGenRate.load(), 2);
+  EXPECT_EQ(g_DataConfig->Runtime().nGlobalMonDropRate.load(), 3);
+  EXPECT_EQ(g_DataConfig->nGlobalMonGenRate, 2);
+  EXPECT_EQ(g_DataConfig->nGlobalMonDropRate, 3);
+}
+
 }  // namespace
 }  // namespace quarn

@@ -135,5 +135,54 @@ TEST(ListFormsThreads, WorldThreadReadsWhileTheFormsEdit) {
   DestroyDelayFreeList();
 }
 
+// Two console requests edit the administrator and command lists at once
+// (two open forms): every add of each is kept, and the saves between them
+// write whole lists.
+TEST(ListFormsThreads, TwoEditorsAtOnceLoseNoChange) {
+  test::TempDir dir;
+  TSideLists side(dir.path().string(), dir.path().string());
+  NoHumans factory;
+  TUserEngine engine(&factory, nullptr);
+  TLockedStringList cmds, wil;
+  auto form = [&] {
+    TViewListSeams s;
+    s.envirDir = [&] { return dir.path().string(); };
+    s.sideLists = [&] { return &side; };
+    s.users = [&] { return &engine; };
+    s.userCmds = [&] { return &cmds; };
+    s.wilImages = [&] { return &wil; };
+    s.items = [] { return std::vector<std::pair<std::string, std::int32_t>>{}; };
+    auto f = MakeViewListForm(std::move(s));
+    f->Open();
+    return f;
+  };
+  auto one = form(), two = form();
+  constexpr int kAdds = 40;
+  std::promise<void> go;
+  std::shared_future<void> start = go.get_future().share();
+  auto edit = [&](IAdminForm& f, const std::string& tag, int base) {
+    start.wait();
+    for (int i = 0; i < kAdds; ++i) {
+      f.Form().SetText("EditAdminName", tag + std::to_string(i));
+      f.Form().SetValue("EditAdminPremission", 1 + i % 10);
+      Hit(f, "ButtonAdminListAdd");
+      f.Form().SetText("EditCmdName", tag + "cmd" + std::to_string(i));
+      f.Form().SetValue("SECMDNO", base + i);
+      Hit(f, "BtCMDAppend");
+      if (i % 10 == 9) {
+        Hit(f, "ButtonAdminListSave");
+        Hit(f, "ButtonCmdSave");
+      }
+    }
+  };
+  std::thread a([&] { edit(*one, "A", 1); });
+  std::thread b([&] { edit(*two, "B", 1 + kAdds); });
+  go.set_value();
+  a.join();
+  b.join();
+  EXPECT_EQ(engine.GetAdminList().size(), 2u * kAdds);
+  EXPECT_EQ(cmds.Count(), 2u * kAdds);
+}
+
 }  // namespace
 }  // namespace quarn

@@ -25,6 +25,9 @@
 #include "config/ConfigRegistry.h"
 #include "config/ConfigStore.h"
 #include "engine/console/ConsoleRoutes.h"
+#include "engine/drops/MonDrops.h"
+#include "engine/user/LinkSettings.h"
+#include "engine/user/UserEngine.h"
 #include "support/TempDir.h"
 
 namespace quarn {
@@ -649,6 +652,15 @@ TEST_F(ParamFormTest, PerformanceFormBlocksTimesAndOk) {
 // The endpoints: menu entries, the action speed button's answer, refused
 // requests (hidden control, unknown control, wrong kind, typed text on an
 // arrows-only box), and the performance form's OK ending its lease.
+// One form request of the console as a browser sends it; the answer with
+// its status.
+json AskForm(const std::string& op, const json& body) {
+  TAdminReply r = AdminFormRequest(op, body.dump(), "tester");
+  json j = json::parse(r.body, nullptr, false);
+  j["status"] = r.status;
+  return j;
+}
+
 TEST_F(ParamFormTest, EndpointsServeTheFormsAndRefuseBadRequests) {
   RegisterParamForms();
   std::set<std::string> menu;
@@ -659,12 +671,7 @@ TEST_F(ParamFormTest, EndpointsServeTheFormsAndRefuseBadRequests) {
   EXPECT_TRUE(menu.count("form:srvvalue=性能参数"));
   for (const TConsoleMenuEntry& e : ConsoleMenuEntries()) EXPECT_NE(e.id, "form:actionspeed");
 
-  auto ask = [](const std::string& op, const json& body) {
-    TAdminReply r = AdminFormRequest(op, body.dump(), "tester");
-    json j = json::parse(r.body, nullptr, false);
-    j["status"] = r.status;
-    return j;
-  };
+  const auto ask = &AskForm;
   json open = ask("open", {{"form", "game"}});
   ASSERT_EQ(open["status"], 200) << open.dump();
   const std::string lease = open["lease"];
@@ -711,6 +718,51 @@ TEST_F(ParamFormTest, EndpointsServeTheFormsAndRefuseBadRequests) {
   EXPECT_EQ(ok["closed"], true);
   EXPECT_EQ(ask("state", {{"form", "srvvalue"}, {"lease", svLease}})["status"], 409);
   EXPECT_NE(dir.Read("!Setup.txt").find("SendBlock=10"), std::string::npos);
+}
+
+struct NoEnginePlayers : IPlayObjectFactory {
+  IEnginePlayer* MakeNewHuman(const TUserOpenInfo&) override { return nullptr; }
+  void FreePlayer(IEnginePlayer*) override {}
+  IEnginePlayer* FromPlayObject(TPlayObject*) override { return nullptr; }
+};
+
+// Settings the running engine keeps from its creation are read live: an
+// edit through the console's form requests is in force at once, as the
+// form says (the start permission of a log-on, the drop mode of a kill).
+TEST_F(ParamFormTest, AConsoleEditOfTheEnginesSettingsIsInForceAtOnce) {
+  RegisterParamForms();
+  Edit([](G& c) {
+    c.nStartPermission = 0;
+    c.nMonItemMode = 1;
+  });
+  NoEnginePlayers factory;
+  TUserEngine engine(&factory, nullptr, UserEngineSettingsFromConfig());
+  TMonDrops drops(nullptr, nullptr, {});
+  drops.SetSettings(UserEngineServiceSettingsFromConfig().Drops);
+  std::string ip;
+  std::uint8_t permission = 99;
+  engine.GetHumPermission("Stranger", ip, permission);
+  EXPECT_EQ(permission, 0);
+  EXPECT_FALSE(drops.IsUseNewItemDrop());
+
+  const auto ask = &AskForm;
+  json open = ask("open", {{"form", "game"}});
+  ASSERT_EQ(open["status"], 200) << open.dump();
+  const std::string lease = open["lease"];
+  ask("page", {{"form", "game"}, {"lease", lease}, {"control", "GameConfigControl"}, {"index", 1}});
+  EXPECT_EQ(ask("change", {{"form", "game"}, {"lease", lease}, {"control", "EditStartPermission"}, {"value", 7}})["status"],
+            200);
+  // Saved, so that the next page opens without the page question.
+  EXPECT_EQ(ask("press", {{"form", "game"}, {"lease", lease}, {"control", "ButtonOptionSave0"}})["status"], 200);
+  ask("page", {{"form", "game"}, {"lease", lease}, {"control", "GameConfigControl"}, {"index", 16}});
+  EXPECT_EQ(ask("change", {{"form", "game"}, {"lease", lease}, {"control", "cbbMIMode"}, {"value", 2}})["status"], 200);
+  ask("close", {{"form", "game"}, {"lease", lease}});
+  ASSERT_EQ(g_DataConfig->nStartPermission, 7);
+  ASSERT_EQ(g_DataConfig->nMonItemMode, 2);
+
+  engine.GetHumPermission("Stranger", ip, permission);
+  EXPECT_EQ(permission, 7);
+  EXPECT_TRUE(drops.IsUseNewItemDrop());
 }
 
 // No text setting of any parameter form takes a control character: a line

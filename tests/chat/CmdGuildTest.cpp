@@ -1,6 +1,7 @@
 // Guild and castle commands with the real guild manager and castle:
 // founding (a taken name keeps the leader in his guild), closing, leaving,
 // reloading, the castle's owner, the forced siege and the treasury.
+#include <future>
 #include <limits>
 #include <optional>
 
@@ -113,6 +114,25 @@ TEST_F(CmdGuild, AddGuildFoundsWithTheLeaderAndATakenNameKeepsHimInHisGuild) {
   EXPECT_EQ(Take(gm)[0].text, "命令格式: @AddGuild 行会名称 掌门人名称");
   Cmd(member, "AddGuild", {"Owls", "Member"});
   EXPECT_EQ(Take(member)[0].text, "权限不够...");
+}
+
+// The name is taken on another thread after the leader left his old guild
+// for the founding: he is left in no guild, not pointing at the old one.
+TEST_F(CmdGuild, AFoundingThatFailsAfterTheLeaderLeftLeavesHimInNoGuild) {
+  TGUild* old = Found("Wolves", leader);
+  ASSERT_NE(old, nullptr);
+  leader->m_sGuildName = "Wolves";
+  std::promise<void> hold;
+  b->m_ehr->WorkerPool()->Async([held = hold.get_future().share()] { held.wait(); });
+  Cmd(gm, "AddGuild", {"Hawks", "Leader"});  // queued behind the hold on his thread
+  Found("Hawks", member);
+  hold.set_value();
+  Settle();
+  EXPECT_TRUE(Take(gm).empty());
+  EXPECT_EQ(guilds.MemberOfGuild("U_Leader"), nullptr);
+  EXPECT_EQ(leader->m_MyGuild, nullptr);
+  EXPECT_EQ(leader->m_sGuildName, "");
+  EXPECT_EQ(guilds.FindGuildFromName("Wolves"), nullptr);
 }
 
 TEST_F(CmdGuild, EndGuildDelGuildAndReloadGuild) {

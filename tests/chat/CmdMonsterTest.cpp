@@ -175,6 +175,12 @@ TEST_F(CmdMonster, RecallMobStopsAtTwentySlaves) {
   ASSERT_EQ(std::count(labels.begin(), labels.end(), "@Slavebb|" + s->m_sUserID), 1);
   EXPECT_EQ(std::count_if(labels.begin(), labels.end(), [](const std::string& l) { return l.rfind("@Slavebb|", 0) == 0; }),
             15);
+  // They run from the start, in the map's run table, and the master's
+  // summon name is the slave's.
+  EXPECT_EQ(gm->m_sSlavebbName, s->m_sCharName);
+  On(a, [&] {
+    for (TBaseObject* o : gm->m_SlaveList) EXPECT_TRUE(MonManageOf(a)->InRunList(o));
+  });
   Cmd(gm, "RecallMob", {"Hen", "30", "12", "0", "3"});
   ASSERT_EQ(gm->m_SlaveList.size(), 20u);
   TBaseObject* last = gm->m_SlaveList.back();

@@ -7,8 +7,11 @@
 #include <set>
 
 #include "PlayerDouble.h"
+#include "config/ConfigStore.h"
+#include "engine/user/LinkSettings.h"
 #include "engine/user/UserDummies.h"
 #include "engine/user/UserHeroes.h"
+#include "support/TempDir.h"
 #include "foundation/globals/ProcessGlobals.h"
 #include "foundation/records/DBRequests.h"
 #include "foundation/records/UserItem.h"
@@ -203,6 +206,33 @@ TEST(Heroes, NewHeroIsEquippedAndPlacedInFront) {
   q.factory.known.erase("Drug");
   auto h2 = q.heroes.CreateHero(&q.master);
   EXPECT_EQ(static_cast<CompanionDouble*>(h2.get())->bag.size(), 3u);
+}
+
+// The hit and walk intervals of a new hero are the settings in force when
+// it is made, not those of the service's creation.
+TEST(Heroes, ANewHerosIntervalsAreTheSettingsInForce) {
+  test::TempDir dir;
+  g_DataConfig.Create(dir.path().string());
+  ASSERT_TRUE(g_DataConfig.Modify([](TGameConfig& c) {
+    c.nHeroNextHitTime_Wizard = 900;
+    c.nHeroWalkSpeed_Wizard = 600;
+  }));
+  FactoryDouble factory;
+  MapDouble map;
+  MasterDouble master;
+  master.envir = &map;
+  factory.job = 1;
+  THeroService heroes{&factory, [](std::unique_ptr<TSaveRcd>) {}, UserEngineServiceSettingsFromConfig().Heroes,
+                      [](std::int32_t n) { return n - 1; }};
+  ASSERT_TRUE(g_DataConfig.Modify([](TGameConfig& c) {
+    c.nHeroNextHitTime_Wizard = 1300;
+    c.nHeroWalkSpeed_Wizard = 700;
+  }));
+  auto hero = heroes.CreateHero(&master);
+  ASSERT_NE(hero, nullptr);
+  auto* h = static_cast<CompanionDouble*>(hero.get());
+  EXPECT_EQ(h->st.nNextHitTime, 1300);
+  EXPECT_EQ(h->st.nWalkSpeed, 700);
 }
 
 TEST(Heroes, WalledInMasterGetsNoHero) {

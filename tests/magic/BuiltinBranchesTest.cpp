@@ -75,8 +75,8 @@ class BuiltinBranchesTest : public SpellQueueTest {
     bool dodge = false;  // the caster showed the dodge effect
     std::int64_t power = -1;
   };
-  Outcome Cast(int id, int x, int y, TBaseObject* target) {
-    TUserMagic& um = Magic(id);
+  Outcome Cast(int id, int x, int y, TBaseObject* target, int level = 3) {
+    TUserMagic& um = Magic(id, level);
     Sent(caster);
     const int before = player.trainCalls;
     Outcome o;
@@ -256,10 +256,34 @@ TEST_F(BuiltinBranchesTest, FireCharmKindBonusNeedsTheKindTwelveAmuletAndAMonste
 }
 
 TEST_F(BuiltinBranchesTest, HangmajinbubAddValueByLevelAndElementOfTheWornAmulet) {
-  // the ground field reads the worn amulet's element (shape 7: 1) as the fire message's mode
-  const Outcome o = Cast(SKILL_HANGMAJINBUB, 20, 20, nullptr);
-  EXPECT_TRUE(o.ok);
-  EXPECT_TRUE(o.fired);
+  // Unconfigured: the add value is 1 below level 2, 2 below level 4, else 0;
+  // the element is the worn amulet's (shapes 7 to 13 give 1 to 7). The
+  // caster stands in the field and takes both.
+  struct Row {
+    int level;
+    std::int32_t shape;
+    std::int32_t element, add;
+  } rows[] = {{0, 7, 1, 1}, {1, 9, 3, 1}, {2, 13, 7, 2}, {3, 7, 1, 2}, {4, 8, 2, 0}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << "level " << r.level << " shape " << r.shape);
+    side.worn[9] = SpellSideDouble::Reagent(r.shape, 1000, "0_9");
+    caster->m_nMagDefenceType = -1;
+    caster->m_nMagDefenceValue = -1;
+    caster->m_wStatusTimeArr[STATE_MAGDEFENCEUP] = 0;
+    const Outcome o = Cast(SKILL_HANGMAJINBUB, 20, 20, nullptr, r.level);
+    EXPECT_TRUE(o.ok);
+    EXPECT_TRUE(o.fired);
+    EXPECT_EQ(caster->m_nMagDefenceType, r.element);
+    EXPECT_EQ(caster->m_nMagDefenceValue, r.add);
+    EXPECT_GT(caster->m_wStatusTimeArr[STATE_MAGDEFENCEUP], 0);
+  }
+  // The same element again keeps the larger add value.
+  side.worn[9] = SpellSideDouble::Reagent(7, 1000, "0_9");
+  Cast(SKILL_HANGMAJINBUB, 20, 20, nullptr, 0);  // add 1
+  Cast(SKILL_HANGMAJINBUB, 20, 20, nullptr, 3);  // add 2
+  Cast(SKILL_HANGMAJINBUB, 20, 20, nullptr, 0);
+  EXPECT_EQ(caster->m_nMagDefenceType, 1);
+  EXPECT_EQ(caster->m_nMagDefenceValue, 2);
 }
 
 TEST_F(BuiltinBranchesTest, FireCrossOfTheEarthFireSpell) {

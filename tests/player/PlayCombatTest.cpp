@@ -227,6 +227,13 @@ TEST_F(PlayCombat, SpellRequests) {
   p->Abil().m_WAbil.MP = 1;
   EXPECT_FALSE(Spell(11, 6, 5, ""));
   EXPECT_EQ(cast.calls, 2);
+  // A cost on a half rounds to the even neighbour: 10 / 4 at level 0 is 2.
+  g_CbMagic.wSpell = 10;
+  clock.Advance(100000);
+  p->Abil().m_WAbil.MP = 2;
+  ASSERT_TRUE(Spell(11, 6, 5, ""));
+  EXPECT_EQ(cast.calls, 3);
+  EXPECT_EQ(p->Abil().GetMP(), 0);
 }
 
 // Every refused spell request is answered (SM_MAGICFAIL naming the target

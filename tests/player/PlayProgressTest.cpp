@@ -329,7 +329,19 @@ TEST_F(PlayProgress, SpellPointsAndMP) {
   TUserMagic um;
   um.MagicInfo = &def;
   um.btLevel = 3;
-  EXPECT_EQ(TPlayObject::GetSpellPointOf(um), 12);
+  EXPECT_EQ(TPlayObject::GetSpellPoint(um), 12);
+  // Halves go to the even neighbour.
+  struct Tie {
+    std::uint16_t wSpell;
+    std::uint8_t btLevel;
+    std::int32_t want;
+  };
+  for (const Tie& c : {Tie{10, 0, 4}, Tie{10, 2, 10}, Tie{6, 0, 4}, Tie{2, 0, 2}, Tie{14, 0, 6}}) {
+    SCOPED_TRACE(testing::Message() << c.wSpell << "/" << int(c.btLevel));
+    def.wSpell = c.wSpell;
+    um.btLevel = c.btLevel;
+    EXPECT_EQ(TPlayObject::GetSpellPoint(um), c.want);
+  }
   p->Abil().m_WAbil.MP = 5;
   p->DamageSpell(12);
   EXPECT_EQ(p->Abil().GetMP(), 0);

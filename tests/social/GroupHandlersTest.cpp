@@ -391,10 +391,17 @@ TEST_F(GroupRowsTest, KickTransferAndLeave) {
   // Only the owner kicks.
   Send(a, CM_DELGROUPMEMBER, b->m_sUserID);
   EXPECT_TRUE(g->IsGroupMember(b->m_sUserID));
+  g_DataConfig.Modify([](TGameConfig& c) { c.boShowPreFixMsg = true; });
   Send(o, CM_DELGROUPMEMBER, b->m_sUserID);
+  g_DataConfig.Modify([](TGameConfig& c) { c.boShowPreFixMsg = false; });
   EXPECT_FALSE(g->IsGroupMember(b->m_sUserID));
   EXPECT_EQ(Codes(o).back(), 13);
-  EXPECT_TRUE(GotLine(b, "你被踢出队伍!"));
+  // A group line: the group's prefix and kind, in the group colours.
+  ASSERT_FALSE(To(b, SM_SYSMESSAGE).empty());
+  const auto kicked = nlohmann::json::parse(To(b, SM_SYSMESSAGE).back().body);
+  EXPECT_EQ(kicked["Msg"], g_DataConfig->sGroupMsgPreFix + "你被踢出队伍!");
+  EXPECT_EQ(kicked.value("Type", -1), static_cast<int>(t_Group));
+  EXPECT_EQ(kicked["FColor"], static_cast<int>(g_DataConfig->btGroupMsgFColor));
   EXPECT_EQ(GroupOf(*b), nullptr);
   EXPECT_EQ(RanBy(o, "@GroupDelMember"), 1);
   // Leadership goes to members only.

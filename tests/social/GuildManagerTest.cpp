@@ -372,6 +372,36 @@ TEST_F(GuildMgrTest, FoundingChecksNamesAndSetsTheFounderUp) {
   EXPECT_EQ(mgr->Count(), 1);
 }
 
+// The founder pays once the name is his and before the guild's row is
+// posted; founders racing for one name: one guild, one price; a payment
+// that fails founds nothing and posts nothing.
+TEST_F(GuildMgrTest, AFoundersPriceGoesBeforeTheGuildsRowAndOnlyOnce) {
+  std::atomic<int> paid{0};
+  std::atomic<int> rowsAtPay{-1};
+  auto pay = [&] {
+    ++paid;
+    std::lock_guard<std::mutex> g(store.mu);
+    rowsAtPay = static_cast<int>(store.saves.size());
+    return true;
+  };
+  const std::size_t rows = store.saves.size();
+  std::atomic<int> founded{0};
+  std::vector<std::thread> founders;
+  for (int i = 0; i < 4; ++i)
+    founders.emplace_back([&] { founded += mgr->AddGuild("Twins", nullptr, pay) ? 1 : 0; });
+  for (std::thread& t : founders) t.join();
+  EXPECT_EQ(founded.load(), 1);
+  EXPECT_EQ(paid.load(), 1);
+  EXPECT_EQ(rowsAtPay.load(), static_cast<int>(rows));  // nothing of the guild written yet
+  EXPECT_EQ(store.saves.size(), rows + 1);
+  EXPECT_FALSE(mgr->AddGuild("Twins", nullptr, pay));  // again: the name is taken, no price
+  EXPECT_EQ(paid.load(), 1);
+  EXPECT_FALSE(mgr->AddGuild("Unpaid", nullptr, [] { return false; }));
+  EXPECT_EQ(mgr->FindGuildFromName("Unpaid"), nullptr);
+  EXPECT_EQ(store.saves.size(), rows + 1);
+  EXPECT_EQ(mgr->Count(), 1);
+}
+
 TEST_F(GuildMgrTest, NamesDifferingInCaseFindTheFirstInListOrder) {
   auto first = std::make_unique<TGUild>("Bears");
   auto second = std::make_unique<TGUild>("BEARS");

@@ -140,6 +140,24 @@ TEST_F(GuildReqTest, FoundingCodesTheLastFailingCheckDecides) {
   EXPECT_EQ(mgr->Count(), 1);
 }
 
+// A stop between the price and the guild's row: the founder's record with
+// the price paid is queued before the guild's row is posted.
+TEST_F(GuildReqTest, TheFoundersPaidRecordIsQueuedBeforeTheGuildsRow) {
+  TPlayObject* a = Rich("Ann", 1500);
+  std::vector<std::int64_t> goldAtSave;
+  SaveRecorder saves([&] {
+    goldAtSave.push_back(a->QueryMoney(kGoldIdx));
+    return store.saves.size();
+  });
+  const std::size_t rows = store.saves.size();
+  ASSERT_NE(Founded(a, "Wolves"), nullptr);
+  ASSERT_FALSE(saves.at.empty());
+  EXPECT_EQ(saves.users[0], a->m_sUserID);
+  EXPECT_EQ(saves.at[0], rows);  // no row of the guild yet
+  EXPECT_EQ(goldAtSave[0], 500);  // the price already taken
+  EXPECT_GT(store.saves.size(), rows);
+}
+
 TEST_F(GuildReqTest, FoundingTakesPriceAndHornAndSetsTheFounderUp) {
   g_DataConfig.Modify([](TGameConfig& c) { c.sWomaHorn = "沃玛号角"; });
   TPlayObject* a = Rich("Ann", 1500);
@@ -154,6 +172,14 @@ TEST_F(GuildReqTest, FoundingTakesPriceAndHornAndSetsTheFounderUp) {
   EXPECT_EQ(a->m_sGuildID, g->sGuildID);
   EXPECT_EQ(Count(a, SM_GUILDLIST), 1);
   EXPECT_EQ(RanBy(a, "@BuildGuild"), 1);
+  // Again: already in a guild, nothing taken.
+  Give(a, Item(kHornIdx, 7002));
+  a->ChangeMoney(kGoldIdx, '+', 1000, 0, "test", false);
+  Send(a, CM_CREATEGUILD, "Bears");
+  EXPECT_EQ(Last(a, SM_BUILDGUILD_OK), -1);
+  EXPECT_EQ(a->QueryMoney(kGoldIdx), 1500);
+  EXPECT_NE(a->Bagt().GetItemsByStdName("沃玛号角"), nullptr);
+  EXPECT_EQ(mgr->Count(), 1);
   // Price 0: no money asked, none taken.
   g_DataConfig.Modify([](TGameConfig& c) {
     c.nBuildGuildPrice = 0;

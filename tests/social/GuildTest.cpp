@@ -3,6 +3,7 @@
 // leadership, and the player's guild hooks.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 #include <regex>
 #include <set>
@@ -124,6 +125,29 @@ TEST_F(GuildTest, TheStorageLogKeepsAtMost101LinesAndSurvivesItsCommaText) {
   EXPECT_EQ(g->StorageLog().size(), 101u);
   EXPECT_NE(g->StorageLog().back().find("自动销毁"), std::string::npos);
   EXPECT_EQ(GuildSplitCommaText(GuildCommaText(g->StorageLog())), g->StorageLog());
+}
+
+// The storage handlers log on the world thread while a console save of the
+// guild reads the log on its own thread: the save sees whole lines only.
+TEST_F(GuildTest, AStorageLogWrittenWhileAnotherThreadSavesTheGuild) {
+  TGUild* g = Guild();
+  const std::string item(40, 'x');  // long enough to live on the heap
+  for (int i = 0; i < 101; ++i) g->StorageInOutLog(1, "Ann", item);
+  std::atomic<bool> done{false};
+  std::thread saver([&] {
+    while (!done.load()) {
+      const std::vector<std::string> lines = GuildSplitCommaText(g->MakeGuildInfo()->sStorageInOutLog);
+      EXPECT_LE(lines.size(), 101u);
+      for (const std::string& l : lines) EXPECT_NE(l.find(item), std::string::npos) << l;
+    }
+  });
+  for (int i = 0; i < 3000; ++i) {
+    std::lock_guard<std::recursive_mutex> l(g->StorageLock());  // as the storage handlers hold it
+    g->StorageInOutLog(1 + i % 4, "Ann", item);
+  }
+  done = true;
+  saver.join();
+  EXPECT_EQ(g->StorageLog().size(), 101u);
 }
 
 TEST(GuildCommaTextTest, EntriesComeBackAsTheyWere) {

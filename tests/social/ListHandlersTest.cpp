@@ -10,6 +10,8 @@
 #include "foundation/wire/idents/ThreadIdents.h"
 #include "engine/directory/UserDetail.h"
 #include "engine/kv/StrKeyValueStore.h"
+#include "database/worker/DbGuilds.h"
+#include "social/guild/Guild.h"
 #include "social/MarriageKit.h"
 #include "social/SocialKit.h"
 #include "social/lists/ListHandlers.h"
@@ -60,6 +62,45 @@ class ListHandlers : public SocialTest {
   };
   std::vector<Post> posts;
 };
+
+// One guild as the guild list holds it.
+class OneGuildList final : public IGuildList {
+ public:
+  explicit OneGuildList(TGUild& g) : guild(g) {}
+  TGUild* MemberOfGuild(const std::string& sUserID) override { return guild.IsMember(sUserID) ? &guild : nullptr; }
+  TGUild* FindGuild(const std::string& sName) override { return sName == guild.sGuildName ? &guild : nullptr; }
+  bool DELGUILD(const std::string&, bool) override { return false; }
+  TGUild& guild;
+};
+
+// The guild shown for a friend or a blocked player is the one the guild
+// list has him in now, not the guild his stored summary still names.
+TEST_F(ListHandlers, ListsShowTheGuildTheGuildListHasTheMemberIn) {
+  TPlayObject* a = Member("A");
+  TGUild now("Now");
+  TGuildMemRow row;
+  row.sUserID = "u-moved";
+  row.sName = "Moved";
+  row.btRank = 4;
+  row.btJoin = 1;
+  now.LoadMemberRow(row);
+  OneGuildList list(now);
+  SetGuildList(&list);
+  SetHumanDetail(TUserDetail{"Moved", "u-moved", 1, 7, "Before", 0, 0});
+  SetHumanDetail(TUserDetail{"Left", "u-left", 1, 7, "Before", 0, 0});
+  a->m_FriendList.push_back({a->m_sUserID, "u-moved", "Moved", "", 7});
+  a->m_FriendList.push_back({a->m_sUserID, "u-left", "Left", "", 7});
+  a->m_BlackList.push_back({a->m_sUserID, "u-moved", "Moved", "", 7});
+  ClientQueryFriend(*a);
+  ClientQueryBlack(*a);
+  SetGuildList(nullptr);
+  const nlohmann::json friends = Last(a, SM_QUERYFRIEND), blacks = Last(a, SM_QUERYBLACK);
+  ASSERT_EQ(friends.size(), 2u);
+  EXPECT_EQ(friends[0].value("Guild", ""), "Now");
+  EXPECT_FALSE(friends[1].contains("Guild")) << "left his guild: none";
+  ASSERT_EQ(blacks.size(), 1u);
+  EXPECT_EQ(blacks[0].value("Guild", ""), "Now");
+}
 
 TEST_F(ListHandlers, AnInvitationAndItsAgreementMakeBothFriends) {
   TPlayObject* a = Member("Ann", 1);

@@ -235,7 +235,7 @@ TEST_F(SocialThreads, AnotherThreadsPlayerIsReadOnHisThreadOrThroughHisOwnCopy) 
   const nlohmann::json entry = nlohmann::json::parse(friends[0].body)[0];
   EXPECT_EQ(entry["Online"], 1);
   EXPECT_EQ(entry["Level"], 7);
-  EXPECT_EQ(entry["Guild"], "Copy");
+  EXPECT_FALSE(entry.contains("Guild")) << "in no guild of the guild list, whatever the summary says";
   hold.set_value();
   Settle();
   const auto info = To(alice, SM_QUERYPLAYERINFO);

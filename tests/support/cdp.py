@@ -421,6 +421,24 @@ def castle_saved_unclicked(browser, console, tok):
             b"CastleHomeY=%d" % shown[2], ("CastleSecretMap=%s" % shown[3]).encode()]
 
 
+def description_memo_keeps_its_lines(browser, console, tok):
+    """The custom skill's description is a memo: Enter starts a new line in
+    it (and sends nothing), and leaving it sends the lines as typed."""
+    open_form(browser, console, tok, "custommagic")
+    show_page(browser, "tsMagicInfo")
+    box = "c_mmoDesc"
+    wait_for("the description memo", lambda: True if browser.eval(
+        "(e=>e&&e.tagName)(document.getElementById(%s))" % json.dumps(box)) == "TEXTAREA" else None)
+    browser.click(box)
+    browser.type("first")
+    browser.enter()
+    browser.type("second")
+    if browser.eval("ctl.mmoDesc.text") != "":
+        raise RuntimeError("Enter in the memo sent %r" % browser.eval("ctl.mmoDesc.text"))
+    browser.eval("document.getElementById(%s).blur()" % json.dumps(box))
+    wait_for("the memo's lines", lambda: True if browser.eval("ctl.mmoDesc.text") == "first\nsecond" else None)
+
+
 def main_page_menus_and_a_refused_token(browser, console):
     """The main page draws the menus of the main window; with a token the
     server does not know it says that a new token is needed."""
@@ -634,6 +652,8 @@ def main():
             print("sub-form used, form taken over after %.1f s" % (time.monotonic() - started))
             castle_holds = castle_saved_unclicked(browser, console, tok)
             print("castle saved unclicked after %.1f s" % (time.monotonic() - started))
+            description_memo_keeps_its_lines(browser, console, tok)
+            print("description memo typed after %.1f s" % (time.monotonic() - started))
             # The command editor: its page opens the editor (a POST), draws
             # the grid, and a row's click fills the word box.
             gamecmd = "http://127.0.0.1:%d/gamecmd?token=%s" % (console, tok)

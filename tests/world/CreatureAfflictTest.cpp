@@ -436,6 +436,23 @@ TEST_F(AttackTest, LandedBlowSilencesShortenedByResistance) {
   EXPECT_EQ(t->Abil().GetHP(), 900);
 }
 
+// A player's slave hits at the power rate a script gave it, plain melee too.
+TEST_F(AttackTest, ASlaveOfAPlayerHitsAtItsPowerRate) {
+  HookPlayer pm;
+  Fighter* master = Make("m", CRET_PLAYER, &pm);
+  Fighter* a = Make("a");
+  Fighter* t = Make("t");
+  t->Abil().SetMaxHp(1000);
+  t->Abil().SetHp(1000);
+  a->Abil().SetDc1(100);
+  a->Abil().SetDc2(100);
+  a->m_Master = master;
+  a->m_SlaveAttackHumPowerRate = 50;
+  std::int32_t mode = 0;
+  EXPECT_TRUE(a->_Attack(mode, t, 0));
+  EXPECT_EQ(t->Abil().GetHP(), 950);
+}
+
 TEST_F(AttackTest, AttackEffGoldenBytes) {
   TAttackEff eff;
   GetAttackEff(eff, 4, "abc", 0x0102030405060708LL);

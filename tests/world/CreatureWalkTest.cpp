@@ -205,6 +205,16 @@ TEST_F(WalkTest, PushRules) {
   EXPECT_FALSE(pusher->GetCanPushMonByRule(50, 100, mon, pusher));
   world.skill[{50, 9, 1}] = -1;
   EXPECT_EQ(pusher->GetRePushRule(50, pusher, pushed), 3);
+  // Code 4 (and code 2 with P1 <= 0): a higher-level pusher whose first draw
+  // fails gets the level-step draw, here 0 - 50 * ((8 - 10) div 1) = 100.
+  world.skill[{50, 9, 3}] = 1;
+  world.skill[{50, 9, 4}] = 50;
+  pusher->uAbil->m_Abil.Level = 10;
+  pushed->uAbil->m_Abil.Level = 8;
+  for (int i = 0; i < 20; ++i) EXPECT_TRUE(pusher->GetCanPushHumByRule(50, 0, 4, pusher, pushed));
+  for (int i = 0; i < 20; ++i) EXPECT_TRUE(pusher->GetCanPushHumByRule(50, 0, 2, pusher, pushed));
+  world.skill[{50, 9, 3}] = 0;
+  EXPECT_FALSE(pusher->GetCanPushHumByRule(50, 0, 4, pusher, pushed));
 }
 
 }  // namespace

@@ -159,14 +159,18 @@ TEST_F(EventTest, PileStonesGrowInFiveStages) {
 // The spells' side of the strikes: counts the hits it hears of.
 class CountingHooks : public IEventStrikeHooks {
  public:
-  int hits = 0, heals = 0;
+  int hits = 0, heals = 0, customs = 0, pushes = 0;
+  bool custom = false;  // the owner has a custom damage handler
   std::int32_t SkillValue(std::int32_t, std::int32_t, std::int32_t) override { return 0; }
   std::int32_t CasterSkillEffect(TBaseObject*, std::int32_t) override { return 0; }
-  bool CustomDamage(TBaseObject*, TBaseObject*, std::int32_t, std::int64_t, std::int32_t) override { return false; }
+  bool CustomDamage(TBaseObject*, TBaseObject*, std::int32_t, std::int64_t, std::int32_t) override {
+    customs += custom;
+    return custom;
+  }
   void SetLastHiter(TBaseObject*, TBaseObject*) override { ++hits; }
   void MagTagFuncCall(TBaseObject*, TBaseObject*, std::int32_t, std::int32_t mode) override { heals += mode == 1; }
   void MapEventEffect(TBaseObject*, std::int32_t, TBaseObject*) override {}
-  void WindPush(TBaseObject*, TBaseObject*, std::int32_t) override {}
+  void WindPush(TBaseObject*, TBaseObject*, std::int32_t) override { ++pushes; }
 };
 
 class StrikeEventTest : public EventFixture<CreatureTest> {
@@ -219,6 +223,49 @@ TEST_F(StrikeEventTest, FireBurnsProperTargetsEvery3Seconds) {
   Step(2100);
   EXPECT_EQ(target->Msg().Count(), 2);
   EXPECT_EQ(caster->Msg().Count(), 0);
+}
+
+// Walking onto burning ground: an ownerless effect laid over the fire later
+// does not hide it; the last event whose owner lives is the one that counts.
+TEST_F(StrikeEventTest, WalkingOntoFireUnderAnOwnerlessEffectStillBurns) {
+  auto fire = TFireBurnEvent::Make(caster.get(), 8, 8, ET_FIRE, 20000, 30, 5, 0);
+  ASSERT_NE(fire, nullptr);
+  TFireBurnEvent* burning = fire.get();
+  map->EventManage->AddEvent(std::move(fire));
+  map->EventManage->AddEvent(new TEvent(map.get(), 8, 8, ET_Effect, 20000, true));
+  // What one call queues on the walker's own queue.
+  auto queuedBy = [&](std::int32_t ident) {
+    const int before = target->Msg().Count();
+    target->Walk(ident);
+    return target->Msg().Count() - before;
+  };
+  const int turn = queuedBy(RM_TURNTO), walk = queuedBy(RM_WALK);
+  burning->m_boClosed = true;
+  burning->Close();
+  EXPECT_EQ(queuedBy(RM_TURNTO), turn);  // a turn is not a step
+  EXPECT_EQ(queuedBy(RM_WALK) + 1, walk);  // the step onto the fire was struck once
+}
+
+// A wind-cross hit that a custom damage handler takes is still pushed; the
+// handler replaces only the damage message.
+TEST_F(StrikeEventTest, ACustomDamageHandlerOnAWindCrossHitKeepsThePush) {
+  for (bool custom : {false, true}) {
+    SCOPED_TRACE(custom);
+    hooks.custom = custom;
+    hooks.customs = hooks.pushes = 0;
+    auto made = TFireBurnEvent::Make(caster.get(), 8, 8, ET_WINDCROSS, 20000, 30, TFireBurnEvent::kWindCrossSkill, 0);
+    ASSERT_NE(made, nullptr);
+    TFireBurnEvent* wind = made.get();
+    wind->m_SkillLevel = 1;
+    map->EventManage->AddEvent(std::move(made));
+    const int queued = target->Msg().Count();
+    Step(501);
+    EXPECT_EQ(target->Msg().Count(), queued + (custom ? 0 : 1));
+    EXPECT_EQ(hooks.customs, custom ? 1 : 0);
+    EXPECT_EQ(hooks.pushes, 1);
+    wind->m_boClosed = true;
+    wind->Close();
+  }
 }
 
 TEST_F(StrikeEventTest, AFireEndsWhenItsCasterLeavesTheMapOnlyWhenSetSo) {

@@ -244,8 +244,11 @@ TEST_F(SpellEffectTest, AreaHarmDrainsAndLosses) {
   } rows[] = {
       {4, 50, 30, 0, 10, 0, 1, 0, 39, 0},       // the target keeps 1, the caster gains 29
       {4, 20, 100, 0, 995, 0, 95, 0, 1000, 0},  // the caster's room limits the drain
-      {5, 40, 100, 0, 10, 100, 100, 0, 10, 100},  // target without MP: nothing gained or made
+      {5, 40, 100, 0, 10, 100, 100, 1, 10, 140},  // target without MP: it gets 1, the caster V
       {5, 40, 100, 100, 10, 100, 100, 60, 10, 140},
+      {5, 40, 100, 30, 10, 100, 100, 1, 10, 129},   // V or less: the target keeps 1
+      {5, 40, 100, 5, 10, 980, 100, 1, 10, 1000},   // the caster near its maximum fills up
+      {5, 40, 100, 100, 10, 990, 100, 90, 10, 1000},
       {12, 0, 100, 0, 10, 0, 99, 0, 10, 0},     // at least 1
       {13, 50, 80, 0, 10, 0, 40, 0, 10, 0},
   };

@@ -316,14 +316,18 @@ class TViewListForm final : public IAdminForm {
     TUserEngine* u = m_s.users ? m_s.users() : nullptr;
     TAdminInfo a;
     if (!u || !AdminInput(a)) return;
-    auto list = u->GetAdminList();
-    for (const TAdminInfo& e : list)
-      if (SameTextAscii(e.sChrName, a.sChrName)) {
-        Form().ShowError(kGmRepeat, "EditAdminName", kNoteCaption);
-        return;
-      }
-    list.push_back(a);
-    u->SetAdminList(std::move(list));
+    // The check and the change under the list's lock: another editor's
+    // change in between is neither lost nor doubled.
+    bool repeat = false;
+    u->EditAdminList([&](std::vector<TAdminInfo>& list) {
+      for (const TAdminInfo& e : list)
+        if (SameTextAscii(e.sChrName, a.sChrName)) repeat = true;
+      if (!repeat) list.push_back(a);
+    });
+    if (repeat) {
+      Form().ShowError(kGmRepeat, "EditAdminName", kNoteCaption);
+      return;
+    }
     LogWrite("ButtonAdminListAdd", "", a.sChrName + " " + std::to_string(a.nLv) + " " + a.sIPaddr, "live");
     RefAdminList();
     Form().SetEnabled("ButtonAdminListSave", true);
@@ -333,12 +337,16 @@ class TViewListForm final : public IAdminForm {
     const std::int64_t sel = Form().At("ListBoxAdminList").value;
     TAdminInfo a;
     if (!u || sel < 0 || !AdminInput(a)) return;
-    auto list = u->GetAdminList();
-    if (sel >= static_cast<std::int64_t>(list.size())) return;
-    TAdminInfo& e = list[static_cast<std::size_t>(sel)];
-    const std::string old = e.sChrName + " " + std::to_string(e.nLv) + " " + e.sIPaddr;
-    e = a;
-    u->SetAdminList(std::move(list));
+    std::string old;
+    bool changed = false;
+    u->EditAdminList([&](std::vector<TAdminInfo>& list) {
+      if (sel >= static_cast<std::int64_t>(list.size())) return;
+      TAdminInfo& e = list[static_cast<std::size_t>(sel)];
+      old = e.sChrName + " " + std::to_string(e.nLv) + " " + e.sIPaddr;
+      e = a;
+      changed = true;
+    });
+    if (!changed) return;
     LogWrite("ButtonAdminListChange", old, a.sChrName + " " + std::to_string(a.nLv) + " " + a.sIPaddr, "live");
     RefAdminList();
     Form().SetEnabled("ButtonAdminListSave", true);
@@ -347,11 +355,15 @@ class TViewListForm final : public IAdminForm {
     TUserEngine* u = m_s.users ? m_s.users() : nullptr;
     const std::int64_t sel = Form().At("ListBoxAdminList").value;
     if (!u || sel < 0) return;
-    auto list = u->GetAdminList();
-    if (sel >= static_cast<std::int64_t>(list.size())) return;
-    const std::string old = list[static_cast<std::size_t>(sel)].sChrName;
-    list.erase(list.begin() + sel);
-    u->SetAdminList(std::move(list));
+    std::string old;
+    bool removed = false;
+    u->EditAdminList([&](std::vector<TAdminInfo>& list) {
+      if (sel >= static_cast<std::int64_t>(list.size())) return;
+      old = list[static_cast<std::size_t>(sel)].sChrName;
+      list.erase(list.begin() + sel);
+      removed = true;
+    });
+    if (!removed) return;
     LogWrite("ButtonAdminListDel", old, "", "live");
     RefAdminList();
     Form().SetEnabled("ButtonAdminListSave", true);
@@ -396,15 +408,18 @@ class TViewListForm final : public IAdminForm {
     const std::int64_t no = Form().At("SECMDNO").value;
     if (!l || name.empty() || no <= 0) return;
     if (!Clean(name, "EditCmdName")) return;
-    auto lines = l->Lines();
-    for (const std::string& line : lines) {
-      auto [n, v] = SplitCmd(line);
-      if (SameTextAscii(n, name) || ToInt(v, 0) == no) {
-        Form().ShowError(kCmdRepeat, "EditCmdName", kNoteCaption);
-        return;
+    bool repeat = false;
+    l->Edit([&](std::vector<std::string>& lines) {
+      for (const std::string& line : lines) {
+        auto [n, v] = SplitCmd(line);
+        if (SameTextAscii(n, name) || ToInt(v, 0) == no) repeat = true;
       }
+      if (!repeat) lines.push_back(name + "=" + std::to_string(no));
+    });
+    if (repeat) {
+      Form().ShowError(kCmdRepeat, "EditCmdName", kNoteCaption);
+      return;
     }
-    l->Add(name + "=" + std::to_string(no));
     LogWrite("BtCMDAppend", "", name + "=" + std::to_string(no), "live");
     RefCmdList();
     Form().SetEnabled("ButtonCmdSave", true);
@@ -413,13 +428,15 @@ class TViewListForm final : public IAdminForm {
     TLockedStringList* l = m_s.userCmds ? m_s.userCmds() : nullptr;
     const std::int64_t sel = Form().At("ListBoxUserCMD").value;
     if (!l || sel < 0) return;
-    auto lines = l->Lines();
-    if (sel < static_cast<std::int64_t>(lines.size())) {
-      const std::string old = lines[static_cast<std::size_t>(sel)];
+    std::string old;
+    bool removed = false;
+    l->Edit([&](std::vector<std::string>& lines) {
+      if (sel >= static_cast<std::int64_t>(lines.size())) return;
+      old = lines[static_cast<std::size_t>(sel)];
       lines.erase(lines.begin() + sel);
-      l->Assign(std::move(lines));
-      LogWrite("BTCmdDelete", old, "", "live");
-    }
+      removed = true;
+    });
+    if (removed) LogWrite("BTCmdDelete", old, "", "live");
     RefCmdList();
     Form().SetEnabled("ButtonCmdSave", true);
   }

@@ -97,8 +97,18 @@ std::int32_t TMonDrops::Rnd(std::int32_t n) const {
   return r < 0 ? 0 : (r >= n ? n - 1 : r);
 }
 
+TMonDrops::TLiveDrop TMonDrops::LiveDrop() const {
+  TDropSettings s;
+  s.nMonItemMode = m_Set.nMonItemMode;
+  s.nMonDropType = m_Set.nMonDropType;
+  s.arrMonEquipAddValueRate = m_Set.arrMonEquipAddValueRate;
+  if (m_Set.Live) m_Set.Live(s);
+  return TLiveDrop{s.nMonItemMode, s.nMonDropType, s.arrMonEquipAddValueRate};
+}
+
 bool TMonDrops::IsUseNewItemDrop() const {
-  return m_Set.nMonItemMode == 2 || (m_Set.nMonItemMode == 0 && g_NewMonItemExit.load());
+  const std::int32_t mode = LiveDrop().nMonItemMode;
+  return mode == 2 || (mode == 0 && g_NewMonItemExit.load());
 }
 
 std::int32_t TMonDrops::GetMapValueRate(const std::array<std::int32_t, 6>* envir, std::int32_t nLv) {
@@ -144,7 +154,7 @@ std::unique_ptr<TUserItem> TMonDrops::MakeDropItem(TPass& pass, const std::strin
   if (engineUpgrade) {
     std::int32_t step = m_Items->CalcStepGroup(*item);
     if (step < 0 || step > 5) step = 0;
-    const double chance = m_Set.arrMonEquipAddValueRate[static_cast<std::size_t>(step)] / 100.0 *
+    const double chance = LiveDrop().arrMonEquipAddValueRate[static_cast<std::size_t>(step)] / 100.0 *
                           GetMapValueRate(pass.mon.pMapRate, step);
     if (chance >= Rnd(100) + 1) m_Items->RandomUpgradeItem(*item, 0);
     m_Items->RandomUpgradeItemEx(*item, 1);
@@ -171,6 +181,7 @@ bool TMonDrops::MonGetRandomItems(TDropMonster& mon, IDropKiller* hiter) {
   const TMonInfo* info = table ? table->Find(mon.sCharName) : nullptr;
   if (!info || !info->ItemList) return true;
   TPass pass{mon, hiter, hiter && hiter->IsPlayer(), hiter ? hiter->VarActor() : nullptr};
+  const std::uint8_t dropType = LiveDrop().nMonDropType;
   std::lock_guard<std::mutex> g(info->ItemList->Lock);
   for (const TMonItem& grp : info->ItemList->Groups) {
     std::int32_t rate = grp.MaxPoint;
@@ -193,11 +204,11 @@ bool TMonDrops::MonGetRandomItems(TDropMonster& mon, IDropKiller* hiter) {
       }
     } else {
       for (const TMonItemRand& e : grp.RandList) {
-        if (m_Set.nMonDropType == 0) {
+        if (dropType == 0) {
           std::int32_t r = e.MaxPoint;
           if (!RatedChance(r, hiter)) continue;
           if (Rnd(r) <= e.SelPoint) AddNewItem(pass, e.ItemName, e.CallFunc, e.Count);
-        } else if (m_Set.nMonDropType == 1) {
+        } else if (dropType == 1) {
           const std::int64_t now = m_UnixNow();
           if ((e.nOpenTime > 0 && now < e.nOpenTime) || (e.nCloseTime > 0 && now > e.nCloseTime)) continue;
           if (!pass.player) continue;

@@ -31,6 +31,10 @@ struct TDropSettings {
   // drop pass); a value below 1 is refused (logged) and nGlobalMonDropRate
   // serves. Empty: nGlobalMonDropRate alone.
   std::function<std::int32_t()> LiveGlobalMonDropRate;
+  // When set, refills the drop mode, the plain-line type and the add-value
+  // chances at each drop pass from the live settings (a console edit is in
+  // force at once). Empty: the values above serve.
+  std::function<void(TDropSettings&)> Live;
 };
 
 // The monster that dies, as the drop pass sees it; the death code moves
@@ -121,6 +125,13 @@ class TMonDrops {
   IDropItems* m_Items;
   TDropRandom m_Random;
   TDropSettings m_Set;
+  // The drop mode, plain-line type and add-value chances in force now.
+  struct TLiveDrop {
+    std::int32_t nMonItemMode = 0;
+    std::uint8_t nMonDropType = 0;
+    std::array<std::int32_t, 6> arrMonEquipAddValueRate{};
+  };
+  TLiveDrop LiveDrop() const;
   std::shared_ptr<const TMonItemExTable> m_MonItemList;
   std::function<std::int64_t()> m_UnixNow;
   std::function<std::tm()> m_LocalNow;

@@ -103,38 +103,44 @@ int LoadAdminList(const std::string& envirDir, TUserEngine& engine) {
 
 int SaveAdminList(const std::string& envirDir, TUserEngine& engine) {
   std::string path = FileInFolder(FolderPath(envirDir), kAdminFile);
-  // The file's own lines that are no record (comments, blank lines) stay
-  // where they are; the records take the places of the old ones, in the
-  // list's order, and those past the old ones follow at the end.
-  std::vector<std::string> old;
-  TTextEncoding enc = TTextEncoding::Gbk;
-  if (LoadTextLines(path, old, &enc) != TTextLoad::Ok) {
-    old.clear();
-    enc = TTextEncoding::Gbk;
-  }
-  std::vector<std::string> records;
-  for (const TAdminInfo& a : engine.GetAdminList()) {
-    if (!AdminMarkOfLevel(a.nLv)) {
-      // No mark reads back as this level; writing another would change the right.
-      MainOutMessage(path + ": administrator " + a.sChrName + " has level " + std::to_string(a.nLv) +
-                     " (not 1 to 10), not saved");
-      continue;
+  bool ok = false;
+  // The whole rewrite under the list's lock: two saves never write at once,
+  // and the file is the list as it stands. The file's own lines that are no
+  // record (comments, blank lines) stay where they are; the records take
+  // the places of the old ones, in the list's order, and those past the old
+  // ones follow at the end.
+  engine.EditAdminList([&](std::vector<TAdminInfo>& list) {
+    std::vector<std::string> old;
+    TTextEncoding enc = TTextEncoding::Gbk;
+    if (LoadTextLines(path, old, &enc) != TTextLoad::Ok) {
+      old.clear();
+      enc = TTextEncoding::Gbk;
     }
-    if ((a.sChrName + a.sIPaddr).find('"') != std::string::npos)
-      MainOutMessage(path + ": administrator " + a.sChrName + " holds a double quote and will not read back whole");
-    records.push_back(FormatAdminLine(a));
-  }
-  std::vector<std::string> lines;
-  std::size_t next = 0;
-  for (const std::string& line : old) {
-    TAdminInfo info;
-    if (!ParseAdminLine(line, info))
-      lines.push_back(line);
-    else if (next < records.size())
-      lines.push_back(records[next++]);
-  }
-  for (; next < records.size(); ++next) lines.push_back(records[next]);
-  return SaveTextLines(path, lines, enc) ? 1 : 0;
+    std::vector<std::string> records;
+    for (const TAdminInfo& a : list) {
+      if (!AdminMarkOfLevel(a.nLv)) {
+        // No mark reads back as this level; writing another would change the right.
+        MainOutMessage(path + ": administrator " + a.sChrName + " has level " + std::to_string(a.nLv) +
+                       " (not 1 to 10), not saved");
+        continue;
+      }
+      if ((a.sChrName + a.sIPaddr).find('"') != std::string::npos)
+        MainOutMessage(path + ": administrator " + a.sChrName + " holds a double quote and will not read back whole");
+      records.push_back(FormatAdminLine(a));
+    }
+    std::vector<std::string> lines;
+    std::size_t next = 0;
+    for (const std::string& line : old) {
+      TAdminInfo info;
+      if (!ParseAdminLine(line, info))
+        lines.push_back(line);
+      else if (next < records.size())
+        lines.push_back(records[next++]);
+    }
+    for (; next < records.size(); ++next) lines.push_back(records[next]);
+    ok = SaveTextLines(path, lines, enc);
+  });
+  return ok ? 1 : 0;
 }
 
 void ReLoadUserCMD(const std::string& envirDir, TLockedStringList& list) {
@@ -149,18 +155,23 @@ void ReLoadUserCMD(const std::string& envirDir, TLockedStringList& list) {
   list.Assign(std::move(entries));
 }
 
-bool SaveCmdList(const std::string& envirDir, const TLockedStringList& list) {
+bool SaveCmdList(const std::string& envirDir, TLockedStringList& list) {
   std::string path = FileInFolder(FolderPath(envirDir), kUserCmdFile);
-  std::vector<std::string> lines;
-  for (const std::string& e : list.Lines()) {
-    // The number never holds "=": the word is everything before the last one.
-    std::size_t eq = e.rfind('=');
-    if (eq == std::string::npos)
-      lines.push_back(e);
-    else
-      lines.push_back(e.substr(0, eq) + "\t" + e.substr(eq + 1));
-  }
-  return SaveTextLines(path, lines, EncodingOf(path));
+  bool ok = false;
+  // The whole rewrite under the list's lock (as the administrator list).
+  list.Edit([&](std::vector<std::string>& entries) {
+    std::vector<std::string> lines;
+    for (const std::string& e : entries) {
+      // The number never holds "=": the word is everything before the last one.
+      std::size_t eq = e.rfind('=');
+      if (eq == std::string::npos)
+        lines.push_back(e);
+      else
+        lines.push_back(e.substr(0, eq) + "\t" + e.substr(eq + 1));
+    }
+    ok = SaveTextLines(path, lines, EncodingOf(path));
+  });
+  return ok;
 }
 
 }  // namespace quarn

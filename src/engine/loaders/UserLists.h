@@ -43,6 +43,6 @@ int SaveAdminList(const std::string& envirDir, TUserEngine& engine);
 // Replaces the list from "UserCmd.txt" when the file exists and reads.
 void ReLoadUserCMD(const std::string& envirDir, TLockedStringList& list);
 // True when written.
-bool SaveCmdList(const std::string& envirDir, const TLockedStringList& list);
+bool SaveCmdList(const std::string& envirDir, TLockedStringList& list);
 
 }  // namespace quarn

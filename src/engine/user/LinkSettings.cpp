@@ -29,16 +29,46 @@ TSessionLinkSettings SessionLinkSettingsFromConfig() {
   return s;
 }
 
+namespace {
+
+// The settings the running engine reads live: each filler takes them from
+// the copy in force, at creation and again at every use.
+void FillUserEngine(TUserEngineSettings& s) {
+  const TGameConfig* c = g_DataConfig.Get();
+  if (!c) return;
+  s.dwHumanFreeDelayTime = c->dwHumanFreeDelayTime;
+  s.nStartPermission = c->nStartPermission;
+  s.nSendOnlineCountRate = c->nSendOnlineCountRate;
+  s.nSendOnlineCountOffset = c->nSendOnlineCountOffset;
+  s.boSendOnlineCount = c->boSendOnlineCount;
+  s.dwSendOnlineTime = c->dwSendOnlineTime;
+}
+
+void FillHeroIntervals(THeroSettings& h) {
+  const TGameConfig* c = g_DataConfig.Get();
+  if (!c) return;
+  h.nHeroNextHitTime_Warr = c->nHeroNextHitTime_Warr;
+  h.nHeroNextHitTime_Wizard = c->nHeroNextHitTime_Wizard;
+  h.nHeroNextHitTime_Taos = c->nHeroNextHitTime_Taos;
+  h.nHeroWalkSpeed_Warr = c->nHeroWalkSpeed_Warr;
+  h.nHeroWalkSpeed_Wizard = c->nHeroWalkSpeed_Wizard;
+  h.nHeroWalkSpeed_Taos = c->nHeroWalkSpeed_Taos;
+}
+
+void FillDrops(TDropSettings& r) {
+  const TGameConfig* c = g_DataConfig.Get();
+  if (!c) return;
+  r.nMonItemMode = c->nMonItemMode;
+  r.nMonDropType = c->nMonDropType;
+  for (std::size_t i = 0; i < r.arrMonEquipAddValueRate.size(); ++i) r.arrMonEquipAddValueRate[i] = c->arrMonEquipAddValueRate[i];
+}
+
+}  // namespace
+
 TUserEngineSettings UserEngineSettingsFromConfig() {
   TUserEngineSettings s;
-  if (const TGameConfig* c = g_DataConfig.Get()) {
-    s.dwHumanFreeDelayTime = c->dwHumanFreeDelayTime;
-    s.nStartPermission = c->nStartPermission;
-    s.nSendOnlineCountRate = c->nSendOnlineCountRate;
-    s.nSendOnlineCountOffset = c->nSendOnlineCountOffset;
-    s.boSendOnlineCount = c->boSendOnlineCount;
-    s.dwSendOnlineTime = c->dwSendOnlineTime;
-  }
+  FillUserEngine(s);
+  s.Live = &FillUserEngine;
   return s;
 }
 
@@ -53,12 +83,8 @@ TUserEngineServiceSettings UserEngineServiceSettingsFromConfig() {
   h.sWoodenSword = c->sWoodenSword;
   h.sClothsMan = c->sClothsMan;
   h.sClothsWoman = c->sClothsWoman;
-  h.nHeroNextHitTime_Warr = c->nHeroNextHitTime_Warr;
-  h.nHeroNextHitTime_Wizard = c->nHeroNextHitTime_Wizard;
-  h.nHeroNextHitTime_Taos = c->nHeroNextHitTime_Taos;
-  h.nHeroWalkSpeed_Warr = c->nHeroWalkSpeed_Warr;
-  h.nHeroWalkSpeed_Wizard = c->nHeroWalkSpeed_Wizard;
-  h.nHeroWalkSpeed_Taos = c->nHeroWalkSpeed_Taos;
+  FillHeroIntervals(h);
+  h.Live = &FillHeroIntervals;
   TDummySettings& d = s.Dummies;
   d.nDummyLoginTime = c->nDummyLoginTime;
   d.boCheckDummyName = c->boCheckDummyName;
@@ -68,15 +94,14 @@ TUserEngineServiceSettings UserEngineServiceSettingsFromConfig() {
   d.nDummyMapY = c->nDummyMapY;
   d.nDummyJob = c->nDummyJob;
   TDropSettings& r = s.Drops;
-  r.nMonItemMode = c->nMonItemMode;
+  FillDrops(r);
+  r.Live = &FillDrops;
   r.nGlobalMonDropRate = c->nGlobalMonDropRate;
   // Drops read the live divisor that scripts change (the settings' runtime).
   r.LiveGlobalMonDropRate = [] {
     const TGameConfig* now = g_DataConfig.Get();
     return now ? now->Runtime().nGlobalMonDropRate.load(std::memory_order_relaxed) : 1;
   };
-  r.nMonDropType = c->nMonDropType;
-  for (std::size_t i = 0; i < r.arrMonEquipAddValueRate.size(); ++i) r.arrMonEquipAddValueRate[i] = c->arrMonEquipAddValueRate[i];
   return s;
 }
 

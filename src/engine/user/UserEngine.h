@@ -53,6 +53,10 @@ struct TUserEngineSettings {
   // Colours of shouted chat (channels 2 and 7) and of red broadcast lines.
   std::int32_t btCryMsgFColor = 0, btCryMsgBColor = 0;
   std::int32_t btRedMsgFColor = 0, btRedMsgBColor = 0;
+  // When set, refills the fields the settings store feeds (start
+  // permission, free delay, online count) at each use: a console edit is in
+  // force at once. Empty: the values above serve.
+  std::function<void(TUserEngineSettings&)> Live;
 };
 
 // The per-user resource store (data blobs by id) that two client messages reach.
@@ -92,6 +96,9 @@ class TUserEngine : public IFrontEngineUsers {
   // The administrator list (replaced whole by its loader).
   void SetAdminList(std::vector<TAdminInfo> list);
   std::vector<TAdminInfo> GetAdminList();
+  // An edit (or a save) of the list in place, under its lock from the read
+  // to the last change: two editors never lose each other's change.
+  void EditAdminList(const std::function<void(std::vector<TAdminInfo>&)>& fn);
   // btPermission: the start permission, or the administrator entry's level
   // (name compared ignoring case), which also gives sIPaddr; true for an administrator.
   bool GetHumPermission(std::string_view sChrName, std::string& sIPaddr, std::uint8_t& btPermission);
@@ -211,6 +218,8 @@ class TUserEngine : public IFrontEngineUsers {
   TFrontEngine* m_Front = nullptr;
   TSessionList* m_Sessions = nullptr;
   TUserEngineSettings m_Set;
+  // m_Set with its live fields refilled (any thread).
+  TUserEngineSettings LiveSet() const;
 
   const std::int64_t m_ServerStartTime = GetUnixTime();
   std::recursive_mutex m_Lock;  // the online table, the counters and the kick counters

@@ -70,7 +70,16 @@ void TUserEngine::AddUserOpenInfo(std::unique_ptr<TUserOpenInfo> info) {
   m_MainLoop.Wake();
 }
 
-bool TUserEngine::SendsOnlineCount() const { return m_Set.boSendOnlineCount && m_Set.dwSendOnlineTime > 0; }
+TUserEngineSettings TUserEngine::LiveSet() const {
+  TUserEngineSettings s = m_Set;
+  if (m_Set.Live) m_Set.Live(s);
+  return s;
+}
+
+bool TUserEngine::SendsOnlineCount() const {
+  const TUserEngineSettings set = LiveSet();
+  return set.boSendOnlineCount && set.dwSendOnlineTime > 0;
+}
 
 bool TUserEngine::SweepDue() const {
   return m_nSweepPolled > 0 || g_ReleaseNotes.load() != m_SweptNotes;
@@ -90,9 +99,10 @@ void TUserEngine::MainLoopDue(TRunDue& due) {
     std::lock_guard<std::mutex> g(m_LoadPlaySection);
     if (!m_LoadPlayList.empty()) due.Every(m_dwProcessLoadPlayTick, m_Set.dwLoadPlayInterval);
   }
+  const std::int64_t freeDelay = LiveSet().dwHumanFreeDelayTime;
   for (IEnginePlayer* p : m_PlayObjectFreeList) {
-    if (m_Set.dwHumanFreeDelayTime < 0) due.Now();
-    else due.Every(p->m_dwGhostTick, static_cast<Tick>(m_Set.dwHumanFreeDelayTime));
+    if (freeDelay < 0) due.Now();
+    else due.Every(p->m_dwGhostTick, static_cast<Tick>(freeDelay));
   }
   due.Every(m_dwShowOnlineTick, kShowOnlineMs);
   if (m_dwCalcOnlineTick == 0) due.Now();
@@ -104,7 +114,7 @@ void TUserEngine::MainLoopDue(TRunDue& due) {
     due.Every(m_dwCalcOnlineTick, kCalcOnlineFirstHourIntervalMs);
     due.At(firstHourEnd + 1);  // the shorter interval starts then
   }
-  if (SendsOnlineCount()) due.Every(m_dwSendOnlineTick, m_Set.dwSendOnlineTime);
+  if (SendsOnlineCount()) due.Every(m_dwSendOnlineTick, LiveSet().dwSendOnlineTime);
 }
 
 int TUserEngine::LoadQueueCount() {
@@ -238,10 +248,10 @@ void TUserEngine::LoginPass() {
 
 void TUserEngine::FreeListPass() {
   Tick now = GetTickCount64();
+  const std::int64_t freeDelay = LiveSet().dwHumanFreeDelayTime;
   for (std::size_t i = m_PlayObjectFreeList.size(); i-- > 0;) {
     IEnginePlayer* p = m_PlayObjectFreeList[i];
-    if (m_Set.dwHumanFreeDelayTime >= 0 &&
-        static_cast<std::int64_t>(now - p->m_dwGhostTick) <= m_Set.dwHumanFreeDelayTime)
+    if (freeDelay >= 0 && static_cast<std::int64_t>(now - p->m_dwGhostTick) <= freeDelay)
       continue;
     OutDebugLog(p->UserID() + "释放..." + p->CharName());
     m_PlayObjectFreeList.erase(m_PlayObjectFreeList.begin() + static_cast<std::ptrdiff_t>(i));
@@ -302,6 +312,7 @@ void TUserEngine::GhostSweep() {
 
 void TUserEngine::CountPass() {
   Tick now = GetTickCount64();
+  const TUserEngineSettings set = LiveSet();
   bool sample = false;
   std::int64_t sampleAt = 0;
   std::int32_t sampleCount = 0;
@@ -317,10 +328,10 @@ void TUserEngine::CountPass() {
     Tick interval = now - m_dwStartTick > kCalcOnlineFirstHourMs ? kCalcOnlineMs : kCalcOnlineFirstHourIntervalMs;
     if (now - m_dwCalcOnlineTick > interval || m_dwCalcOnlineTick == 0) {
       m_dwCalcOnlineTick = now;
-      double shown = std::nearbyint(GetUserCount() * m_Set.nSendOnlineCountRate / 10.0);
-      m_CurrHumCount = static_cast<int>(shown) + std::max(m_Set.nSendOnlineCountOffset, 0);
+      double shown = std::nearbyint(GetUserCount() * set.nSendOnlineCountRate / 10.0);
+      m_CurrHumCount = static_cast<int>(shown) + std::max(set.nSendOnlineCountOffset, 0);
     }
-    if (SendsOnlineCount() && now - m_dwSendOnlineTick > m_Set.dwSendOnlineTime) {
+    if (set.boSendOnlineCount && set.dwSendOnlineTime > 0 && now - m_dwSendOnlineTick > set.dwSendOnlineTime) {
       m_dwSendOnlineTick = now;
       SendBroadCastMsg(kOnlineCountMsgHead + std::to_string(m_CurrHumCount) + kOnlineCountMsgTail, t_System);
     }

@@ -94,8 +94,13 @@ std::vector<TAdminInfo> TUserEngine::GetAdminList() {
   return m_AdminList;
 }
 
+void TUserEngine::EditAdminList(const std::function<void(std::vector<TAdminInfo>&)>& fn) {
+  std::lock_guard<std::mutex> g(m_AdminLock);
+  fn(m_AdminList);
+}
+
 bool TUserEngine::GetHumPermission(std::string_view sChrName, std::string& sIPaddr, std::uint8_t& btPermission) {
-  btPermission = static_cast<std::uint8_t>(m_Set.nStartPermission & 0xFF);
+  btPermission = static_cast<std::uint8_t>(LiveSet().nStartPermission & 0xFF);
   std::lock_guard<std::mutex> g(m_AdminLock);
   for (const auto& a : m_AdminList) {
     if (a.sChrName.size() == sChrName.size() &&
@@ -113,7 +118,7 @@ std::uint8_t TUserEngine::LogonPermission(std::string_view sChrName, std::string
   std::uint8_t level = 0;
   if (!GetHumPermission(sChrName, sIPaddr, level)) return level;
   if (sIPaddr.empty() || sIPaddr == sLoginIP) return level;
-  const std::uint8_t start = static_cast<std::uint8_t>(m_Set.nStartPermission & 0xFF);
+  const std::uint8_t start = static_cast<std::uint8_t>(LiveSet().nStartPermission & 0xFF);
   OutDebugLogF("administrator %.*s logs on from %.*s, not from the listed %s: level %d", static_cast<int>(sChrName.size()),
                sChrName.data(), static_cast<int>(sLoginIP.size()), sLoginIP.data(), sIPaddr.c_str(), start);
   return start;

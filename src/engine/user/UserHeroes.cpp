@@ -145,10 +145,12 @@ std::unique_ptr<IEngineCompanion> THeroService::CreateHeroStaged(IHeroMaster* ma
     s.nNextHitTime = std::max(200, hit);
     s.nWalkSpeed = std::max(200, walk);
   };
+  THeroSettings set = m_Set;
+  if (m_Set.Live) m_Set.Live(set);
   switch (s.btJob) {
-    case 0: speeds(m_Set.nHeroNextHitTime_Warr, m_Set.nHeroWalkSpeed_Warr); break;
-    case 1: speeds(m_Set.nHeroNextHitTime_Wizard, m_Set.nHeroWalkSpeed_Wizard); break;
-    case 2: speeds(m_Set.nHeroNextHitTime_Taos, m_Set.nHeroWalkSpeed_Taos); break;
+    case 0: speeds(set.nHeroNextHitTime_Warr, set.nHeroWalkSpeed_Warr); break;
+    case 1: speeds(set.nHeroNextHitTime_Wizard, set.nHeroWalkSpeed_Wizard); break;
+    case 2: speeds(set.nHeroNextHitTime_Taos, set.nHeroWalkSpeed_Taos); break;
     default: break;
   }
   nCode = 7;

@@ -26,6 +26,10 @@ struct THeroSettings {
   std::string sCandle, sBasicDrug, sWoodenSword, sClothsMan, sClothsWoman;
   std::int32_t nHeroNextHitTime_Warr = 830, nHeroNextHitTime_Wizard = 1150, nHeroNextHitTime_Taos = 1150;
   std::int32_t nHeroWalkSpeed_Warr = 565, nHeroWalkSpeed_Wizard = 565, nHeroWalkSpeed_Taos = 565;
+  // When set, refills the hit and walk intervals from the live settings at
+  // each hero made (a console edit is in force at once). Empty: the values
+  // above serve.
+  std::function<void(THeroSettings&)> Live;
 };
 
 // Request kinds (nHeroFlag).

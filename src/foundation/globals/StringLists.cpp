@@ -8,6 +8,10 @@ void TLockedStringList::Assign(std::vector<std::string> lines) {
   std::lock_guard<std::mutex> g(m_mu);
   m_lines = std::move(lines);
 }
+void TLockedStringList::Edit(const std::function<void(std::vector<std::string>&)>& fn) {
+  std::lock_guard<std::mutex> g(m_mu);
+  fn(m_lines);
+}
 std::vector<std::string> TLockedStringList::Lines() const {
   std::lock_guard<std::mutex> g(m_mu);
   return m_lines;

@@ -26,6 +26,9 @@ class TLockedStringList {
   // Walks the lines in order under the list's lock until `fn` returns true;
   // true when it did (no copy of the list is made).
   bool FindLocked(const std::function<bool(const std::string&)>& fn) const;
+  // An edit of the lines in place under the list's lock, from the read to
+  // the last change (two editors never lose each other's change).
+  void Edit(const std::function<void(std::vector<std::string>&)>& fn);
 
  private:
   mutable std::mutex m_mu;

@@ -3,6 +3,7 @@
 // by its id, the player's guild after founding, and the player's own
 // guild-war request. The guild subsystem installs its answer at start-up;
 // with none installed every request is refused.
+#include <functional>
 #include <string>
 
 namespace quarn {
@@ -13,7 +14,9 @@ class INpcGuilds {
  public:
   virtual ~INpcGuilds() = default;
   // Founds the guild with the player as its leader; false when refused.
-  virtual bool AddGuild(const std::string& sName, TBaseObject* player) = 0;
+  // `pay` takes the founder's price once the name is the founder's and
+  // before any row of the guild is written; false from it refuses.
+  virtual bool AddGuild(const std::string& sName, TBaseObject* player, const std::function<bool()>& pay) = 0;
   // A guild of that id exists.
   virtual bool FindGuild(const std::string& sGuildID) = 0;
   // Looks the player's guild up by its account id and sets the player's

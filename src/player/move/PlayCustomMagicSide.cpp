@@ -100,7 +100,7 @@ class TPlayCustomMagicSide final : public ICustomMagicSide {
     return sum;
   }
   std::int32_t SpellPoint(TBaseObject* /*who*/, const TUserMagic& um) override {
-    return TPlayObject::GetSpellPointOf(um);
+    return TPlayObject::GetSpellPoint(um);
   }
   TWarriorMagicInfo* WarriorMagic(TBaseObject* who, std::int32_t nMagicId, bool boCreate) override {
     TPlayObject* p = Player(who);

@@ -7,7 +7,6 @@
 // (SetPlayerSpellCast) and the skill definitions (SetPlayerMagicLookup,
 // SetPlayerMagicByName).
 #include <atomic>
-#include <cmath>
 #include <exception>
 
 #include <nlohmann/json.hpp>
@@ -127,12 +126,6 @@ const TMagic* BookMagic(const TItem& book) {
   return byName ? byName(book.Name) : nullptr;
 }
 
-std::int32_t TPlayObject::GetSpellPointOf(const TUserMagic& um) {
-  const TMagic* m = um.MagicInfo.get();
-  if (m == nullptr) return 0;
-  return static_cast<std::int32_t>(std::lround(m->wSpell / 4.0 * (um.btLevel + 1))) + m->btDefSpell;
-}
-
 TSaveUserMagic* TPlayObject::FindLearnedMagic(std::int32_t nMagicId) {
   for (TSaveUserMagic& m : m_MagicList)
     if (m.wMagIdx == nMagicId) return &m;
@@ -162,7 +155,7 @@ void TPlayObject::DamageSpell(std::int64_t nSpellPoint) {
 bool TPlayObject::DoSpell(TUserMagic& UserMagic, std::int32_t nTargetX, std::int32_t nTargetY, TBaseObject* Target,
                           std::uint8_t btReleaseMagic) {
   // The spell engine refuses the warrior skills (no MP is spent then).
-  const std::int32_t cost = GetSpellPointOf(UserMagic);
+  const std::int32_t cost = GetSpellPoint(UserMagic);
   if (Abil().GetMP() < cost) return false;
   const TPlayerSpellCast cast = g_SpellCast.load();
   if (cast == nullptr) {

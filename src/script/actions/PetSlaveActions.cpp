@@ -208,7 +208,10 @@ void ActionOfNEWPETFROMITEM(TNormNpc&, IScriptPlayer* player, const TQuestAction
   if (!pets->HasPets(*p)) return;
   TUserItem* item = p->Bagt().GetItems(info.sParam1);
   if (!item) return;
-  if (pets->CreatePetByItem(*p, *item)) p->Bagt().DelItem1(info.sParam1, "11唯一ID删除");
+  if (!pets->CreatePetByItem(*p, *item)) return;
+  // The hatched egg leaves the client's bag window too, and its weight.
+  p->Bagt().DelItem1(info.sParam1, 1, true, std::string(), 0, false, 0, "11唯一ID删除");
+  p->WeightChanged();
 }
 
 void ActionOfChangePetName(TNormNpc&, IScriptPlayer* player, const TQuestActionInfo& info) {

@@ -23,6 +23,7 @@
 #include "script/npc/LabelRunner.h"
 #include "script/npc/ScriptPlayer.h"
 #include "world/thread/EnvirThread.h"
+#include "world/thread/PlayManager.h"
 #include "world/thread/WorldSubsystems.h"
 
 namespace quarn {
@@ -133,14 +134,20 @@ std::int32_t ReQuestBuildGuild(TGuildOfficial& npc, TPlayObject& p, const std::s
     code = -3;
   if (code == 0) {
     INpcGuilds* guilds = NpcGuilds();
-    if (!guilds || !guilds->AddGuild(name, &p)) {
-      code = -4;
-    } else {
+    // The horn and the price go, and the founder's record is queued, before
+    // the guild's rows are posted.
+    const auto pay = [&] {
       const std::string mi = horn->GetsMakeIndex();
       p.SendDelItems(*horn, 0);
       p.Bagt().DelItem2(mi, cfg->sWomaHorn, 1, false, std::string(), false, "唯一ID删除ReQuestBuildGuild");
       if (price > 0) p.DecGold(static_cast<std::uint64_t>(price), MerchantReason(npc));
-      if (guilds->TakeMemberGuild(&p)) p.RefShowName();
+      TPlayManager::SaveAfterMove(&p);
+      return true;
+    };
+    if (!guilds || !guilds->AddGuild(name, &p, pay)) {
+      code = -4;
+    } else if (guilds->TakeMemberGuild(&p)) {
+      p.RefShowName();
     }
   }
   if (code < 0)

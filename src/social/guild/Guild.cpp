@@ -246,6 +246,7 @@ std::string TGUild::GenStorageItemJson() const {
 }
 
 void TGUild::StorageInOutLog(std::int32_t iType, const std::string& sCharName, const std::string& sItemName) {
+  std::lock_guard<std::recursive_mutex> g(m_StorageLock);
   while (static_cast<std::int32_t>(m_StorageInOutLog.size()) > kGuildLogMaxLines)
     m_StorageInOutLog.erase(m_StorageInOutLog.begin());
   const char* kind = "";
@@ -290,7 +291,10 @@ std::unique_ptr<TGuildInfo> TGUild::MakeGuildInfo() {
     Makesave(obj);
     info->sStorageItemAppendString = obj.asstring(true);
   }
-  info->sStorageInOutLog = GuildCommaText(m_StorageInOutLog);
+  {
+    std::lock_guard<std::recursive_mutex> sl(m_StorageLock);
+    info->sStorageInOutLog = GuildCommaText(m_StorageInOutLog);
+  }
   if (!m_FocusGuildList.empty()) {
     nlohmann::ordered_json a = nlohmann::ordered_json::array();
     for (const TFocusGuild& f : m_FocusGuildList) a.push_back({{"sGuildID", f.sGuildID}, {"nColor", f.nColor}});

@@ -213,8 +213,15 @@ class TGUild final : public ICreatureGuild, public IGuildVarStore {
   // The storage (its own lock); the guild owns the items.
   std::recursive_mutex& StorageLock() const { return m_StorageLock; }
   std::vector<std::unique_ptr<TUserItem>>& StorageItems() { return m_StorageItemList; }
-  const std::vector<std::string>& StorageLog() const { return m_StorageInOutLog; }
-  void SetStorageLog(std::vector<std::string> lines) { m_StorageInOutLog = std::move(lines); }
+  // The storage log goes with the storage: both under StorageLock().
+  std::vector<std::string> StorageLog() const {
+    std::lock_guard<std::recursive_mutex> g(m_StorageLock);
+    return m_StorageInOutLog;
+  }
+  void SetStorageLog(std::vector<std::string> lines) {
+    std::lock_guard<std::recursive_mutex> g(m_StorageLock);
+    m_StorageInOutLog = std::move(lines);
+  }
 
   // ---- messages (GuildMsgs.cpp) ----
   void SendGuildMsg(TPlayObject* Player, const std::string& sMsg, const std::string& sMt);

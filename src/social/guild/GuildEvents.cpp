@@ -116,10 +116,10 @@ bool GrQueuedRankChange(TPlayObject& p, TProcessMessage& m) {
 // The guild official's view of the guilds.
 class TGuildOfficialView final : public INpcGuilds {
  public:
-  bool AddGuild(const std::string& sName, TBaseObject* player) override {
+  bool AddGuild(const std::string& sName, TBaseObject* player, const std::function<bool()>& pay) override {
     TGuildManager* m = GuildManager();
     auto* p = dynamic_cast<TPlayObject*>(player);
-    return m && p && m->AddGuild(sName, p);
+    return m && p && m->AddGuild(sName, p, pay);
   }
   bool FindGuild(const std::string& sGuildID) override {
     TGuildManager* m = GuildManager();

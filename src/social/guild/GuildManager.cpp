@@ -148,7 +148,7 @@ void TGuildManager::ChangeGuildName(TGUild* oGuild, const std::string& sGuildNew
 
 // ---- founding and deletion ----
 
-bool TGuildManager::AddGuild(const std::string& sGuildName, TPlayObject* Player) {
+bool TGuildManager::AddGuild(const std::string& sGuildName, TPlayObject* Player, const std::function<bool()>& pay) {
   if (!CheckGuildName(sGuildName) || FindGuildFromName(sGuildName)) return false;
   const TGameConfig* cfg = g_DataConfig.Get();
   auto owned = std::make_unique<TGUild>(sGuildName);
@@ -156,8 +156,6 @@ bool TGuildManager::AddGuild(const std::string& sGuildName, TPlayObject* Player)
   g->sNotice = cfg ? cfg->sGuildannounce : std::string();
   g->InitRank();
   g->InitLevel();
-  g->SaveGuildInfoFile();
-  if (Player) g->AddMember(*Player, 1);
   auto rules = std::make_unique<TGuildJoinConfig>();
   rules->bAutoJoin = 0;
   for (std::uint8_t job = 0; job < 3; ++job) rules->Dtl.push_back({job, 0, 1});
@@ -166,6 +164,12 @@ bool TGuildManager::AddGuild(const std::string& sGuildName, TPlayObject* Player)
     std::lock_guard<std::recursive_mutex> l(m_lock);
     // Another founder may have taken the name meanwhile.
     if (FindGuildFromName(sGuildName)) return false;
+    // The price goes first, its payer's record queued with it: a stop
+    // before the guild's rows are written costs the founder, it never
+    // hands out a guild unpaid. A lost name race takes nothing.
+    if (pay && !pay()) return false;
+    g->SaveGuildInfoFile();
+    if (Player) g->AddMember(*Player, 1);
     m_list.push_back(std::move(owned));
     IndexGuild(g);
   }

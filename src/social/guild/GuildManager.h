@@ -91,7 +91,9 @@ class TGuildManager final : public IGuildList {
   void LoadGuildPractice();
 
   // ---- list ----
-  bool AddGuild(const std::string& sGuildName, TPlayObject* Player);
+  // `pay` (when given) runs under the list's lock once the name is free,
+  // before the guild's rows are posted; false from it founds nothing.
+  bool AddGuild(const std::string& sGuildName, TPlayObject* Player, const std::function<bool()>& pay = {});
   TGUild* FindGuildByIndex(std::int32_t nIndex);
   TGUild* FindGuildById(const std::string& sGuildID);
   TGUild* FindGuildFromName(const std::string& sGuildName);

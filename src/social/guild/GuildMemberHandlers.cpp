@@ -25,6 +25,7 @@
 #include "social/guild/GuildJson.h"
 #include "social/guild/GuildManager.h"
 #include "social/guild/GuildParts.h"
+#include "world/thread/PlayManager.h"
 
 namespace quarn {
 
@@ -198,11 +199,19 @@ void ClientBuildGuild(TPlayObject& p, const std::string& sName) {
   if (chars > kGuildNameMaxChars) code = -4;
   if (mgr && mgr->FindGuildFromName(sName)) code = -5;
   if (code == 0) {
-    if (!mgr || !mgr->AddGuild(sName, &p)) {
+    // The horn and the price are taken, and the founder's record queued,
+    // before the guild's rows are posted.
+    const auto pay = [&] {
+      const bool paid = hornItem != nullptr || (price != 0 && moneyType != 0);
+      if (hornItem) p.Bagt().TakeItemEx(hornItem->MakeIndexEx(), 1, &p, 0, "NPC收回ex");
+      if (price != 0 && moneyType != 0)
+        p.ChangeMoney(moneyType, '-', static_cast<std::uint64_t>(price), 0, "ClientBuildGuild", true);
+      if (paid) TPlayManager::SaveAfterMove(&p);
+      return true;
+    };
+    if (!mgr || !mgr->AddGuild(sName, &p, pay)) {
       code = -4;
     } else {
-      if (hornItem) p.Bagt().TakeItemEx(hornItem->MakeIndexEx(), 1, &p, 0, "NPC收回ex");
-      if (price != 0 && moneyType != 0) p.ChangeMoney(moneyType, '-', static_cast<std::uint64_t>(price), 0, "ClientBuildGuild", true);
       if (TGUild* g = mgr->MemberOfGuild(p.m_sUserID)) {
         GuildSetPlayerGuild(p, g);
         p.RefShowName();

@@ -19,6 +19,7 @@
 #include "player/items/PlayItemUtil.h"
 #include "social/SocialCard.h"
 #include "social/SocialWorld.h"
+#include "social/guild/Guild.h"
 #include "social/mail/MailJson.h"
 #include "world/abil/MyAbil.h"
 
@@ -148,16 +149,17 @@ nlohmann::ordered_json ListEntry(const std::string& sName, const std::string& sU
   o["Name"] = sName;
   o["UserId"] = sUserID;
   o["Job"] = sJob;
-  std::string guild;
   if (TPlayObject* on = SocialOnline(sUserID)) {
-    OnlineLevelGuild(*on, sUserID, nLvl, guild);
+    std::string ignored;
+    OnlineLevelGuild(*on, sUserID, nLvl, ignored);
     o["Online"] = 1;
   } else {
     o["Online"] = 0;
   }
   o["Level"] = nLvl;
-  if (guild.empty()) guild = GetHumanDetailByID(sUserID).GildName;
-  if (!guild.empty()) o["Guild"] = guild;
+  // The guild list, not the stored summary, which keeps a guild left since.
+  IGuildList* guilds = GuildList();
+  if (const TGUild* g = guilds ? guilds->MemberOfGuild(sUserID) : nullptr) o["Guild"] = g->GuildName();
   return o;
 }
 

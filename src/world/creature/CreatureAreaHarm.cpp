@@ -95,7 +95,6 @@ void HpDrain(TBaseObject& C, TBaseObject& T, std::int64_t V) {
   }
 }
 
-// The drain takes only what the target has: a target without MP gives none.
 void MpDrain(TBaseObject& C, TBaseObject& T, std::int64_t V) {
   TAbility& c = C.Abil().m_WAbil;
   TAbility& t = T.Abil().m_WAbil;
@@ -111,11 +110,17 @@ void MpDrain(TBaseObject& C, TBaseObject& T, std::int64_t V) {
       t.MP = std::max<std::int64_t>(1, t.MP - gained);
     }
   } else {
+    // The target is left at 1; a target already empty still feeds the
+    // caster the whole value.
     const std::int64_t m = t.MP;
-    const std::int64_t avail = m >= 1 ? m - 1 : 0;
-    t.MP = m >= 1 ? 1 : std::max<std::int64_t>(0, m);
-    gained = c.MP + V < c.MaxMP ? avail : std::min(avail, std::max<std::int64_t>(0, c.MaxMP - c.MP));
-    c.MP += gained;
+    t.MP = 1;
+    if (c.MP + V < c.MaxMP) {
+      gained = m >= 1 ? m - 1 : V;
+      c.MP += gained;
+    } else {
+      gained = std::max<std::int64_t>(0, c.MaxMP - c.MP);
+      c.MP = std::max(c.MP, c.MaxMP);
+    }
   }
   C.HealthSpellChanged(kHarmManaEffect, gained, 1);
   T.HealthSpellChanged(0, 0, 0);

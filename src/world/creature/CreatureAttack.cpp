@@ -92,6 +92,7 @@ bool TBaseObject::_Attack(std::int32_t& wHitMode, TBaseObject* target, std::int3
         target->SetTargetCreat(this);
       return false;
     }
+    damage = AddPoserFrmMon(damage, target);  // a player's slave hits at its power rate
     target->StruckDamage(damage, this, true, nSkillID);
     std::int32_t ident = RM_10101;
     if (kind == 1) ident = RM_10100;

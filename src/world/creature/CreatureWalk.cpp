@@ -17,6 +17,7 @@
 #include "world/creature/CreatureWorld.h"
 #include "world/creature/Directions.h"
 #include "world/maps/Envir.h"
+#include "world/maps/Event.h"
 
 namespace quarn {
 
@@ -114,6 +115,17 @@ bool TBaseObject::WalkTo(std::uint8_t btDir, bool boFlag) {
   }
 }
 
+namespace {
+
+// An event on the walker's cell counts only while its owner lives: an
+// ownerless effect or a dead caster's leftover does not hide a fire below it.
+bool OwnerLives(TCellEvent* ev) {
+  const auto* e = dynamic_cast<TEvent*>(ev);
+  return e != nullptr && Valid(e->m_OwnBaseObject);
+}
+
+}  // namespace
+
 bool TBaseObject::Walk(std::int32_t nIdent) {
   bool result = true;
   if (m_PEnvir == nullptr) {
@@ -129,7 +141,7 @@ bool TBaseObject::Walk(std::int32_t nIdent) {
       for (TOSObject* e : *cell->ObjList) {
         if (!e) continue;
         if (e->btType == OS_GATEOBJECT) gate = e->Gate();
-        else if (e->btType == OS_EVENTOBJECT) ev = e->Event();
+        else if (e->btType == OS_EVENTOBJECT && OwnerLives(e->Event())) ev = e->Event();
       }
     }
     if (ev && nIdent != RM_TURNTO) {
@@ -272,7 +284,6 @@ bool TBaseObject::GetCanPushHumByRule(std::int32_t nSkill, std::int32_t nRate, s
   const std::int32_t L1 = pusher->uAbil->GetLevel(), L2 = pushed->uAbil->GetLevel();
   auto code4 = [&] {
     if (L1 > L2 && Chance(nRate)) return true;
-    if (L1 > L2) return false;
     if (c.P[3] > 0) return Chance(nRate - static_cast<std::int64_t>(c.P[4]) * ((L2 - L1) / c.P[3]));
     return false;
   };

@@ -119,16 +119,20 @@ void TFireBurnEvent::Run() {
     for (TBaseObject* t : CellCreatures(*this)) {
       if (!owner->IsProperTarget(t) || t->m_boSuperManEx) continue;
       if (m_SkillId == kFireSkill && t->uAbil && GameRandom(kResistScale) + 1 <= t->uAbil->m_nDecHQ) continue;
-      if (m_SkillId != kFireSkill && hooks &&
-          hooks->CustomDamage(owner, t, m_attackID, m_nDamage, m_SkillId))
-        continue;
-      std::int64_t damage = m_nDamage;
-      if (m_SkillId == kFireSkill && !t->CheckPlayer() && hooks && hooks->SkillValue(kFireSkill, kFireBoostKey, 0) == 1) {
-        const std::int64_t pct =
-            hooks->SkillValue(kFireSkill, kFireBoostKey, t->m_btLifeAttrib == 1 ? kFireBoostUndeadLevel : kFireBoostOtherLevel);
-        damage += pct * damage / 100;
+      // A custom damage handler takes the place of the message only; the
+      // wind-cross push below still follows.
+      const bool handled =
+          m_SkillId != kFireSkill && hooks && hooks->CustomDamage(owner, t, m_attackID, m_nDamage, m_SkillId);
+      if (!handled) {
+        std::int64_t damage = m_nDamage;
+        if (m_SkillId == kFireSkill && !t->CheckPlayer() && hooks &&
+            hooks->SkillValue(kFireSkill, kFireBoostKey, 0) == 1) {
+          const std::int64_t pct = hooks->SkillValue(
+              kFireSkill, kFireBoostKey, t->m_btLifeAttrib == 1 ? kFireBoostUndeadLevel : kFireBoostOtherLevel);
+          damage += pct * damage / 100;
+        }
+        t->Msg().SendMsg(owner, RM_MAGSTRUCK_MINE, 0, damage, 0, 0, "", 0, m_SkillId);
       }
-      t->Msg().SendMsg(owner, RM_MAGSTRUCK_MINE, 0, damage, 0, 0, "", 0, m_SkillId);
       if (m_SkillId == kWindCrossSkill && m_SkillLevel != -1 && !t->CheckBoss()) {
         if (IEventStrikeHooks* h = Hooks()) h->WindPush(owner, t, m_SkillLevel);
       }

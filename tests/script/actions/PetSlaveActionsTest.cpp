@@ -279,8 +279,15 @@ TEST_F(PetSlaveActions, NewPetFromItemRemovesTheItemOnlyOnSuccess) {
   system.hatch = true;
   Run(&ActionOfNEWPETFROMITEM, p, Line({"7700002"}));
   EXPECT_EQ(Pieces(p, kActSingle), 1) << "unknown make index";
+  gate.Clear();
   Run(&ActionOfNEWPETFROMITEM, p, Line({mi}));
   EXPECT_EQ(Pieces(p, kActSingle), 0);
+  // The client is told the egg left the bag, and the new weight.
+  bool told = false;
+  for (const TSentMsg& m : gate.Sent())
+    told |= m.head.Ident == SM_DELITEM_NEW && m.body.find(mi) != std::string::npos;
+  EXPECT_TRUE(told);
+  EXPECT_EQ(SentIdent(SM_WEIGHTCHANGED, p->Abil().m_WAbil.Weight), 1);
 }
 
 TEST_F(PetSlaveActions, SlaveStateModes) {

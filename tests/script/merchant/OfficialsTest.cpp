@@ -13,6 +13,7 @@
 #include "script/textvars/TextVars.h"
 #include "world/MapTestKit.h"
 #include "world/thread/EnvirThread.h"
+#include "foundation/records/DBRequests.h"
 #include "world/thread/WorldSubsystems.h"
 #include "world/creature/CreatureServices.h"
 
@@ -30,14 +31,32 @@ class GuildDouble final : public ICreatureGuild {
   std::string leader;
 };
 
+// The character saves queued while it lives.
+class SaveCount final : public IWorldSubsystems {
+ public:
+  SaveCount() { SetWorldSubsystems(this); }
+  ~SaveCount() override { SetWorldSubsystems(nullptr); }
+  void AddToSaveRcdList(std::unique_ptr<TSaveRcd>) override { ++saves; }
+  int saves = 0;
+};
+
 class GuildsDouble final : public INpcGuilds {
  public:
   GuildsDouble() { SetNpcGuilds(this); }
   ~GuildsDouble() override { SetNpcGuilds(nullptr); }
-  bool AddGuild(const std::string& name, TBaseObject*) override {
+  // The guild's rows would be written after `pay`: what the founder had
+  // paid and whether his record was queued by then is kept.
+  bool AddGuild(const std::string& name, TBaseObject* who, const std::function<bool()>& pay) override {
+    if (!addOk) return false;
+    if (pay && !pay()) return false;
     founded.push_back(name);
-    return addOk;
+    if (auto* p = dynamic_cast<TPlayObject*>(who)) goldAtRows = p->m_nGold;
+    savesAtRows = saves ? saves->saves : 0;
+    return true;
   }
+  SaveCount* saves = nullptr;
+  std::uint64_t goldAtRows = 0;
+  int savesAtRows = 0;
   bool FindGuild(const std::string& id) override { return id == "{GUID-1}"; }
   bool TakeMemberGuild(TBaseObject* who) override {
     auto* p = dynamic_cast<TPlayObject*>(who);
@@ -122,12 +141,27 @@ TEST_F(Officials, FoundingAGuildChecksNameGuildGoldAndHornInThatOrder) {
   EXPECT_EQ(BuildFail(), -4);
   EXPECT_EQ(p->m_nGold, 5000u);
   guilds.addOk = true;
+  SaveCount saves;
+  guilds.saves = &saves;
   GuildOfficialUserSelect(guild, *p, "@@buildguildnow\r  新会 ");
   EXPECT_EQ(Of(SM_BUILDGUILD_OK).size(), 1u);
   EXPECT_EQ(guilds.founded.back(), "新会");
   EXPECT_EQ(p->m_nGold, 4000u);
   EXPECT_EQ(p->Bagt().GetCount(), 0u);
   EXPECT_EQ(p->m_sGuildName, "新会");
+  // A stop between the two steps finds the price paid and saved, no guild
+  // row: the price is taken and the founder queued before the guild's rows.
+  EXPECT_EQ(guilds.goldAtRows, 4000u);
+  EXPECT_EQ(guilds.savesAtRows, 1);
+  // Again: in a guild now, refused, nothing more taken.
+  Give(p, kHorn);
+  p->m_MyGuild = &myGuild;
+  GuildOfficialUserSelect(guild, *p, "@@buildguildnow\r另一会");
+  EXPECT_EQ(BuildFail(), -1);
+  EXPECT_EQ(p->m_nGold, 4000u);
+  EXPECT_EQ(guilds.founded.size(), 1u);
+  p->m_MyGuild = nullptr;
+  guilds.saves = nullptr;
 }
 
 TEST_F(Officials, AGuildWarFeeIsTakenOnlyForAnAcceptedRequest) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "admin/paramform/game/GameConfigForm.h"
+#include "admin/paramform/game/GameFieldRefs.h"
 #include "admin/paramform/game/PlayerRulePages.h"
 #include "config/ConfigStore.h"
 #include "config/GameConfig.h"
@@ -28,9 +29,11 @@ constexpr TParamControl kDrop[] = {
      .field = SettingField<&G::boDropGoldToPlayBag>("boDropGoldToPlayBag")},
     {.name = "EditMonOneDropGoldRange", .kind = K::Spin, .parent = "grpMonItem", .caption = "爆物品面积:",
      .field = SettingField<&G::nMonOneDropGoldRange>("nMonOneDropGoldRange"), .min = 1, .max = 100, .emptied = 0},
-    // Stored at each edit only: the opening shows it and writes nothing.
+    // Stored at each edit only: the opening shows the rate in force (a
+    // script's or command's) and writes nothing.
     {.name = "seEditMonDropRate", .kind = K::Spin, .parent = "grpMonItem", .caption = "物品爆率:",
-     .field = SettingField<&G::nGlobalMonDropRate>("nGlobalMonDropRate"), .min = 1, .max = 1440, .unit = "倍"},
+     .field = LiveRateSetting<&G::nGlobalMonDropRate, &TConfigRuntime::nGlobalMonDropRate>("nGlobalMonDropRate"),
+     .min = 1, .max = 1440, .unit = "倍"},
     {.name = "seEditGoldDropRate", .kind = K::Spin, .parent = "grpMonItem", .caption = "金币爆率:",
      .field = SettingField<&G::nGlobalGoldDropRate>("nGlobalGoldDropRate"), .min = 1, .max = 1440, .visible = false,
      .enabled = false, .fill = false, .unit = "倍"},

@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "admin/form/FormBinding.h"
+#include "config/ConfigRuntime.h"
 #include "config/GameConfig.h"
 
 namespace quarn {
@@ -59,6 +60,22 @@ constexpr TSettingAccess ElementSetting(const char* name) {
 template <auto Arr, std::size_t I, auto Inner>
 constexpr TSettingAccess ElementMemberSetting(const char* name) {
   return RefSetting<TElementMemberRef<Arr, I, Inner>>(name);
+}
+
+// A rate that scripts and commands change while the server runs (kept in
+// the settings' runtime): the page shows the value in force, and an edit
+// puts its value in force as well as in the stored field.
+template <auto Member, auto Live>
+constexpr TSettingAccess LiveRateSetting(const char* name) {
+  TSettingAccess a = SettingField<Member>(name);
+  a.get = [](const TGameConfig& c) -> std::int64_t {
+    return static_cast<std::int64_t>((c.Runtime().*Live).load(std::memory_order_relaxed));
+  };
+  a.set = [](TGameConfig& c, std::int64_t v) {
+    c.*Member = static_cast<std::int32_t>(v);
+    (c.Runtime().*Live).store(static_cast<std::int32_t>(v), std::memory_order_relaxed);
+  };
+  return a;
 }
 
 }  // namespace quarn

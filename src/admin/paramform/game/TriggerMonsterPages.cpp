@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "admin/paramform/game/GameConfigForm.h"
+#include "admin/paramform/game/GameFieldRefs.h"
 #include "admin/paramform/game/PlayerRulePages.h"
 #include "config/GameConfig.h"
 
@@ -51,7 +52,8 @@ using K = TCtlKind;
 
 constexpr TParamControl kMonOption[] = {
     {.name = "seMonGenRate", .kind = K::Spin, .parent = "ts4", .caption = "刷怪倍率:",
-     .field = SettingField<&G::nGlobalMonGenRate>("nGlobalMonGenRate"), .min = 1, .max = 1440, .unit = "倍"},
+     .field = LiveRateSetting<&G::nGlobalMonGenRate, &TConfigRuntime::nGlobalMonGenRate>("nGlobalMonGenRate"),
+     .min = 1, .max = 1440, .unit = "倍"},
     {.name = "grpClearMon", .kind = K::Group, .parent = "ts4", .caption = "地图清怪设置"},
     {.name = "chkIntelligenceGenMon", .kind = K::Check, .parent = "grpClearMon", .caption = "启用智能刷怪",
      .field = SettingField<&G::boIntelligenceGenMon>("boIntelligenceGenMon")},
