@@ -477,6 +477,7 @@ void TPlayManager::SaveHumanRcd(IWorldPlayer* PlayObject, bool avQuit) {
   rcd->nSessionID = PlayObject->SessionID();
   rcd->PlayObject = nullptr;  // the link finds the player by its user id
   rcd->Quit = avQuit;
+  if (avQuit) PlayObject->BeforeLeavingSave();
   if (!PlayObject->MakeSaveRcd(rcd->HumanRcd)) {
     OutErrorLog("SaveHumanRcd: the record of " + rcd->sUserID + " could not be built");
     return;
