@@ -725,6 +725,37 @@ TEST_F(FrontEngineFixture, ManyMoreSavesThanTheWindowAllArriveOnceWhenAcknowledg
   for (int i = 0; i < n; i += 97) EXPECT_TRUE(db.SavedRecord("m" + std::to_string(i), rec)) << i;
 }
 
+// The two saves of a move between players (a trade, a stall sale) go
+// through the window together: the last place takes the whole pair, a full
+// window neither of them; a pair is never split by other saves queued
+// meanwhile.
+TEST_F(FrontEngineFixture, BothSavesOfAPairOrNeitherGoThroughTheWindow) {
+  Start();
+  // The server is seen to acknowledge, then holds every answer back: the
+  // saves sent stay in the window.
+  front->AddToSaveRcdList(Save("first", 1));
+  ASSERT_TRUE(WaitFor([&] { return front->SavesAcked() == 1; }));
+  db.SetAckSaves(false);
+  const int n = static_cast<int>(TFrontEngine::kMaxSavesInFlight) - 1;
+  for (int i = 0; i < n; ++i) front->AddToSaveRcdList(Save("w" + std::to_string(i), 1));
+  auto pair = [](const std::string& a, const std::string& b) {
+    std::unique_ptr<TSaveRcd> r = Save(a, 2);
+    r->Partner = Save(b, 2);
+    return r;
+  };
+  front->AddToSaveRcdList(pair("giver", "taker"));    // the last place: both
+  front->AddToSaveRcdList(pair("giver2", "taker2"));  // the window is full: neither
+  // A load goes out after the saves of the same pass.
+  Load("acc", "nobody");
+  ASSERT_TRUE(WaitFor([&] { return db.LoadCount() == 1 && db.SaveCount() == 1 + n + 2; }));
+  THumData rec;
+  EXPECT_TRUE(db.SavedRecord("giver", rec));
+  EXPECT_TRUE(db.SavedRecord("taker", rec));
+  EXPECT_FALSE(db.SavedRecord("giver2", rec));
+  EXPECT_FALSE(db.SavedRecord("taker2", rec));
+  EXPECT_EQ(front->GetSaveRcdCnt(), n + 4);
+}
+
 TEST_F(FrontEngineFixture, WhatCannotBeSavedAtTheStopGoesToTheRecoveryFile) {
   test::TempDir dir;
   SetProgramDir(dir.path());

@@ -125,18 +125,29 @@ void TFrontEngine::AddToSaveRcdList(std::unique_ptr<TSaveRcd> SaveRcd) {
   std::size_t n;
   {
     std::lock_guard<std::mutex> g(m_DBCriticalSection);
-    // A newer save replaces a refused one still waiting to be sent again.
-    for (auto it = m_SaveRetry.begin(); it != m_SaveRetry.end();) {
-      if (it->second->sUserID == SaveRcd->sUserID) {
-        it = m_SaveRetry.erase(it);
-        --m_SaveCount;
-      } else {
-        ++it;
+    // The two saves of a pair stand next to each other, the first marked.
+    std::unique_ptr<TSaveRcd> partner = std::move(SaveRcd->Partner);
+    SaveRcd->boWithNext = partner != nullptr;
+    for (TSaveRcd* r : {SaveRcd.get(), partner.get()}) {
+      if (!r) continue;
+      // A newer save replaces a refused one still waiting to be sent again.
+      for (auto it = m_SaveRetry.begin(); it != m_SaveRetry.end();) {
+        if (it->second->sUserID == r->sUserID) {
+          it = m_SaveRetry.erase(it);
+          --m_SaveCount;
+        } else {
+          ++it;
+        }
       }
     }
     m_SaveRcdList.push_back(std::move(SaveRcd));
-    n = m_SaveRcdList.size();
     ++m_SaveCount;
+    if (partner) {
+      partner->boWithNext = false;
+      m_SaveRcdList.push_back(std::move(partner));
+      ++m_SaveCount;
+    }
+    n = m_SaveRcdList.size();
   }
   Wake();
   OutDebugLogF(">>LoadHumFromDB AddToSaveRcdList: 3-4 %zu", n);
@@ -452,7 +463,9 @@ void TFrontEngine::DoSaveAck(const TDBMsgHeader& head, std::string_view body) {
       ReleaseProvedPetSaves(GetTickCount64(), it->nSeq);
       std::unique_ptr<TSaveRcd> rec = std::move(it->Rcd);
       if (!it->boWritten) --m_nUnwritten;
+      UnpairInFlight(it);
       m_SaveInFlight.erase(it);
+      rec->boWithNext = false;  // a retry goes alone
       found = true;
       if (head.nRecog != 1) {
         // Refused: sent again, unless a newer save of the character is queued.
@@ -495,6 +508,13 @@ void TFrontEngine::ResetSaveAcks() {
   m_DoneOnWrite = 0;
 }
 
+void TFrontEngine::UnpairInFlight(std::deque<TSaveInFlight>::iterator it) {
+  // The save before it was the first of its pair: alone now, it does not
+  // take another save along when it is queued again.
+  if (it != m_SaveInFlight.begin() && std::prev(it)->Rcd && std::prev(it)->Rcd->boWithNext)
+    std::prev(it)->Rcd->boWithNext = false;
+}
+
 void TFrontEngine::SaveWritten(std::uint64_t nSeq) {
   bool character = false;
   {
@@ -510,6 +530,7 @@ void TFrontEngine::SaveWritten(std::uint64_t nSeq) {
       if (!it->boWritten) --m_nUnwritten;
       it->boWritten = true;
       if (m_NoAcks.load()) {
+        UnpairInFlight(it);
         m_SaveInFlight.erase(it);
         ++m_SavesWritten;  // before the count drops, as below
         ++m_DoneOnWrite;
@@ -534,6 +555,7 @@ void TFrontEngine::CheckSaveAcks(Tick now) {
         ++it;
         continue;
       }
+      UnpairInFlight(it);
       it = m_SaveInFlight.erase(it);
       // Counted as written before it leaves the count: a reader that sees
       // the queue empty sees every save it held among the written ones.
@@ -596,7 +618,8 @@ void TFrontEngine::ProcessSaves() {
   if (!LinkReady()) return;  // kept queued until the database server is back
   Tick now = GetTickCount64();
   CheckSaveAcks(now);
-  std::vector<std::pair<std::uint64_t, const TSaveRcd*>> batch;
+  // Each entry one write: a save, or the two saves of a pair.
+  std::vector<std::vector<std::pair<std::uint64_t, const TSaveRcd*>>> batch;
   std::vector<std::unique_ptr<TSaveRcd>> heroes;
   {
     std::lock_guard<std::mutex> g(m_DBCriticalSection);
@@ -605,7 +628,9 @@ void TFrontEngine::ProcessSaves() {
       m_SaveRetry.pop_front();
     }
     // Held before the send, so neither the acknowledgement nor the write
-    // report can come first; only this thread removes held saves.
+    // report can come first; only this thread removes held saves. A pair
+    // goes out whole when the window has room for its first save: a crash
+    // or a full window never sends one side of a move without the other.
     while (!m_SaveRcdList.empty() && SaveWindowOpen()) {
       std::unique_ptr<TSaveRcd> r = std::move(m_SaveRcdList.front());
       m_SaveRcdList.pop_front();
@@ -614,16 +639,30 @@ void TFrontEngine::ProcessSaves() {
         heroes.push_back(std::move(r));
         continue;
       }
-      const TSaveRcd* p = r.get();
-      m_SaveInFlight.push_back({std::move(r), ++m_SaveSeq, false});
-      ++m_nUnwritten;
-      batch.emplace_back(m_SaveSeq, p);
+      batch.emplace_back();
+      for (;;) {
+        const bool withNext = r->boWithNext && !m_SaveRcdList.empty() && m_SaveRcdList.front()->nHeroFlag == 0;
+        const TSaveRcd* p = r.get();
+        m_SaveInFlight.push_back({std::move(r), ++m_SaveSeq, false});
+        ++m_nUnwritten;
+        batch.back().emplace_back(m_SaveSeq, p);
+        if (!withNext) break;
+        r = std::move(m_SaveRcdList.front());
+        m_SaveRcdList.pop_front();
+      }
     }
   }
-  for (auto& [seq, r] : batch) {
-    std::string frame = BuildDBFrame(DB_SAVEHUMANRCD2, r->nSessionID, r->Quit ? 1 : 0, 0, 0,
-                                     DBTextBody(r->HumanRcd.Data.asstring()));
-    m_DBSocket->Send(std::move(frame), [this, n = seq] { PostMsg(TM_SaveWritten, n, nullptr); });
+  for (auto& write : batch) {
+    std::string frames;
+    std::vector<std::uint64_t> seqs;
+    for (auto& [seq, r] : write) {
+      frames += BuildDBFrame(DB_SAVEHUMANRCD2, r->nSessionID, r->Quit ? 1 : 0, 0, 0,
+                             DBTextBody(r->HumanRcd.Data.asstring()));
+      seqs.push_back(seq);
+    }
+    m_DBSocket->Send(std::move(frames), [this, seqs = std::move(seqs)] {
+      for (std::uint64_t n : seqs) PostMsg(TM_SaveWritten, n, nullptr);
+    });
   }
   for (auto& h : heroes) {
     SendHeroRequest(*h);

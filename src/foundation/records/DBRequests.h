@@ -2,6 +2,7 @@
 // In-memory records of the character load and save path. Texts are UTF-8;
 // the byte limits below are the GBK room the database server allows.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "foundation/records/HumData.h"
@@ -79,6 +80,11 @@ struct TSaveRcd {
   std::int32_t nReTryCount = 0;
   std::int32_t nHeroFlag = 0;
   bool Quit = false;  // the player is leaving
+  // The other side of a move between two players (a trade, a stall sale):
+  // queued with this save and sent with it through the link's window, both
+  // or neither. The link's queue unpairs it (boWithNext marks the first).
+  std::unique_ptr<TSaveRcd> Partner;
+  bool boWithNext = false;
 };
 
 struct TSavePetRcd {

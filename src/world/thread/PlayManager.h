@@ -55,6 +55,11 @@ class TPlayManager {
   // sides. On the player's own thread; home servers only (a cross server
   // saves nothing).
   static void SaveAfterMove(IWorldPlayer* PlayObject);
+  // Both sides of one move between two players (a trade, a stall sale):
+  // the two records go to the link as one pair, which it sends whole or
+  // not at all, so a crash never keeps one side's new record against the
+  // other's old one.
+  static void SaveAfterMove(IWorldPlayer* Giver, IWorldPlayer* Taker);
   // The stop: saves and ghosts every player, then empties both lists.
   void SaveMemoryData();
 
