@@ -381,6 +381,7 @@ TEST_F(FrontEngineFixture, ARefusedSaveIsSentAgainUnlessANewerOneCame) {
   EXPECT_EQ(db.SaveCount(), 2);  // u1 and the newer u2; the older u2 never landed
 }
 
+
 TEST_F(FrontEngineFixture, ADatabaseServerThatSendsOnlyGarbageIsDisconnectedAndTheLinkComesBack) {
   db.PutRecord(test::MakeHumRecord("u1", "acc", "Hero"));
   Start();
@@ -723,6 +724,51 @@ TEST_F(FrontEngineFixture, ManyMoreSavesThanTheWindowAllArriveOnceWhenAcknowledg
   EXPECT_EQ(front->SavesAcked(), static_cast<std::uint64_t>(n));
   THumData rec;
   for (int i = 0; i < n; i += 97) EXPECT_TRUE(db.SavedRecord("m" + std::to_string(i), rec)) << i;
+}
+
+// What waits for a save to be stored runs once the database server has
+// acknowledged it: not when it is refused, once after its retry is taken,
+// once for a refused save a newer one stands for; from a server that
+// acknowledges nothing, once the save is written (after the wait that
+// tells such a server apart).
+TEST_F(FrontEngineFixture, WhatWaitsForASaveRunsOnceItIsStored) {
+  std::atomic<int> ran1{0}, ran2{0}, ran3{0};
+  auto save = [](const std::string& user, std::int64_t ver, std::atomic<int>* ran) {
+    std::unique_ptr<TSaveRcd> r = Save(user, ver);
+    if (ran) r->OnStored.push_back([ran] { ++*ran; });
+    return r;
+  };
+  Start(5000, 0);
+  test::CaptureLog log;
+  db.RefuseSaves(1);
+  front->AddToSaveRcdList(save("u1", 1, &ran1));
+  ASSERT_TRUE(WaitFor([&] { return front->GetSaveRcdCnt() == 0; }));
+  EXPECT_TRUE(log.Contains("refused the save of u1; it is sent again"));
+  EXPECT_EQ(ran1, 1);
+  front->StopAndDrain(1000);
+  Start(5000, 60000);
+  db.RefuseSaves(1);
+  front->AddToSaveRcdList(save("u2", 1, &ran2));
+  ASSERT_TRUE(WaitFor([&] { return log.Contains("refused the save of u2"); }));
+  EXPECT_EQ(ran2, 0);
+  front->AddToSaveRcdList(save("u2", 2, nullptr));
+  ASSERT_TRUE(WaitFor([&] { return front->GetSaveRcdCnt() == 0; }));
+  EXPECT_EQ(ran2, 1);
+  front->StopAndDrain(1000);
+  front.reset();
+  {
+    test::FakeClock clock;  // before the link's thread starts
+    FrontEngineTestStopFirst stopFirst{front};
+    db.SetAckSaves(false);
+    Start();
+    front->AddToSaveRcdList(save("u3", 1, &ran3));
+    ASSERT_TRUE(WaitFor([&] { return db.SaveCount() == 3; }));
+    EXPECT_EQ(ran3, 0);  // written, not known to be stored yet
+    clock.Advance(TFrontEngine::kSaveAckWaitMs);
+    ASSERT_TRUE(WaitFor([&] { return front->GetSaveRcdCnt() == 0; }));
+    EXPECT_EQ(ran3, 1);
+  }
+  EXPECT_EQ(ran1 + ran2, 2);
 }
 
 // The two saves of a move between players (a trade, a stall sale) go

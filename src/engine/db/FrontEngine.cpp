@@ -130,9 +130,11 @@ void TFrontEngine::AddToSaveRcdList(std::unique_ptr<TSaveRcd> SaveRcd) {
     SaveRcd->boWithNext = partner != nullptr;
     for (TSaveRcd* r : {SaveRcd.get(), partner.get()}) {
       if (!r) continue;
-      // A newer save replaces a refused one still waiting to be sent again.
+      // A newer save replaces a refused one still waiting to be sent again
+      // (and is stored for it).
       for (auto it = m_SaveRetry.begin(); it != m_SaveRetry.end();) {
         if (it->second->sUserID == r->sUserID) {
+          HandOnStored(*it->second, *r);
           it = m_SaveRetry.erase(it);
           --m_SaveCount;
         } else {
@@ -455,6 +457,7 @@ void TFrontEngine::DoSaveAck(const TDBMsgHeader& head, std::string_view body) {
                    AddrText().c_str());
   }
   bool found = false, again = false;
+  std::vector<std::function<void()>> stored;
   {
     std::lock_guard<std::mutex> g(m_DBCriticalSection);
     for (auto it = m_SaveInFlight.begin(); it != m_SaveInFlight.end(); ++it) {
@@ -467,13 +470,17 @@ void TFrontEngine::DoSaveAck(const TDBMsgHeader& head, std::string_view body) {
       m_SaveInFlight.erase(it);
       rec->boWithNext = false;  // a retry goes alone
       found = true;
-      if (head.nRecog != 1) {
-        // Refused: sent again, unless a newer save of the character is queued.
-        bool newer = false;
-        for (auto& r : m_SaveRcdList)
-          if (r->sUserID == user) newer = true;
+      if (head.nRecog == 1) {
+        stored = std::move(rec->OnStored);
+      } else {
+        // Refused: sent again, unless a newer save of the character is queued
+        // (which is stored for it).
+        TSaveRcd* newer = nullptr;
         for (auto& f : m_SaveInFlight)
-          if (f.Rcd->sUserID == user) newer = true;
+          if (f.Rcd->sUserID == user) newer = f.Rcd.get();
+        for (auto& r : m_SaveRcdList)
+          if (r->sUserID == user) newer = r.get();
+        if (newer) HandOnStored(*rec, *newer);
         if (!newer) {
           ++rec->nReTryCount;
           m_SaveRetry.emplace_back(GetTickCount64() + m_Set.dwSaveRetryDelay, std::move(rec));
@@ -487,6 +494,7 @@ void TFrontEngine::DoSaveAck(const TDBMsgHeader& head, std::string_view body) {
       break;
     }
   }
+  for (auto& f : stored) f();
   if (!found) {
     if (m_DoneOnWrite > 0) {  // a late answer to a save that already counted as done
       --m_DoneOnWrite;
@@ -508,6 +516,11 @@ void TFrontEngine::ResetSaveAcks() {
   m_DoneOnWrite = 0;
 }
 
+void TFrontEngine::HandOnStored(TSaveRcd& from, TSaveRcd& to) {
+  for (auto& f : from.OnStored) to.OnStored.push_back(std::move(f));
+  from.OnStored.clear();
+}
+
 void TFrontEngine::UnpairInFlight(std::deque<TSaveInFlight>::iterator it) {
   // The save before it was the first of its pair: alone now, it does not
   // take another save along when it is queued again.
@@ -517,6 +530,7 @@ void TFrontEngine::UnpairInFlight(std::deque<TSaveInFlight>::iterator it) {
 
 void TFrontEngine::SaveWritten(std::uint64_t nSeq) {
   bool character = false;
+  std::vector<std::function<void()>> stored;
   {
     std::lock_guard<std::mutex> g(m_DBCriticalSection);
     for (auto& p : m_SavePetInFlight)
@@ -531,6 +545,7 @@ void TFrontEngine::SaveWritten(std::uint64_t nSeq) {
       it->boWritten = true;
       if (m_NoAcks.load()) {
         UnpairInFlight(it);
+        if (it->Rcd) stored = std::move(it->Rcd->OnStored);
         m_SaveInFlight.erase(it);
         ++m_SavesWritten;  // before the count drops, as below
         ++m_DoneOnWrite;
@@ -539,6 +554,7 @@ void TFrontEngine::SaveWritten(std::uint64_t nSeq) {
       break;
     }
   }
+  for (auto& f : stored) f();
   if (character && m_FirstSaveWrittenTick == 0) m_FirstSaveWrittenTick = std::max<Tick>(GetTickCount64(), 1);
 }
 
@@ -548,6 +564,7 @@ void TFrontEngine::CheckSaveAcks(Tick now) {
   // The protocol defines no reply to a save: this server sends none.
   m_NoAcks = true;
   int n = 0;
+  std::vector<std::function<void()>> stored;
   {
     std::lock_guard<std::mutex> g(m_DBCriticalSection);
     for (auto it = m_SaveInFlight.begin(); it != m_SaveInFlight.end();) {
@@ -556,6 +573,8 @@ void TFrontEngine::CheckSaveAcks(Tick now) {
         continue;
       }
       UnpairInFlight(it);
+      if (it->Rcd)
+        for (auto& f : it->Rcd->OnStored) stored.push_back(std::move(f));
       it = m_SaveInFlight.erase(it);
       // Counted as written before it leaves the count: a reader that sees
       // the queue empty sees every save it held among the written ones.
@@ -565,6 +584,7 @@ void TFrontEngine::CheckSaveAcks(Tick now) {
       ++n;
     }
   }
+  for (auto& f : stored) f();
   OutErrorLogF("[TFrontEngine] the database server at %s sent no save acknowledgement within %llu ms of a save: it is "
                "taken as not acknowledging, and a save is done once written to the connection (%d now done)",
                AddrText().c_str(), static_cast<unsigned long long>(kSaveAckWaitMs), n);

@@ -501,6 +501,13 @@ void TPlayManager::SaveHumanRcd(IWorldPlayer* PlayObject, bool avQuit) {
     WorldSubsystems().AddToSaveRcdList(std::move(rcd));
 }
 
+void TPlayManager::SaveHumanRcd(IWorldPlayer* PlayObject, bool avQuit, std::function<void()> onStored) {
+  std::unique_ptr<TSaveRcd> rcd = MakeHumanRcd(PlayObject, avQuit);
+  if (!rcd) return;
+  if (onStored) rcd->OnStored.push_back(std::move(onStored));
+  WorldSubsystems().AddToSaveRcdList(std::move(rcd));
+}
+
 void TPlayManager::SaveAfterMove(IWorldPlayer* PlayObject) {
   if (SavesAfterMove(PlayObject)) SaveHumanRcd(PlayObject, false);
 }
