@@ -405,6 +405,50 @@ TEST_P(ChargeTest, AccountOrderNotGrantedFromItsListGoesBackToTheAccount) {
   }
 }
 
+// A crash after an order of the whole account was claimed: the restart
+// offers it to the claiming role (its record decides), and, that record
+// not granting it (it credits nothing), it goes back to the account, where
+// another role of the account is offered it next. A row drawn without a
+// time (a claim of an earlier version, which noted no grants) is listed
+// for the operator at start and offered to nobody.
+TEST_P(ChargeTest, ARecoveredClaimOfAnAccountOrderGoesBackToTheAccount) {
+  const std::int64_t a = AddOrder("pay", "", "acc1", 0, 60);
+  const std::int64_t old = AddOrder("pay", "r1", "acc1", 0, 70);
+  ASSERT_EQ(direct->Exec("UPDATE pay SET DrawOut=1 WHERE Id=?", {SqlInt(old)}), TSqlStatus::Ok);
+  host.online = {"r1", "r2"};
+  const std::string check = R"({"uid":"r1","uaccount":"acc1"})";
+  Start();
+  Post(TM_CHARGECHECK, check);
+  (void)host.Next();  // the list is never handled: the crash
+  charge.reset();
+  EXPECT_EQ(Col("pay", a, "sRoleId"), "r1");
+  test::CaptureLog log;
+  Start();
+  Post(TM_CHARGECHECK, check);
+  const auto q = host.Next();
+  // Listed at the start (before any message).
+  EXPECT_TRUE(log.Contains("recharge order " + std::to_string(a) + " (pay", TLogChannel::Error));
+  EXPECT_TRUE(log.Contains("recharge order " + std::to_string(old) + " (pay, order number", TLogChannel::Error));
+  EXPECT_TRUE(log.Contains("earlier version", TLogChannel::Error));
+  ASSERT_EQ(nlohmann::json::parse(q.list).size(), 1u);
+  EXPECT_EQ(nlohmann::json::parse(q.list)[0][0].get<std::int64_t>(), a);
+  PayPlayerDouble player{&charge};
+  player.credits = false;
+  EXPECT_EQ(OnPayListResult(player, q.list, q.kind, q.ticket, *charge, payList), 0);
+  Drain();
+  EXPECT_EQ(Col("pay", a, "DrawOut"), "0");
+  EXPECT_EQ(Col("pay", a, "sRoleId"), "");
+  EXPECT_EQ(Col("pay", old, "DrawOut"), "1");  // left for the operator
+  charge.reset();
+  Start();
+  Post(TM_CHARGECHECK, R"({"uid":"r2","uaccount":"acc1"})");
+  const auto next = host.Next();
+  EXPECT_EQ(next.sUserID, "r2");
+  ASSERT_EQ(nlohmann::json::parse(next.list).size(), 1u);
+  EXPECT_EQ(nlohmann::json::parse(next.list)[0][0].get<std::int64_t>(), a);
+  charge.reset();
+}
+
 // Another server draws the order between the read and the claim: the
 // claim changes no row and the order is not listed here.
 TEST_P(ChargeTest, OrderClaimedElsewhereIsNotListed) {
@@ -789,8 +833,8 @@ TEST(ChargeTsqlTest, StatementsUseTheDialectAndBindEveryValue) {
   charge.PayUpdateID(role, 42, 9, 1, 1);
   ASSERT_NE(rec, nullptr);
   const std::vector<std::string> expected = {
-      "SELECT Id,ProductId,Gold,CreateTime,nExtid,sGameOrder,sRoleId FROM dbo.diypay WITH(NOLOCK) WHERE sRoleId=? AND "
-      "DrawOut=0",
+      "SELECT Id,ProductId,Gold,CreateTime,nExtid,sGameOrder,sRoleId,DrawLevel FROM dbo.diypay WITH(NOLOCK) WHERE "
+      "sRoleId=? AND DrawOut=0",
       "UPDATE dbo.diypay SET DrawOut=1,DrawLevel=?,DrawTime=?,sRoleId=? WHERE Id=? AND DrawOut=0 AND (sRoleId=? OR "
       "sRoleId='' OR sRoleId IS NULL) AND NOT EXISTS (SELECT 1 FROM dbo.diypay d WHERE d.sGameOrder=? AND "
       "d.sGameOrder<>'' AND d.Id<>? AND d.DrawOut<>0)",
