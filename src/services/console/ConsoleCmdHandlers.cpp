@@ -76,18 +76,6 @@ std::string MoneySig(const std::string& command, const std::string& uid, std::in
   return command + "|" + uid + "|" + std::to_string(id) + "|" + std::to_string(amount);
 }
 
-std::uint32_t CmdUnsignedOr(const std::string& s, std::uint32_t def) {
-  if (s.empty()) return def;
-  try {
-    std::size_t used = 0;
-    const long long v = std::stoll(s, &used);
-    if (used != s.size()) return def;
-    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(v));
-  } catch (const std::exception&) {
-    return def;
-  }
-}
-
 }  // namespace
 
 struct TConsoleCmd::THandlers {
@@ -593,7 +581,7 @@ struct TConsoleCmd::THandlers {
         why = Reload(c, 98, static_cast<std::int64_t>(npc));
       }
     } else if (id == 36) {
-      c.m_host.SetLogNpcGive(CmdUnsignedOr(CmdText(j, "p1"), 0), CmdUnsignedOr(CmdText(j, "p2"), 0xFFFFFFFFu));
+      c.m_host.SetLogNpcGive(CmdUnsigned32(j, "p1", 0), CmdUnsigned32(j, "p2", 0xFFFFFFFFu));
     } else {
       why = Reload(c, id, 0);
     }

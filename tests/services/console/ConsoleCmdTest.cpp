@@ -755,7 +755,16 @@ TEST_F(ConsoleCmdTest, ReloadsByNumber) {
       // An id beyond an NPC id's range never stands for another NPC.
       {R"({"command":"reloadxls","id":98,"npcid":"4294967297,2147483648,99999999999999999999,6"})", R"({"state":1})",
        {"npc:3:6"}},
-      {R"({"command":"reloadxls","id":36,"p1":"10","p2":"x"})", R"({"state":1})", {}},
+      {R"({"command":"reloadxls","id":36,"p1":"10"})", R"({"state":1})", {}},
+      // Not a whole number in the unsigned 32-bit range: refused, nothing set.
+      {R"({"command":"reloadxls","id":36,"p1":"11","p2":"x"})",
+       R"({"state":0,"msg":"\"p2\" is not a whole number from 0 to 4294967295"})", {}},
+      {R"({"command":"reloadxls","id":36,"p1":4294967297})",
+       R"({"state":0,"msg":"\"p1\" is not a whole number from 0 to 4294967295"})", {}},
+      {R"({"command":"reloadxls","id":36,"p1":1.5})",
+       R"({"state":0,"msg":"\"p1\" is not a whole number from 0 to 4294967295"})", {}},
+      {R"({"command":"reloadxls","id":36,"p1":"-1"})",
+       R"({"state":0,"msg":"\"p1\" is not a whole number from 0 to 4294967295"})", {}},
       {R"({"command":"reloadxls","id":2})", R"j({"state":0,"msg":"reload 2 failed (-3)"})j", {"excle:2"}},
       {R"({"command":"reloadxls","id":6})", R"({"state":0,"msg":"no reload of number 6"})", {}},
       {R"({"command":"reloadxls","id":1000})", R"({"state":0,"msg":"no reload of number 1000"})", {}},
