@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include "EngineDoubles.h"
 #include "PlayerDouble.h"
 #include "engine/db/DBFrames.h"
 #include "engine/db/FrontEngine.h"
 #include "engine/db/UnsavedFile.h"
 #include "foundation/globals/ProcessGlobals.h"
 #include "foundation/globals/ProgramDir.h"
+#include "foundation/wire/Frames.h"
 #include "foundation/wire/HexCoding.h"
+#include "foundation/wire/idents/GateIdents.h"
 #include "support/CaptureLog.h"
 #include "support/DBServerDouble.h"
 #include "support/FakeClock.h"
@@ -199,13 +202,21 @@ TEST_F(FrontEngineFixture, ARecordWithoutAnAccountIsRefusedWhenTwoAccountsWait) 
   EXPECT_EQ(users.Opened(), 0u);
 }
 
+// The login that times out is said in the error log, and its client's
+// connection is closed through its gate: the client is not left waiting.
 TEST_F(FrontEngineFixture, AnUnansweredLoadTimesOutAndALateReplyOnlyLogs) {
+  test::CaptureGate gates;
   Start(50);
   test::CaptureLog log;
   Load("acc", "nobody");  // the double answers with nRecog 0
   ASSERT_TRUE(WaitFor([&] { return log.Contains(">>Login 4_1 Fail,Time out", TLogChannel::Debug); }));
   EXPECT_EQ(front->PendingLoads(), 0);
   EXPECT_EQ(users.Opened(), 0u);
+  EXPECT_TRUE(log.Contains("login of character nobody (account acc) dropped", TLogChannel::Error));
+  const auto frames = gates.Frames();
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(frames[0].first, 0);
+  EXPECT_EQ(frames[0].second, MakeGateFrame(static_cast<std::uint16_t>(GM_CLOSE), 100, 0, 0));
 }
 
 TEST_F(FrontEngineFixture, ALoginForAnOnlineCharacterKicksItFirst) {
@@ -624,8 +635,10 @@ TEST_F(FrontEngineFixture, ADatabaseServerThatNeverAcknowledgesGetsEverySaveAtOn
   // Later saves are done once written, without another wait.
   front->AddToSaveRcdList(Save("late", 2));
   ASSERT_TRUE(WaitFor([&] { return front->GetSaveRcdCnt() == 0 && db.SaveCount() == n + 1; }));
-  EXPECT_EQ(log.Count(), 1u);
-  EXPECT_TRUE(log.Contains("taken as not acknowledging"));
+  // Said once (the barrier's load timing out on the moved clock has its own line).
+  std::size_t toldApart = 0;
+  for (const auto& l : log.Lines()) toldApart += l.text.find("taken as not acknowledging") != std::string::npos;
+  EXPECT_EQ(toldApart, 1u);
 
   // A server that starts acknowledging is believed again.
   db.SetAckSaves(true);
@@ -764,8 +777,12 @@ TEST_F(FrontEngineFixture, WhatWaitsForASaveRunsOnceItIsStored) {
     front->AddToSaveRcdList(save("u3", 1, &ran3));
     ASSERT_TRUE(WaitFor([&] { return db.SaveCount() == 3; }));
     EXPECT_EQ(ran3, 0);  // written, not known to be stored yet
-    clock.Advance(TFrontEngine::kSaveAckWaitMs);
-    ASSERT_TRUE(WaitFor([&] { return front->GetSaveRcdCnt() == 0; }));
+    // Each look moves the clock by the whole wait: the write's report may
+    // come after a move.
+    ASSERT_TRUE(WaitFor([&] {
+      clock.Advance(TFrontEngine::kSaveAckWaitMs);
+      return front->GetSaveRcdCnt() == 0;
+    }));
     EXPECT_EQ(ran3, 1);
   }
   EXPECT_EQ(ran1 + ran2, 2);

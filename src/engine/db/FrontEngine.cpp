@@ -2,12 +2,15 @@
 
 #include <algorithm>
 
+#include "engine/GateOutput.h"
 #include "engine/db/DBFrames.h"
 #include "engine/net/TcpClient.h"
 #include "engine/user/UserHeroes.h"
 #include "foundation/Log.h"
 #include "foundation/TextCoding.h"
+#include "foundation/wire/Frames.h"
 #include "foundation/wire/idents/DBIdents.h"
+#include "foundation/wire/idents/GateIdents.h"
 
 namespace quarn {
 
@@ -713,7 +716,18 @@ void TFrontEngine::ProcessLoads() {
       ++it;
     }
   }
-  for (auto& d : dead) OutDebugLogF(">>Login 4_1 Fail,Time out;%s %s", d->sAccount.c_str(), d->sUserID.c_str());
+  for (auto& d : dead) {
+    OutDebugLogF(">>Login 4_1 Fail,Time out;%s %s", d->sAccount.c_str(), d->sUserID.c_str());
+    // The client would wait for ever: its gate closes its connection (a
+    // dummy player has none).
+    OutErrorLogF("[TFrontEngine] login of character %s (account %s) dropped: not loaded within %llu ms (%d tries); "
+                 "the client's connection is closed",
+                 d->sUserID.c_str(), d->sAccount.c_str(), static_cast<unsigned long long>(m_Set.dwLoadTimeout),
+                 d->nReLoadCount);
+    if (d->boDummy || d->nSocket < 0) continue;
+    if (IGateOutput* out = GateOutput())
+      out->AddGateBuffer(d->nGateIdx, MakeGateFrame(static_cast<std::uint16_t>(GM_CLOSE), d->nSocket, d->nGSocketIdx, 0));
+  }
   // Only this thread removes entries, so the held pointers stay sound.
   for (TLoadDBInfo* l : held) {
     std::string holder;
