@@ -384,6 +384,10 @@ void TWendrixSellDbThread::RunRecord(std::uint32_t ident, const TThreadWendrixMs
                      m.nParam4);
         return;
       case TM_WENDRIX_UpDateInfo:
+        if (m.nParam3 == kWendrixEndUnpaidOffer) {
+          EndUnpaidOffer(m.sParam, m.sParam2);
+          return;
+        }
         // A settled sale leaves the list once its row is finished.
         UpDateWendrixSellState(m.sParam, m.sParam2, m.sParam3, m.nParam, m.nParam1, m.nParam2, "", "", m.nParam == 4,
                                true, "", 0);
@@ -703,6 +707,36 @@ void TWendrixSellDbThread::MoveOrderToLog(const std::string& sUserID, const std:
   Exec("DELETE FROM " + d.Table("TBL_WENDRIX_SELL") + " WHERE FLD_ORDER = ?", {SqlText(sOrder)});
   OutDebugLog(StrFormat("--------Wendrix_Sell UpDateWendrixSellState :%s sOrder:%s %d ", sUserID.c_str(),
                         sOrder.c_str(), nState));
+}
+
+void TWendrixSellDbThread::EndUnpaidOffer(const std::string& sUserID, const std::string& sOrder) {
+  if (sUserID.empty() || sOrder.empty()) return;
+  std::lock_guard<std::recursive_mutex> g(m_Lock);
+  ISqlConnection* c = m_conn.get();
+  if (!c || !Connected()) throw TWendrixSqlError("no connection to the game database (ending an unpaid offer)");
+  // Only while it is on offer and unpaid: a sale recorded meanwhile stays
+  // (owed by the seller); the update, the copy and the delete go together.
+  TSqlTransaction tx(*c);
+  if (tx.Status() != TSqlStatus::Ok) {
+    if (tx.Status() == TSqlStatus::Lost) MarkLost();
+    throw TWendrixSqlError("BEGIN " + c->LastError());
+  }
+  std::int64_t changed = 0;
+  Exec("UPDATE " + Dialect().Table("TBL_WENDRIX_SELL") +
+           " SET FLD_STATE = 4, FLD_UPDATEEDATE = ? WHERE FLD_USERID = ? AND FLD_ORDER = ? AND FLD_STATE = 1 AND "
+           "FLD_DECSTATE = 0",
+       {SqlText(WendrixNow()), SqlText(sUserID), SqlText(sOrder)}, {}, &changed);
+  if (changed > 0) MoveOrderToLog(sUserID, sOrder, 4);
+  if (tx.Commit() != TSqlStatus::Ok) throw TWendrixSqlError("COMMIT " + c->LastError());
+  if (changed > 0) {
+    OutErrorLogF("TWendrixSellDbThread: order %s of %s is off sale: the seller could not pay it", sOrder.c_str(),
+                 sUserID.c_str());
+    if (m_opt.sellList) m_opt.sellList->UpDateWendrix_SellInfo(sOrder, "", 4, 0, 0);
+    return;
+  }
+  OutErrorLogF("TWendrixSellDbThread: order %s of %s was sold before it could be taken off sale; the seller owes it",
+               sOrder.c_str(), sUserID.c_str());
+  if (m_opt.sellList) m_opt.sellList->UnpaidWithdrawalRefused(sOrder);
 }
 
 void TWendrixSellDbThread::UpDateWendrixSellState(const std::string& sUserID, const std::string& sOrder,

@@ -193,6 +193,9 @@ class TWendrixSellDbThread final : public TThreadPool {
                              std::int32_t nMoney, std::int32_t nState, std::int32_t decState,
                              const std::string& sHttpurl, std::int64_t nQuestID);
   void MoveOrderToLog(const std::string& sUserID, const std::string& sOrder, std::int32_t nState);
+  // An offer the seller could not pay: ended while it is still on offer and
+  // unpaid; one sold meanwhile stays, owed.
+  void EndUnpaidOffer(const std::string& sUserID, const std::string& sOrder);
   // The order's sale row: open (TBL_WENDRIX_SELL) or finished (the log).
   struct TSaleRow {
     bool found = false;
