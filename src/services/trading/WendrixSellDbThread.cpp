@@ -709,6 +709,19 @@ void TWendrixSellDbThread::MoveOrderToLog(const std::string& sUserID, const std:
                         sOrder.c_str(), nState));
 }
 
+void TWendrixSellDbThread::InTransaction(const std::function<void()>& body) {
+  std::lock_guard<std::recursive_mutex> g(m_Lock);
+  ISqlConnection* c = m_conn.get();
+  if (!c || !Connected()) throw TWendrixSqlError("no connection to the game database (a transaction)");
+  TSqlTransaction tx(*c);
+  if (tx.Status() != TSqlStatus::Ok) {
+    if (tx.Status() == TSqlStatus::Lost) MarkLost();
+    throw TWendrixSqlError("BEGIN " + c->LastError());
+  }
+  body();
+  if (tx.Commit() != TSqlStatus::Ok) throw TWendrixSqlError("COMMIT " + c->LastError());
+}
+
 void TWendrixSellDbThread::EndUnpaidOffer(const std::string& sUserID, const std::string& sOrder) {
   if (sUserID.empty() || sOrder.empty()) return;
   std::lock_guard<std::recursive_mutex> g(m_Lock);

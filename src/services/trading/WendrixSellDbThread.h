@@ -170,6 +170,10 @@ class TWendrixSellDbThread final : public TThreadPool {
   }
   const TSqlDialect& Dialect() const;
   std::recursive_mutex& Lock() { return m_Lock; }
+  // Runs `body` (its statements through Exec) as one transaction under the
+  // worker lock: all of it or, when anything throws, none of it (the
+  // error is thrown on).
+  void InTransaction(const std::function<void()>& body);
   TWendrix_SellList* SellList() const { return m_opt.sellList; }
 
   // g_QuestIdList (tests, the benchmark): the status of an id, the count.

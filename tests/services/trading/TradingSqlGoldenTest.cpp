@@ -242,8 +242,14 @@ TEST(TradingSqlGolden, TheCharacterItemAndPlayerStatementsOnSqlServer) {
       "COMMIT",
       "INSERT INTO dbo.TBL_WENDRIX_SELLITEM (FLD_ORDER, FLD_USERID, FLD_BUYUSERID, FLD_CREATEDATE, "
       "FLD_UPDATEEDATE, FLD_STATE, FLD_ITEMINFO) VALUES (?, ?, ?, ?, ?, ?, ?) [7]",
+      // The delivery's row and its mail in one transaction.
+      "BEGIN",
       "UPDATE dbo.TBL_WENDRIX_SELLITEM SET FLD_STATE = ?, FLD_BUYUSERID = ?, FLD_UPDATEEDATE = ? WHERE "
       "FLD_ORDER = ? AND FLD_STATE IN (0, 1) [4]",
+      "SELECT COUNT(*) FROM dbo.Tbl_Mail WHERE UserID = ? [1]",
+      "INSERT INTO dbo.Tbl_Mail (Type, UserID, SendName, Lable, Memo, Item, dCreateTime, ReadFlag, RecvFlag, "
+      "Deleted) VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?, 0) [8]",
+      "COMMIT",
       "SELECT FLD_USERID, FLD_ACCOUNT, FLD_LOCKHUM FROM dbo.TBL_CHARACTER WITH(NOLOCK) WHERE FLD_USERID "
       "= ? [1]",
       "SELECT FLD_USERID, FLD_CHARACTER, FLD_MAPNAME, FLD_CX, FLD_CY, FLD_DIR, FLD_HAIR, FLD_SEX, "
