@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <vector>
 
-#include <nlohmann/json.hpp>
 
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
 #include "foundation/TextCoding.h"
+#include "player/PlayJournal.h"
 #include "player/PlayObject.h"
 #include "world/thread/WorldMsgRecords.h"
 #include "world/thread/PlayManager.h"
@@ -31,26 +31,11 @@ constexpr std::size_t kSaleJournalKept = 64;
 std::string SaleJournalEntry(char step, const std::string& sOrder) { return std::string(1, step) + ":" + sOrder; }
 
 bool SaleJournalHas(const std::string& sAttrJson, char step, const std::string& sOrder) {
-  if (sAttrJson.empty()) return false;
-  const nlohmann::json j = nlohmann::json::parse(sAttrJson, nullptr, false);
-  if (!j.is_object()) return false;
-  const auto it = j.find(kSaleJournalKey);
-  if (it == j.end() || !it->is_array()) return false;
-  const std::string e = SaleJournalEntry(step, sOrder);
-  return std::any_of(it->begin(), it->end(), [&e](const nlohmann::json& v) { return v.is_string() && v == e; });
+  return RecordNoteHas(sAttrJson, kSaleJournalKey, SaleJournalEntry(step, sOrder));
 }
 
 bool SaleJournalAdd(std::string& sAttrJson, char step, const std::string& sOrder) {
-  // Ordered: the record's other keys keep their order.
-  nlohmann::ordered_json j =
-      sAttrJson.empty() ? nlohmann::ordered_json::object() : nlohmann::ordered_json::parse(sAttrJson, nullptr, false);
-  if (!j.is_object()) return false;
-  nlohmann::ordered_json& list = j[kSaleJournalKey];
-  if (!list.is_array()) list = nlohmann::ordered_json::array();
-  list.push_back(SaleJournalEntry(step, sOrder));
-  while (list.size() > kSaleJournalKept) list.erase(list.begin());
-  sAttrJson = j.dump();
-  return true;
+  return RecordNoteAdd(sAttrJson, kSaleJournalKey, SaleJournalEntry(step, sOrder), kSaleJournalKept);
 }
 
 }  // namespace
