@@ -39,6 +39,8 @@ struct ConsoleFuzzPlayer final : IConsoleCmdPlayer {
   std::int32_t BagItemCount(std::int32_t) override { return 1; }
   std::int32_t CurrTitle() override { return 1; }
   void Kick(const std::string&) override {}
+  bool MovedBefore(const std::string&) override { return false; }
+  void NoteMoved(const std::string&) override {}
 };
 
 // The game as the command set sees it: "r1" online, its work run at once;

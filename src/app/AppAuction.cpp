@@ -130,14 +130,7 @@ TPaimaiHooks AppPaimaiListHooks() {
   h.send = jobs.send;
   h.returnItem = jobs.returnItem;
   h.ownCount = jobs.ownCount;
-  h.giveItem = [back = jobs.returnItem](const std::string& sUserID, std::unique_ptr<TUserItem> item) {
-    if (!item) return;
-    if (TPlayObject* p = SocialOnline(sUserID)) {
-      HandItemToPlayer(*p, std::move(item));
-      return;
-    }
-    if (back) back(sUserID, std::move(item));
-  };
+  h.giveItem = jobs.giveItem;
   h.redPoint = &AppAuctionRedPoint;
   h.store = &AppPaimaiStore;
   h.broadcast = [](std::int32_t kind, std::shared_ptr<const TPaimai> copy) {

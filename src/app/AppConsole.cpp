@@ -119,10 +119,17 @@ class TAppPayPlayer final : public IPayPlayer {
                             static_cast<long long>(nOrderId), m_p.m_sUserID.c_str()));
   }
   // The record goes to the save now, not at the next periodic save: the
-  // orders are marked drawn right after.
-  void SaveNow() override {
+  // orders are marked drawn once the database server has stored it.
+  void SaveNow(std::function<void(TChargeThread&)> onStored) override {
     m_p.m_dwSaveRcdTick = GetTickCount64();
-    TPlayManager::SaveHumanRcd(&m_p, false);
+    TPlayManager::SaveHumanRcd(&m_p, false, [f = std::move(onStored), user = m_p.m_sUserID] {
+      if (TChargeThread* c = AppCharge()) {
+        f(*c);
+        return;
+      }
+      OutErrorLog("recharge orders of " + user + " are stored with the record but not marked drawn: no recharge "
+                  "worker; they are offered again at the next start, where the record holds them");
+    });
   }
   void LogAct3(std::int32_t nActId, std::int32_t n1, std::int32_t n2, std::int32_t n3, std::int32_t n4,
                std::int32_t n5, std::int32_t n6, const std::string& s) override {

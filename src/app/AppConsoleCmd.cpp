@@ -40,12 +40,14 @@
 #include "items/body/Body.h"
 #include "items/body/BodySlots.h"
 #include "magic/skillcfg/SkillCfgManager.h"
+#include "player/PlayJournal.h"
 #include "player/PlayObject.h"
 #include "player/PlayOperate.h"
 #include "script/actions/SkillActions.h"
 #include "script/npc/SystemNpcs.h"
 #include "services/console/ConsoleCmd.h"
 #include "services/web/WendrixApi.h"
+#include "world/thread/PlayManager.h"
 #include "social/guild/Guild.h"
 #include "social/guild/GuildManager.h"
 #include "social/titles/TitleMgr.h"
@@ -61,6 +63,9 @@ namespace {
 
 // The player's online-time counter among its system values.
 constexpr std::int32_t kConsoleCmdOnlineTimeVal = 45;
+// The record's note of the money requests that moved (the latest kept).
+constexpr const char* kConsoleMovedKey = "_consoleMoved";
+constexpr std::size_t kConsoleMovedKept = 64;
 
 // The player as the commands see it, on its own thread.
 class TAppCmdPlayer final : public IConsoleCmdPlayer {
@@ -68,6 +73,17 @@ class TAppCmdPlayer final : public IConsoleCmdPlayer {
   explicit TAppCmdPlayer(TPlayObject& p) : m_p(p) {}
   bool ChangeMoney(std::int32_t nId, char op, std::uint64_t nCount, const std::string& sReason) override {
     return m_p.ChangeMoney(nId, op, nCount, 0, sReason, true);
+  }
+  bool MovedBefore(const std::string& sRequest) override {
+    return RecordNoteHas(m_p.m_sAttrJson, kConsoleMovedKey, sRequest);
+  }
+  void NoteMoved(const std::string& sRequest) override {
+    if (!RecordNoteAdd(m_p.m_sAttrJson, kConsoleMovedKey, sRequest, kConsoleMovedKept))
+      OutErrorLog("backend command " + sRequest + " moved money of " + m_p.m_sUserID +
+                  " that is not noted in its record (its attribute text is no JSON object): a retry after a restart "
+                  "cannot tell it moved");
+    // The record with the money and the note is saved at once.
+    TPlayManager::SaveAfterMove(&m_p);
   }
   std::int64_t QueryMoney(std::int32_t nId) override { return m_p.QueryMoney(nId); }
   std::int32_t Level() override { return m_p.Abil().m_WAbil.Level; }

@@ -168,6 +168,9 @@ TWendrixSaleHooks AppTradeSaleHooks() {
     const TMailResult r = m->SendMailForWendrixSell(sUserID, sMailText, sItemJson);
     return r == TMailResult::Stored || r == TMailResult::Forwarded;
   };
+  h.mailWritten = [](const std::string& sUserID) {
+    if (TMailSender* m = g_AppTradeLinks ? g_AppTradeLinks->MailSender() : nullptr) m->NotifyNew(sUserID);
+  };
   h.visitRow = [](std::uint64_t player, const TWendrixVisitRow& row) {
     AppTradeOnPlayer(player, [row](TPlayObject& p) { PlayCheckCanVisit(p, WendrixVisitResult(row, p.m_sAccount)); });
   };

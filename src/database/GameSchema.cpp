@@ -431,12 +431,19 @@ bool AddCharacterColumns(ISqlConnection& c) {
 // holds two rows of one number keeps them: the index is not made (said in
 // the error log) and the recharge claim still refuses the second.
 void AddOrderNumberIndexes(ISqlConnection& c) {
-  for (const char* table : {"pay", "diypay"}) {
-    const std::string sql = std::string("CREATE UNIQUE INDEX IF NOT EXISTS UX_") + table + "_sGameOrder ON " + table +
-                            " (sGameOrder) WHERE sGameOrder <> ''";
+  struct TOrderColumn {
+    const char* table;
+    const char* column;
+  };
+  // The recharge orders' numbers, and the open platform gold sales' orders
+  // (a finished sale moves to its log table).
+  for (const TOrderColumn& o : {TOrderColumn{"pay", "sGameOrder"}, TOrderColumn{"diypay", "sGameOrder"},
+                                TOrderColumn{"TBL_WENDRIX_SELL", "FLD_ORDER"}}) {
+    const std::string sql = std::string("CREATE UNIQUE INDEX IF NOT EXISTS UX_") + o.table + "_" + o.column + " ON " +
+                            o.table + " (" + o.column + ") WHERE " + o.column + " <> ''";
     if (c.Exec(sql, {}) != TSqlStatus::Ok)
-      OutErrorLog(std::string("game database: ") + table + " holds two rows of one order number (sGameOrder); " +
-                  "the unique index is not made until they are told apart: " + c.LastError());
+      OutErrorLog(std::string("game database: ") + o.table + " holds two rows of one order number (" + o.column +
+                  "); the unique index is not made until they are told apart: " + c.LastError());
   }
 }
 

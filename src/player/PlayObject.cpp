@@ -21,6 +21,7 @@
 #include "player/PlayTimedScript.h"
 #include "player/PlayVar.h"
 #include "player/items/MoneyCells.h"
+#include "player/items/PlayItemUtil.h"
 #include "world/abil/MyAbil.h"
 #include "world/creature/CreatureConsts.h"
 #include "world/creature/CreatureStore.h"
@@ -68,6 +69,8 @@ TPlayObject::TPlayObject(bool boNone) : TAnimalObject(0), m_boNonePlay(boNone) {
 
 TPlayObject::~TPlayObject() {
   UnLinkDirectory();
+  // What other threads handed over and no leaving save took goes by mail.
+  MailLeftHandOvers(*this);
   // Held object messages may own records (RM_THR_REFMSG and the idents
   // registered with SetQueuedParamFreer): give them back.
   for (TProcessMessage& m : m_HeldMsgs) {

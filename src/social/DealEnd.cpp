@@ -196,11 +196,10 @@ void ClientDealEnd(TPlayObject& p) {
     DealFinish(p);
     p.WeightChanged();
     partner->WeightChanged();
-    // What crossed is in both records at once, one save right after the
-    // other on the same link: a crash never keeps one side's old record
-    // against the other's new one.
-    TPlayManager::SaveAfterMove(partner);
-    TPlayManager::SaveAfterMove(&p);
+    // What crossed is in both records at once, one pair of saves that the
+    // link sends whole: a crash never keeps one side's old record against
+    // the other's new one.
+    TPlayManager::SaveAfterMove(partner, &p);
   } catch (const std::exception& e) {
     OutErrorLog("[Exception] TPlayObject::ClientDealEnd2, ", e);
   }

@@ -21,6 +21,7 @@
 #include <strings.h>
 #include <future>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -33,6 +34,7 @@
 #include "engine/startup/FrmMain.h"
 #include "engine/startup/MainWindowLoop.h"
 #include "engine/startup/ServiceParts.h"
+#include "support/CaptureLog.h"
 #include "support/LoopbackHttp.h"
 #include "support/LoopbackSockets.h"
 #include "support/ServerProcess.h"
@@ -343,6 +345,21 @@ TEST(WebConsoleRoutes, ClearLogEmptiesTheLogViewOfEveryPage) {
   const json fresh = read(0);
   EXPECT_EQ(fresh["lines"], json({"after the clear"}));
   EXPECT_EQ(fresh["cleared"], after["cleared"]);
+}
+
+// A route whose handler throws answers a plain 500: the exception's text
+// goes to the error log, never into the answer.
+TEST(WebConsoleRoutes, AFailingRouteAnswersAPlainErrorAndLogsWhatFailed) {
+  RegisterConsoleRoute({"POST", "/api/test/throws", [](const std::string&, const std::string&) -> TConsoleReply {
+                          throw std::runtime_error("secret detail /srv/quarn/QuarnDB.sqlite");
+                        }});
+  test::CaptureLog log;
+  TConsoleRig rig(kTestRequestDeadline);
+  auto [st, body] = test::LoopbackHttp(rig.port, "POST", "/api/test/throws", rig.token, "{}");
+  EXPECT_EQ(st, 500);
+  EXPECT_EQ(body.find("secret"), std::string::npos) << body;
+  EXPECT_EQ(nlohmann::json::parse(body, nullptr, false).value("error", ""), "internal error") << body;
+  EXPECT_TRUE(log.Contains("/api/test/throws failed: secret detail", TLogChannel::Error));
 }
 
 TEST(WebConsoleRoutes, ARequestTheBusyMainThreadNeverTookUpIsWithdrawnAndOneItBeganIsAnswered) {

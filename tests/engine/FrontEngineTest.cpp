@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include "EngineDoubles.h"
 #include "PlayerDouble.h"
 #include "engine/db/DBFrames.h"
 #include "engine/db/FrontEngine.h"
 #include "engine/db/UnsavedFile.h"
 #include "foundation/globals/ProcessGlobals.h"
 #include "foundation/globals/ProgramDir.h"
+#include "foundation/wire/Frames.h"
 #include "foundation/wire/HexCoding.h"
+#include "foundation/wire/idents/GateIdents.h"
 #include "support/CaptureLog.h"
 #include "support/DBServerDouble.h"
 #include "support/FakeClock.h"
@@ -199,13 +202,21 @@ TEST_F(FrontEngineFixture, ARecordWithoutAnAccountIsRefusedWhenTwoAccountsWait) 
   EXPECT_EQ(users.Opened(), 0u);
 }
 
+// The login that times out is said in the error log, and its client's
+// connection is closed through its gate: the client is not left waiting.
 TEST_F(FrontEngineFixture, AnUnansweredLoadTimesOutAndALateReplyOnlyLogs) {
+  test::CaptureGate gates;
   Start(50);
   test::CaptureLog log;
   Load("acc", "nobody");  // the double answers with nRecog 0
   ASSERT_TRUE(WaitFor([&] { return log.Contains(">>Login 4_1 Fail,Time out", TLogChannel::Debug); }));
   EXPECT_EQ(front->PendingLoads(), 0);
   EXPECT_EQ(users.Opened(), 0u);
+  EXPECT_TRUE(log.Contains("login of character nobody (account acc) dropped", TLogChannel::Error));
+  const auto frames = gates.Frames();
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(frames[0].first, 0);
+  EXPECT_EQ(frames[0].second, MakeGateFrame(static_cast<std::uint16_t>(GM_CLOSE), 100, 0, 0));
 }
 
 TEST_F(FrontEngineFixture, ALoginForAnOnlineCharacterKicksItFirst) {
@@ -380,6 +391,7 @@ TEST_F(FrontEngineFixture, ARefusedSaveIsSentAgainUnlessANewerOneCame) {
   EXPECT_EQ(rec.DataVer, 2);
   EXPECT_EQ(db.SaveCount(), 2);  // u1 and the newer u2; the older u2 never landed
 }
+
 
 TEST_F(FrontEngineFixture, ADatabaseServerThatSendsOnlyGarbageIsDisconnectedAndTheLinkComesBack) {
   db.PutRecord(test::MakeHumRecord("u1", "acc", "Hero"));
@@ -623,8 +635,10 @@ TEST_F(FrontEngineFixture, ADatabaseServerThatNeverAcknowledgesGetsEverySaveAtOn
   // Later saves are done once written, without another wait.
   front->AddToSaveRcdList(Save("late", 2));
   ASSERT_TRUE(WaitFor([&] { return front->GetSaveRcdCnt() == 0 && db.SaveCount() == n + 1; }));
-  EXPECT_EQ(log.Count(), 1u);
-  EXPECT_TRUE(log.Contains("taken as not acknowledging"));
+  // Said once (the barrier's load timing out on the moved clock has its own line).
+  std::size_t toldApart = 0;
+  for (const auto& l : log.Lines()) toldApart += l.text.find("taken as not acknowledging") != std::string::npos;
+  EXPECT_EQ(toldApart, 1u);
 
   // A server that starts acknowledging is believed again.
   db.SetAckSaves(true);
@@ -723,6 +737,86 @@ TEST_F(FrontEngineFixture, ManyMoreSavesThanTheWindowAllArriveOnceWhenAcknowledg
   EXPECT_EQ(front->SavesAcked(), static_cast<std::uint64_t>(n));
   THumData rec;
   for (int i = 0; i < n; i += 97) EXPECT_TRUE(db.SavedRecord("m" + std::to_string(i), rec)) << i;
+}
+
+// What waits for a save to be stored runs once the database server has
+// acknowledged it: not when it is refused, once after its retry is taken,
+// once for a refused save a newer one stands for; from a server that
+// acknowledges nothing, once the save is written (after the wait that
+// tells such a server apart).
+TEST_F(FrontEngineFixture, WhatWaitsForASaveRunsOnceItIsStored) {
+  std::atomic<int> ran1{0}, ran2{0}, ran3{0};
+  auto save = [](const std::string& user, std::int64_t ver, std::atomic<int>* ran) {
+    std::unique_ptr<TSaveRcd> r = Save(user, ver);
+    if (ran) r->OnStored.push_back([ran] { ++*ran; });
+    return r;
+  };
+  Start(5000, 0);
+  test::CaptureLog log;
+  db.RefuseSaves(1);
+  front->AddToSaveRcdList(save("u1", 1, &ran1));
+  ASSERT_TRUE(WaitFor([&] { return front->GetSaveRcdCnt() == 0; }));
+  EXPECT_TRUE(log.Contains("refused the save of u1; it is sent again"));
+  EXPECT_EQ(ran1, 1);
+  front->StopAndDrain(1000);
+  Start(5000, 60000);
+  db.RefuseSaves(1);
+  front->AddToSaveRcdList(save("u2", 1, &ran2));
+  ASSERT_TRUE(WaitFor([&] { return log.Contains("refused the save of u2"); }));
+  EXPECT_EQ(ran2, 0);
+  front->AddToSaveRcdList(save("u2", 2, nullptr));
+  ASSERT_TRUE(WaitFor([&] { return front->GetSaveRcdCnt() == 0; }));
+  EXPECT_EQ(ran2, 1);
+  front->StopAndDrain(1000);
+  front.reset();
+  {
+    test::FakeClock clock;  // before the link's thread starts
+    FrontEngineTestStopFirst stopFirst{front};
+    db.SetAckSaves(false);
+    Start();
+    front->AddToSaveRcdList(save("u3", 1, &ran3));
+    ASSERT_TRUE(WaitFor([&] { return db.SaveCount() == 3; }));
+    EXPECT_EQ(ran3, 0);  // written, not known to be stored yet
+    // Each look moves the clock by the whole wait: the write's report may
+    // come after a move.
+    ASSERT_TRUE(WaitFor([&] {
+      clock.Advance(TFrontEngine::kSaveAckWaitMs);
+      return front->GetSaveRcdCnt() == 0;
+    }));
+    EXPECT_EQ(ran3, 1);
+  }
+  EXPECT_EQ(ran1 + ran2, 2);
+}
+
+// The two saves of a move between players (a trade, a stall sale) go
+// through the window together: the last place takes the whole pair, a full
+// window neither of them; a pair is never split by other saves queued
+// meanwhile.
+TEST_F(FrontEngineFixture, BothSavesOfAPairOrNeitherGoThroughTheWindow) {
+  Start();
+  // The server is seen to acknowledge, then holds every answer back: the
+  // saves sent stay in the window.
+  front->AddToSaveRcdList(Save("first", 1));
+  ASSERT_TRUE(WaitFor([&] { return front->SavesAcked() == 1; }));
+  db.SetAckSaves(false);
+  const int n = static_cast<int>(TFrontEngine::kMaxSavesInFlight) - 1;
+  for (int i = 0; i < n; ++i) front->AddToSaveRcdList(Save("w" + std::to_string(i), 1));
+  auto pair = [](const std::string& a, const std::string& b) {
+    std::unique_ptr<TSaveRcd> r = Save(a, 2);
+    r->Partner = Save(b, 2);
+    return r;
+  };
+  front->AddToSaveRcdList(pair("giver", "taker"));    // the last place: both
+  front->AddToSaveRcdList(pair("giver2", "taker2"));  // the window is full: neither
+  // A load goes out after the saves of the same pass.
+  Load("acc", "nobody");
+  ASSERT_TRUE(WaitFor([&] { return db.LoadCount() == 1 && db.SaveCount() == 1 + n + 2; }));
+  THumData rec;
+  EXPECT_TRUE(db.SavedRecord("giver", rec));
+  EXPECT_TRUE(db.SavedRecord("taker", rec));
+  EXPECT_FALSE(db.SavedRecord("giver2", rec));
+  EXPECT_FALSE(db.SavedRecord("taker2", rec));
+  EXPECT_EQ(front->GetSaveRcdCnt(), n + 4);
 }
 
 TEST_F(FrontEngineFixture, WhatCannotBeSavedAtTheStopGoesToTheRecoveryFile) {

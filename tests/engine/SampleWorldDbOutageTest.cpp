@@ -231,7 +231,8 @@ TEST_F(SampleWorldDbOutage, SavesMadeDuringAMinuteWithoutTheDatabaseServerArrive
       << world.Logs();
 
   // Log-ins now: a new character, and Hero coming straight back. Each load
-  // waits and is dropped at its time-out; the clients are told nothing.
+  // waits and is dropped at its time-out; the clients get no message (their
+  // connections are closed through the gate).
   std::int32_t thirdOn = 0, heroAgainOn = 0;
   ASSERT_TRUE(LogInQueued("u3", "acc3", 9, 300, thirdOn)) << world.Logs();
   ASSERT_TRUE(LogInQueued("u1", "acc", 10, 400, heroAgainOn)) << world.Logs();

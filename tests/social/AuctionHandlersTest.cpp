@@ -186,6 +186,12 @@ TEST_F(AuctionTest, ListingStepsRefuseOrTakeTheItem) {
          return p;
        }()); }, ListBody(key, 1), false, true},
       {"script refuses", [&] { refuse = {"@CanPaimaiItem"}; }, ListBody(key, 1), false, true},
+      {"on display in the stall", [&] {
+         TStallInfo e;
+         e.sItemGuid = seller->Bagt().GetItems(key)->FStru.ToAnsiString();
+         seller->m_StallList.push_back(e);
+         seller->TCellCreature::m_boStallFlag = true;
+       }, ListBody(key, 1), false, true},
       {"not JSON", [] {}, "SMakeIndex=0_701", false, true},
   };
   for (const Case& c : cases) {
@@ -197,6 +203,8 @@ TEST_F(AuctionTest, ListingStepsRefuseOrTakeTheItem) {
     seller->m_boNpcLock = false;
     seller->m_dwAddPaimaiTick = 0;
     seller->Abil().m_Abil.Level = 10;
+    seller->m_StallList.clear();
+    seller->TCellCreature::m_boStallFlag = false;
     list.listings.clear();
     refuse.clear();
     posted.clear();

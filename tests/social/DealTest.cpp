@@ -242,7 +242,10 @@ TEST_F(DealTradeTest, ConfirmNeedsLockAndTimeFirstHintsSecondExchanges) {
   TUserItem* sword = FindItem(a, 7000);
   TUserItem* potion = FindItem(b, 8000);
   ASSERT_NE(sword, nullptr);
+  SaveRecorder saves;
   Send(b, CM_DEALEND);
+  // Both records as one pair of saves, the link's window takes both or neither.
+  EXPECT_EQ(saves.requests, (std::vector<std::string>{a->m_sUserID + "+" + b->m_sUserID}));
   EXPECT_FALSE(Holds(a, sword));
   ASSERT_TRUE(Holds(b, sword));
   EXPECT_EQ(sword->btWhere, kBagWherePlain);

@@ -47,11 +47,18 @@ class SaveRecorder final : public IWorldSubsystems {
   }
   ~SaveRecorder() override { SetWorldSubsystems(nullptr); }
   void AddToSaveRcdList(std::unique_ptr<TSaveRcd> rcd) override {
-    users.push_back(rcd->sUserID);
-    at.push_back(m_probe ? m_probe() : 0);
+    std::string queued;
+    for (const TSaveRcd* r = rcd.get(); r; r = r->Partner.get()) {
+      users.push_back(r->sUserID);
+      at.push_back(m_probe ? m_probe() : 0);
+      queued += (queued.empty() ? "" : "+") + r->sUserID;
+    }
+    requests.push_back(queued);
   }
   std::vector<std::string> users;
   std::vector<std::size_t> at;
+  // Each request as queued: "a", or "a+b" for a pair.
+  std::vector<std::string> requests;
 
  private:
   std::function<std::size_t()> m_probe;

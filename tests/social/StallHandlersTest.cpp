@@ -169,8 +169,8 @@ TEST_F(StallTest, BuyingPaysTheSellerLessTheFeeAndTheLastItemClosesTheStall) {
   EXPECT_EQ(RanBy(seller, "@StopMyShop"), 1);
 }
 
-// A sale saves both parties at once (the seller first); a buy that finds
-// the item gone saves nobody.
+// A sale saves both parties at once, as one pair of saves (the seller
+// first); a buy that finds the item gone saves nobody.
 TEST_F(StallTest, ASaleSavesBothPartiesAtOnce) {
   Give(seller, Item(kSwordIdx, 51));
   Give(seller, Item(kSwordIdx, 52));
@@ -181,6 +181,7 @@ TEST_F(StallTest, ASaleSavesBothPartiesAtOnce) {
   ClientBuyStallitem(*buyer, buy);
   ASSERT_EQ(Swords(buyer), 1);
   EXPECT_EQ(saves.users, (std::vector<std::string>{seller->m_sUserID, buyer->m_sUserID}));
+  EXPECT_EQ(saves.requests, (std::vector<std::string>{seller->m_sUserID + "+" + buyer->m_sUserID}));
   ClientBuyStallitem(*buyer, buy);
   EXPECT_EQ(saves.users.size(), 2u);
 }

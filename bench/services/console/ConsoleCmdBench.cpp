@@ -77,6 +77,8 @@ struct TCmdBenchPlayer final : IConsoleCmdPlayer {
   std::int32_t BagItemCount(std::int32_t) override { return 0; }
   std::int32_t CurrTitle() override { return -1; }
   void Kick(const std::string&) override {}
+  bool MovedBefore(const std::string&) override { return false; }
+  void NoteMoved(const std::string&) override {}
 };
 
 // One online player; nothing else answers.

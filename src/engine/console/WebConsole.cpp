@@ -69,6 +69,8 @@ namespace {
 // withdrawn (503, nothing done); one it has begun is always answered.
 constexpr std::chrono::seconds kRouteStartWait{30};
 constexpr int kRoutePending = 0, kRouteRunning = 1, kRouteWithdrawn = 2;
+// The answer of a request whose handler failed (its text goes to the log).
+constexpr const char* kConsoleInternalError = "internal error";
 
 // The content policy of every answer: scripts and styles of the page's own,
 // no frame of another page around it.
@@ -498,7 +500,9 @@ struct TWebConsole::TImpl {
           try {
             r = route.handler(body, who);
           } catch (const std::exception& e) {
-            r = {500, json{{"ok", false}, {"error", e.what()}}.dump()};
+            // The text goes to the error log only, never into the answer.
+            OutErrorLog("[Console] " + who + " " + route.method + " " + route.path + " failed: " + e.what());
+            r = {500, json{{"ok", false}, {"error", kConsoleInternalError}}.dump()};
           }
           if (route.method == "POST")
             OutDebugLog("[Console] " + who + " " + route.path + ": " + std::to_string(r.status) + " " +
@@ -545,7 +549,8 @@ struct TWebConsole::TImpl {
         try {
           r = frm.RunCommand(cmd, confirm, who, force);
         } catch (const std::exception& e) {
-          r = {false, 500, e.what()};
+          OutErrorLog("[Console] " + who + " command '" + cmd + "' failed: " + e.what());
+          r = {false, 500, kConsoleInternalError};
         }
         OutDebugLog("[Console] " + who + " asked '" + cmd + "'" + (confirm ? " (confirmed)" : "") +
                     (force ? " (forced)" : "") + ": " + std::to_string(r.status) + " " + r.message);
@@ -611,7 +616,7 @@ bool TWebConsole::Start(int port, const std::string& tokenPath, std::string* why
     }
     OutErrorLog("web console: " + req.method + " " + req.path.substr(0, 64) + " from " + req.remote_addr +
                 " failed: " + what);
-    TImpl::Refuse(res, 500, "internal error");
+    TImpl::Refuse(res, 500, kConsoleInternalError);
   });
   // Listen first: the token is written only for a console that listens.
   // The library listens with a backlog of 5: connections beyond it while

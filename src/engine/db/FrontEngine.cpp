@@ -2,12 +2,15 @@
 
 #include <algorithm>
 
+#include "engine/GateOutput.h"
 #include "engine/db/DBFrames.h"
 #include "engine/net/TcpClient.h"
 #include "engine/user/UserHeroes.h"
 #include "foundation/Log.h"
 #include "foundation/TextCoding.h"
+#include "foundation/wire/Frames.h"
 #include "foundation/wire/idents/DBIdents.h"
+#include "foundation/wire/idents/GateIdents.h"
 
 namespace quarn {
 
@@ -125,18 +128,31 @@ void TFrontEngine::AddToSaveRcdList(std::unique_ptr<TSaveRcd> SaveRcd) {
   std::size_t n;
   {
     std::lock_guard<std::mutex> g(m_DBCriticalSection);
-    // A newer save replaces a refused one still waiting to be sent again.
-    for (auto it = m_SaveRetry.begin(); it != m_SaveRetry.end();) {
-      if (it->second->sUserID == SaveRcd->sUserID) {
-        it = m_SaveRetry.erase(it);
-        --m_SaveCount;
-      } else {
-        ++it;
+    // The two saves of a pair stand next to each other, the first marked.
+    std::unique_ptr<TSaveRcd> partner = std::move(SaveRcd->Partner);
+    SaveRcd->boWithNext = partner != nullptr;
+    for (TSaveRcd* r : {SaveRcd.get(), partner.get()}) {
+      if (!r) continue;
+      // A newer save replaces a refused one still waiting to be sent again
+      // (and is stored for it).
+      for (auto it = m_SaveRetry.begin(); it != m_SaveRetry.end();) {
+        if (it->second->sUserID == r->sUserID) {
+          HandOnStored(*it->second, *r);
+          it = m_SaveRetry.erase(it);
+          --m_SaveCount;
+        } else {
+          ++it;
+        }
       }
     }
     m_SaveRcdList.push_back(std::move(SaveRcd));
-    n = m_SaveRcdList.size();
     ++m_SaveCount;
+    if (partner) {
+      partner->boWithNext = false;
+      m_SaveRcdList.push_back(std::move(partner));
+      ++m_SaveCount;
+    }
+    n = m_SaveRcdList.size();
   }
   Wake();
   OutDebugLogF(">>LoadHumFromDB AddToSaveRcdList: 3-4 %zu", n);
@@ -444,6 +460,7 @@ void TFrontEngine::DoSaveAck(const TDBMsgHeader& head, std::string_view body) {
                    AddrText().c_str());
   }
   bool found = false, again = false;
+  std::vector<std::function<void()>> stored;
   {
     std::lock_guard<std::mutex> g(m_DBCriticalSection);
     for (auto it = m_SaveInFlight.begin(); it != m_SaveInFlight.end(); ++it) {
@@ -452,15 +469,21 @@ void TFrontEngine::DoSaveAck(const TDBMsgHeader& head, std::string_view body) {
       ReleaseProvedPetSaves(GetTickCount64(), it->nSeq);
       std::unique_ptr<TSaveRcd> rec = std::move(it->Rcd);
       if (!it->boWritten) --m_nUnwritten;
+      UnpairInFlight(it);
       m_SaveInFlight.erase(it);
+      rec->boWithNext = false;  // a retry goes alone
       found = true;
-      if (head.nRecog != 1) {
-        // Refused: sent again, unless a newer save of the character is queued.
-        bool newer = false;
-        for (auto& r : m_SaveRcdList)
-          if (r->sUserID == user) newer = true;
+      if (head.nRecog == 1) {
+        stored = std::move(rec->OnStored);
+      } else {
+        // Refused: sent again, unless a newer save of the character is queued
+        // (which is stored for it).
+        TSaveRcd* newer = nullptr;
         for (auto& f : m_SaveInFlight)
-          if (f.Rcd->sUserID == user) newer = true;
+          if (f.Rcd->sUserID == user) newer = f.Rcd.get();
+        for (auto& r : m_SaveRcdList)
+          if (r->sUserID == user) newer = r.get();
+        if (newer) HandOnStored(*rec, *newer);
         if (!newer) {
           ++rec->nReTryCount;
           m_SaveRetry.emplace_back(GetTickCount64() + m_Set.dwSaveRetryDelay, std::move(rec));
@@ -474,6 +497,7 @@ void TFrontEngine::DoSaveAck(const TDBMsgHeader& head, std::string_view body) {
       break;
     }
   }
+  for (auto& f : stored) f();
   if (!found) {
     if (m_DoneOnWrite > 0) {  // a late answer to a save that already counted as done
       --m_DoneOnWrite;
@@ -495,8 +519,21 @@ void TFrontEngine::ResetSaveAcks() {
   m_DoneOnWrite = 0;
 }
 
+void TFrontEngine::HandOnStored(TSaveRcd& from, TSaveRcd& to) {
+  for (auto& f : from.OnStored) to.OnStored.push_back(std::move(f));
+  from.OnStored.clear();
+}
+
+void TFrontEngine::UnpairInFlight(std::deque<TSaveInFlight>::iterator it) {
+  // The save before it was the first of its pair: alone now, it does not
+  // take another save along when it is queued again.
+  if (it != m_SaveInFlight.begin() && std::prev(it)->Rcd && std::prev(it)->Rcd->boWithNext)
+    std::prev(it)->Rcd->boWithNext = false;
+}
+
 void TFrontEngine::SaveWritten(std::uint64_t nSeq) {
   bool character = false;
+  std::vector<std::function<void()>> stored;
   {
     std::lock_guard<std::mutex> g(m_DBCriticalSection);
     for (auto& p : m_SavePetInFlight)
@@ -510,6 +547,8 @@ void TFrontEngine::SaveWritten(std::uint64_t nSeq) {
       if (!it->boWritten) --m_nUnwritten;
       it->boWritten = true;
       if (m_NoAcks.load()) {
+        UnpairInFlight(it);
+        if (it->Rcd) stored = std::move(it->Rcd->OnStored);
         m_SaveInFlight.erase(it);
         ++m_SavesWritten;  // before the count drops, as below
         ++m_DoneOnWrite;
@@ -518,6 +557,7 @@ void TFrontEngine::SaveWritten(std::uint64_t nSeq) {
       break;
     }
   }
+  for (auto& f : stored) f();
   if (character && m_FirstSaveWrittenTick == 0) m_FirstSaveWrittenTick = std::max<Tick>(GetTickCount64(), 1);
 }
 
@@ -527,6 +567,7 @@ void TFrontEngine::CheckSaveAcks(Tick now) {
   // The protocol defines no reply to a save: this server sends none.
   m_NoAcks = true;
   int n = 0;
+  std::vector<std::function<void()>> stored;
   {
     std::lock_guard<std::mutex> g(m_DBCriticalSection);
     for (auto it = m_SaveInFlight.begin(); it != m_SaveInFlight.end();) {
@@ -534,6 +575,9 @@ void TFrontEngine::CheckSaveAcks(Tick now) {
         ++it;
         continue;
       }
+      UnpairInFlight(it);
+      if (it->Rcd)
+        for (auto& f : it->Rcd->OnStored) stored.push_back(std::move(f));
       it = m_SaveInFlight.erase(it);
       // Counted as written before it leaves the count: a reader that sees
       // the queue empty sees every save it held among the written ones.
@@ -543,6 +587,7 @@ void TFrontEngine::CheckSaveAcks(Tick now) {
       ++n;
     }
   }
+  for (auto& f : stored) f();
   OutErrorLogF("[TFrontEngine] the database server at %s sent no save acknowledgement within %llu ms of a save: it is "
                "taken as not acknowledging, and a save is done once written to the connection (%d now done)",
                AddrText().c_str(), static_cast<unsigned long long>(kSaveAckWaitMs), n);
@@ -596,7 +641,8 @@ void TFrontEngine::ProcessSaves() {
   if (!LinkReady()) return;  // kept queued until the database server is back
   Tick now = GetTickCount64();
   CheckSaveAcks(now);
-  std::vector<std::pair<std::uint64_t, const TSaveRcd*>> batch;
+  // Each entry one write: a save, or the two saves of a pair.
+  std::vector<std::vector<std::pair<std::uint64_t, const TSaveRcd*>>> batch;
   std::vector<std::unique_ptr<TSaveRcd>> heroes;
   {
     std::lock_guard<std::mutex> g(m_DBCriticalSection);
@@ -605,7 +651,9 @@ void TFrontEngine::ProcessSaves() {
       m_SaveRetry.pop_front();
     }
     // Held before the send, so neither the acknowledgement nor the write
-    // report can come first; only this thread removes held saves.
+    // report can come first; only this thread removes held saves. A pair
+    // goes out whole when the window has room for its first save: a crash
+    // or a full window never sends one side of a move without the other.
     while (!m_SaveRcdList.empty() && SaveWindowOpen()) {
       std::unique_ptr<TSaveRcd> r = std::move(m_SaveRcdList.front());
       m_SaveRcdList.pop_front();
@@ -614,16 +662,30 @@ void TFrontEngine::ProcessSaves() {
         heroes.push_back(std::move(r));
         continue;
       }
-      const TSaveRcd* p = r.get();
-      m_SaveInFlight.push_back({std::move(r), ++m_SaveSeq, false});
-      ++m_nUnwritten;
-      batch.emplace_back(m_SaveSeq, p);
+      batch.emplace_back();
+      for (;;) {
+        const bool withNext = r->boWithNext && !m_SaveRcdList.empty() && m_SaveRcdList.front()->nHeroFlag == 0;
+        const TSaveRcd* p = r.get();
+        m_SaveInFlight.push_back({std::move(r), ++m_SaveSeq, false});
+        ++m_nUnwritten;
+        batch.back().emplace_back(m_SaveSeq, p);
+        if (!withNext) break;
+        r = std::move(m_SaveRcdList.front());
+        m_SaveRcdList.pop_front();
+      }
     }
   }
-  for (auto& [seq, r] : batch) {
-    std::string frame = BuildDBFrame(DB_SAVEHUMANRCD2, r->nSessionID, r->Quit ? 1 : 0, 0, 0,
-                                     DBTextBody(r->HumanRcd.Data.asstring()));
-    m_DBSocket->Send(std::move(frame), [this, n = seq] { PostMsg(TM_SaveWritten, n, nullptr); });
+  for (auto& write : batch) {
+    std::string frames;
+    std::vector<std::uint64_t> seqs;
+    for (auto& [seq, r] : write) {
+      frames += BuildDBFrame(DB_SAVEHUMANRCD2, r->nSessionID, r->Quit ? 1 : 0, 0, 0,
+                             DBTextBody(r->HumanRcd.Data.asstring()));
+      seqs.push_back(seq);
+    }
+    m_DBSocket->Send(std::move(frames), [this, seqs = std::move(seqs)] {
+      for (std::uint64_t n : seqs) PostMsg(TM_SaveWritten, n, nullptr);
+    });
   }
   for (auto& h : heroes) {
     SendHeroRequest(*h);
@@ -654,7 +716,18 @@ void TFrontEngine::ProcessLoads() {
       ++it;
     }
   }
-  for (auto& d : dead) OutDebugLogF(">>Login 4_1 Fail,Time out;%s %s", d->sAccount.c_str(), d->sUserID.c_str());
+  for (auto& d : dead) {
+    OutDebugLogF(">>Login 4_1 Fail,Time out;%s %s", d->sAccount.c_str(), d->sUserID.c_str());
+    // The client would wait for ever: its gate closes its connection (a
+    // dummy player has none).
+    OutErrorLogF("[TFrontEngine] login of character %s (account %s) dropped: not loaded within %llu ms (%d tries); "
+                 "the client's connection is closed",
+                 d->sUserID.c_str(), d->sAccount.c_str(), static_cast<unsigned long long>(m_Set.dwLoadTimeout),
+                 d->nReLoadCount);
+    if (d->boDummy || d->nSocket < 0) continue;
+    if (IGateOutput* out = GateOutput())
+      out->AddGateBuffer(d->nGateIdx, MakeGateFrame(static_cast<std::uint16_t>(GM_CLOSE), d->nSocket, d->nGSocketIdx, 0));
+  }
   // Only this thread removes entries, so the held pointers stay sound.
   for (TLoadDBInfo* l : held) {
     std::string holder;

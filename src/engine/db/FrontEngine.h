@@ -272,6 +272,11 @@ class TFrontEngine : public TThreadPool {
   };
   std::deque<std::unique_ptr<TSaveRcd>> m_SaveRcdList;  // queued by producers
   std::deque<TSaveInFlight> m_SaveInFlight;            // sent, not yet done
+  // Before a save leaves m_SaveInFlight (under m_DBCriticalSection).
+  void UnpairInFlight(std::deque<TSaveInFlight>::iterator it);
+  // A newer save of the character stands for a refused one: it runs what
+  // waited for the refused one to be stored.
+  static void HandOnStored(TSaveRcd& from, TSaveRcd& to);
   std::size_t m_nUnwritten = 0;  // of them, frames not yet written to the connection
   std::deque<std::pair<Tick, std::unique_ptr<TSaveRcd>>> m_SaveRetry;  // refused, sent again when due
   std::atomic<int> m_SaveCount{0};

@@ -231,6 +231,15 @@ TMailResult TMailSender::SendMail2(std::int32_t nID, const std::string& sUserID,
 
 TMailResult TMailSender::SendMailForWendrixSell(const std::string& sUserID, std::string_view sMemoText,
                                                 std::string_view sItemStr) {
+  return Deliver(WendrixSellMail(sUserID, sMemoText, sItemStr));
+}
+
+void TMailSender::NotifyNew(const std::string& sUserID) {
+  if (m_Links.NotifyOnline) m_Links.NotifyOnline(sUserID);
+}
+
+std::unique_ptr<TMailInfo> WendrixSellMail(const std::string& sUserID, std::string_view sMemoText,
+                                           std::string_view sItemStr) {
   auto mail = std::make_unique<TMailInfo>();
   mail->btType = kWendrixMailType;
   mail->sUserID = sUserID;
@@ -252,7 +261,7 @@ TMailResult TMailSender::SendMailForWendrixSell(const std::string& sUserID, std:
     mail->sMemo = "您购买/取回的装备已发放至邮件，请接收装备到您的角色下。";
   }
   mail->sItem = std::string(sItemStr);
-  return Deliver(std::move(mail));
+  return mail;
 }
 
 TMailResult TMailSender::Deliver(std::unique_ptr<TMailInfo> mail) {

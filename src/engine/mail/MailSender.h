@@ -67,11 +67,19 @@ class TMailSender {
                                      std::string_view sItemStr);
   // Tells the recipient and stores (or, on the cross server, forwards) the mail.
   TMailResult Deliver(std::unique_ptr<TMailInfo> mail);
+  // SM_NEWMAIL to the recipient of a mail another store wrote itself.
+  void NotifyNew(const std::string& sUserID);
 
  private:
   TMailLinks m_Links;
   std::shared_ptr<const TMailList> m_List;
 };
+
+// The companion platform's trading mail: its memo text (a JSON object of
+// "form", "title", "desc"; anything else gives the default texts, logged)
+// and the items' text as they are.
+std::unique_ptr<TMailInfo> WendrixSellMail(const std::string& sUserID, std::string_view sMemoText,
+                                           std::string_view sItemStr);
 
 // Reward texts ("&" between entries, "#" between fields) as compact JSON
 // arrays; nothing when an index or count is not a number.

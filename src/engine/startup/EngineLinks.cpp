@@ -139,7 +139,10 @@ class TEngineLinks final : public IEngineLinks {
     if (!rcd) return;
     {
       std::lock_guard<std::mutex> g(m_saveCopyMu);
-      if (m_saveCopy) m_saveCopy(*rcd);
+      if (m_saveCopy) {
+        m_saveCopy(*rcd);
+        if (rcd->Partner) m_saveCopy(*rcd->Partner);
+      }
     }
     if (m_front) {
       m_front->AddToSaveRcdList(std::move(rcd));

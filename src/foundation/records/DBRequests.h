@@ -2,7 +2,10 @@
 // In-memory records of the character load and save path. Texts are UTF-8;
 // the byte limits below are the GBK room the database server allows.
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/records/HumData.h"
 #include "foundation/records/PetData.h"
@@ -79,6 +82,17 @@ struct TSaveRcd {
   std::int32_t nReTryCount = 0;
   std::int32_t nHeroFlag = 0;
   bool Quit = false;  // the player is leaving
+  // The other side of a move between two players (a trade, a stall sale):
+  // queued with this save and sent with it through the link's window, both
+  // or neither. The link's queue unpairs it (boWithNext marks the first).
+  std::unique_ptr<TSaveRcd> Partner;
+  bool boWithNext = false;
+  // Run once, on the link's thread, when the database server has taken the
+  // save (acknowledged it; from a server that sends no acknowledgements,
+  // once it is written to the connection). A save refused and replaced by
+  // a newer one of the character hands them on to it; one never stored
+  // runs none.
+  std::vector<std::function<void()>> OnStored;
 };
 
 struct TSavePetRcd {

@@ -29,6 +29,11 @@ class IConsoleCmdPlayer {
   virtual ~IConsoleCmdPlayer() = default;
   // The currency change of the player layer (its refusals included).
   virtual bool ChangeMoney(std::int32_t nId, char op, std::uint64_t nCount, const std::string& sReason) = 0;
+  // The requests whose money moved, noted in the player's own saved record
+  // (saved with the money): a request found noted moved before, also
+  // before a restart, and moves nothing again.
+  virtual bool MovedBefore(const std::string& sRequest) = 0;
+  virtual void NoteMoved(const std::string& sRequest) = 0;
   virtual std::int64_t QueryMoney(std::int32_t nId) = 0;
   virtual std::int32_t Level() = 0;           // of the worn abilities
   virtual std::int64_t OnlineTime() = 0;      // its online-time counter

@@ -76,16 +76,23 @@ std::string MoneySig(const std::string& command, const std::string& uid, std::in
   return command + "|" + uid + "|" + std::to_string(id) + "|" + std::to_string(amount);
 }
 
-std::uint32_t CmdUnsignedOr(const std::string& s, std::uint32_t def) {
-  if (s.empty()) return def;
-  try {
-    std::size_t used = 0;
-    const long long v = std::stoll(s, &used);
-    if (used != s.size()) return def;
-    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(v));
-  } catch (const std::exception&) {
-    return def;
+// A money change on the player's thread, once per request id: the id (with
+// what it stands for) is noted in the player's record with the money, so
+// the platform's retry after a restart finds it moved and is answered as
+// done. No id: it moves each time it is asked.
+bool MoveMoneyOnce(IConsoleCmdPlayer& p, const std::string& note, std::int32_t id, char op, std::uint64_t count,
+                   const std::string& reason) {
+  if (!note.empty() && p.MovedBefore(note)) {
+    OutDataLog("backend command: request " + note + " moved its money before; answered as done");
+    return true;
   }
+  if (!p.ChangeMoney(id, op, count, reason)) return false;
+  if (!note.empty()) p.NoteMoved(note);
+  return true;
+}
+
+std::string MoneyNote(const std::string& requestId, const std::string& sig) {
+  return requestId.empty() ? std::string() : requestId + "|" + sig;
 }
 
 }  // namespace
@@ -117,8 +124,12 @@ struct TConsoleCmd::THandlers {
       c.Assist(uid, id, count, std::move(a));
       return;
     }
+    const std::string note = MoneyNote(CmdText(j, kCmdRequestId), MoneySig("assist", uid, id, count));
     c.OnPlayer(
-        uid, [id, count](IConsoleCmdPlayer& p) { return CmdState(p.ChangeMoney(id, '+', static_cast<std::uint64_t>(count), "扶持") ? 1 : 0); },
+        uid,
+        [id, count, note](IConsoleCmdPlayer& p) {
+          return CmdState(MoveMoneyOnce(p, note, id, '+', static_cast<std::uint64_t>(count), "扶持") ? 1 : 0);
+        },
         std::move(a), CmdState(0));
   }
 
@@ -201,10 +212,12 @@ struct TConsoleCmd::THandlers {
       } else if (command == "money_add" || command == "money_dec") {
         if (data <= 0) return a(CmdState(0));
         const bool add = command == "money_add";
+        const std::string note = MoneyNote(CmdText(j, kCmdRequestId), MoneySig(command, uid, id, data));
         c.OnPlayer(
             uid,
-            [id, data, add](IConsoleCmdPlayer& p) {
-              if (p.ChangeMoney(id, add ? '+' : '-', static_cast<std::uint64_t>(data), add ? "后台增加" : "后台减少"))
+            [id, data, add, note](IConsoleCmdPlayer& p) {
+              if (MoveMoneyOnce(p, note, id, add ? '+' : '-', static_cast<std::uint64_t>(data),
+                                add ? "后台增加" : "后台减少"))
                 return CmdState(1);
               if (add) return CmdState(0);
               TCmdAnswerJson o = CmdAnswer(0);
@@ -593,7 +606,7 @@ struct TConsoleCmd::THandlers {
         why = Reload(c, 98, static_cast<std::int64_t>(npc));
       }
     } else if (id == 36) {
-      c.m_host.SetLogNpcGive(CmdUnsignedOr(CmdText(j, "p1"), 0), CmdUnsignedOr(CmdText(j, "p2"), 0xFFFFFFFFu));
+      c.m_host.SetLogNpcGive(CmdUnsigned32(j, "p1", 0), CmdUnsigned32(j, "p2", 0xFFFFFFFFu));
     } else {
       why = Reload(c, id, 0);
     }

@@ -17,6 +17,7 @@
 #include "foundation/FileUtil.h"
 #include "foundation/Log.h"
 #include "foundation/ThreadMonitor.h"
+#include "services/console/ConsoleCmdKit.h"
 #include "services/console/ServerConsole.h"
 
 namespace quarn {
@@ -29,8 +30,6 @@ using TJson = nlohmann::json;
 using TOrderedJson = nlohmann::ordered_json;
 
 constexpr std::int32_t kConsoleMaxMsgId = 2134;
-// 2^63, the first double past the 64-bit range.
-constexpr double kConsoleTwoTo63 = 9223372036854775808.0;
 constexpr std::size_t kConsoleStackRule = 58;
 constexpr const char* kConsoleStackFile = "Stack.txt";
 // The game database worker's idents of the console's reloads.
@@ -85,26 +84,11 @@ std::string ConsoleText(const TJson& j, const char* key) {
   return {};
 }
 
+// A whole number in the 64-bit range (the command set's one parser):
+// missing reads as 0; a fraction, text that is no number or a value out of
+// range refuses the request (TCmdBadValue).
 std::int64_t ConsoleInt(const TJson& j, const char* key) {
-  const auto it = j.find(key);
-  if (it == j.end()) return 0;
-  if (it->is_number_integer()) return it->get<std::int64_t>();
-  if (it->is_number_float()) {
-    // Held to the 64-bit range: a cast of a value outside it is undefined.
-    const double d = it->get<double>();
-    if (std::isnan(d)) return 0;
-    if (d >= kConsoleTwoTo63) return std::numeric_limits<std::int64_t>::max();
-    if (d < -kConsoleTwoTo63) return std::numeric_limits<std::int64_t>::min();
-    return static_cast<std::int64_t>(d);
-  }
-  if (it->is_string()) {
-    try {
-      return std::stoll(it->get<std::string>());
-    } catch (const std::exception&) {
-      return 0;
-    }
-  }
-  return 0;
+  return CmdWhole(j, key, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max());
 }
 
 std::string ConsoleState(int state, const std::string& msg) {
@@ -334,6 +318,9 @@ std::string TServerConsole::ProcessCommand(const std::string& text) {
   if (!id || *id < 0 || *id > kConsoleMaxMsgId) return {};
   try {
     return TRequests::Handle(*this, static_cast<std::int32_t>(*id), req, text);
+  } catch (const TCmdBadValue& e) {
+    OutDataLog("console request " + std::to_string(*id) + " refused: " + e.what());
+    return ConsoleState(0, e.what());
   } catch (const std::exception& e) {
     OutErrorLog("ProcessCommand 函数处理出错 text" + MaskConsoleText(text), e);
     return {};

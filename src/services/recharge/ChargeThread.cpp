@@ -107,6 +107,7 @@ bool UnicodeToChinese(const std::string& in, std::string& out) {
 struct TChargeThread::TOrderRow {
   std::int64_t id = 0, productId = 0, gold = 0, createTime = 0, extId = 0;
   std::string sOrder, sRole;  // sGameOrder, sRoleId
+  bool accountWide = false;   // a claim of an order of the whole account
 };
 
 TChargeThread::TChargeThread(TConnFactory makeConnection, IChargeHost& host, TPayList& payList)
@@ -159,8 +160,8 @@ std::size_t TChargeThread::RecoverClaims() {
     std::vector<std::pair<std::int64_t, std::string>> rows;
     const TSqlStatus st = c->Exec(
         "SELECT Id,sRoleId,Account,DrawTime,sGameOrder FROM " + c->Dialect().ReadTable(table) +
-            " WHERE DrawOut=1 AND DrawLevel=?",
-        {SqlInt(kClaimLevel)}, [&](const TSqlRow& r) {
+            " WHERE DrawOut=1 AND DrawLevel IN (?, ?)",
+        {SqlInt(kClaimLevel), SqlInt(kAccountClaimLevel)}, [&](const TSqlRow& r) {
           const std::string line = StrFormat(
               "recharge order %lld (%s, order number %s) of role %s, account %s, claimed at %s, was not granted "
               "before the last stop: offered again to its role, whose record tells whether it was granted",
@@ -176,12 +177,30 @@ std::size_t TChargeThread::RecoverClaims() {
       if (st == TSqlStatus::Lost) ConFailed();
       continue;
     }
-    std::lock_guard<std::mutex> cg(m_claimMu);
-    for (const auto& [id, role] : rows) {
-      (void)role;
-      m_recovered[kind].insert(id);
-      ++found;
+    {
+      std::lock_guard<std::mutex> cg(m_claimMu);
+      for (const auto& [id, role] : rows) {
+        (void)role;
+        m_recovered[kind].insert(id);
+        ++found;
+      }
     }
+    // Drawn without a time: claimed by an earlier version, which noted no
+    // grant in the role's record (every mark and every claim of this one
+    // sets the time). Whether it was granted cannot be told: the operator
+    // decides (DrawOut=0 offers it again).
+    c->Exec("SELECT Id,sRoleId,Account,sGameOrder FROM " + c->Dialect().ReadTable(table) +
+                " WHERE DrawOut=1 AND DrawTime IS NULL",
+            {}, [&](const TSqlRow& r) {
+              const std::string line = StrFormat(
+                  "recharge order %lld (%s, order number %s) of role %s, account %s is drawn without a time: claimed "
+                  "by an earlier version of the server, which noted no grants in the records; whether it was "
+                  "granted cannot be told, so it is not offered again (set DrawOut=0 to offer it, or mark it drawn)",
+                  static_cast<long long>(r.Int(0)), table, r.Text(3).c_str(), r.Text(1).c_str(), r.Text(2).c_str());
+              OutErrorLog(line);
+              MainOutMessage(line);
+              return true;
+            });
   }
   return found;
 }
@@ -219,12 +238,15 @@ bool TChargeThread::ReadOrders(const std::string& where, const std::string& valu
                                bool claimed, std::vector<TOrderRow>& rows) {
   ISqlConnection* c = Con();
   if (!c) return false;
-  const std::string sql = "SELECT Id,ProductId,Gold,CreateTime,nExtid,sGameOrder,sRoleId FROM " +
+  const std::string sql = "SELECT Id,ProductId,Gold,CreateTime,nExtid,sGameOrder,sRoleId,DrawLevel FROM " +
                           c->Dialect().ReadTable(kind == 1 ? "diypay" : "pay") + " WHERE " + where +
-                          (claimed ? " AND DrawOut=1 AND DrawLevel=?" : " AND DrawOut=0");
+                          (claimed ? " AND DrawOut=1 AND DrawLevel IN (?, ?)" : " AND DrawOut=0");
   if (!claimed) OutDataLog("查询充值订单， PayList strsql=" + sql);
   std::vector<TSqlValue> params{SqlText(value)};
-  if (claimed) params.push_back(SqlInt(kClaimLevel));
+  if (claimed) {
+    params.push_back(SqlInt(kClaimLevel));
+    params.push_back(SqlInt(kAccountClaimLevel));
+  }
   const TSqlStatus st = c->Exec(sql, params, [&](const TSqlRow& r) {
     TOrderRow o;
     o.id = r.Int(0);
@@ -234,6 +256,7 @@ bool TChargeThread::ReadOrders(const std::string& where, const std::string& valu
     o.extId = r.Int(4);
     o.sOrder = r.Text(5);
     o.sRole = r.Text(6);
+    o.accountWide = claimed && r.Int(7) == kAccountClaimLevel;
     rows.push_back(std::move(o));
     return true;
   });
@@ -258,7 +281,8 @@ bool TChargeThread::Claim(std::int32_t kind, const TOrderRow& row, const std::st
       " AND (sRoleId=? OR sRoleId='' OR sRoleId IS NULL)"
       " AND NOT EXISTS (SELECT 1 FROM " + table + " d WHERE d.sGameOrder=? AND d.sGameOrder<>'' AND d.Id<>?"
       " AND d.DrawOut<>0)",
-      {SqlInt(kClaimLevel), SqlText(SqlDateTime(GetUnixTime())), SqlText(sUserID), SqlInt(id), SqlText(sUserID),
+      {SqlInt(row.sRole.empty() ? kAccountClaimLevel : kClaimLevel), SqlText(SqlDateTime(GetUnixTime())),
+       SqlText(sUserID), SqlInt(id), SqlText(sUserID),
        SqlText(row.sOrder), SqlInt(id)},
       {}, &changed);
   if (st != TSqlStatus::Ok) {
@@ -298,8 +322,8 @@ void TChargeThread::GiveBack(const TClaim& cl, const char* why) {
     const bool wide = cl.accountWide.count(id) != 0;
     const TSqlStatus st =
         c ? c->Exec("UPDATE " + TableOf(cl.kind) + " SET DrawOut=0,DrawLevel=0,DrawTime=NULL" +
-                        (wide ? ",sRoleId=''" : "") + " WHERE Id=? AND DrawOut=1 AND DrawLevel=?",
-                    {SqlInt(id), SqlInt(kClaimLevel)}, {}, &changed)
+                        (wide ? ",sRoleId=''" : "") + " WHERE Id=? AND DrawOut=1 AND DrawLevel IN (?, ?)",
+                    {SqlInt(id), SqlInt(kClaimLevel), SqlInt(kAccountClaimLevel)}, {}, &changed)
           : TSqlStatus::Lost;
     if (st == TSqlStatus::Ok)
       OutDataLogF("recharge order %lld of %s given back (%s)", static_cast<long long>(id), cl.sUserID.c_str(), why);
@@ -341,8 +365,10 @@ void TChargeThread::PayList(const std::string& sRoleId, std::int32_t kind) {
     }
     nlohmann::json list = nlohmann::json::array();
     std::vector<std::int64_t> ids;
+    std::set<std::int64_t> wide;
     for (const TOrderRow& o : recovered) {
       ids.push_back(o.id);
+      if (o.accountWide) wide.insert(o.id);
       list.push_back({o.id, o.productId, o.gold, o.createTime, o.extId, 0, o.sOrder});
     }
     for (const TOrderRow& o : rows) {
@@ -354,7 +380,7 @@ void TChargeThread::PayList(const std::string& sRoleId, std::int32_t kind) {
       OutDataLog(StrFormat("查询充值订单，userid：%s，订单为空", sRoleId.c_str()));
       return;
     }
-    Offer(sRoleId, kind, "", std::move(ids), list.dump(), {});
+    Offer(sRoleId, kind, "", std::move(ids), list.dump(), std::move(wide));
   } catch (const std::exception& e) {
     OutErrorLog("PayList", e);
   }
@@ -388,6 +414,7 @@ void TChargeThread::PayListEx(const std::string& sJson) {
       std::set<std::int64_t> wide;
       for (const TOrderRow& o : recovered) {
         ids.push_back(o.id);
+        if (o.accountWide) wide.insert(o.id);
         list.push_back({o.id, o.productId, o.gold, o.createTime, o.extId, 1});
       }
       for (const TOrderRow& o : rows) {

@@ -17,7 +17,13 @@
 // listed at start (error log and the main window's log) and offered again
 // to their role; the grant then asks the role's own record whether it
 // granted the order before (see PayListResult.h), so a restart never
-// grants twice. No order is claimed while no recharge settings are loaded.
+// grants twice. A claim of an order of the whole account keeps that it is
+// one (its claim level), so that a give-back after a restart frees it for
+// the account again. Rows drawn without a time are claims of an earlier
+// version of this server, which noted no grants in the records: nothing
+// can tell whether they were granted, so they are listed at start for the
+// operator and left as they are. No order is claimed while no recharge
+// settings are loaded.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -82,8 +88,12 @@ bool UnicodeToChinese(const std::string& in, std::string& out);
 
 class TChargeThread final : public TThreadPool {
  public:
-  // DrawLevel of an order claimed and not yet granted (no level is negative).
+  // DrawLevel of an order claimed and not yet granted (no level is
+  // negative): an order of one role, and an order of the whole account
+  // (its row then names the claiming role, whose record decides after a
+  // restart; given back, it goes back to the account).
   static constexpr std::int64_t kClaimLevel = -1;
+  static constexpr std::int64_t kAccountClaimLevel = -2;
   using TConnFactory = std::function<std::unique_ptr<ISqlConnection>()>;
 
   TChargeThread(TConnFactory makeConnection, IChargeHost& host, TPayList& payList);

@@ -37,19 +37,25 @@ struct TPayMark {
   std::int64_t nFlag = 0;
 };
 
-// The save of the record first (when it noted grants), then one drawn mark
-// per order. The order id goes whole in the 64-bit field (the level fits
-// the 32-bit one): a cut id would mark another order drawn.
-void PostMarks(TChargeThread& charge, IPayPlayer& player, std::int32_t nType, const std::vector<TPayMark>& marks,
-               bool boGranted) {
-  if (boGranted) player.SaveNow();
-  for (const TPayMark& k : marks) {
-    auto* m = new TThreadMsg;
-    m->nPlayer = k.nOrderId;
-    m->nParam = player.Level();
-    m->sParam = player.UserID();
-    charge.PostMsg(nType == 1 ? TM_DIYPAYUPDATE_ID : TM_PAYUPDATE_ID, static_cast<std::uint64_t>(k.nFlag), m);
-  }
+// The save of the record that notes the grants first, then, once the
+// database server has stored it, one drawn mark per order: a crash or a
+// failed save before that leaves the orders claimed, not drawn, and the
+// stored record decides when they are offered again (never lost, never
+// granted twice). Orders only marked (granted before) go the same way: the
+// note may be in this session's record only. The order id goes whole in
+// the 64-bit field (the level fits the 32-bit one): a cut id would mark
+// another order drawn.
+void PostMarks(IPayPlayer& player, std::int32_t nType, const std::vector<TPayMark>& marks) {
+  if (marks.empty()) return;
+  player.SaveNow([nType, marks, level = player.Level(), user = player.UserID()](TChargeThread& charge) {
+    for (const TPayMark& k : marks) {
+      auto* m = new TThreadMsg;
+      m->nPlayer = k.nOrderId;
+      m->nParam = level;
+      m->sParam = user;
+      charge.PostMsg(nType == 1 ? TM_DIYPAYUPDATE_ID : TM_PAYUPDATE_ID, static_cast<std::uint64_t>(k.nFlag), m);
+    }
+  });
 }
 }  // namespace
 
@@ -78,8 +84,8 @@ int OnPayListResult(IPayPlayer& player, const std::string& sMessage, std::int32_
   int applied = 0;
   std::int64_t productId = 0, gold = 0, extId = 0;
   // The drawn marks wait until the record that notes the grants has been
-  // handed to the save: an order marked drawn is never offered again, so
-  // its credit must not live in memory only.
+  // stored: an order marked drawn is never offered again, so its credit
+  // must not live in memory only.
   std::vector<TPayMark> marks;
   try {
     for (const nlohmann::json& row : arr) {
@@ -132,11 +138,11 @@ int OnPayListResult(IPayPlayer& player, const std::string& sMessage, std::int32_
                           static_cast<long long>(productId), static_cast<long long>(gold),
                           static_cast<long long>(extId)),
                 e);
-    PostMarks(charge, player, nType, marks, applied > 0);
+    PostMarks(player, nType, marks);
     GiveBackRest(charge, player, nType, claimed, accountWide);
     return applied;
   }
-  PostMarks(charge, player, nType, marks, applied > 0);
+  PostMarks(player, nType, marks);
   GiveBackRest(charge, player, nType, claimed, accountWide);
   if (applied > 0) player.SendPayResult();
   return applied;

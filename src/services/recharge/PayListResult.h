@@ -4,6 +4,7 @@
 // marked drawn; the console's request to reload the recharge settings.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace quarn {
@@ -29,9 +30,13 @@ class IPayPlayer {
   // crash and offered again is only marked drawn when the record has it.
   virtual bool GrantedBefore(std::int32_t nType, std::int64_t nOrderId) = 0;
   virtual void NoteGranted(std::int32_t nType, std::int64_t nOrderId) = 0;
-  // Hands the record (with the notes of the grants) to the save at once;
-  // called before the granted orders are marked drawn.
-  virtual void SaveNow() = 0;
+  // Hands the record (with the notes of the grants) to the save at once.
+  // `onStored` runs, with the recharge worker of that time, once the
+  // database server has stored it: the orders are marked drawn only then.
+  // A save that is lost or refused for good runs nothing: the orders stay
+  // claimed, are offered again after a restart, and the stored record
+  // decides (noted: only marked; not noted: granted, the credit was lost).
+  virtual void SaveNow(std::function<void(TChargeThread&)> onStored) = 0;
   // The game-log activity record (LogAct3, activity 4).
   virtual void LogAct3(std::int32_t nActId, std::int32_t n1, std::int32_t n2, std::int32_t n3, std::int32_t n4,
                        std::int32_t n5, std::int32_t n6, const std::string& s) = 0;

@@ -5,15 +5,19 @@
 // named user with a resale lock).
 #include <nlohmann/json.hpp>
 
+#include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 
 #include "database/sql/SqlDialect.h"
+#include "engine/mail/MailSender.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
 #include "foundation/wire/idents/ThreadIdents.h"
 #include "services/trading/WendrixSaleOpsImpl.h"
 #include "services/trading/WendrixSellDbThread.h"
+#include "social/mail/MailStore.h"
 #include "world/thread/WorldMsgRecords.h"
 
 namespace quarn {
@@ -175,16 +179,14 @@ void TWendrixSaleOps::UnLockSellItem(const std::string& sOrder, const std::strin
     Quest(nQuestID, kQuestFailed, kQuestUpdateFailedMsg);
     return;
   }
-  // The row first, and only of an item on sale; a failed update keeps the
-  // order (nothing is mailed).
-  if (!SettleItemRow(sOrder, kItemWithdrawn, "")) {
+  // The row and the mail together, and only of an item on sale.
+  const TDelivery d = SettleAndMail(sOrder, kItemWithdrawn, "", sUserID, sMailText, it->second.sItemJson);
+  if (d == TDelivery::NotOnSale) {
     m_items.erase(it);
     RefuseItem("UnLockSellItem", "2", sUserID, sOrder, sHttpurl, "", nQuestID, "its row is not on sale");
     return;
   }
-  const std::string json = it->second.sItemJson;
-  if (!Mail(sUserID, sMailText, json)) {
-    ReopenItemRow(sOrder, kItemWithdrawn);
+  if (d == TDelivery::Failed) {
     RefuseItem("UnLockSellItem", "2", sUserID, sOrder, sHttpurl, "", nQuestID,
                "the item could not be mailed; it stays on sale");
     return;
@@ -207,10 +209,33 @@ bool TWendrixSaleOps::SettleItemRow(const std::string& sOrder, std::int32_t nSta
   return changed > 0;
 }
 
-void TWendrixSaleOps::ReopenItemRow(const std::string& sOrder, std::int32_t nFrom) {
-  m_w.Exec("UPDATE " + m_w.Dialect().Table("TBL_WENDRIX_SELLITEM") +
-               " SET FLD_STATE = ?, FLD_BUYUSERID = ?, FLD_UPDATEEDATE = ? WHERE FLD_ORDER = ? AND FLD_STATE = ?",
-           {SqlInt(kItemOnSale), SqlText(""), SqlText(WendrixNow()), SqlText(sOrder), SqlInt(nFrom)});
+TWendrixSaleOps::TDelivery TWendrixSaleOps::SettleAndMail(const std::string& sOrder, std::int32_t nState,
+                                                          const std::string& sBuyUserid, const std::string& sMailTo,
+                                                          const std::string& sMailText,
+                                                          const std::string& sItemJson) {
+  const std::unique_ptr<TMailInfo> mail = WendrixSellMail(sMailTo, sMailText, sItemJson);
+  bool settled = false;
+  try {
+    m_w.InTransaction([&] {
+      settled = SettleItemRow(sOrder, nState, sBuyUserid);
+      if (!settled) return;
+      const TSqlStatus st = MailStoreInsert(
+          m_w.Dialect(), sMailTo, *mail,
+          [this](std::string_view sql, std::span<const TSqlValue> params, const TSqlRowFn& onRow) {
+            m_w.Exec(sql, params, onRow);
+            return TSqlStatus::Ok;
+          });
+      if (st != TSqlStatus::Ok) throw TWendrixSqlError("the mail row was not written");
+    });
+  } catch (const std::exception& e) {
+    OutErrorLog(StrFormat("TWendrixSellDbThread: the delivery of order %s to %s is not written (row and mail "
+                          "alike): %s",
+                          sOrder.c_str(), sMailTo.c_str(), e.what()));
+    return TDelivery::Failed;
+  }
+  if (!settled) return TDelivery::NotOnSale;
+  if (m_hooks.mailWritten) m_hooks.mailWritten(sMailTo);
+  return TDelivery::Done;
 }
 
 void TWendrixSaleOps::RefuseItem(const char* op, const char* sType, const std::string& sUserID,
@@ -269,13 +294,13 @@ void TWendrixSaleOps::BuySellItem(const std::string& sOrder, const std::string& 
                "the item is " + it->second.sUserId + "'s");
     return;
   }
-  if (!SettleItemRow(sOrder, kItemDone, sBuyUserid)) {
+  const TDelivery d = SettleAndMail(sOrder, kItemDone, sBuyUserid, sBuyUserid, sMailText, json);
+  if (d == TDelivery::NotOnSale) {
     m_items.erase(it);
     RefuseItem("BuySellItem", "3", sUserID, sOrder, sHttpurl, sPayOrder, nQuestID, "its row is not on sale");
     return;
   }
-  if (!Mail(sBuyUserid, sMailText, json)) {
-    ReopenItemRow(sOrder, kItemDone);
+  if (d == TDelivery::Failed) {
     RefuseItem("BuySellItem", "3", sUserID, sOrder, sHttpurl, sPayOrder, nQuestID,
                "the item could not be mailed to " + sBuyUserid + "; it stays on sale");
     return;
@@ -317,13 +342,13 @@ void TWendrixSaleOps::ReturnSellItem(const std::string& sOrder, const std::strin
     return;
   }
   WendrixSetResaleLock(json, GetUnixTime() + static_cast<std::int64_t>(nLimitTime) * kSecondsPerHour);
-  if (!SettleItemRow(sOrder, kItemDone, sUserID)) {
+  const TDelivery delivered = SettleAndMail(sOrder, kItemDone, sUserID, sUserID, sMailText, json);
+  if (delivered == TDelivery::NotOnSale) {
     if (it != m_items.end()) m_items.erase(it);
     RefuseItem("ReturnSellItem", "3", sUserID, sOrder, sHttpurl, "", 0, "its row is not on sale");
     return;
   }
-  if (!Mail(sUserID, sMailText, json)) {
-    ReopenItemRow(sOrder, kItemDone);
+  if (delivered == TDelivery::Failed) {
     RefuseItem("ReturnSellItem", "3", sUserID, sOrder, sHttpurl, "", 0,
                "the item could not be mailed; it stays on sale");
     return;

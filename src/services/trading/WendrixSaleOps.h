@@ -63,6 +63,9 @@ struct TWendrixSaleHooks {
   std::function<void(const std::string& sUserID, const std::string& sAccount)> setOnlineAccount;
   // SendMailForWendrixSell; false when the mail could not be made.
   std::function<bool(const std::string& sUserID, const std::string& sMailText, const std::string& sItemJson)> sendMail;
+  // A delivery's mail was written with its row: the online recipient is
+  // told (SM_NEWMAIL).
+  std::function<void(const std::string& sUserID)> mailWritten;
   // The login visit check's row for the player (it compares its account).
   std::function<void(std::uint64_t player, const TWendrixVisitRow& row)> visitRow;
   // The offline character view for the asking player.

@@ -80,7 +80,13 @@ class TWendrixSaleOps {
   // (4, to sBuyUserid); false when it was not on sale.
   bool SettleItemRow(const std::string& sOrder, std::int32_t nState, const std::string& sBuyUserid);
   // A settled row whose mail could not be stored is back on sale.
-  void ReopenItemRow(const std::string& sOrder, std::int32_t nFrom);
+  // The delivery of a listed item: its row on sale becomes withdrawn or
+  // delivered and the item's mail to sMailTo is written, in one
+  // transaction, so a crash or a failure never leaves the one without the
+  // other. NotOnSale: the row was not on sale (nothing written).
+  enum class TDelivery { Done, NotOnSale, Failed };
+  TDelivery SettleAndMail(const std::string& sOrder, std::int32_t nState, const std::string& sBuyUserid,
+                          const std::string& sMailTo, const std::string& sMailText, const std::string& sItemJson);
   void RefuseItem(const char* op, const char* sType, const std::string& sUserID, const std::string& sOrder,
                   const std::string& sHttpurl, const std::string& sPayOrder, std::int64_t nQuestID,
                   const std::string& why);

@@ -384,6 +384,10 @@ void TWendrixSellDbThread::RunRecord(std::uint32_t ident, const TThreadWendrixMs
                      m.nParam4);
         return;
       case TM_WENDRIX_UpDateInfo:
+        if (m.nParam3 == kWendrixEndUnpaidOffer) {
+          EndUnpaidOffer(m.sParam, m.sParam2);
+          return;
+        }
         // A settled sale leaves the list once its row is finished.
         UpDateWendrixSellState(m.sParam, m.sParam2, m.sParam3, m.nParam, m.nParam1, m.nParam2, "", "", m.nParam == 4,
                                true, "", 0);
@@ -639,11 +643,15 @@ bool TWendrixSellDbThread::InsertWendrixSelldata(const std::string& sUserID, con
   std::lock_guard<std::recursive_mutex> g(m_Lock);
   const std::string now = WendrixNow();
   std::int64_t changed = 0;
-  Exec("INSERT INTO " + Dialect().Table("TBL_WENDRIX_SELL") +
+  // One open sale per order, in the statement itself: another server on
+  // the same tables (or a unique index) cannot add a second.
+  const std::string table = Dialect().Table("TBL_WENDRIX_SELL");
+  Exec("INSERT INTO " + table +
            " (FLD_USERID, FLD_BUYUSERID, FLD_MONEYID, FLD_MONEY, FLD_ORDER, FLD_CREATEDATE, FLD_UPDATEEDATE, "
-           "FLD_STATE, FLD_DECSTATE, FLD_GETSTATE, FLD_STATUS) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+           "FLD_STATE, FLD_DECSTATE, FLD_GETSTATE, FLD_STATUS) SELECT ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ? WHERE NOT EXISTS "
+           "(SELECT 1 FROM " + table + " WHERE FLD_ORDER = ?)",
        {SqlText(sUserID), SqlText(""), SqlInt(nID), SqlInt(nMoney), SqlText(sOrder), SqlText(now), SqlText(now),
-        SqlInt(nState), SqlInt(decState), SqlInt(0), SqlInt(1)},
+        SqlInt(nState), SqlInt(decState), SqlInt(0), SqlInt(1), SqlText(sOrder)},
        {}, &changed);
   if (changed != 1) {
     PostStateForWendrixSell(sUserID, sOrder, "1", "-1", sHttpurl, "", "", nQuestID);
@@ -703,6 +711,49 @@ void TWendrixSellDbThread::MoveOrderToLog(const std::string& sUserID, const std:
   Exec("DELETE FROM " + d.Table("TBL_WENDRIX_SELL") + " WHERE FLD_ORDER = ?", {SqlText(sOrder)});
   OutDebugLog(StrFormat("--------Wendrix_Sell UpDateWendrixSellState :%s sOrder:%s %d ", sUserID.c_str(),
                         sOrder.c_str(), nState));
+}
+
+void TWendrixSellDbThread::InTransaction(const std::function<void()>& body) {
+  std::lock_guard<std::recursive_mutex> g(m_Lock);
+  ISqlConnection* c = m_conn.get();
+  if (!c || !Connected()) throw TWendrixSqlError("no connection to the game database (a transaction)");
+  TSqlTransaction tx(*c);
+  if (tx.Status() != TSqlStatus::Ok) {
+    if (tx.Status() == TSqlStatus::Lost) MarkLost();
+    throw TWendrixSqlError("BEGIN " + c->LastError());
+  }
+  body();
+  if (tx.Commit() != TSqlStatus::Ok) throw TWendrixSqlError("COMMIT " + c->LastError());
+}
+
+void TWendrixSellDbThread::EndUnpaidOffer(const std::string& sUserID, const std::string& sOrder) {
+  if (sUserID.empty() || sOrder.empty()) return;
+  std::lock_guard<std::recursive_mutex> g(m_Lock);
+  ISqlConnection* c = m_conn.get();
+  if (!c || !Connected()) throw TWendrixSqlError("no connection to the game database (ending an unpaid offer)");
+  // Only while it is on offer and unpaid: a sale recorded meanwhile stays
+  // (owed by the seller); the update, the copy and the delete go together.
+  TSqlTransaction tx(*c);
+  if (tx.Status() != TSqlStatus::Ok) {
+    if (tx.Status() == TSqlStatus::Lost) MarkLost();
+    throw TWendrixSqlError("BEGIN " + c->LastError());
+  }
+  std::int64_t changed = 0;
+  Exec("UPDATE " + Dialect().Table("TBL_WENDRIX_SELL") +
+           " SET FLD_STATE = 4, FLD_UPDATEEDATE = ? WHERE FLD_USERID = ? AND FLD_ORDER = ? AND FLD_STATE = 1 AND "
+           "FLD_DECSTATE = 0",
+       {SqlText(WendrixNow()), SqlText(sUserID), SqlText(sOrder)}, {}, &changed);
+  if (changed > 0) MoveOrderToLog(sUserID, sOrder, 4);
+  if (tx.Commit() != TSqlStatus::Ok) throw TWendrixSqlError("COMMIT " + c->LastError());
+  if (changed > 0) {
+    OutErrorLogF("TWendrixSellDbThread: order %s of %s is off sale: the seller could not pay it", sOrder.c_str(),
+                 sUserID.c_str());
+    if (m_opt.sellList) m_opt.sellList->UpDateWendrix_SellInfo(sOrder, "", 4, 0, 0);
+    return;
+  }
+  OutErrorLogF("TWendrixSellDbThread: order %s of %s was sold before it could be taken off sale; the seller owes it",
+               sOrder.c_str(), sUserID.c_str());
+  if (m_opt.sellList) m_opt.sellList->UnpaidWithdrawalRefused(sOrder);
 }
 
 void TWendrixSellDbThread::UpDateWendrixSellState(const std::string& sUserID, const std::string& sOrder,

@@ -170,6 +170,10 @@ class TWendrixSellDbThread final : public TThreadPool {
   }
   const TSqlDialect& Dialect() const;
   std::recursive_mutex& Lock() { return m_Lock; }
+  // Runs `body` (its statements through Exec) as one transaction under the
+  // worker lock: all of it or, when anything throws, none of it (the
+  // error is thrown on).
+  void InTransaction(const std::function<void()>& body);
   TWendrix_SellList* SellList() const { return m_opt.sellList; }
 
   // g_QuestIdList (tests, the benchmark): the status of an id, the count.
@@ -193,6 +197,9 @@ class TWendrixSellDbThread final : public TThreadPool {
                              std::int32_t nMoney, std::int32_t nState, std::int32_t decState,
                              const std::string& sHttpurl, std::int64_t nQuestID);
   void MoveOrderToLog(const std::string& sUserID, const std::string& sOrder, std::int32_t nState);
+  // An offer the seller could not pay: ended while it is still on offer and
+  // unpaid; one sold meanwhile stays, owed.
+  void EndUnpaidOffer(const std::string& sUserID, const std::string& sOrder);
   // The order's sale row: open (TBL_WENDRIX_SELL) or finished (the log).
   struct TSaleRow {
     bool found = false;

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <vector>
 
-#include <nlohmann/json.hpp>
 
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
 #include "foundation/TextCoding.h"
+#include "player/PlayJournal.h"
 #include "player/PlayObject.h"
 #include "world/thread/WorldMsgRecords.h"
 #include "world/thread/PlayManager.h"
@@ -31,26 +31,11 @@ constexpr std::size_t kSaleJournalKept = 64;
 std::string SaleJournalEntry(char step, const std::string& sOrder) { return std::string(1, step) + ":" + sOrder; }
 
 bool SaleJournalHas(const std::string& sAttrJson, char step, const std::string& sOrder) {
-  if (sAttrJson.empty()) return false;
-  const nlohmann::json j = nlohmann::json::parse(sAttrJson, nullptr, false);
-  if (!j.is_object()) return false;
-  const auto it = j.find(kSaleJournalKey);
-  if (it == j.end() || !it->is_array()) return false;
-  const std::string e = SaleJournalEntry(step, sOrder);
-  return std::any_of(it->begin(), it->end(), [&e](const nlohmann::json& v) { return v.is_string() && v == e; });
+  return RecordNoteHas(sAttrJson, kSaleJournalKey, SaleJournalEntry(step, sOrder));
 }
 
 bool SaleJournalAdd(std::string& sAttrJson, char step, const std::string& sOrder) {
-  // Ordered: the record's other keys keep their order.
-  nlohmann::ordered_json j =
-      sAttrJson.empty() ? nlohmann::ordered_json::object() : nlohmann::ordered_json::parse(sAttrJson, nullptr, false);
-  if (!j.is_object()) return false;
-  nlohmann::ordered_json& list = j[kSaleJournalKey];
-  if (!list.is_array()) list = nlohmann::ordered_json::array();
-  list.push_back(SaleJournalEntry(step, sOrder));
-  while (list.size() > kSaleJournalKept) list.erase(list.begin());
-  sAttrJson = j.dump();
-  return true;
+  return RecordNoteAdd(sAttrJson, kSaleJournalKey, SaleJournalEntry(step, sOrder), kSaleJournalKept);
 }
 
 }  // namespace
@@ -146,9 +131,19 @@ bool TWendrix_SellList::CheckPlayerHaveOrder(const TPlayObject* player) const {
   return false;
 }
 
+void TWendrix_SellList::UnpaidWithdrawalRefused(const std::string& sOrder) {
+  std::lock_guard<std::recursive_mutex> g(m_mu);
+  for (std::size_t i = m_list.size(); i-- > 0;)
+    if (m_list[i].sOrder == sOrder) {
+      m_list[i].bUnpaidWithdrawal = false;
+      return;
+    }
+}
+
 void TWendrix_SellList::PostUpdate(const TWendrix_SellInfo& e, std::int32_t nState, std::int32_t nDecState,
-                                   std::int32_t nGetState) {
+                                   std::int32_t nGetState, std::int32_t nHow) {
   auto m = std::make_unique<TThreadWendrixMsg>();
+  m->nParam3 = nHow;
   m->sParam = e.sUserID;
   m->sParam2 = e.sOrder;
   m->sParam3 = e.sBuyUserID;
@@ -172,12 +167,14 @@ void TWendrix_SellList::SetPlayMoney(TPlayObject* player) {
   // leaves the row settled against an old record.
   struct TUpdate {
     const TWendrix_SellInfo* e;
-    std::int32_t nState, nDecState, nGetState;
+    std::int32_t nState, nDecState, nGetState, nHow;
   };
   std::vector<TUpdate> updates;
   bool moved = false;
   auto PostUpdate = [&updates](const TWendrix_SellInfo& e, std::int32_t nState, std::int32_t nDecState,
-                               std::int32_t nGetState) { updates.push_back({&e, nState, nDecState, nGetState}); };
+                               std::int32_t nGetState, std::int32_t nHow = 0) {
+    updates.push_back({&e, nState, nDecState, nGetState, nHow});
+  };
   // One step's money: not again when the record notes the step done; false
   // when the player's money refused it.
   auto Move = [&](const TWendrix_SellInfo& e, char step, char sign) {
@@ -197,6 +194,7 @@ void TWendrix_SellList::SetPlayMoney(TPlayObject* player) {
     return true;
   };
   for (TWendrix_SellInfo& e : m_list) {
+    if (e.bUnpaidWithdrawal) continue;  // on its way off sale
     if (e.sUserID == id) {
       // Paid before a restart lost the row's mark, then withdrawn: refunded.
       if (e.nState == 3 && e.nDecState == 0 && SaleJournalHas(player->m_sAttrJson, 'P', e.sOrder)) e.nDecState = 1;
@@ -211,10 +209,19 @@ void TWendrix_SellList::SetPlayMoney(TPlayObject* player) {
         PostUpdate(e, 4, 0, 0);
       } else if ((e.nState == 1 || e.nState == 2) && e.nDecState == 0) {
         // On offer or sold, the seller's money not taken yet. A deduction
-        // the player's money refuses stays unpaid for a later log-on.
+        // the player's money refuses (spent since the lock was checked)
+        // takes an offer off sale, nothing moved: it is never sold unpaid.
+        // One sold already stays unpaid, owed, for a later log-on.
         if (!Move(e, 'P', '-')) {
-          OutErrorLogF("sale list: %s cannot pay %d of money %d for order %s; it stays unpaid", id.c_str(), e.nMoney,
-                       static_cast<int>(e.nMoneyID), e.sOrder.c_str());
+          if (e.nState == 1) {
+            OutErrorLogF("sale list: %s cannot pay %d of money %d for order %s; the offer is taken off sale",
+                         id.c_str(), e.nMoney, static_cast<int>(e.nMoneyID), e.sOrder.c_str());
+            e.bUnpaidWithdrawal = true;
+            PostUpdate(e, 4, 0, 0, kWendrixEndUnpaidOffer);
+          } else {
+            OutErrorLogF("sale list: %s cannot pay %d of money %d for order %s, sold already; it stays unpaid",
+                         id.c_str(), e.nMoney, static_cast<int>(e.nMoneyID), e.sOrder.c_str());
+          }
         } else {
           e.nDecState = 1;
           if (e.nState == 2 && e.nGetState == 1) {
@@ -241,7 +248,7 @@ void TWendrix_SellList::SetPlayMoney(TPlayObject* player) {
     }
   }
   if (moved) TPlayManager::SaveAfterMove(player);
-  for (const TUpdate& u : updates) this->PostUpdate(*u.e, u.nState, u.nDecState, u.nGetState);
+  for (const TUpdate& u : updates) this->PostUpdate(*u.e, u.nState, u.nDecState, u.nGetState, u.nHow);
 }
 
 void TWendrix_SellList::ClearWendrix_SellInfoList() {

@@ -41,7 +41,14 @@ struct TWendrix_SellInfo {
   std::uint8_t nState = 0;     // 1 locked, 2 sold, 3 withdrawn, 4 finished
   std::uint8_t nDecState = 0;  // 1: the seller's money was taken
   std::uint8_t nGetState = 0;  // 1: the buyer received the money
+  // On offer, and the seller could not pay it: taken off sale (the trading
+  // worker ends it unless it was sold meanwhile); settlements pass it by.
+  bool bUnpaidWithdrawal = false;
 };
+
+// nParam3 of a row update (3505): end the sale only while it is on offer
+// and unpaid (the seller could not pay); a sale recorded meanwhile stays.
+inline constexpr std::int32_t kWendrixEndUnpaidOffer = 1;
 
 class TWendrix_SellList {
  public:
@@ -73,6 +80,8 @@ class TWendrix_SellList {
   void Reserve(const std::string& sOrder, const std::string& sUserID, std::int32_t nID, std::int32_t nMoney);
   void Unreserve(const std::string& sOrder);
   void DelWendrix_SellInfo(const std::string& sOrder);
+  // The worker found the unpaid offer sold meanwhile: it stays, owed.
+  void UnpaidWithdrawalRefused(const std::string& sOrder);
   // The player sells something on offer or sold (state 1 or 2).
   bool CheckPlayerHaveOrder(const TPlayObject* player) const;
   // The log-on settlement of the player's sales (seller and buyer side).
@@ -83,7 +92,8 @@ class TWendrix_SellList {
   std::vector<TWendrix_SellInfo> Snapshot() const;
 
  private:
-  void PostUpdate(const TWendrix_SellInfo& e, std::int32_t nState, std::int32_t nDecState, std::int32_t nGetState);
+  void PostUpdate(const TWendrix_SellInfo& e, std::int32_t nState, std::int32_t nDecState, std::int32_t nGetState,
+                  std::int32_t nHow = 0);
 
   mutable std::recursive_mutex m_mu;
   std::vector<TWendrix_SellInfo> m_list;

@@ -71,32 +71,41 @@ TSqlStatus MailStoreAdd(TDbThread& db, const TMailInfo& mail) {
     if (!any) return TSqlStatus::Ok;  // no such character: the mail is dropped
     sUserID = found;
   }
-  const std::string table = d.Table("Tbl_Mail");
   return db.InTransaction([&](TDbThread& t) {
-    if (!sUserID.empty()) {
-      std::int64_t rows = 0;
-      TSqlStatus s = t.Exec("SELECT COUNT(*) FROM " + table + " WHERE UserID = ?", {SqlText(sUserID)},
-                            [&](const TSqlRow& r) {
-                              rows = r.Int(0);
-                              return false;
-                            });
-      if (s != TSqlStatus::Ok) return s;
-      if (rows >= kMailRowsKept) {
-        // The oldest row that may go: never a whole-item mail, never one
-        // whose attachment still waits.
-        s = t.Exec("DELETE FROM " + table + " WHERE Id IN (SELECT " + d.Top(1) + "Id FROM " + table +
-                       " WHERE UserID = ? AND Type < ? AND NOT (RecvFlag = 0 AND Item <> '') ORDER BY Id" +
-                       d.Limit(1) + ")",
-                   {SqlText(sUserID), SqlInt(kMailKindWholeItem)});
-        if (s != TSqlStatus::Ok) return s;
-      }
-    }
-    return t.Exec("INSERT INTO " + table +
-                      " (Type, UserID, SendName, Lable, Memo, Item, dCreateTime, ReadFlag, RecvFlag, Deleted) "
-                      "VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?, 0)",
-                  {SqlInt(mail.btType), SqlText(sUserID), SqlText(mail.sSendName), SqlText(mail.sLable),
-                   SqlText(mail.sMemo), SqlText(mail.sItem), SqlText(MailNow()), SqlInt(mail.sItem.empty() ? 1 : 0)});
+    return MailStoreInsert(d, sUserID, mail, [&t](std::string_view sql, std::span<const TSqlValue> params,
+                                                 const TSqlRowFn& onRow) { return t.Exec(sql, params, onRow); });
   });
+}
+
+TSqlStatus MailStoreInsert(const TSqlDialect& d, const std::string& sUserID, const TMailInfo& mail,
+                           const TMailSqlExec& exec) {
+  const std::string table = d.Table("Tbl_Mail");
+  if (!sUserID.empty()) {
+    std::int64_t rows = 0;
+    const TSqlValue user[] = {SqlText(sUserID)};
+    TSqlStatus s = exec("SELECT COUNT(*) FROM " + table + " WHERE UserID = ?", user, [&](const TSqlRow& r) {
+      rows = r.Int(0);
+      return false;
+    });
+    if (s != TSqlStatus::Ok) return s;
+    if (rows >= kMailRowsKept) {
+      // The oldest row that may go: never a whole-item mail, never one
+      // whose attachment still waits.
+      const TSqlValue prune[] = {SqlText(sUserID), SqlInt(kMailKindWholeItem)};
+      s = exec("DELETE FROM " + table + " WHERE Id IN (SELECT " + d.Top(1) + "Id FROM " + table +
+                   " WHERE UserID = ? AND Type < ? AND NOT (RecvFlag = 0 AND Item <> '') ORDER BY Id" + d.Limit(1) +
+                   ")",
+               prune, {});
+      if (s != TSqlStatus::Ok) return s;
+    }
+  }
+  const TSqlValue row[] = {SqlInt(mail.btType), SqlText(sUserID), SqlText(mail.sSendName), SqlText(mail.sLable),
+                           SqlText(mail.sMemo), SqlText(mail.sItem), SqlText(MailNow()),
+                           SqlInt(mail.sItem.empty() ? 1 : 0)};
+  return exec("INSERT INTO " + table +
+                  " (Type, UserID, SendName, Lable, Memo, Item, dCreateTime, ReadFlag, RecvFlag, Deleted) "
+                  "VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?, 0)",
+              row, {});
 }
 
 TSqlStatus MailStoreQuery(TDbThread& db, const TMailStoreHooks& h, const TMailRequest& r, bool bNewOnly) {

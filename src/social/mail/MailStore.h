@@ -10,7 +10,9 @@
 // player's rows: a mail id of another player changes nothing.
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "database/sql/SqlConnection.h"
 #include "foundation/records/SharedRecords.h"
@@ -61,6 +63,14 @@ inline constexpr std::int32_t kMailKindWholeItem = 9999;
 // unknown name drops the mail, Ok); at kMailRowsKept rows the oldest row
 // of a kind below 9999 whose attachment no longer waits is removed first.
 TSqlStatus MailStoreAdd(TDbThread& db, const TMailInfo& mail);
+// The statements that add one mail row for the user id sUserID (the box's
+// oldest prunable row first, at kMailRowsKept rows), run through `exec`
+// inside the caller's transaction: another store's write and the mail are
+// then one step.
+using TMailSqlExec =
+    std::function<TSqlStatus(std::string_view sql, std::span<const TSqlValue> params, const TSqlRowFn& onRow)>;
+TSqlStatus MailStoreInsert(const TSqlDialect& d, const std::string& sUserID, const TMailInfo& mail,
+                           const TMailSqlExec& exec);
 // The list (SM_QUERYMAIL) or, with bNewOnly, SM_NEWMAIL when one of the
 // newest kMailListRows rows is unread.
 TSqlStatus MailStoreQuery(TDbThread& db, const TMailStoreHooks& h, const TMailRequest& r, bool bNewOnly);

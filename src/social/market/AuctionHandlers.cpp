@@ -159,6 +159,13 @@ void ClientAddPaimai(TPlayObject& p, const std::string& body) {
   const std::string key = MarketText(j, "SMakeIndex");
   TUserItem* bagItem = key.empty() ? nullptr : p.Bagt().GetItems(key);
   if (!bagItem) return;
+  // An item on display in the stall is sold there as listed: it is never
+  // listed here as well.
+  if (p.IsStallItem(bagItem)) {
+    OutErrorLogF("auction listing of %s refused for %s: the item is listed in the stall", key.c_str(),
+                 p.m_sUserID.c_str());
+    return;
+  }
   const std::int32_t stack = std::max(bagItem->GetnOverLap(), 1);
   if (stack < count) return;
   const TItem* def = StdItemOf(bagItem->GetwIndex());
@@ -180,7 +187,7 @@ void ClientAddPaimai(TPlayObject& p, const std::string& body) {
   const std::int32_t wasIndex = def->nIdx;
   bagItem = p.Bagt().GetItems(key);
   if (!bagItem || bagItem->GetwIndex() != wasIndex || std::max(bagItem->GetnOverLap(), 1) < count ||
-      (bagItem->GetAddValue(1) & kAucBoundBit) != 0) {
+      (bagItem->GetAddValue(1) & kAucBoundBit) != 0 || p.IsStallItem(bagItem)) {
     OutErrorLogF("auction listing of %s by %s dropped: the item changed during @CanPaimaiItem", key.c_str(),
                  p.m_sUserID.c_str());
     return;
@@ -443,6 +450,11 @@ TAuctionJobHooks MakeAuctionJobHooks() {
     e["sMakeIndex"] = item->MakeIndexEx();
     e["ItemDetail"] = UserItemAsString(item.get(), true);
     AucMail(sUserID, kAucReturnTitle, MarketDump(TAucJson::array({e})));
+  };
+  h.giveItem = [back = h.returnItem](const std::string& sUserID, std::unique_ptr<TUserItem> item) {
+    if (!item) return;
+    if (TPlayObject* p = SocialOnline(sUserID); p && HandItemToPlayer(*p, item) != 0) return;
+    back(sUserID, std::move(item));
   };
   h.ownCount = [](const std::string& sUserID, std::int32_t n, bool bSet) {
     TPlayObject* p = SocialOnline(sUserID);

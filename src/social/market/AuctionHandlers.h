@@ -64,6 +64,10 @@ struct TAuctionJobHooks {
   std::function<void(const std::string& sUserID, std::uint8_t btCurrency, std::int32_t nAmount)> refund;
   // A listed item that no list took goes back to its seller (by mail).
   std::function<void(const std::string& sUserID, std::unique_ptr<TUserItem> item)> returnItem;
+  // An item the list gives (a withdrawal, a buy-out, a won lot): to the
+  // online player's bag through its own thread, else (offline, or its
+  // leaving save taken) by mail.
+  std::function<void(const std::string& sUserID, std::unique_ptr<TUserItem> item)> giveItem;
   // The online player's own-listing count: set (bSet) or changed by n.
   std::function<void(const std::string& sUserID, std::int32_t n, bool bSet)> ownCount;
 };

@@ -291,9 +291,8 @@ void ClientBuyStallitem(TPlayObject& p, const std::string& body) {
       }
       // A bag that filled meanwhile mails the item instead of losing it.
       p.AddItemToBag(sold, true, 0, false);
-      // Both records at once: a crash never keeps one side's old one.
-      TPlayManager::SaveAfterMove(seller);
-      TPlayManager::SaveAfterMove(&p);
+      // Both records as one pair: a crash never keeps one side's old one.
+      TPlayManager::SaveAfterMove(seller, &p);
       return;
     }
   }();

@@ -469,26 +469,58 @@ void TPlayManager::DelHero(IWorldPlayer* Hero) {
   if (m_HeroObjectList.TryGetValue(Hero->UserID(), cur) && cur == Hero) m_HeroObjectList.Remove(Hero->UserID());
 }
 
-void TPlayManager::SaveHumanRcd(IWorldPlayer* PlayObject, bool avQuit) {
-  if (!ValidPlayer(PlayObject) || PlayObject->DummyObject()) return;
+namespace {
+
+std::unique_ptr<TSaveRcd> MakeHumanRcd(IWorldPlayer* PlayObject, bool avQuit) {
+  if (!ValidPlayer(PlayObject) || PlayObject->DummyObject()) return nullptr;
   auto rcd = std::make_unique<TSaveRcd>();
   rcd->sAccount = std::string(CutGbk(PlayObject->Account(), kAccountRoom));
   rcd->sUserID = std::string(CutGbk(PlayObject->UserID(), kUserIdRoom));
   rcd->nSessionID = PlayObject->SessionID();
   rcd->PlayObject = nullptr;  // the link finds the player by its user id
   rcd->Quit = avQuit;
+  if (avQuit) PlayObject->BeforeLeavingSave();
   if (!PlayObject->MakeSaveRcd(rcd->HumanRcd)) {
     OutErrorLog("SaveHumanRcd: the record of " + rcd->sUserID + " could not be built");
-    return;
+    return nullptr;
   }
+  return rcd;
+}
+
+bool SavesAfterMove(IWorldPlayer* PlayObject) {
+  const TGameConfig* cfg = g_DataConfig.Get();
+  if ((cfg && cfg->nKuafuServer != 0) || !ValidPlayer(PlayObject)) return false;
+  PlayObject->m_dwSaveRcdTick = GetTickCount64();
+  return true;
+}
+
+}  // namespace
+
+void TPlayManager::SaveHumanRcd(IWorldPlayer* PlayObject, bool avQuit) {
+  if (std::unique_ptr<TSaveRcd> rcd = MakeHumanRcd(PlayObject, avQuit))
+    WorldSubsystems().AddToSaveRcdList(std::move(rcd));
+}
+
+void TPlayManager::SaveHumanRcd(IWorldPlayer* PlayObject, bool avQuit, std::function<void()> onStored) {
+  std::unique_ptr<TSaveRcd> rcd = MakeHumanRcd(PlayObject, avQuit);
+  if (!rcd) return;
+  if (onStored) rcd->OnStored.push_back(std::move(onStored));
   WorldSubsystems().AddToSaveRcdList(std::move(rcd));
 }
 
 void TPlayManager::SaveAfterMove(IWorldPlayer* PlayObject) {
-  const TGameConfig* cfg = g_DataConfig.Get();
-  if ((cfg && cfg->nKuafuServer != 0) || !ValidPlayer(PlayObject)) return;
-  PlayObject->m_dwSaveRcdTick = GetTickCount64();
-  SaveHumanRcd(PlayObject, false);
+  if (SavesAfterMove(PlayObject)) SaveHumanRcd(PlayObject, false);
+}
+
+void TPlayManager::SaveAfterMove(IWorldPlayer* Giver, IWorldPlayer* Taker) {
+  std::unique_ptr<TSaveRcd> first = SavesAfterMove(Giver) ? MakeHumanRcd(Giver, false) : nullptr;
+  std::unique_ptr<TSaveRcd> second = SavesAfterMove(Taker) ? MakeHumanRcd(Taker, false) : nullptr;
+  if (first && second) {
+    first->Partner = std::move(second);
+  } else if (!first) {
+    first = std::move(second);
+  }
+  if (first) WorldSubsystems().AddToSaveRcdList(std::move(first));
 }
 
 void TPlayManager::SaveMemoryData() {

@@ -10,6 +10,7 @@
 // other threads reach the manager only through thread message 1041 or those
 // services.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +46,10 @@ class TPlayManager {
 
   // Queues the player's character record to the database-server link.
   static void SaveHumanRcd(IWorldPlayer* PlayObject, bool avQuit);
+  // The same, and `onStored` runs (on the link's thread) once the database
+  // server has taken this save or a newer one that stands for it; never
+  // when the record is not stored.
+  static void SaveHumanRcd(IWorldPlayer* PlayObject, bool avQuit, std::function<void()> onStored);
   // Gold or items crossed between the player and the game database or
   // another player: the record is queued at once (the periodic save starts
   // over), so a crash after the move never meets a save from before it.
@@ -55,6 +60,11 @@ class TPlayManager {
   // sides. On the player's own thread; home servers only (a cross server
   // saves nothing).
   static void SaveAfterMove(IWorldPlayer* PlayObject);
+  // Both sides of one move between two players (a trade, a stall sale):
+  // the two records go to the link as one pair, which it sends whole or
+  // not at all, so a crash never keeps one side's new record against the
+  // other's old one.
+  static void SaveAfterMove(IWorldPlayer* Giver, IWorldPlayer* Taker);
   // The stop: saves and ghosts every player, then empties both lists.
   void SaveMemoryData();
 

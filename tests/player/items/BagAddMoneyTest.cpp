@@ -100,7 +100,8 @@ TEST_F(BagAdd, AnItemFromAnotherThreadIsNeverLostWhenTheBagIsFull) {
   auto post = [&](std::int64_t makeIndex) {
     TProcessMessage m{};
     m.wIdent = RM_THR_ADDITEMTOBAG;
-    m.nParam1 = HandItemToPlayer(*p, Item(kSwordIdx, makeIndex));
+    auto item = Item(kSwordIdx, makeIndex);
+    m.nParam1 = HandItemToPlayer(*p, item);
     p->Operate(m);
   };
   post(3200001);  // mailed

@@ -56,7 +56,11 @@ struct CmdTestPlayer final : IConsoleCmdPlayer {
   std::int32_t BagItemCount(std::int32_t idx) override { return bag[idx]; }
   std::int32_t CurrTitle() override { return title; }
   void Kick(const std::string& note) override { kicks.push_back(note); }
+  // The notes of the player's saved record (they outlive a restart).
+  bool MovedBefore(const std::string& s) override { return notes.count(s) != 0; }
+  void NoteMoved(const std::string& s) override { notes.insert(s); }
   std::vector<std::string> reasons;
+  std::set<std::string> notes;
 };
 
 struct CmdTestGuild {
@@ -520,6 +524,42 @@ TEST_F(ConsoleCmdTest, MoneyRequestIdAnswersARepeatWithTheFirstOutcome) {
   EXPECT_EQ(cmd.Pending(), 0u);
 }
 
+// A restart forgets the request ids the commands kept, but the player's
+// record notes each money request that moved with the money: the
+// platform's retry after the restart moves nothing and is answered as done;
+// a request that moved nothing (refused) runs again; other ids run.
+TEST_F(ConsoleCmdTest, AMoneyRequestRetriedAfterARestartMovesOnce) {
+  CmdTestPlayer& p = host.online["u1"];
+  p.money[1] = 10;
+  const std::string add = R"({"command":"money_add","rolename":"u1","id":1,"data":5,"questId":"r-1"})";
+  const std::string dec = R"({"command":"money_dec","rolename":"u1","id":1,"data":4,"questId":"r-2"})";
+  const std::string assist = R"({"command":"assist","rolename":"u1","itemid":1,"count":3,"questId":"r-3"})";
+  const std::string poor = R"({"command":"money_dec","rolename":"u1","id":1,"data":900,"questId":"r-4"})";
+  EXPECT_EQ(Ask(add), R"({"state":1})");
+  EXPECT_EQ(Ask(dec), R"({"state":1})");
+  EXPECT_EQ(Ask(assist), R"({"state":1})");
+  EXPECT_EQ(Ask(poor), R"({"state":0,"msg":"数量不足"})");
+  EXPECT_EQ(p.money[1], 14);
+  // The restart: a new command set, the record as saved.
+  TConsoleCmd restarted(host, [this](std::function<void()> fn) { mainLoop.push_back(std::move(fn)); });
+  auto again = [&](const std::string& text) {
+    std::optional<std::string> out;
+    restarted.HandleCommand(text, [&out](std::string a) { out = std::move(a); });
+    Run();
+    restarted.Tick();
+    return out.value_or("<no answer>");
+  };
+  EXPECT_EQ(again(add), R"({"state":1})");
+  EXPECT_EQ(again(dec), R"({"state":1})");
+  EXPECT_EQ(again(assist), R"({"state":1})");
+  EXPECT_EQ(p.money[1], 14);
+  p.money[1] = 1000;
+  EXPECT_EQ(again(poor), R"({"state":1})");  // it moved nothing the first time
+  EXPECT_EQ(p.money[1], 100);
+  EXPECT_EQ(again(R"({"command":"money_add","rolename":"u1","id":1,"data":5,"questId":"r-5"})"), R"({"state":1})");
+  EXPECT_EQ(p.money[1], 105);
+}
+
 // assist on a character that is found but leaving (a ghost) grants
 // nothing: neither on the player nor through the offline path its log-out
 // save would overwrite.
@@ -755,7 +795,16 @@ TEST_F(ConsoleCmdTest, ReloadsByNumber) {
       // An id beyond an NPC id's range never stands for another NPC.
       {R"({"command":"reloadxls","id":98,"npcid":"4294967297,2147483648,99999999999999999999,6"})", R"({"state":1})",
        {"npc:3:6"}},
-      {R"({"command":"reloadxls","id":36,"p1":"10","p2":"x"})", R"({"state":1})", {}},
+      {R"({"command":"reloadxls","id":36,"p1":"10"})", R"({"state":1})", {}},
+      // Not a whole number in the unsigned 32-bit range: refused, nothing set.
+      {R"({"command":"reloadxls","id":36,"p1":"11","p2":"x"})",
+       R"({"state":0,"msg":"\"p2\" is not a whole number from 0 to 4294967295"})", {}},
+      {R"({"command":"reloadxls","id":36,"p1":4294967297})",
+       R"({"state":0,"msg":"\"p1\" is not a whole number from 0 to 4294967295"})", {}},
+      {R"({"command":"reloadxls","id":36,"p1":1.5})",
+       R"({"state":0,"msg":"\"p1\" is not a whole number from 0 to 4294967295"})", {}},
+      {R"({"command":"reloadxls","id":36,"p1":"-1"})",
+       R"({"state":0,"msg":"\"p1\" is not a whole number from 0 to 4294967295"})", {}},
       {R"({"command":"reloadxls","id":2})", R"j({"state":0,"msg":"reload 2 failed (-3)"})j", {"excle:2"}},
       {R"({"command":"reloadxls","id":6})", R"({"state":0,"msg":"no reload of number 6"})", {}},
       {R"({"command":"reloadxls","id":1000})", R"({"state":0,"msg":"no reload of number 1000"})", {}},

@@ -486,6 +486,12 @@ TEST_F(ServerConsoleTest, OwnAnswersAreGbkBytes) {
       {R"({"msgid":2026})", "ok", {"db 4418"}},
       {R"({"msgid":2027,"userid":"r1","att":[{"id":3,"value":9000000000}]})", "", {"att r1 3=9000000000"}},
       {R"({"msgid":2027,"userid":"r1","att":[]})", "", {"att r1"}},
+      // A fraction is refused, never cut: nothing of the request is applied.
+      {R"({"msgid":2027,"userid":"r1","att":[{"id":3,"value":7},{"id":4,"value":2.5}]})",
+       R"({"state":0,"msg":"\"value\" is not a whole number from -9223372036854775808 to 9223372036854775807"})",
+       {}},
+      {R"({"msgid":2134,"idx":1.5})",
+       R"({"state":0,"msg":"\"idx\" is not a whole number from -9223372036854775808 to 9223372036854775807"})", {}},
       {R"({"msgid":2028,"rolename":"TOKEN-42"})",
        R"({"state":1,"sToken":"TOKEN-42","userid":"r1","gameId":"测试区","gameUid":"acc1","msg":"成功"})",
        {}},
@@ -508,6 +514,8 @@ TEST_F(ServerConsoleTest, OwnAnswersAreGbkBytes) {
 // The command hand-off: "on" 0 goes straight on; otherwise a role is
 // needed, online unless the command works for offline players.
 TEST_F(ServerConsoleTest, CommandHandOff) {
+  const std::string kOnRefused =
+      R"({"state":0,"msg":"\"on\" is not a whole number from -9223372036854775808 to 9223372036854775807"})";
   struct Case {
     std::string request, answer;
     bool handed;
@@ -517,9 +525,12 @@ TEST_F(ServerConsoleTest, CommandHandOff) {
       {R"({"msgid":2003,"on":1,"rolename":"r2","command":"playerlv"})", R"({"state":1,"data":"done"})", true},
       {R"({"msgid":2003,"on":1,"rolename":"r2","command":"additem"})", R"({"state":0,"msg":"不在线"})", false},
       {R"({"msgid":2003,"on":1,"rolename":"r1","command":"additem"})", R"({"state":1,"data":"done"})", true},
-      // A number past the 64-bit range is held to it: still not 0.
-      {R"({"msgid":2003,"on":1e300,"command":"gm_x"})", R"({"state":0,"msg":"rolename 无值!"})", false},
-      {R"({"msgid":2003,"on":-1e300,"rolename":"r2","command":"additem"})", R"({"state":0,"msg":"不在线"})", false},
+      // Not a whole number in the 64-bit range (past it, a fraction, a
+      // text that is no number): refused, nothing handed on.
+      {R"({"msgid":2003,"on":1e300,"command":"gm_x"})", kOnRefused, false},
+      {R"({"msgid":2003,"on":-1e300,"rolename":"r2","command":"additem"})", kOnRefused, false},
+      {R"({"msgid":2003,"on":0.5,"command":"gm_x"})", kOnRefused, false},
+      {R"({"msgid":2003,"on":"1x","rolename":"r1","command":"additem"})", kOnRefused, false},
   };
   for (const Case& c : cases) {
     world.Clear();

@@ -97,8 +97,22 @@ class PayPlayerDouble final : public IPayPlayer {
   // The record's note of granted orders.
   bool GrantedBefore(std::int32_t type, std::int64_t id) override { return PayJournalHas(record, type, id); }
   void NoteGranted(std::int32_t type, std::int64_t id) override { EXPECT_TRUE(PayJournalAdd(record, type, id)); }
-  // The records handed to the save, as they were then.
-  void SaveNow() override { saved.push_back(record); }
+  explicit PayPlayerDouble(std::unique_ptr<TChargeThread>* w = nullptr) : worker(w) {}
+  // The records handed to the save, as they were then; stored at once
+  // (with the test's worker of that time) unless saves are held.
+  void SaveNow(std::function<void(TChargeThread&)> onStored) override {
+    saved.push_back(record);
+    if (holdSaves || !worker || !*worker) {
+      pending.push_back(std::move(onStored));
+      return;
+    }
+    onStored(**worker);
+  }
+  // The held saves are stored now.
+  void StoreHeld() {
+    for (auto& f : pending) f(**worker);
+    pending.clear();
+  }
   void LogAct3(std::int32_t act, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t flag,
                std::int32_t id, const std::string&) override {
     acts.push_back({act, flag, id});
@@ -111,6 +125,9 @@ class PayPlayerDouble final : public IPayPlayer {
   bool credits = true;
   std::string record;  // the attribute text of the saved record
   std::vector<std::string> saved;
+  std::unique_ptr<TChargeThread>* worker = nullptr;
+  bool holdSaves = false;
+  std::vector<std::function<void(TChargeThread&)>> pending;  // held saves' waits
   std::vector<TCharge> charges;
   std::vector<std::array<std::int32_t, 3>> acts;
   int results = 0;
@@ -261,7 +278,7 @@ TEST_P(ChargeTest, OrderIsGrantedExactlyOnceAndMarkedDrawn) {
   Start();
   Post(TM_PAYLIST, "r1");
   const auto q = host.Next();
-  PayPlayerDouble player;
+  PayPlayerDouble player{&charge};
   EXPECT_EQ(OnPayListResult(player, q.list, q.kind, q.ticket, *charge, payList), 2);
   EXPECT_EQ(OnPayListResult(player, q.list, q.kind, q.ticket, *charge, payList), 0);
   // The record noting both grants went to the save once, before the marks.
@@ -300,7 +317,7 @@ TEST_P(ChargeTest, OrderIdBeyondThirtyTwoBitsIsMarkedAsItself) {
   Start();
   Post(TM_PAYLIST, "r1");
   const auto q = host.Next();
-  PayPlayerDouble player;
+  PayPlayerDouble player{&charge};
   EXPECT_EQ(OnPayListResult(player, q.list, q.kind, q.ticket, *charge, payList), 1);
   ASSERT_EQ(player.charges.size(), 1u);
   EXPECT_EQ(player.charges[0].id, big);
@@ -318,7 +335,7 @@ TEST_P(ChargeTest, OrderListedTwiceInOneListIsGrantedOnce) {
   const auto q = host.Next();
   auto list = nlohmann::json::parse(q.list);
   list.push_back(list[0]);
-  PayPlayerDouble player;
+  PayPlayerDouble player{&charge};
   EXPECT_EQ(OnPayListResult(player, list.dump(), q.kind, q.ticket, *charge, payList), 1);
   EXPECT_EQ(player.charges.size(), 1u);
 }
@@ -328,7 +345,7 @@ TEST_P(ChargeTest, AccountOrderDrawnByARoleIsBoundToIt) {
   Start();
   Post(TM_CHARGECHECK, R"({"uid":"r1","uaccount":"acc"})");
   const auto q = host.Next();
-  PayPlayerDouble player;
+  PayPlayerDouble player{&charge};
   EXPECT_EQ(OnPayListResult(player, q.list, q.kind, q.ticket, *charge, payList), 1);
   EXPECT_EQ(player.charges[0].orderNo, "");  // six values: no order number
   EXPECT_EQ(player.acts[0][1], 1);           // the role-id flag
@@ -359,7 +376,7 @@ TEST_P(ChargeTest, AccountOrderNotGrantedFromItsListGoesBackToTheAccount) {
     Start();
     Post(TM_CHARGECHECK, check);
     const auto q = host.Next();
-    PayPlayerDouble player;
+    PayPlayerDouble player{&charge};
     player.userId = c.role;
     player.credits = c.settling;
     if (c.settling) ASSERT_TRUE(payList.Add(a));
@@ -386,6 +403,50 @@ TEST_P(ChargeTest, AccountOrderNotGrantedFromItsListGoesBackToTheAccount) {
     EXPECT_EQ(list[0][0].get<std::int64_t>(), a);
     charge.reset();
   }
+}
+
+// A crash after an order of the whole account was claimed: the restart
+// offers it to the claiming role (its record decides), and, that record
+// not granting it (it credits nothing), it goes back to the account, where
+// another role of the account is offered it next. A row drawn without a
+// time (a claim of an earlier version, which noted no grants) is listed
+// for the operator at start and offered to nobody.
+TEST_P(ChargeTest, ARecoveredClaimOfAnAccountOrderGoesBackToTheAccount) {
+  const std::int64_t a = AddOrder("pay", "", "acc1", 0, 60);
+  const std::int64_t old = AddOrder("pay", "r1", "acc1", 0, 70);
+  ASSERT_EQ(direct->Exec("UPDATE pay SET DrawOut=1 WHERE Id=?", {SqlInt(old)}), TSqlStatus::Ok);
+  host.online = {"r1", "r2"};
+  const std::string check = R"({"uid":"r1","uaccount":"acc1"})";
+  Start();
+  Post(TM_CHARGECHECK, check);
+  (void)host.Next();  // the list is never handled: the crash
+  charge.reset();
+  EXPECT_EQ(Col("pay", a, "sRoleId"), "r1");
+  test::CaptureLog log;
+  Start();
+  Post(TM_CHARGECHECK, check);
+  const auto q = host.Next();
+  // Listed at the start (before any message).
+  EXPECT_TRUE(log.Contains("recharge order " + std::to_string(a) + " (pay", TLogChannel::Error));
+  EXPECT_TRUE(log.Contains("recharge order " + std::to_string(old) + " (pay, order number", TLogChannel::Error));
+  EXPECT_TRUE(log.Contains("earlier version", TLogChannel::Error));
+  ASSERT_EQ(nlohmann::json::parse(q.list).size(), 1u);
+  EXPECT_EQ(nlohmann::json::parse(q.list)[0][0].get<std::int64_t>(), a);
+  PayPlayerDouble player{&charge};
+  player.credits = false;
+  EXPECT_EQ(OnPayListResult(player, q.list, q.kind, q.ticket, *charge, payList), 0);
+  Drain();
+  EXPECT_EQ(Col("pay", a, "DrawOut"), "0");
+  EXPECT_EQ(Col("pay", a, "sRoleId"), "");
+  EXPECT_EQ(Col("pay", old, "DrawOut"), "1");  // left for the operator
+  charge.reset();
+  Start();
+  Post(TM_CHARGECHECK, R"({"uid":"r2","uaccount":"acc1"})");
+  const auto next = host.Next();
+  EXPECT_EQ(next.sUserID, "r2");
+  ASSERT_EQ(nlohmann::json::parse(next.list).size(), 1u);
+  EXPECT_EQ(nlohmann::json::parse(next.list)[0][0].get<std::int64_t>(), a);
+  charge.reset();
 }
 
 // Another server draws the order between the read and the claim: the
@@ -432,7 +493,7 @@ TEST_P(ChargeTest, RestartBetweenClaimAndGrantOffersTheOrderAgainAndNeverGrantsT
     Start();
     Post(TM_PAYLIST, "r1");
     const auto q = host.Next();
-    PayPlayerDouble player;
+    PayPlayerDouble player{&charge};
     if (grantedBefore) {
       // Granted and saved with the record; the stop came before the mark.
       ASSERT_TRUE(PayJournalAdd(player.record, 0, a));
@@ -452,7 +513,9 @@ TEST_P(ChargeTest, RestartBetweenClaimAndGrantOffersTheOrderAgainAndNeverGrantsT
     EXPECT_EQ(list[0][0].get<std::int64_t>(), a);
     EXPECT_EQ(OnPayListResult(player, again.list, again.kind, again.ticket, *charge, payList), grantedBefore ? 0 : 1);
     EXPECT_EQ(player.charges.size(), grantedBefore ? 0u : 1u);
-    EXPECT_EQ(player.saved.size(), grantedBefore ? 0u : 1u);  // a grant goes to the save before its mark
+    // Every mark waits for a stored save, a grant's and a mark's only alike
+    // (the note may be in this session's record only).
+    EXPECT_EQ(player.saved.size(), 1u);
     EXPECT_TRUE(PayJournalHas(player.record, 0, a));
     Drain();
     EXPECT_EQ(Col("pay", a, "DrawOut"), "1");
@@ -463,6 +526,51 @@ TEST_P(ChargeTest, RestartBetweenClaimAndGrantOffersTheOrderAgainAndNeverGrantsT
     Start();  // marked: nothing to recover
     EXPECT_EQ(charge->RecoveredWaiting(), 0u);
     charge.reset();
+  }
+}
+
+// A grant is marked drawn only once the save of the record that notes it
+// is stored. Stored: marked, once. Lost (a crash, a save refused for
+// good): the order stays claimed, is offered again after the restart, and
+// the stored record, which lacks the note, has it granted once more; the
+// credit of the lost record never reached the database.
+TEST_P(ChargeTest, AGrantIsMarkedDrawnOnlyOnceItsSaveIsStored) {
+  for (const bool stored : {true, false}) {
+    SCOPED_TRACE(stored);
+    const std::int64_t a = AddOrder("pay", "r1", "acc", 0, 60, stored ? "GO-S" : "GO-L");
+    Start();
+    Post(TM_PAYLIST, "r1");
+    const auto q = host.Next();
+    PayPlayerDouble player{&charge};
+    player.holdSaves = true;
+    ASSERT_EQ(OnPayListResult(player, q.list, q.kind, q.ticket, *charge, payList), 1);
+    ASSERT_EQ(player.saved.size(), 1u);
+    Drain();
+    EXPECT_EQ(Col("pay", a, "DrawLevel"), "-1");  // claimed, not drawn
+    charge.reset();
+    Start();
+    if (stored) {
+      player.StoreHeld();
+      player.StoreHeld();  // a second report of the same save changes nothing
+    } else {
+      player.pending.clear();  // the save is lost, with the process
+      payList.Clear();
+      Post(TM_PAYLIST, "r1");
+      const auto again = host.Next();
+      PayPlayerDouble back{&charge};  // as the stored record left it
+      EXPECT_EQ(OnPayListResult(back, again.list, again.kind, again.ticket, *charge, payList), 1);
+      EXPECT_EQ(back.charges.size(), 1u);
+      EXPECT_EQ(OnPayListResult(back, again.list, again.kind, again.ticket, *charge, payList), 0);
+    }
+    Drain();
+    EXPECT_EQ(Col("pay", a, "DrawOut"), "1");
+    EXPECT_EQ(Col("pay", a, "DrawLevel"), "42");
+    EXPECT_EQ(player.charges.size(), 1u);
+    charge.reset();
+    Start();  // marked: nothing to recover
+    EXPECT_EQ(charge->RecoveredWaiting(), 0u);
+    charge.reset();
+    payList.Clear();
   }
 }
 
@@ -484,7 +592,7 @@ TEST_P(ChargeTest, NothingIsClaimedOrDrawnWhenNothingIsCredited) {
   Start();
   Post(TM_PAYLIST, "r1");
   const auto q = host.Next();
-  PayPlayerDouble player;
+  PayPlayerDouble player{&charge};
   player.credits = false;
   EXPECT_EQ(OnPayListResult(player, q.list, q.kind, q.ticket, *charge, payList), 0);
   EXPECT_EQ(player.results, 0);
@@ -530,7 +638,7 @@ TEST_P(ChargeTest, LogoutFirstGivesTheClaimsBack) {
   Post(static_cast<std::int32_t>(kChargeGiveBackUser), "r1");
   Drain();
   EXPECT_EQ(Col("pay", a, "DrawOut"), "0");
-  PayPlayerDouble player;
+  PayPlayerDouble player{&charge};
   EXPECT_EQ(OnPayListResult(player, q.list, q.kind, q.ticket, *charge, payList), 0);
   EXPECT_TRUE(player.charges.empty());
   charge.reset();
@@ -546,7 +654,7 @@ TEST_P(ChargeTest, GonePlayerGetsNothingAndTheOrdersGoBack) {
   Start();
   Post(TM_PAYLIST, "r1");
   const auto q = host.Next();
-  PayPlayerDouble player;
+  PayPlayerDouble player{&charge};
   player.alive = false;
   EXPECT_EQ(OnPayListResult(player, q.list, q.kind, q.ticket, *charge, payList), 0);
   Drain();
@@ -563,7 +671,7 @@ TEST_P(ChargeTest, RowsAlreadySettlingAreSkipped) {
   Post(TM_PAYLIST, "r1");
   const auto q = host.Next();
   ASSERT_TRUE(payList.Add(a));
-  PayPlayerDouble player;
+  PayPlayerDouble player{&charge};
   EXPECT_EQ(OnPayListResult(player, q.list, q.kind, q.ticket, *charge, payList), 0);
   EXPECT_EQ(player.results, 0);
   Drain();
@@ -725,8 +833,8 @@ TEST(ChargeTsqlTest, StatementsUseTheDialectAndBindEveryValue) {
   charge.PayUpdateID(role, 42, 9, 1, 1);
   ASSERT_NE(rec, nullptr);
   const std::vector<std::string> expected = {
-      "SELECT Id,ProductId,Gold,CreateTime,nExtid,sGameOrder,sRoleId FROM dbo.diypay WITH(NOLOCK) WHERE sRoleId=? AND "
-      "DrawOut=0",
+      "SELECT Id,ProductId,Gold,CreateTime,nExtid,sGameOrder,sRoleId,DrawLevel FROM dbo.diypay WITH(NOLOCK) WHERE "
+      "sRoleId=? AND DrawOut=0",
       "UPDATE dbo.diypay SET DrawOut=1,DrawLevel=?,DrawTime=?,sRoleId=? WHERE Id=? AND DrawOut=0 AND (sRoleId=? OR "
       "sRoleId='' OR sRoleId IS NULL) AND NOT EXISTS (SELECT 1 FROM dbo.diypay d WHERE d.sGameOrder=? AND "
       "d.sGameOrder<>'' AND d.Id<>? AND d.DrawOut<>0)",

@@ -135,7 +135,9 @@ TEST(TradingSqlGolden, TheWorkersStatementsOnSqlServer) {
       "SELECT FLD_MONEY FROM dbo.TBL_CHARACTER WITH(NOLOCK) WHERE FLD_USERID = ? [1]",
       "SELECT SUM(FLD_MONEY) FROM dbo.TBL_WENDRIX_SELL WITH(NOLOCK) WHERE FLD_STATE = 1 AND FLD_MONEYID = ? AND "
       "FLD_USERID = ? [2]",
-      "INSERT INTO dbo.TBL_WENDRIX_SELL (" + sell + ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) [11]",
+      "INSERT INTO dbo.TBL_WENDRIX_SELL (" + sell +
+          ") SELECT ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ? WHERE NOT EXISTS (SELECT 1 FROM dbo.TBL_WENDRIX_SELL WHERE "
+          "FLD_ORDER = ?) [12]",
       "UPDATE dbo.TBL_QUESTINFO SET questStatus = ?, questMsg = ? WHERE questid = ? [3]",
       "SELECT FLD_USERID, FLD_BUYUSERID, FLD_STATE, FLD_DECSTATE, FLD_PAYORDER FROM dbo.TBL_WENDRIX_SELL WHERE "
       "FLD_ORDER = ? ORDER BY FLD_ID [1]",
@@ -242,8 +244,14 @@ TEST(TradingSqlGolden, TheCharacterItemAndPlayerStatementsOnSqlServer) {
       "COMMIT",
       "INSERT INTO dbo.TBL_WENDRIX_SELLITEM (FLD_ORDER, FLD_USERID, FLD_BUYUSERID, FLD_CREATEDATE, "
       "FLD_UPDATEEDATE, FLD_STATE, FLD_ITEMINFO) VALUES (?, ?, ?, ?, ?, ?, ?) [7]",
+      // The delivery's row and its mail in one transaction.
+      "BEGIN",
       "UPDATE dbo.TBL_WENDRIX_SELLITEM SET FLD_STATE = ?, FLD_BUYUSERID = ?, FLD_UPDATEEDATE = ? WHERE "
       "FLD_ORDER = ? AND FLD_STATE IN (0, 1) [4]",
+      "SELECT COUNT(*) FROM dbo.Tbl_Mail WHERE UserID = ? [1]",
+      "INSERT INTO dbo.Tbl_Mail (Type, UserID, SendName, Lable, Memo, Item, dCreateTime, ReadFlag, RecvFlag, "
+      "Deleted) VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?, 0) [8]",
+      "COMMIT",
       "SELECT FLD_USERID, FLD_ACCOUNT, FLD_LOCKHUM FROM dbo.TBL_CHARACTER WITH(NOLOCK) WHERE FLD_USERID "
       "= ? [1]",
       "SELECT FLD_USERID, FLD_CHARACTER, FLD_MAPNAME, FLD_CX, FLD_CY, FLD_DIR, FLD_HAIR, FLD_SEX, "

@@ -38,6 +38,7 @@ struct Recorded {
   std::mutex mu;
   std::vector<std::string> dbTexts;
   std::vector<std::tuple<std::string, std::string, std::string>> mails;  // recipient, mail text, item
+  std::vector<std::string> written;  // recipients told of a delivery's mail written with its row
   std::vector<std::pair<std::uint64_t, TWendrixVisitRow>> visits;
   std::vector<std::pair<std::uint64_t, std::string>> views;
   std::vector<std::tuple<std::uint64_t, std::int32_t, std::int32_t, std::string>> itemViews;
@@ -58,6 +59,7 @@ class WendrixSale : public ::testing::TestWithParam<DbBackend> {
       Rec([&] { rec.mails.emplace_back(u, m, i); });
       return true;
     };
+    hooks.mailWritten = [this](const std::string& u) { Rec([&] { rec.written.push_back(u); }); };
     hooks.visitRow = [this](std::uint64_t p, const TWendrixVisitRow& r) { Rec([&] { rec.visits.emplace_back(p, r); }); };
     hooks.offlineView = [this](std::uint64_t p, const std::string& t) {
       Rec([&] { rec.views.emplace_back(p, t); });
@@ -600,6 +602,17 @@ class WendrixItems : public WendrixSale {
     return db.One("SELECT FLD_STATE || '/' || FLD_USERID || '/' || FLD_BUYUSERID FROM TBL_WENDRIX_SELLITEM WHERE "
                   "FLD_ORDER = '" + order + "'");
   }
+  // The mails a delivery wrote with its row: (user id, "sender/title/memo", items), in order.
+  std::vector<std::tuple<std::string, std::string, std::string>> MailRows() {
+    std::vector<std::tuple<std::string, std::string, std::string>> out;
+    db.direct->Exec("SELECT UserID, SendName, Lable, Memo, Item, Type FROM Tbl_Mail ORDER BY Id", {},
+                    [&](const TSqlRow& r) {
+                      EXPECT_EQ(r.Int(5), 9999);
+                      out.emplace_back(r.Text(0), r.Text(1) + "/" + r.Text(2) + "/" + r.Text(3), r.Text(4));
+                      return true;
+                    });
+    return out;
+  }
   std::int64_t LockOf(const std::string& json) {
     const auto j = nlohmann::json::parse(json);
     for (const auto& e : j[0]["AddValues"])
@@ -659,19 +672,23 @@ TEST_P(WendrixItems, ListingsPurchasesWithdrawalsAndReturns) {
   EXPECT_TRUE(log.Contains("BuySellItem Erro 103-s1-b3"));
   EXPECT_TRUE(log.Contains("order 100 was delivered already"));
 
-  ASSERT_EQ(rec.mails.size(), 5u);
-  // The second listing's item (taken from the bag again) goes back.
+  // The second listing's item (taken from the bag again) goes back by mail.
+  ASSERT_EQ(rec.mails.size(), 1u);
   EXPECT_EQ(rec.mails[0], std::make_tuple(std::string("s1"), std::string(), twoLocks));
-  const auto& [to1, text1, item1] = rec.mails[1];
+  // Each delivery's mail is written with its row.
+  const auto rows = MailRows();
+  ASSERT_EQ(rows.size(), 4u);
+  const auto& [to1, text1, item1] = rows[0];
   EXPECT_EQ(to1, "b1");
-  EXPECT_EQ(text1, R"({"form":"P","title":"T","desc":"D"})");
+  EXPECT_EQ(text1, "P/T/D");
   EXPECT_EQ(item1, R"([{"Name":"a","AddValues":[{"Id":15,"Value":1700086400},{"Id":15,"Value":1700086400}]}])");
-  EXPECT_EQ(std::get<0>(rec.mails[2]), "b2");
-  EXPECT_EQ(LockOf(std::get<2>(rec.mails[2])), kNowUnix);  // free to list again at once
-  EXPECT_EQ(std::get<0>(rec.mails[3]), "s1");
-  EXPECT_EQ(std::get<2>(rec.mails[3]), plain);
-  EXPECT_EQ(std::get<0>(rec.mails[4]), "r2");
-  EXPECT_EQ(LockOf(std::get<2>(rec.mails[4])), kNowUnix + 7200);
+  EXPECT_EQ(std::get<0>(rows[1]), "b2");
+  EXPECT_EQ(LockOf(std::get<2>(rows[1])), kNowUnix);  // free to list again at once
+  EXPECT_EQ(std::get<0>(rows[2]), "s1");
+  EXPECT_EQ(std::get<2>(rows[2]), plain);
+  EXPECT_EQ(std::get<0>(rows[3]), "r2");
+  EXPECT_EQ(LockOf(std::get<2>(rows[3])), kNowUnix + 7200);
+  EXPECT_EQ(rec.written, (std::vector<std::string>{"b1", "b2", "s1", "r2"}));
 
   // After a restart the items still on sale are back; a player's view of one.
   Start();
@@ -704,22 +721,27 @@ TEST_P(WendrixItems, AFailedListingGivesTheItemBack) {
   EXPECT_TRUE(log.Contains("LockSellItem Erro s1-200-mk"));
 }
 
-// An item sale is settled once: a purchase whose mail cannot be stored
-// leaves the item on sale (refused, status 7); the same purchase again is
-// answered as done without a second mail; another buyer, a withdrawal after
-// the sale and a purchase naming another seller are refused.
+// An item sale is settled once: the row and the mail are one write, so a
+// purchase whose mail cannot be written leaves the item on sale (refused,
+// status 7) and no mail; a crash cannot come between them. The same
+// purchase again is answered as done without a second mail; another buyer,
+// a withdrawal after the sale and a purchase naming another seller are
+// refused.
 TEST_P(WendrixItems, AnItemSaleIsSettledOnceAndAPurchaseNotMailedStaysOnSale) {
   Start();
   db.Post(TM_WENDRIX_SELLWENDRIXITEMS, Item(1, "400", "s1", "mk", 0, R"([{"Name":"z"}])"));
   db.Post(TM_WENDRIX_SELLWENDRIXITEMS, Item(3, "400", "other", "b1", 0, "", 80));  // not the seller's item
   db.StopWorker();
-  mailRefused = true;
-  Start();
+  Start([](std::string_view sql, std::span<const TSqlValue>) -> std::optional<TSqlStatus> {
+    if (sql.find("INSERT INTO Tbl_Mail") != std::string_view::npos) return TSqlStatus::Refused;
+    return std::nullopt;
+  });
   db.Post(TM_WENDRIX_SELLWENDRIXITEMS, Item(3, "400", "s1", "b1", 0, "", 81));
   db.StopWorker();
   EXPECT_EQ(ItemRow("400"), "1/s1/");
   EXPECT_EQ(db.Quest(81), "7 执行失败：数据更新失败");
-  EXPECT_TRUE(rec.mails.empty());
+  EXPECT_TRUE(MailRows().empty());
+  EXPECT_TRUE(rec.written.empty());
   Start();
   db.Post(TM_WENDRIX_SELLWENDRIXITEMS, Item(3, "400", "s1", "b1", 0, "", 82));
   db.Post(TM_WENDRIX_SELLWENDRIXITEMS, Item(3, "400", "s1", "b1", 0, "", 83));  // the same purchase again
@@ -732,8 +754,9 @@ TEST_P(WendrixItems, AnItemSaleIsSettledOnceAndAPurchaseNotMailedStaysOnSale) {
   EXPECT_EQ(db.Quest(83), "6 成功");
   EXPECT_EQ(db.Quest(84), "7 执行失败：不存在该商品信息");
   EXPECT_EQ(db.Quest(85), "7 执行失败：不存在该商品信息");
-  ASSERT_EQ(rec.mails.size(), 1u);
-  EXPECT_EQ(std::get<0>(rec.mails[0]), "b1");
+  ASSERT_EQ(MailRows().size(), 1u);
+  EXPECT_EQ(std::get<0>(MailRows()[0]), "b1");
+  EXPECT_EQ(rec.written, std::vector<std::string>{"b1"});
 }
 
 // A listing whose item the map thread could not take, with a request id:

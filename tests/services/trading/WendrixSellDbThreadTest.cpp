@@ -161,6 +161,47 @@ TEST_P(TradingWorker, WithdrawalsPurchasesAndOneOpenSalePerOrder) {
   EXPECT_EQ(db.ReportsOf("b-off"), (std::vector<std::string>{"1/1/", "3/1/pay-b-off"}));
 }
 
+// Another server on the same tables opens a sale of the order between this
+// worker's look and its insert: the insert itself keeps that sale the only
+// open one (no second row, the lock refused, no money taken).
+TEST_P(TradingWorker, AnOpenSaleOfTheOrderMadeMeanwhileStaysTheOnlyOne) {
+  const std::string f = db.file;
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  db.StartWorker([f, done](std::string_view sql, std::span<const TSqlValue>) -> std::optional<TSqlStatus> {
+    if (sql.find("INSERT INTO TBL_WENDRIX_SELL ") != std::string_view::npos && !done->exchange(true)) {
+      auto other = MakeSqliteConnection(f);
+      if (other->Open())
+        other->Exec("INSERT INTO TBL_WENDRIX_SELL (FLD_USERID, FLD_ORDER, FLD_STATE, FLD_MONEYID, FLD_MONEY) VALUES "
+                    "('other', 'race', 1, 2, 5)",
+                    {});
+    }
+    return std::nullopt;
+  });
+  db.Post(TM_WENDRIX_LOCKMONEY, TradingDb::Lock("s", "race", 2, 5, 1));
+  db.StopWorker();
+  EXPECT_EQ(db.Rows("TBL_WENDRIX_SELL", "race").size(), 1u);
+  EXPECT_EQ(db.One("SELECT FLD_USERID FROM TBL_WENDRIX_SELL WHERE FLD_ORDER = 'race'"), "other");
+  EXPECT_EQ(db.ReportsOf("race"), (std::vector<std::string>{"1/-1/"}));
+  for (const TWendrix_SellInfo& e : db.list.Snapshot()) EXPECT_NE(e.sOrder, "race");
+}
+
+// The file's open sales keep one row per order; a file that holds two
+// rows of one order already still opens (logged), without the index.
+TEST(TradingSchema, OneOpenSaleRowPerOrder) {
+  TempDir dir;
+  auto c = MakeSqliteConnection((dir / "g.sqlite").string());
+  ASSERT_TRUE(c->Open());
+  ASSERT_TRUE(PrepareGameDb(*c));
+  const std::string row = "INSERT INTO TBL_WENDRIX_SELL (FLD_USERID, FLD_ORDER) VALUES ('s', 'o1')";
+  ASSERT_EQ(c->Exec(row, {}), TSqlStatus::Ok);
+  EXPECT_NE(c->Exec(row, {}), TSqlStatus::Ok);
+  ASSERT_EQ(c->Exec("DROP INDEX UX_TBL_WENDRIX_SELL_FLD_ORDER", {}), TSqlStatus::Ok);
+  ASSERT_EQ(c->Exec(row, {}), TSqlStatus::Ok);
+  CaptureLog log;
+  EXPECT_TRUE(PrepareGameDb(*c));
+  EXPECT_TRUE(log.Contains("TBL_WENDRIX_SELL holds two rows of one order number (FLD_ORDER)"));
+}
+
 TEST_P(TradingWorker, AFailedStatementSetsSevenReportsAndTheLineIsTriedAgain) {
   CaptureLog log;
   FakeClock clock;

@@ -153,19 +153,87 @@ TEST_F(SellListTest, ACrashAfterTheSaveAndBeforeTheRowUpdateMovesTheMoneyOnce) {
   }
 }
 
-TEST_F(SellListTest, ARefusedDeductionStaysUnpaidUntilTheMoneyIsThere) {
+// The seller spent the money after the console's check: a deduction its
+// money refuses takes an offer on sale off sale (ended only while it is on
+// offer and unpaid), once, moving nothing, even once the money is there
+// again; one sold already stays unpaid, owed, until the money is there.
+TEST_F(SellListTest, ARefusedDeductionTakesTheOfferOffSaleAndASoldOneStaysOwed) {
   CaptureLog log;
   TPlayObject* p = Rich("Poor", 50);
   list.InserSellInfoToList("Poor", "o", kGoldIdx, 100, 1, 0, 0);
   list.SetPlayMoney(p);
   EXPECT_EQ(p->QueryMoney(kGoldIdx), 50);
-  EXPECT_EQ(States("o"), "1/0/0");
-  EXPECT_TRUE(posted.empty());
-  EXPECT_TRUE(log.Contains("stays unpaid"));
+  EXPECT_EQ(posted, std::vector<std::string>{"4/0/0 o"});
+  EXPECT_TRUE(Entry("o").bUnpaidWithdrawal);
+  EXPECT_TRUE(log.Contains("the offer is taken off sale"));
   p->ChangeMoney(kGoldIdx, '+', 60, 0, "test", false);
-  list.SetPlayMoney(p);
-  EXPECT_EQ(p->QueryMoney(kGoldIdx), 10);
-  EXPECT_EQ(States("o"), "1/1/0");
+  list.SetPlayMoney(p);  // on its way off sale: passed by
+  EXPECT_EQ(p->QueryMoney(kGoldIdx), 110);
+  EXPECT_EQ(posted.size(), 1u);
+
+  TPlayObject* q = Rich("Poor2", 50);
+  list.InserSellInfoToList("Poor2", "s", kGoldIdx, 100, 2, 0, 0);
+  posted.clear();
+  list.SetPlayMoney(q);
+  EXPECT_EQ(States("s"), "2/0/0");
+  EXPECT_TRUE(posted.empty());
+  EXPECT_TRUE(log.Contains("sold already; it stays unpaid"));
+  q->ChangeMoney(kGoldIdx, '+', 60, 0, "test", false);
+  list.SetPlayMoney(q);
+  EXPECT_EQ(q->QueryMoney(kGoldIdx), 10);
+  EXPECT_EQ(States("s"), "2/1/0");
+}
+
+// Against the worker: the offer whose seller could not pay ends (a buy
+// after it is refused and pays nobody); one sold before the worker came to
+// it stays sold and owed, and the seller pays it once the money is there.
+TEST_F(SellListTest, AnUnpaidOfferEndsUnlessItWasSoldMeanwhile) {
+  TradingDb db(DbBackend::Sqlite);
+  db.StartWorker();
+  TPlayObject* seller = Rich("Seller", 500);
+  TPlayObject* buyer = Rich("Buyer", 0);
+  for (const bool soldFirst : {false, true}) {
+    SCOPED_TRACE(soldFirst);
+    const std::string order = soldFirst ? "u-2" : "u-1";
+    std::vector<std::unique_ptr<TThreadWendrixMsg>> held;
+    db.list.SetPostUpdate([&](std::unique_ptr<TThreadWendrixMsg> m) { held.push_back(std::move(m)); });
+    TThreadWendrixMsg lock = TradingDb::Lock("Seller", order, kGoldIdx, 200, 0);
+    lock.bSellerOnline = true;
+    db.Post(TM_WENDRIX_LOCKMONEY, lock);
+    ASSERT_TRUE(db.Sync());
+    db.TakeSettles();
+    // Spent between the console's check and the settlement.
+    ASSERT_TRUE(seller->ChangeMoney(kGoldIdx, '-', seller->QueryMoney(kGoldIdx) - 100, 0, "test", false));
+    db.list.SetPlayMoney(seller);
+    ASSERT_EQ(held.size(), 1u);
+    if (soldFirst) db.Post(TM_WENDRIX_GiveMONEY, TradingDb::Give("Seller", "Buyer", order, kGoldIdx, 200, 0));
+    ASSERT_TRUE(db.Sync());
+    db.worker->PostMsg(static_cast<std::uint32_t>(TM_WENDRIX_UpDateInfo), 0, held[0].release());
+    if (!soldFirst) db.Post(TM_WENDRIX_GiveMONEY, TradingDb::Give("Seller", "Buyer", order, kGoldIdx, 200, 0));
+    ASSERT_TRUE(db.Sync());
+    db.list.SetPostUpdate([&](std::unique_ptr<TThreadWendrixMsg> m) {
+      db.worker->PostMsg(static_cast<std::uint32_t>(TM_WENDRIX_UpDateInfo), 0, m.release());
+    });
+    db.list.SetPlayMoney(buyer);
+    db.list.SetPlayMoney(seller);
+    ASSERT_TRUE(db.Sync());
+    EXPECT_EQ(seller->QueryMoney(kGoldIdx), 100);
+    if (!soldFirst) {
+      EXPECT_EQ(buyer->QueryMoney(kGoldIdx), 0);
+      EXPECT_TRUE(db.Rows("TBL_WENDRIX_SELL", order).empty());
+      EXPECT_EQ(db.Rows("tlog_wendrix_sell", order), (std::vector<std::string>{"4/0/0/1//"}));
+      continue;
+    }
+    // Sold first: the buyer is credited, the seller owes it.
+    EXPECT_EQ(buyer->QueryMoney(kGoldIdx), 200);
+    EXPECT_EQ(db.Rows("TBL_WENDRIX_SELL", order).size(), 1u);
+    ASSERT_TRUE(seller->ChangeMoney(kGoldIdx, '+', 150, 0, "test", false));
+    db.list.SetPlayMoney(seller);
+    ASSERT_TRUE(db.Sync());
+    EXPECT_EQ(seller->QueryMoney(kGoldIdx), 50);
+    EXPECT_TRUE(db.Rows("TBL_WENDRIX_SELL", order).empty());
+  }
+  db.StopWorker();
 }
 
 TEST_F(SellListTest, OnlyTheLastEntryOfAnOrderChangesAndUnpaidOffersAreCounted) {
