@@ -437,6 +437,9 @@ def description_memo_keeps_its_lines(browser, console, tok):
         raise RuntimeError("Enter in the memo sent %r" % browser.eval("ctl.mmoDesc.text"))
     browser.eval("document.getElementById(%s).blur()" % json.dumps(box))
     wait_for("the memo's lines", lambda: True if browser.eval("ctl.mmoDesc.text") == "first\nsecond" else None)
+    # The form keeps its unsaved edit: what follows goes on in a tab of its
+    # own (a navigation away from the form would ask first).
+    browser.open("about:blank")
 
 
 def main_page_menus_and_a_refused_token(browser, console):
