@@ -359,6 +359,11 @@ class TBaseObject : public TCellCreature,
   std::vector<std::string>* FlowList(bool create);
   // Placed on a map cell: the followers listed in m_CMFlowList jump after it.
   void AfterAddToMap(TEnvirnoment* envir) override;
+  // The map's record of this creature's presence (entering > 0, leaving
+  // <= 0): a second enter or leave in a row is logged with the stack.
+  void ModBaseEnvirFlag(std::int8_t nFlag) override;
+  // Its master is a live player.
+  bool IsPlayerPet() const override;
   // A pick-up monster's target list: RM_MON_PICKITEM adds the master's list
   // text, RM_MON_ClearPICKITEM (boClear) empties it. Nothing here.
   virtual void PickUpMonItems(const std::string& /*sList*/, bool /*boClear*/) {}
@@ -458,6 +463,7 @@ class TBaseObject : public TCellCreature,
   bool MsgFixedHideMode() const override { return m_RealboFixedHideMode; }
   const void* MsgEnvir() const override { return m_PEnvir; }
   bool MsgEnvirValid() const override;
+  std::string MsgEnvirFreeLog() const override;
   TThreadPool* MsgEnvirThread() const override;
   TViewListPtr MsgViews() const override;
   std::uint8_t MsgRefIndex() const override { return m_btRefIndex; }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/records/ScriptHelpers.h"
 #include "foundation/wire/ObjIdentRegistries.h"
 #include "world/creature/BaseObject.h"
 #include "world/creature/BaseObjectOwned.h"
@@ -38,6 +39,16 @@ std::vector<std::string>* TBaseObject::FlowList(bool create) {
   TCretOwned& o = Owned();
   if (!o.m_CMFlowList) o.m_CMFlowList = std::make_unique<std::vector<std::string>>();
   return o.m_CMFlowList.get();
+}
+
+void TBaseObject::ModBaseEnvirFlag(std::int8_t nFlag) {
+  TEnvirFlagState st{m_AddtoEnvirFlag, m_nOldCurrX, m_nOldCurrY, m_sOldMapName};
+  // An NPC copied to a map of its own keeps the map it came from.
+  quarn::ModBaseEnvirFlag(st, nFlag, m_sCharName, m_sMapName, m_nCurrX, m_nCurrY, CheckNpc() && m_bo316);
+  m_AddtoEnvirFlag = static_cast<std::int8_t>(st.m_AddtoEnvirFlag);
+  m_nOldCurrX = st.m_nOldCurrX;
+  m_nOldCurrY = st.m_nOldCurrY;
+  m_sOldMapName = std::move(st.m_sOldMapName);
 }
 
 void TBaseObject::AfterAddToMap(TEnvirnoment* envir) {
