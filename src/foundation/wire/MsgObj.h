@@ -80,7 +80,6 @@ struct TMsgClass {
   std::vector<TPropInfo> Props;            // ancestors' first, declaration order
   std::unique_ptr<TMsgObj> (*Create)() = nullptr;  // null for abstract classes
 
-  bool InheritsFrom(const TMsgClass& other) const;
   // Property by name, ignoring ASCII case; null when absent.
   const TPropInfo* FindProp(std::string_view name) const;
 };
@@ -265,8 +264,6 @@ int GetClassInter(const TMsgClass& cls);
 // second, different class for one number is a programming error: it is
 // logged and the first one stays.
 bool RegisterMsgClass(const TMsgClass& cls);
-// A new, initialised object of the numbered class, or null.
-std::unique_ptr<TMsgObj> CreateMsgObj(int classNo);
 
 // Empties dst (elements freed) and fills it with initialised copies of
 // src's elements. Nothing happens when dst is null.

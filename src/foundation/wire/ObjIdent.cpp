@@ -137,11 +137,6 @@ std::size_t TObjIdent::Count() const {
   return m_Live;
 }
 
-std::int32_t TObjIdent::AllCount() const {
-  std::lock_guard<std::mutex> lock(m_Lock);
-  return FAllCnt;
-}
-
 // ---------------------------------------------------------------------------
 TObjIdentOf<TBaseObject>* G_CretIdent = nullptr;
 TObjIdentOf<TEvent>* G_EventIdent = nullptr;

@@ -71,9 +71,8 @@ class TObjIdent {
   bool CheckSmallNode(std::uint32_t small) const;
   void* GetSmallObj(std::uint32_t small) const;
 
-  // Registered objects / slots ever handed out.
+  // Registered objects.
   std::size_t Count() const;
-  std::int32_t AllCount() const;
 
  private:
   struct TNode {
