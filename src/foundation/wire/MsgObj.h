@@ -233,8 +233,7 @@ class TMsgObj {
   // head's room first, then the properties in layout order, then EndForm
   // fills the head in.
   static std::size_t BeginForm(TMsgBuffer& buf) { return buf.Reserve(8); }
-  void EndForm(TMsgBuffer& buf, std::size_t headPos) const;
-  // The same for a class whose number the writer holds (GetClassInter's).
+  // classNo: the class's number (GetClassInter's).
   static void EndForm(TMsgBuffer& buf, std::size_t headPos, int classNo);
   template <class T>
   static void PutValue(TMsgBuffer& buf, T v) {
