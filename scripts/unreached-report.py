@@ -117,7 +117,7 @@ def unreached_functions(link_log, root):
     found = set()
     for (sym, archive, obj), name in zip(rows, demangle([r[0] for r in rows])):
         key = entry_key(name)
-        if not key or is_special(key):
+        if not key or is_special(key) or re.search(r"::operator\b", name.split("(")[0]):
             continue
         area = archive[len("libquarn_"):].split("_")[0]
         where = "|".join(index.get((area, obj), [obj]))

@@ -29,6 +29,7 @@ removing unused section $lib(Demo.cpp.o):(.text._ZNK5quarn4Demo4KeptEv)
 removing unused section $lib(Demo.cpp.o):(.text._ZN5quarn4DemoC2Ev)
 removing unused section $lib(Demo.cpp.o):(.text._ZN5quarn4DemoD2Ev)
 removing unused section $lib(Demo.cpp.o):(.text._ZN5quarn4DemoaSERKS0_)
+removing unused section $lib(Demo.cpp.o):(.text._ZN5quarn4DemodlEPv)
 removing unused section $lib(Demo.cpp.o):(.text._ZN5quarn12_GLOBAL__N_14HelpEi)
 removing unused section $lib(Demo.cpp.o):(.text._ZN5quarn4FreeB5cxx11Ev)
 removing unused section $lib(Demo.cpp.o):(.text._ZN5quarn4MakeIiEEvv)
@@ -69,7 +70,7 @@ has "$out" "hook${t}?::Free${t}src/foundation/wire/Demo.h:7"
 # Constructors, destructors, operators, library templates, data and
 # sections outside our libraries are not entries; nor are overridden or
 # final virtual functions, destructors and plain members.
-for gone in "Demo::Demo" "~Demo" "operator=" "vector" "TCell::Filled" "TCell::Sealed" "~TCell" "TCell::Plain"; do
+for gone in "Demo::Demo" "~Demo" "operator=" "delete" "vector" "TCell::Filled" "TCell::Sealed" "~TCell" "TCell::Plain"; do
   lacks "$out" "$gone"
 done
 [ "$(wc -l <<<"$out")" = 9 ] || fail "want 9 entries, got:"$'\n'"$out"

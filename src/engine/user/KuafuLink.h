@@ -88,9 +88,6 @@ class IKuafuTripSide {
   virtual void KuafuEnd(TPlayObject& player) = 0;
   // The player's current cross-server id (fKuafuID).
   virtual std::int32_t KuafuID(const TPlayObject& player) = 0;
-  // The cross server's direct handlers of 50009 and 50010 (the decoded text).
-  virtual void KuafuMagicTrain(TPlayObject& player, std::string_view sText) { (void)player, (void)sText; }
-  virtual void MakePosition(TPlayObject& player, std::string_view sText) { (void)player, (void)sText; }
 };
 
 // nullptr until installed; the link then logs and drops what needs it.

@@ -186,7 +186,7 @@ class TMsgObj {
   // the list's events.
   virtual void OnCreateList(TSDList& list);
   // Creates every absent nested object and announces every list.
-  virtual void Initiailize();
+  void Initiailize();
 
   // Diagnostic text: "ClassName=..." and a CR LF line per non-zero value.
   std::string ToStr() const;
