@@ -185,6 +185,10 @@ class TAppWorldSubsystems final : public TMonsterSubsystems {
   void SendBroadCastMsg(const std::string& text) override {
     if (TUserEngine* u = m_links.Users()) u->SendBroadCastMsg(std::string_view(text));
   }
+  // A system line of its kind to the ready players of this server.
+  void SendBroadCastMsgType(const std::string& text, std::int32_t nType) override {
+    if (TUserEngine* u = m_links.Users()) u->SendBroadCastMsg(std::string_view(text), static_cast<int>(nType));
+  }
   void SendBroadCastMsgColor(const std::string& text, std::int32_t fColor, std::int32_t bColor,
                              std::int32_t nType) override {
     if (TUserEngine* u = m_links.Users()) u->SendBroadCastMsg(std::string_view(text), fColor, bColor, nType);

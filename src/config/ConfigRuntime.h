@@ -41,20 +41,6 @@ struct TWendrixAdv {
   std::string sDesc[5];  // short text(50) each
 };
 
-// The item make-index counter as the settings name it (`nItemNumber`): a
-// thin view of the process's never-repeat counter (ItemNumberCounter), so
-// there is one counter. A store only raises it: a number once handed out is
-// never handed out again.
-class TItemNumberView {
- public:
-  std::int32_t load() const;
-  void store(std::int32_t v);
-  TItemNumberView& operator=(std::int32_t v) {
-    store(v);
-    return *this;
-  }
-};
-
 struct TConfigRuntime {
   static constexpr int kGlobalValCount = quarn::kGlobalValCount;
   static constexpr int kGlobaDyMvalCount = quarn::kGlobaDyMvalCount;
@@ -72,8 +58,6 @@ struct TConfigRuntime {
   // reached under the names the settings give them.
   TGlobalValues::TIntSlots& GlobalVal;
   TGlobalValues::TDynSlots& GlobaDyMval;
-  std::string GetGlobalAVal(int index) const;            // empty when out of range
-  bool SetGlobalAVal(int index, std::string value);      // false when out of range
 
   // Companion platform title.
   std::atomic<bool> boOpenWendrixTile{true};
@@ -113,7 +97,6 @@ struct TConfigRuntime {
   // Live state.
   std::atomic<bool> boIDSocketConnected{false};
   std::atomic<std::int32_t> iSortNow{0};
-  TItemNumberView nItemNumber;
   std::atomic<std::int32_t> nDummyNumber{288888};
   std::atomic<std::int32_t> nDummyLoginRand{0};
   // The global spawn multiplier and drop-chance divisor as the spawn stage

@@ -214,11 +214,6 @@ bool TConfigStore::EditIni(TCfgFile f, const TIniHook& edit) {
   return RunIniHook(f, edit, {});
 }
 
-void TConfigStore::SetDummyLoader(TIniHook hook) {
-  std::lock_guard<std::recursive_mutex> w(m_writeMu);
-  m_dummyLoader = std::move(hook);
-}
-
 bool TConfigStore::LoadPass(TGameConfig& c, bool reload, bool startUp) {
   TPassFile files[2] = {{TCfgFile::Setup, PathOf(TCfgFile::Setup), {}, false},
                         {TCfgFile::String, PathOf(TCfgFile::String), {}, false}};
@@ -240,7 +235,6 @@ bool TConfigStore::LoadPass(TGameConfig& c, bool reload, bool startUp) {
   for (auto& pf : files) ok = SaveDoc(pf) && ok;
   if (!ok) return false;
   if (!RunIniHook(TCfgFile::Command, m_commandLoader, m_commandWritten)) return false;
-  if (startUp && !RunIniHook(TCfgFile::Dummy, m_dummyLoader, {})) return false;
   if (startUp && m_dummyIni) {
     std::int32_t n = c.Runtime().nDummyNumber.load();
     m_dummyIni->LoadDummyUidNum(n);
@@ -357,20 +351,8 @@ bool TConfigStore::WriteOneKey(std::string_view section, std::string_view key, c
 bool TConfigStore::SetConfig(std::string_view s, std::string_view k, std::int32_t v) {
   return WriteOneKey(s, k, std::to_string(v));
 }
-bool TConfigStore::SetConfig(std::string_view s, std::string_view k, std::uint32_t v) {
-  return WriteOneKey(s, k, std::to_string(static_cast<std::int32_t>(v)));
-}
-bool TConfigStore::SetConfig(std::string_view s, std::string_view k, std::int64_t v) {
-  return WriteOneKey(s, k, std::to_string(v));
-}
-bool TConfigStore::SetConfig(std::string_view s, std::string_view k, std::uint64_t v) {
-  return WriteOneKey(s, k, std::to_string(static_cast<std::int64_t>(v)));
-}
 bool TConfigStore::SetConfig(std::string_view s, std::string_view k, bool v) {
   return WriteOneKey(s, k, v ? "1" : "0");
-}
-bool TConfigStore::SetConfig(std::string_view s, std::string_view k, std::string_view v) {
-  return WriteOneKey(s, k, std::string(v));
 }
 
 std::int32_t TConfigStore::GetOpenKuafu() const {

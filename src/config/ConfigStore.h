@@ -66,14 +66,9 @@ class TConfigStore {
   bool Unsaved(TConfigType group) const;
   // Writes one key of .\!Setup.txt at once.
   bool SetConfig(std::string_view section, std::string_view key, std::int32_t v);
-  bool SetConfig(std::string_view section, std::string_view key, std::uint32_t v);
-  bool SetConfig(std::string_view section, std::string_view key, std::int64_t v);
-  bool SetConfig(std::string_view section, std::string_view key, std::uint64_t v);
   bool SetConfig(std::string_view section, std::string_view key, bool v);
-  bool SetConfig(std::string_view section, std::string_view key, std::string_view v);
-  bool SetConfig(std::string_view section, std::string_view key, const char* v) {
-    return SetConfig(section, key, std::string_view(v));
-  }
+  // A text would turn into a flag: not a form of this call.
+  bool SetConfig(std::string_view section, std::string_view key, const char* v) = delete;
   // Copies the current settings, lets `edit` change the copy and publishes
   // it. False (nothing published) when there is no current copy.
   bool Modify(const std::function<void(TGameConfig&)>& edit);
@@ -109,7 +104,6 @@ class TConfigStore {
   // at once (one rewrite); false (logged) when it cannot be read, `edit`
   // refuses or the write fails. Serialised with the other writers.
   bool EditIni(TCfgFile f, const TIniHook& edit);
-  void SetDummyLoader(TIniHook hook);
   // .\DummyUser.ini of the program directory (the dummy-player number and
   // the account ids of dummy players); null before Create. The start's
   // load ends by loading the dummy-player number from it into
@@ -167,7 +161,6 @@ class TConfigStore {
   TIniHook m_commandLoader;
   std::function<void()> m_commandWritten;
   bool RunIniHook(TCfgFile f, const TIniHook& hook, const std::function<void()>& onWritten);
-  TIniHook m_dummyLoader;
   TPublishHook m_publishHook;
   std::unique_ptr<TDummyUserIni> m_dummyIni;
 };

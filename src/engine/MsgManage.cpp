@@ -419,20 +419,4 @@ void TRefMsgRun::Post() {
   m_held.clear();
 }
 
-void TMsgManage::SendMineMsg(TBaseObject* BaseObject, std::int32_t wIdent, std::int64_t wParam,
-                             std::int64_t nParam1, std::int64_t nParam2, std::int64_t nParam3,
-                             std::string_view sMsg, std::int32_t lParam4) {
-  IMsgObject* owner = m_baseObj;
-  if (owner == nullptr || owner->MsgEnvir() == nullptr) return;
-  auto* rec = new TRefMsg;
-  rec->DefMsg = MakeAreaMsg(BaseObject, wIdent, wParam, nParam1, nParam2, nParam3, sMsg, lParam4);
-  rec->RefList = std::make_shared<const TViewList>(TViewList{BaseObject});
-  // Only this object's own look and identity are taken here, on its thread.
-  if (BaseObject == owner->MsgBaseObject()) {
-    rec->DefMsg.SenderIdent = owner->MsgIdentity();
-    TakeLook(*rec, owner, wIdent);
-  }
-  PostRefMsg(owner->MsgRefIndex(), 1, rec);
-}
-
 }  // namespace quarn

@@ -73,9 +73,6 @@ class TMsgManage {
   // made), which goes into the area record without a look at its bytes.
   void SendRefMsgCoded(std::int32_t wIdent, std::int64_t wParam, std::int64_t nParam1, std::int64_t nParam2,
                        std::int64_t nParam3, std::string&& coded, std::int32_t lParam4 = 0);
-  // A message to the owner's own client through its area-refresh worker.
-  void SendMineMsg(TBaseObject* BaseObject, std::int32_t wIdent, std::int64_t wParam, std::int64_t nParam1,
-                   std::int64_t nParam2, std::int64_t nParam3, std::string_view sMsg, std::int32_t lParam4 = 0);
 
   // Client frames. SendDefMessage takes a text (UTF-8, sent coded); the
   // SendSocket forms take wire bytes (GBK, already coded or packed).

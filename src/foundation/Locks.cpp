@@ -1,7 +1,6 @@
 #include "foundation/Locks.h"
 
 #include <ctime>
-#include <stdexcept>
 
 #include "foundation/Clock.h"
 
@@ -25,12 +24,6 @@ std::int32_t TTimeSec::CurrDiff() const {
   std::int64_t now = Now();
   if (now < nTime) return -1;
   return static_cast<std::int32_t>(now - nTime);
-}
-
-void TTimeSec::Add(std::int32_t nSec) {
-  std::int32_t r;
-  if (__builtin_add_overflow(nTime, nSec, &r)) throw std::overflow_error("TTimeSec.Add: integer overflow");
-  nTime = r;
 }
 
 }  // namespace quarn

@@ -138,8 +138,6 @@ struct TTimeSec {
   void Update();
   // Seconds since nTime; -1 when nTime lies ahead (the clock went back).
   std::int32_t CurrDiff() const;
-  // Adds nSec; std::overflow_error when the 32-bit value would overflow.
-  void Add(std::int32_t nSec);
 
   // The current local second as the records count it.
   static std::int64_t Now();

@@ -284,37 +284,12 @@ std::int64_t TLogger::GetFSize(const std::string& FileName) {
   return ec ? -1 : static_cast<std::int64_t>(sz);
 }
 
-std::string TLogger::testinfo() const {
-  std::size_t p[5], w[5];
-  int i = 0;
-  for (TLogChannel c : {TLogChannel::Error, TLogChannel::Debug, TLogChannel::Data, TLogChannel::Save,
-                        TLogChannel::Script}) {
-    const TChannel& ch = Ch(c);
-    std::lock_guard<TMyLock> g(ch.lock);
-    p[i] = ch.pending.size();
-    w[i] = ch.writing.size();
-    ++i;
-  }
-  return StrFormat("logger thread testinfo：[%zu,%zu,%zu,%zu,%zu,%zu,%zu,%zu,%zu,%zu]", p[0], p[1], p[2], p[3],
-                   p[4], w[0], w[1], w[2], w[3], w[4]);
-}
-
 std::string TLogger::CurrentFile(TLogChannel c) const { return Ch(c).file; }
 
 std::size_t TLogger::PendingCount(TLogChannel c) const {
   const TChannel& ch = Ch(c);
   std::lock_guard<TMyLock> g(ch.lock);
   return ch.pending.size();
-}
-
-void Log_DeleteLogFile(const std::string& sDir) {
-  std::string dir = sDir.empty() ? "log" : sDir;
-  std::error_code ec;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    if (!it->is_regular_file(ec) || it->path().extension() != ".txt") continue;
-    std::error_code rm;
-    fs::remove(it->path(), rm);  // skipped when it cannot be deleted
-  }
 }
 
 }  // namespace quarn

@@ -65,7 +65,6 @@ class TLogger final : public ILogSink {
   // roll size (nDir 1: the npcgive directory).
   std::string GetLogFileName(const std::string& base, int nDir) const;
   static std::int64_t GetFSize(const std::string& FileName);
-  std::string testinfo() const;
 
   // For tests and operators: the roll size (default 50 MiB).
   void SetRollSize(std::uint64_t bytes) { m_rollSize = bytes; }
@@ -116,9 +115,5 @@ class TLogger final : public ILogSink {
 // written as escapes (CR as "\r", LF as "\n", others as "\xNN"), so text
 // from a client or a peer can never start a line of its own.
 std::string EscapeLogText(std::string line);
-
-// Deletes every "*.txt" file in the directory (default "log"); files that
-// cannot be deleted are skipped.
-void Log_DeleteLogFile(const std::string& sDir);
 
 }  // namespace quarn

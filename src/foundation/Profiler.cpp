@@ -52,7 +52,6 @@ void TProfilingMgr::InitProfile() {
 void TProfilingMgr::Stop() { g_nFrequency.store(0); }
 
 bool TProfilingMgr::Enabled() { return g_nFrequency.load(std::memory_order_relaxed) != 0; }
-std::int64_t TProfilingMgr::Frequency() { return g_nFrequency.load(); }
 
 int TProfilingMgr::SlotOf(std::uint32_t tid) {
   std::lock_guard<std::mutex> g(g_mapMu);
@@ -184,12 +183,6 @@ AutoPerform::~AutoPerform() {
   r.m_nTotalCounter += elapsed;
 }
 
-std::int64_t AutoPerform::Spot() {
-  if (m_slot < 0) return 0;
-  nCurCounter = GetTickNs();
-  return nCurCounter;
-}
-
 void AutoPerform::SpotAndLog(int id, std::string_view fun, std::int64_t limit, int n1, int n2, int n3,
                              std::string_view s1, std::string_view s2) {
   if (m_slot < 0 || id < 0 || id > 0x7FF0) return;
@@ -254,11 +247,6 @@ void PrintMonLog() {
 void MonNewPeriod() {
   std::lock_guard<std::mutex> g(g_monMu);
   ++g_recver;
-}
-
-void SetMonRecording(bool on) {
-  std::lock_guard<std::mutex> g(g_monMu);
-  g_rec = on;
 }
 
 std::uint32_t CurrentProfileTid() {

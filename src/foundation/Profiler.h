@@ -47,7 +47,6 @@ class TProfilingMgr {
   // Switches profiling off (the counter frequency back to 0); the records stay.
   static void Stop();
   static bool Enabled();
-  static std::int64_t Frequency();
   // Counts one frame of thread tid (entered on first use).
   static void Acc(std::uint32_t tid);
   // Logs every measured record of every slot with frames.
@@ -74,8 +73,6 @@ class AutoPerform {
   AutoPerform& operator=(const AutoPerform&) = delete;
 
   bool HasContext() const { return m_slot >= 0; }
-  // Sets the spot counter to now and returns it; 0 without a record.
-  std::int64_t Spot();
   // Times the stretch since the previous spot as sub-spot id.
   void SpotAndLog(int id, std::string_view fun, std::int64_t limit, int n1 = 0, int n2 = 0, int n3 = 0,
                   std::string_view s1 = {}, std::string_view s2 = {});
@@ -98,6 +95,5 @@ std::uint32_t CurrentProfileTid();
 void AddTime(int avFlag, std::int64_t avTime);
 void PrintMonLog();
 void MonNewPeriod();
-void SetMonRecording(bool on);
 
 }  // namespace quarn

@@ -390,10 +390,8 @@ void TThreadPool::RunLoop() {
         OnMsg(m.nIdent, m.lParam, m.pParam);
       } catch (const std::exception& e) {
         OutErrorLogF("%s.OnMsg(%u)%s", ClassName().c_str(), m.nIdent, ExceptionSuffix(e).c_str());
-        OnMsgExcept();
       } catch (...) {
         OutErrorLogF("%s.OnMsg(%u): unknown exception", ClassName().c_str(), m.nIdent);
-        OnMsgExcept();
       }
       FMsgCount.fetch_sub(1, std::memory_order_relaxed);
       m_handledMsgs.fetch_add(1);
@@ -408,10 +406,8 @@ void TThreadPool::RunIdleTick() {
     OnRun();
   } catch (const std::exception& e) {
     OutErrorLog(ClassName() + ".OnRun", e);
-    OnRunExcept();
   } catch (...) {
     OutErrorLog(ClassName() + ".OnRun: unknown exception");
-    OnRunExcept();
   }
   RunIdleTasks();
 }
@@ -443,11 +439,9 @@ bool TThreadPool::RunOneTask() {
     if (rec->ExecFunc) rec->ExecFunc();
   } catch (const std::exception& e) {
     OutErrorLog(ClassName() + ".Task", e);
-    OnTaskExcept();
     return true;  // dropped: its SyncFunc does not run
   } catch (...) {
     OutErrorLog(ClassName() + ".Task: unknown exception");
-    OnTaskExcept();
     return true;
   }
   if (rec->SyncFunc && rec->FromThread) {

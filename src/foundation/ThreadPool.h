@@ -61,7 +61,7 @@ class TThreadPool {
   TThreadPool& operator=(const TThreadPool&) = delete;
 
   // Lets the workers take messages. Call once the object is fully built.
-  virtual void StartRun();
+  void StartRun();
   // Posts one stop message per worker behind everything queued, waits until
   // the workers have handled it all and ended. Idempotent.
   void Stop();
@@ -140,9 +140,6 @@ class TThreadPool {
   static TThreadPool* CurrentPool();
 
  protected:
-  virtual void OnMsgExcept() {}
-  virtual void OnRunExcept() {}
-  virtual void OnTaskExcept() {}
   virtual void OnBegin() {}
   virtual void OnEnd() {}
   virtual void OnRun() {}

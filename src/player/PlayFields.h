@@ -43,6 +43,7 @@ inline constexpr int kTempAbilCount = 256;
 // m_SysVal entries with a meaning of their own.
 inline constexpr int kSysValBagSize = 48;     // bag size; 0 means nBagOrgSize
 inline constexpr int kSysValRevival = 87;     // Unix time the revival wait started from
+inline constexpr int kSysValAutoFight = 77;   // the auto-fight status word (bit 1: fighting)
 inline constexpr std::int32_t kBagSizeMin = 46;
 inline constexpr std::int32_t kBagSizeMax = 224;
 // The client's notice type of the script's timed notice (its JSON "Type",
@@ -275,10 +276,8 @@ struct TPlayScriptFields {
   bool m_boMyGoto = false;
   std::vector<std::string> m_lstMyLabel;
   // Client values set by the script's client actions: the loading values
-  // onlookers see in the description record, and the auto-fight status
-  // word (bit 1: fighting).
+  // onlookers see in the description record.
   std::int32_t m_setloading = 0, m_updataloading = 0;
-  std::uint32_t m_nAutoFightStatus = 0;
   // NPC script timed work (PlayTimedScript.cpp): the ten DELAYGOTOW slots;
   // the timed notice of SENDDELAYMSG (expiry tick, the client's map-change
   // drop flag, the label and NPC run at expiry, pending); the progress bar

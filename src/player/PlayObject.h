@@ -335,6 +335,18 @@ class TPlayObject : public TAnimalObject,
 
   // ---- the creature's message dispatch ---------------------------------------------
   bool Operate(TProcessMessage& msg) override;
+  // What the area messages ask of a player: the placeholder player sends
+  // none; a player receives none before it is ready to run.
+  bool MsgIsNonePlay() const override { return IsNonePlayObject(); }
+  // The ability record also carries the rebirth level.
+  void GetAbilNetInfo(TAbilNetOwnerInfo& info) const override {
+    TBaseObject::GetAbilNetInfo(info);
+    info.wReLevel = m_btReLevel;
+  }
+  bool MsgReadyRun() const override { return ReadyRun(); }
+  Tick MsgOffLinePlayBTick() const override { return m_boOffLinePlayBTick; }
+  std::int32_t MsgKFSocket() const override { return m_nKFSocket; }
+  std::int32_t MsgKFGateIdx() const override { return m_nKFGateIdx; }
 
   // ---- the sending layer (PlaySend.cpp) ----------------------------------------------
   // A creature drawn where it stands: the head carries its number, cell

@@ -44,6 +44,8 @@
 #include "engine/startup/FrmMain.h"
 #include "engine/startup/MainWindowLoop.h"
 #include "engine/startup/ServiceParts.h"
+#include "engine/user/UserEngine.h"
+#include "foundation/wire/idents/GameEnums.h"
 #include "foundation/TextCoding.h"
 #include "foundation/globals/NeverRepeat.h"
 #include "foundation/globals/ProcessGlobals.h"
@@ -82,6 +84,7 @@
 #include "social/guild/Guild.h"
 #include "social/guild/GuildManager.h"
 #include "social/WendrixSale.h"
+#include "../engine/PlayerDouble.h"
 #include "support/CaptureLog.h"
 #include "support/ConsoleClient.h"
 #include "support/DBServerDouble.h"
@@ -585,6 +588,19 @@ TEST_F(AppAssembly, TradingWorkerAndItsSeamsAreInstalled) {
 // The player rows the back-office commands queue are the real ones (the
 // commands themselves are asked in ConsoleAndRechargeSeamsAreInstalled,
 // which runs the main window's loop).
+// A line the world code sends to every player with its kind (a monster's
+// spawn news, a castle official's words) is a system line of that kind to
+// each ready player of this server, not a broadcast chat line.
+TEST_F(AppAssembly, ATypedBroadcastIsASystemLineOfItsKind) {
+  TUserEngine* users = world->parts.Links->Users();
+  ASSERT_NE(users, nullptr);
+  test::PlayerDouble p("u-typed", "Crier", "acc-typed");
+  users->AddPlayer(&p);
+  WorldSubsystems().SendBroadCastMsgType("城门已开", t_Mon);
+  users->DelPlayer(&p);
+  EXPECT_EQ(p.SysMsgText(), std::vector<std::string>{"7:城门已开"});
+}
+
 TEST_F(AppAssembly, ConsoleCommandRowsAreInstalled) {
   ASSERT_EQ(frm->Stage(), TServerStage::Serving);
   for (const std::int32_t ident : {RM_GETVERIFYCODE, RM_CMD_DELETEITEMBYID, RM_ONPURCHASE}) {

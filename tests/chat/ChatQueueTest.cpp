@@ -247,23 +247,23 @@ TEST_F(ChatQueueTest, CrossServerPrivateLineComesHomeWhole) {
   ASSERT_EQ(alice.Sent().size(), 1u);
   ASSERT_EQ(alice.Sent()[0].ident, MG_KUAFU_SAYMSG);
   EXPECT_TRUE(bob.Sent().empty());
-  const std::string wire = EncodeString(alice.Sent()[0].body);  // as the client link carries it
+  const std::string wire = alice.Sent()[0].body;  // as the cross-server link hands it home, decoded
   g_DataConfig.Modify([](TGameConfig& c) { c.nKuafuServer = 0; });
 
   // Without a processor nothing is handed on.
-  EXPECT_FALSE(KuafuSayToServer(&alice, wire));
+  EXPECT_FALSE(KuafuSayLineToServer(&alice, wire));
   SetAssistChat(&assist);
-  EXPECT_TRUE(KuafuSayToServer(&alice, wire));
+  EXPECT_TRUE(KuafuSayLineToServer(&alice, wire));
   ASSERT_EQ(bob.Sent().size(), 1u);
   EXPECT_NE(bob.Sent()[0].body.find("\"Msg\":\"a/b\",\"FColor\":252"), std::string::npos);
   ASSERT_EQ(alice.Sent().size(), 2u);  // the speaker's copy
   // A line missing a part is logged and dropped; a dead speaker dropped.
   {
     test::CaptureLog log;
-    EXPECT_FALSE(KuafuSayToServer(&alice, EncodeString("Bob/hi")));
+    EXPECT_FALSE(KuafuSayLineToServer(&alice, "Bob/hi"));
     EXPECT_TRUE(log.Contains("relayed private line of Alice dropped (Bob/hi)"));
   }
-  EXPECT_FALSE(KuafuSayToServer(nullptr, wire));
+  EXPECT_FALSE(KuafuSayLineToServer(nullptr, wire));
   SetAssistChat(nullptr);
   EXPECT_EQ(bob.Sent().size(), 1u);
 }

@@ -5,6 +5,7 @@
 #include "config/GameConfig.h"
 #include "foundation/globals/Counters.h"
 #include "foundation/globals/GlobalVals.h"
+#include "foundation/globals/NeverRepeat.h"
 #include "foundation/globals/TimeHelpers.h"
 #include "foundation/records/TimeType.h"
 #include "support/FakeClock.h"
@@ -77,13 +78,9 @@ TEST(RuntimeTest, LiveValuesAndDefaults) {
     EXPECT_EQ(r.sKuafuServerID[i].load(), -1);
     EXPECT_EQ(r.sKuafuSetverName[i].Get(), "");
   }
-  EXPECT_GE(r.nItemNumber.load(), 2000001);  // the floor of the process counter
+  EXPECT_GE(ItemNumberCounter().Current(), 2000001);  // the floor of the process counter
   EXPECT_EQ(r.nDummyNumber.load(), 288888);
   EXPECT_EQ(r.sTongAddr.Get(), "127.0.0.1");
-  EXPECT_TRUE(r.SetGlobalAVal(499, "文本"));
-  EXPECT_FALSE(r.SetGlobalAVal(500, "x"));
-  EXPECT_EQ(r.GetGlobalAVal(499), "文本");
-  EXPECT_EQ(r.GetGlobalAVal(-1), "");
   TWendrixAdv adv;
   adv.nValue[4] = 9;
   r.SetWendrixAdv(adv);
@@ -123,19 +120,13 @@ TEST(RuntimeTest, ScriptValuesAndItemNumberAreTheProcessStores) {
   EXPECT_EQ(GlobalValues().GetGlobalVal(11), 1234);
   GlobalValues().SetGlobaDyMval(12, -7);
   EXPECT_EQ(r.GlobaDyMval[12].load(), -7);
-  ASSERT_TRUE(r.SetGlobalAVal(13, "名字"));
-  EXPECT_EQ(GlobalValues().GetGlobalAVal(13), "名字");
   EXPECT_EQ(&r.GlobalVal, &GlobalValues().GlobalValSlots());
 
   // Never below the settings' floor; a draw advances the same counter.
-  EXPECT_GE(r.nItemNumber.load(), TConfigRuntime::kItemNumberFloor);
-  const std::int32_t before = r.nItemNumber.load();
+  EXPECT_GE(ItemNumberCounter().Current(), TConfigRuntime::kItemNumberFloor);
+  const auto before = ItemNumberCounter().Current();
   const std::int32_t drawn = GetItemNumber();
   EXPECT_EQ(drawn, before + 1);
-  EXPECT_EQ(r.nItemNumber.load(), drawn);
-  // A lower stored value never takes the counter back.
-  r.nItemNumber = 5;
-  EXPECT_EQ(r.nItemNumber.load(), drawn);
   GlobalValues().Clear();
 }
 

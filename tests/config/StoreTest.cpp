@@ -153,11 +153,9 @@ TEST_F(StoreTest, SetupTxtOverridesJsonNameAndReloadKeepsRunningValues) {
 TEST_F(StoreTest, ReloadKeepsRuntimeValuesAndEdits) {
   Start();
   ASSERT_TRUE(store.Load());
-  store->Runtime().nItemNumber = 2000123;
   store->Runtime().GlobalVal[3] = 77;
   ASSERT_TRUE(store.Modify([](TGameConfig& c) { c.nRankCount3 = 5; }));
   ASSERT_TRUE(store.LoadConfig(true));
-  EXPECT_EQ(store->Runtime().nItemNumber.load(), 2000123);
   EXPECT_EQ(store->Runtime().GlobalVal[3].load(), 77);
   EXPECT_EQ(store->nRankCount3, 5);
 }
@@ -213,15 +211,9 @@ TEST_F(StoreTest, SetConfigWritesOneKeyAtOnce) {
   ASSERT_TRUE(store.Load());
   EXPECT_TRUE(store.SetConfig("Custom", "REFRESHEQEFFX", std::int32_t{12}));
   EXPECT_TRUE(store.SetConfig("Setup", "BreakShield", true));
-  EXPECT_TRUE(store.SetConfig("Setup", "Big", std::uint32_t{4294967295u}));
-  EXPECT_TRUE(store.SetConfig("Setup", "Big64", std::uint64_t{18446744073709551615ull}));
-  EXPECT_TRUE(store.SetConfig("Setup", "Txt", "文字"));
   TIniDoc d = Ini("!Setup.txt");
   EXPECT_EQ(d.Get("Custom", "REFRESHEQEFFX"), "12");
   EXPECT_EQ(d.Get("Setup", "BreakShield"), "1");
-  EXPECT_EQ(d.Get("Setup", "Big"), "-1");
-  EXPECT_EQ(d.Get("Setup", "Big64"), "-1");
-  EXPECT_EQ(d.Get("Setup", "Txt"), "文字");
 }
 
 TEST_F(StoreTest, SecretsArePrivateAndMasked) {

@@ -385,31 +385,3 @@ TEST_F(MsgManageTest, DelayedMessageOfAnOfflinePlayerIsDropped) {
 
 }  // namespace
 }  // namespace quarn::test
-
-namespace quarn::test {
-namespace {
-
-TEST(MsgManageMineTest, OwnMessageReachesOwnClientThroughItsAreaWorker) {
-  FakeRegistry reg;
-  CaptureGate gate;
-  int map = 0;
-  FakeObj o("me");
-  o.Attach(6, 66);
-  o.uMsg.SendMineMsg(o.Ref(), 4321, 1, 2, 3, 4, "x");  // not on a map: nothing
-  o.envir = &map;
-  StartMsgWorkers();
-  o.uMsg.SendMineMsg(o.Ref(), 4321, 1, 2, 3, 4, "x");
-  ASSERT_TRUE(WaitUntil([&] { return gate.Frames().size() == 1; }));
-  StopMsgWorkers();
-  auto f = gate.Frames();
-  ASSERT_EQ(f.size(), 1u);
-  EXPECT_EQ(f[0].first, 6);
-  EXPECT_EQ(LoadHead<TMsgHeader>(f[0].second.data()).nSocket, 66);
-  auto head = LoadHead<TDefaultMessage>(f[0].second.data() + 20);
-  EXPECT_EQ(head.Ident, 4321);
-  EXPECT_EQ(head.Recog, 1);
-  EXPECT_EQ(head.Series, 4);
-}
-
-}  // namespace
-}  // namespace quarn::test

@@ -27,24 +27,6 @@ struct UserEngineSend : ::testing::Test {
 };
 
 TEST_F(UserEngineSend, WorldLinesCarryTheirJsonAndHeads) {
-  TChatMsg chat;
-  chat.nChannel = 7;
-  chat.sMsg = "喊话";
-  chat.sSendName = "A";
-  chat.sSendID = "u1";
-  chat.nFColor = 1;
-  chat.nBColor = 2;
-  engine.SendBroadCastMsg(chat);
-  auto w = Last();
-  EXPECT_EQ(w.head.Ident, SM_HEAR);
-  EXPECT_EQ(w.head.nLength, static_cast<std::int32_t>(w.text.size()));
-  EXPECT_EQ(DeCodeString(w.text),
-            R"({"mt":0,"Msg":"喊话","ChannelId":7,"SendName":"A","SendId":"u1","vipcolor":0,"FColor":249,"BColor":250})");
-
-  chat.nChannel = 1;
-  engine.SendBroadCastMsg(chat);
-  EXPECT_NE(DeCodeString(Last().text).find(R"("FColor":1,"BColor":2)"), std::string::npos);
-
   struct Case {
     int nSendMsgType;
     const char* src;
@@ -59,9 +41,7 @@ TEST_F(UserEngineSend, WorldLinesCarryTheirJsonAndHeads) {
 
   engine.SendBroadCastMsg("red");
   EXPECT_EQ(DeCodeString(Last().text), R"({"Msg":"red","FColor":251,"BColor":252})");
-  engine.SendWorldMsgEx(SM_CLIENTCONFIG, "abc");
-  EXPECT_EQ(Last().head.Param, 1);
-  EXPECT_EQ(Last().text, "abc");
+  EXPECT_EQ(Last().head.nLength, static_cast<std::int32_t>(Last().text.size()));
 }
 
 TEST_F(UserEngineSend, PlayerLinesSkipGhostsAndFilters) {

@@ -211,21 +211,29 @@ TEST_F(UserEngineFixture, OnlyAHomeServersRelayQueuesTheTripsMessagesAsTheLinks)
   }
 }
 
-TEST_F(UserEngineFixture, TheTraceIsOffUntilTurnedOnForAPlayerAndNeverShowsTheBody) {
+TEST_F(UserEngineFixture, QuietIdentsAreTracedABusyOneOnlyForATracedPlayerAndNeverTheBody) {
   test::CaptureLog log;
   PlayerDouble* p = Online("u1", "A", "acc");
   TDefaultMessage h{};
-  h.Ident = 1234;
   h.nLength = 6;
-  Route(p, h, "secret");
-  EXPECT_FALSE(log.Contains("消息记录", TLogChannel::Debug));
-  EXPECT_TRUE(engine.SetMsgTrace("A", true));
+  // A quiet ident is traced for every player.
+  h.Ident = 1234;
   Route(p, h, "secret");
   EXPECT_TRUE(log.Contains("消息记录:A", TLogChannel::Debug));
+  EXPECT_TRUE(log.Contains("Ident = 1234,", TLogChannel::Debug));
+  // Walking and idents from 8000 up only for a player whose trace is on.
+  for (std::int32_t ident : {static_cast<std::int32_t>(CM_WALK), 8000}) {
+    h.Ident = static_cast<std::uint16_t>(ident);
+    Route(p, h, "secret");
+    EXPECT_FALSE(log.Contains("Ident = " + std::to_string(ident) + ",", TLogChannel::Debug)) << ident;
+  }
+  EXPECT_TRUE(engine.SetMsgTrace("A", true));
+  for (std::int32_t ident : {static_cast<std::int32_t>(CM_WALK), 8000}) {
+    h.Ident = static_cast<std::uint16_t>(ident);
+    Route(p, h, "secret");
+    EXPECT_TRUE(log.Contains("Ident = " + std::to_string(ident) + ",", TLogChannel::Debug)) << ident;
+  }
   EXPECT_FALSE(log.Contains("secret", TLogChannel::Debug));
-  EXPECT_TRUE(TUserEngine::IsLogMsg(1234));
-  EXPECT_FALSE(TUserEngine::IsLogMsg(8000));
-  EXPECT_FALSE(TUserEngine::IsLogMsg(CM_WALK));
 }
 
 TEST_F(UserEngineFixture, LookupsAndCounts) {

@@ -164,7 +164,6 @@ TEST(UserCmdList, LinesLoadInOrderAndRoundTrip) {
   ReLoadUserCMD(dir.path().string(), cmds);
   const std::vector<std::string> want = {"Home=5", "home=7", "Hex=16", "回城=3"};
   EXPECT_EQ(cmds.Lines(), want);
-  EXPECT_TRUE(cmds.ContainsNoCase("HOME=5"));
 
   ASSERT_TRUE(SaveCmdList(dir.path().string(), cmds));
   EXPECT_EQ(dir.Read("UserCmd.txt"), Utf8ToGbk("Home\t5\r\nhome\t7\r\nHex\t16\r\n回城\t3\r\n"));

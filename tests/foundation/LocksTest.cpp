@@ -75,11 +75,6 @@ TEST(Locks, TimersCountFromTheInjectedClock) {
   EXPECT_EQ(s.CurrDiff(), 3);
   clock.SetUnixMs(1'600'000'000'000LL);  // clock set back
   EXPECT_EQ(s.CurrDiff(), -1);
-  s.nTime = 2'147'483'000;
-  EXPECT_THROW(s.Add(1000), std::overflow_error);
-  EXPECT_EQ(s.nTime, 2'147'483'000);
-  s.Add(-1000);
-  EXPECT_EQ(s.nTime, 2'147'482'000);
 }
 
 }  // namespace

@@ -169,7 +169,6 @@ TEST_F(LoggerFixture, PendingCapDropsOnlyTheFullChannel) {
   logger->WriteDebug("d");
   EXPECT_EQ(logger->PendingCount(TLogChannel::Error), 2000u);
   EXPECT_EQ(logger->PendingCount(TLogChannel::Debug), 1u);
-  EXPECT_NE(logger->testinfo().find("[2000,1,0,0,0,0,0,0,0,0]"), std::string::npos);
   NextPeriod();
   std::string text = Read("Log/error_20231114_001.txt");
   EXPECT_NE(text.find("e1999\r\n"), std::string::npos);
@@ -291,9 +290,6 @@ TEST_F(LoggerFixture, StopWritesEverythingStillPendingAndUnregisters) {
   std::string text = Read("Log/script_20231114_001.txt");
   EXPECT_NE(text.find("line 0\r\n"), std::string::npos);
   EXPECT_NE(text.find("line 49\r\n\r\n"), std::string::npos);
-
-  Log_DeleteLogFile((dir / "Log").string());
-  EXPECT_FALSE(fs::exists(dir / "Log/script_20231114_001.txt"));
 }
 
 TEST(MainOutMessage, FiltersAndRoutes) {

@@ -17,7 +17,6 @@ TEST_F(ProfilerFixture, OffMeansNoRecord) {
   {
     AutoPerform p(5, 1234, 0, true);
     EXPECT_FALSE(p.HasContext());
-    EXPECT_EQ(p.Spot(), 0);
   }
   TProfilingMgr::Acc(1234);
   EXPECT_EQ(TProfilingMgr::Snapshot(0, 5).m_nTotalInvocation, 0);

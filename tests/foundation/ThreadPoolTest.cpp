@@ -59,7 +59,6 @@ class RecordingPool : public TThreadPool {
   std::atomic<bool> work{false};
   std::atomic<bool> throwInMsg{false};
   std::atomic<bool> throwInRun{false};
-  std::atomic<int> msgExcept{0}, runExcept{0};
 
  protected:
   void OnBegin() override {
@@ -89,8 +88,6 @@ class RecordingPool : public TThreadPool {
     }
     cv.notify_all();
   }
-  void OnMsgExcept() override { ++msgExcept; }
-  void OnRunExcept() override { ++runExcept; }
   void OnDropped(std::uint32_t n, std::uint64_t l, void* p) override {
     EXPECT_EQ(l, n * 10ull);
     EXPECT_EQ(p, reinterpret_cast<void*>(static_cast<std::uintptr_t>(n)));
@@ -247,7 +244,6 @@ TEST(ThreadPool, ExceptionsAreLoggedAndTheWorkerGoesOn) {
   pool.StartRun();
   pool.Stop();
   EXPECT_EQ(pool.Msgs(), (std::vector<std::uint32_t>{1, 3}));
-  EXPECT_EQ(pool.msgExcept.load(), 1);
   EXPECT_TRUE(log.Contains("msg failed"));
   EXPECT_EQ(pool.MsgCount(), 0);
 
@@ -256,7 +252,6 @@ TEST(ThreadPool, ExceptionsAreLoggedAndTheWorkerGoesOn) {
   idle.StartRun();
   idle.WaitRuns(2);  // the second tick proves the worker survived the first
   idle.Stop();
-  EXPECT_GE(idle.runExcept.load(), 1);
   EXPECT_TRUE(log.Contains("run failed"));
 }
 

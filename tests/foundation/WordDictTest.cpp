@@ -62,33 +62,14 @@ TEST(WordDict, SurrogateHalvesAreSeparateSteps) {
   EXPECT_TRUE(l->WordExists("a\xF0\x9F\x98\x80"));
 }
 
-TEST(WordDict, ValuesAndRepeatedWords) {
+TEST(WordDict, RepeatedWordsAreStoredOnce) {
   TWordList l;
   EXPECT_FALSE(l.AddWord(""));
-  EXPECT_TRUE(l.AddWord("foo", 3));
-  EXPECT_TRUE(l.AddWord("foo"));  // stored again: value kept
+  EXPECT_TRUE(l.AddWord("foo"));
+  EXPECT_TRUE(l.AddWord("foo"));
   EXPECT_EQ(l.WordCount(), 1u);
-  EXPECT_EQ(l.GetWordData("xfoo"), 3);
-  EXPECT_TRUE(l.AddWord("foo", 9));  // the later value replaces the earlier
-  EXPECT_EQ(l.GetWordData("foo!"), 9);
-  EXPECT_EQ(l.GetWordData("fo"), 0);
-  std::string found = "stale";
-  EXPECT_FALSE(l.GetWord("bar", found));
-  EXPECT_EQ(found, "");
-  EXPECT_TRUE(l.GetWord("a foo", found));
-  EXPECT_EQ(found, "foo");
-}
-
-TEST(WordDict, LoadFromFileTrimsLines) {
-  test::TempDir dir;
-  // GBK file without a mark: " 坏蛋 ", blank lines, "x"
-  dir.Write("words.txt", Utf8ToGbk(" 坏蛋 \r\n\r\n   \r\nx\r\n"));
-  TWordList l;
-  EXPECT_FALSE(l.LoadFromFile((dir / "missing.txt").string()));
-  ASSERT_TRUE(l.LoadFromFile((dir / "words.txt").string()));
-  EXPECT_EQ(l.WordCount(), 2u);
-  EXPECT_EQ(l.FindWord("他是坏蛋"), "坏蛋");
-  EXPECT_FALSE(l.WordExists(" "));
+  EXPECT_EQ(l.FindWord("a foo"), "foo");
+  EXPECT_EQ(l.FindWord("bar"), "");
 }
 
 TEST(WordDict, SheetRowsFollowTheLineMarker) {

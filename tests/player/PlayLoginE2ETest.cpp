@@ -57,6 +57,8 @@
 #include "world/thread/PlayManager.h"
 #include "world/thread/WorldMsgRecords.h"
 #include "foundation/wire/idents/ThreadIdents.h"
+#include "foundation/records/AbilNetRecord.h"
+#include "world/abil/MyAbil.h"
 #include "world/thread/WorldContext.h"
 #include "world/thread/WorldNpc.h"
 #include "world/thread/WorldSubsystems.h"
@@ -226,6 +228,61 @@ namespace {
 
 // Wearing a weapon through the gate: the wearer is told, and the player
 // standing next to him sees the new weapon look.
+// The ability record a player gets at login tells its job, gender and
+// rebirth level.
+TEST_F(PlayLoginE2E, TheLoginAbilityRecordCarriesJobGenderAndRebirth) {
+  THumData rec = E2eRecord("u1", "acc", "Hero", 5, 5);
+  rec.btJob = 2;
+  rec.btSex = 1;
+  rec.btReLevel = 3;
+  ASSERT_NE(Enter(1, rec, 7), nullptr);
+  ASSERT_TRUE(AwaitIdent(1, SM_ABILITY));
+  TAbilNet net;
+  ASSERT_TRUE(DecodeAbilNet(Find(1, SM_ABILITY)->raw, net));
+  EXPECT_EQ(net.job, 2);
+  EXPECT_EQ(net.sex, 1);
+  EXPECT_EQ(net.relevel, 3);
+  EXPECT_EQ(net.level, 3);
+}
+
+// A neighbour that is not yet ready to run gets none of the area messages
+// sent straight to the viewers; once ready it gets them again.
+TEST_F(PlayLoginE2E, ANeighbourNotYetReadyGetsNoAreaMessage) {
+  TPlayObject* p = Enter(1, E2eRecord("u1", "acc", "Hero", 5, 5), 7);
+  TPlayObject* q = Enter(2, E2eRecord("u2", "acc2", "Friend", 6, 5), 8);
+  ASSERT_NE(p, nullptr);
+  ASSERT_NE(q, nullptr);
+  ASSERT_TRUE(E2eWait([&] {
+    SendClient(1, CM_SAY, R"({"ChannelId":1,"Msg":"near"})");
+    return Await(2, [](const std::vector<E2eMsg>& v) {
+      return std::any_of(v.begin(), v.end(), [](const E2eMsg& m) { return m.head.Ident == SM_HEAR; });
+    }, 200);
+  }));
+  auto onWorld = [&](auto fn) {
+    std::promise<void> done;
+    t.Async([&] {
+      fn();
+      done.set_value();
+    });
+    done.get_future().get();
+  };
+  auto gotIdent = [](std::int32_t ident) {
+    return [ident](const std::vector<E2eMsg>& v) {
+      return std::any_of(v.begin(), v.end(), [&](const E2eMsg& m) { return m.head.Ident == ident; });
+    };
+  };
+  onWorld([&] {
+    q->m_boReadyRun = false;
+    p->uMsg->SendRefMsg(RM_DIGUP, 0, p->m_nCurrX, p->m_nCurrY, 0, "");
+  });
+  onWorld([&] {
+    q->m_boReadyRun = true;
+    p->uMsg->SendRefMsg(RM_DIGDOWN, 0, p->m_nCurrX, p->m_nCurrY, 0, "");
+  });
+  ASSERT_TRUE(Await(2, gotIdent(SM_DIGDOWN)));
+  EXPECT_FALSE(Await(2, gotIdent(SM_DIGUP), 0));
+}
+
 TEST_F(PlayLoginE2E, ATakeOnChangesTheLooksTheOtherPlayerSees) {
   TItemMagange mgr;
   {

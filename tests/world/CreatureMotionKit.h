@@ -87,14 +87,19 @@ class Mover : public TAnimalObject {
 // Skill settings for one test (skill, setting, level) -> value.
 class TestCreatureWorld : public ICreatureWorld {
  public:
-  TestCreatureWorld() { SetCreatureWorld(this); }
-  ~TestCreatureWorld() override { SetCreatureWorld(nullptr); }
+  TestCreatureWorld() {
+    SetCreatureWorld(this);
+    SetCreatureHintText([](std::int32_t id) { return "hint" + std::to_string(id); });
+  }
+  ~TestCreatureWorld() override {
+    SetCreatureHintText(nullptr);
+    SetCreatureWorld(nullptr);
+  }
   std::map<std::tuple<int, int, int>, int> skill;
   std::int32_t SkillCfgValue(std::int32_t s, std::int32_t n, std::int32_t l) override {
     auto it = skill.find({s, n, l});
     return it == skill.end() ? 0 : it->second;
   }
-  std::string MsgHint(std::int32_t id) override { return "hint" + std::to_string(id); }
 };
 
 class WorldThreads : public IEnvirThreadList {

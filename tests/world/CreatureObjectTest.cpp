@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "CreatureTestKit.h"
+#include "foundation/globals/GameHelpers.h"
 #include "foundation/wire/SixBitCoding.h"
+#include "foundation/wire/idents/GameCodes.h"
 #include "support/CaptureLog.h"
 
 namespace quarn::test {
@@ -83,6 +85,26 @@ TEST_F(CreatureObjectTest, ConstructorDefaults) {
   TBaseObject plain;  // the base leaves kind and race 0
   EXPECT_EQ(plain.m_nType, 0);
   EXPECT_EQ(plain.m_wRaceServer, 0);
+}
+
+// On the cross server a travelling player's walk or run ends its hidden
+// transparency (the status timer runs out at the next tick); a turn, or a
+// walk while only transparent, leaves it.
+TEST_F(CreatureObjectTest, ACrossServerWalkEndsHiddenTransparency) {
+  struct Case {
+    bool transparent, hidden;
+    std::uint16_t ident;
+    std::int32_t timer;
+  } cases[] = {{true, true, 3011, 1},     {true, true, 3013, 1},   {true, true, 3035, 1},
+               {true, true, 3010, 5000},  {true, false, 3011, 5000}, {false, true, 3011, 5000}};
+  for (const Case& c : cases) {
+    TestCreature p;
+    p.m_boTransparent = c.transparent;
+    p.m_boHideMode = c.hidden;
+    p.m_wStatusTimeArr[STATE_TRANSPARENT] = 5000;
+    EXPECT_TRUE(IsKuafumsg(c.ident, dynamic_cast<IKuafuMsgPlayer*>(static_cast<TBaseObject*>(&p)))) << c.ident;
+    EXPECT_EQ(p.m_wStatusTimeArr[STATE_TRANSPARENT], c.timer) << c.ident << c.transparent << c.hidden;
+  }
 }
 
 TEST_F(CreatureObjectTest, KindTests) {

@@ -6,6 +6,8 @@
 #include "config/ConfigStore.h"
 #include "foundation/globals/CombatHelpers.h"
 #include "foundation/wire/idents/ObjectIdents.h"
+#include "support/CaptureLog.h"
+#include "world/maps/MapSettings.h"
 #include "world/creature/CreatureWorld.h"
 
 namespace quarn::test {
@@ -201,6 +203,60 @@ TEST_F(SlaveTest, SlaveTakesItsTargetFromTheOwner) {
   EXPECT_EQ(slave.Getm_TargetCret(), nullptr);
   DeathCreature wild;
   EXPECT_EQ(wild.SetTargetByMaster(false, nullptr), 0);
+}
+
+// A live player's slave is a player's pet: with players allowed through
+// pets a player walks through it, otherwise it blocks. A creature without
+// a master, or whose master is no player, is none.
+TEST_F(SlaveTest, APlayersSlaveIsAPetPlayersMayBeAllowedThrough) {
+  DeathPlayer side;
+  DeathCreature p(CRET_PLAYER, &side);
+  Put(p, 20, 20);
+  TBaseObject* pet = p.MakeSlave("Skeleton", 1, 0, 3, 3600, false, 17);
+  ASSERT_NE(pet, nullptr);
+  EXPECT_TRUE(pet->IsPlayerPet());
+  EXPECT_FALSE(p.IsPlayerPet());
+  DeathCreature mon;
+  Put(mon, 10, 10);
+  EXPECT_FALSE(mon.IsPlayerPet());
+  TBaseObject* minion = mon.MakeSlave("Skeleton", 1, 0, 3, 3600, false, 17);
+  ASSERT_NE(minion, nullptr);
+  EXPECT_FALSE(minion->IsPlayerPet()) << "a monster's slave";
+
+  const TMapSettings saved = MapSettings();
+  TMapSettings st = saved;
+  st.nMonCrashTick = -1;  // no pass for a creature placed a moment ago
+  for (bool allowed : {false, true}) {
+    SCOPED_TRACE(allowed);
+    st.boHumRunCort = allowed;
+    PublishMapSettings(st);
+    EXPECT_EQ(map->CanWalkEx(pet->m_nCurrX, pet->m_nCurrY, false, 0), allowed);
+    EXPECT_FALSE(map->CanWalkEx(minion->m_nCurrX, minion->m_nCurrY, false, 0));
+  }
+  PublishMapSettings(saved);
+}
+
+// Every placement and removal is recorded on the creature: its cell and
+// map; a second placement without a removal is logged.
+TEST_F(SlaveTest, TheMapRecordsEachPlacementAndLogsASecondOne) {
+  test::CaptureLog log;
+  DeathCreature c;
+  c.m_sCharName = "Twice";
+  Put(c, 5, 6);
+  EXPECT_GT(c.m_AddtoEnvirFlag, 0);
+  EXPECT_EQ(c.m_nOldCurrX, 5);
+  EXPECT_EQ(c.m_nOldCurrY, 6);
+  EXPECT_EQ(c.m_sOldMapName, map->sMapName);
+  EXPECT_FALSE(log.Contains("地图状态错误", TLogChannel::Error));
+  map->DeleteFromMap(5, 6, OS_MOVINGOBJECT, &c);
+  EXPECT_LT(c.m_AddtoEnvirFlag, 0);
+  Put(c, 5, 6);
+  EXPECT_FALSE(log.Contains("地图状态错误", TLogChannel::Error));
+  c.m_nCurrX = 7;
+  map->AddToMap(7, 6, OS_MOVINGOBJECT, &c);
+  EXPECT_TRUE(log.Contains(">>地图状态错误,cur:Twice", TLogChannel::Error));
+  map->DeleteFromMap(5, 6, OS_MOVINGOBJECT, &c);
+  map->DeleteFromMap(7, 6, OS_MOVINGOBJECT, &c);
 }
 
 }  // namespace

@@ -166,8 +166,6 @@ std::string TKvWriter::DumpBytes(const std::vector<TKvOp>& ops) {
   return out;
 }
 
-bool TKvWriter::Draining() const { return m_stop; }
-
 bool TKvWriter::WaitFor(std::int64_t ms) {
   std::unique_lock<std::mutex> l(m_mu);
   auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);

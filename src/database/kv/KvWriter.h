@@ -209,7 +209,6 @@ class TKvWriter {
   // After a copy was queued: wakes the writer if it sleeps (once per sleep).
   void Woken(bool wake);
   bool WaitFor(std::int64_t ms);  // false when told to end early
-  bool Draining() const;
 
   TOptions m_o;
   std::unique_ptr<ISqlConnection> m_conn;

@@ -88,23 +88,9 @@ int TO2OMgr::AddLocked(const TO2ORec& rec) {
   return 0;
 }
 
-int TO2OMgr::EditLocked(const TO2ORec& rec) {
-  auto it = m_map.find(AddrOf(rec));
-  if (it == m_map.end()) return -1;
-  static_cast<TO2ORec&>(it->second) = rec;
-  it->second.PS = KvCutText(rec.PS, kO2OMaxPs);
-  if (rec.SaveDB) QueueLatest(it->second, 2);
-  return 0;
-}
-
 int TO2OMgr::AddKv(const TO2ORec& rec) {
   std::lock_guard<std::mutex> g(m_mu);
   return AddLocked(rec);
-}
-
-int TO2OMgr::EditKv(const TO2ORec& rec) {
-  std::lock_guard<std::mutex> g(m_mu);
-  return EditLocked(rec);
 }
 
 int TO2OMgr::DeleteKv(const TO2ORec& rec) {

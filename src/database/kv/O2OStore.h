@@ -60,7 +60,6 @@ class TO2OMgr final : public IKeyValueStore {
   // 0, or -1 when the address is taken (nothing changes).
   int AddKv(const TO2ORec& rec);
   // 0, or -1 when the address is not stored.
-  int EditKv(const TO2ORec& rec);
   int DeleteKv(const TO2ORec& rec);
   std::int32_t MaxId() const;
   std::size_t Count() const;
@@ -102,7 +101,6 @@ class TO2OMgr final : public IKeyValueStore {
   };
   // Callers hold m_mu.
   int AddLocked(const TO2ORec& rec);
-  int EditLocked(const TO2ORec& rec);
   void Set(std::int32_t app, std::int64_t obj, std::int64_t key, std::int64_t value, const std::int32_t* p1,
            const std::string* ps, bool save);
   void QueueCopy(const TO2ORec& rec, std::int32_t type);

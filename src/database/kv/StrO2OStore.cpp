@@ -151,11 +151,6 @@ int TStrO2OMgr::AddKv(const TStrO2ORec& rec) {
   return AddLocked(rec);
 }
 
-int TStrO2OMgr::EditKv(const TStrO2ORec& rec) {
-  std::lock_guard<std::mutex> g(m_mu);
-  return EditLocked(rec);
-}
-
 int TStrO2OMgr::DeleteKv(const TStrO2ORec& rec) {
   std::lock_guard<std::mutex> g(m_mu);
   auto it = m_map.find(AddrOf(rec.Appid, rec.Objid, rec.sKey));

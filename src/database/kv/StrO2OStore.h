@@ -55,7 +55,6 @@ class TStrO2OMgr final : public IStrKeyValueStore {
   void SetKValuePS(std::int32_t nApp, std::int64_t nObj, const std::string& sKey, std::int64_t nValue,
                    const std::string& sPs, bool boSave) override;
   int AddKv(const TStrO2ORec& rec);
-  int EditKv(const TStrO2ORec& rec);
   int DeleteKv(const TStrO2ORec& rec);
   std::int32_t MaxId() const;
   // The operation log files written so far.

@@ -15,16 +15,6 @@ const char* AdmitFailText(TAdmitFail f) {
   return "?";
 }
 
-void TSessionList::SetCheckAddress(bool on) {
-  std::lock_guard<std::mutex> g(m_Lock);
-  m_CheckAddress = on;
-}
-
-bool TSessionList::CheckAddress() const {
-  std::lock_guard<std::mutex> g(m_Lock);
-  return m_CheckAddress;
-}
-
 void TSessionList::NewSession(std::string_view sAccount, std::string_view sIPaddr, std::int32_t nSessionID,
                               std::int32_t nPayMent, std::int32_t nPayMode) {
   TSessInfo s;

@@ -53,9 +53,6 @@ class TSessionList {
  public:
   explicit TSessionList(bool checkAddress = true) : m_CheckAddress(checkAddress) {}
 
-  void SetCheckAddress(bool on);
-  bool CheckAddress() const;
-
   void NewSession(std::string_view sAccount, std::string_view sIPaddr, std::int32_t nSessionID,
                   std::int32_t nPayMent, std::int32_t nPayMode);
   // Removes the first session with this id; false when there is none.

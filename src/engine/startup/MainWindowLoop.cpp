@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
-#include <thread>
 
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
@@ -16,7 +15,6 @@ namespace {
 constexpr std::uint64_t kNoTimerWaitMs = 60'000;
 // Longest wait under a test's clock: the old polling pace.
 constexpr std::uint64_t kInjectedClockWaitMs = 50;
-std::uint64_t ThisThreadHash() { return std::hash<std::thread::id>()(std::this_thread::get_id()); }
 }  // namespace
 
 void TMainWindowLoop::Post(TTask task) {
@@ -64,10 +62,7 @@ void TMainWindowLoop::Quit(int code) {
   m_cv.notify_one();
 }
 
-bool TMainWindowLoop::IsLoopThread() const { return m_threadHash == ThisThreadHash(); }
-
 int TMainWindowLoop::Run() {
-  m_threadHash = ThisThreadHash();
   std::unique_lock<std::mutex> lk(m_mu);
   while (!m_quit) {
     TTask next;

@@ -25,7 +25,6 @@ class TMainWindowLoop {
   // Runs until Quit; returns the exit code given to Quit.
   int Run();
   void Quit(int code = 0);  // any thread
-  bool IsLoopThread() const;
 
  private:
   struct TTimer {
@@ -40,7 +39,6 @@ class TMainWindowLoop {
   std::map<std::string, TTimer> m_timers;
   bool m_quit = false;
   int m_code = 0;
-  std::uint64_t m_threadHash = 0;
 };
 
 }  // namespace quarn

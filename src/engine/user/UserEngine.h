@@ -90,7 +90,6 @@ class TUserEngine : public IFrontEngineUsers {
   // When ProcessHumans next has work: at once while players are online,
   // otherwise at its timers and the queued logins.
   void MainLoopDue(TRunDue& due);
-  bool IsLogined(const std::string& sUserID);
   void KickOnlineUser(const std::string& sUserID);
   int LoadQueueCount();
   // The administrator list (replaced whole by its loader).
@@ -140,9 +139,7 @@ class TUserEngine : public IFrontEngineUsers {
   void SendWorldBaroadCast(std::int32_t nIdent, std::int64_t nParam1, std::int64_t nParam2, std::int64_t nParam3,
                            std::int64_t nParam4, std::string_view sMsg);
   void SendWorldMsg(std::string_view sCodedMsg);
-  void SendWorldMsgEx(std::int32_t nIdent, std::string_view sCodedMsg);
   void SendSystemMsg(const TChatMsg& chat);
-  void SendBroadCastMsg(const TChatMsg& chat);
   void SendBroadCastMsg(std::string_view sMsg);
   void SendBroadCastMsg(std::string_view sMsg, std::int32_t FColor, std::int32_t BColor, std::int32_t nType);
   // To every valid player on the map named sMap (exactly), as a system

@@ -122,8 +122,6 @@ int TUserEngine::LoadQueueCount() {
   return static_cast<int>(m_LoadPlayList.size());
 }
 
-bool TUserEngine::IsLogined(const std::string& sUserID) { return GetPlayObject(sUserID) != nullptr; }
-
 void TUserEngine::KickOnlineUser(const std::string& sUserID) {
   std::lock_guard<std::recursive_mutex> g(m_Lock);
   if (IEnginePlayer* p = GetPlayObject(sUserID)) p->m_boKickFlag = 41;

@@ -32,13 +32,6 @@ void TUserEngine::SendWorldMsg(std::string_view sCodedMsg) {
   if (m_Gate) m_Gate->SendWorldMsg(h, sCodedMsg);
 }
 
-void TUserEngine::SendWorldMsgEx(std::int32_t nIdent, std::string_view sCodedMsg) {
-  TDefaultMessage h = MakeDefaultMsg(static_cast<std::uint16_t>(nIdent), 0, 1, 0, 0);
-  h.nLength = static_cast<std::int32_t>(sCodedMsg.size());
-  h.nIsZlib = 0;
-  if (m_Gate) m_Gate->SendWorldMsg(h, sCodedMsg);
-}
-
 void TUserEngine::SendSystemMsg(const TChatMsg& chat) {
   ojson j;
   j["Msg"] = chat.sMsg;
@@ -47,21 +40,6 @@ void TUserEngine::SendSystemMsg(const TChatMsg& chat) {
   j["Type"] = chat.nClientType;
   j["Y"] = chat.nY;
   SendWorldBaroadCast(SM_SYSMESSAGE, 0, 0, 0, 0, Dump(j));
-}
-
-void TUserEngine::SendBroadCastMsg(const TChatMsg& chat) {
-  ojson j;
-  j["mt"] = chat.nMsgType;
-  j["Msg"] = chat.sMsg;
-  j["ChannelId"] = chat.nChannel;
-  j["SendName"] = chat.sSendName;
-  j["SendId"] = chat.sSendID;
-  if (!chat.sVipChatPrefix.empty()) j["viplabel"] = chat.sVipChatPrefix;
-  j["vipcolor"] = chat.nVipChatPrefixColor;
-  bool shout = chat.nChannel == 2 || chat.nChannel == 7;
-  j["FColor"] = shout ? m_Set.btCryMsgFColor : chat.nFColor;
-  j["BColor"] = shout ? m_Set.btCryMsgBColor : chat.nBColor;
-  SendWorldBaroadCast(SM_HEAR, 0, 0, 0, 0, Dump(j));
 }
 
 void TUserEngine::SendBroadCastMsg(std::string_view sMsg) {

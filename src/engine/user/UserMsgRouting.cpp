@@ -78,9 +78,10 @@ void TUserEngine::ProcessUserMessage(IEnginePlayer* player, const TDefaultMessag
 
   if (head->Ident != CM_HEART) player->m_dwSleepTick = GetTickCount64();
 
-  // Trace: only for a player whose trace was turned on; the body is not
-  // written (it may carry passwords), only its length.
-  if (player->m_boLog) {
+  // Trace: every message of the quieter idents (IsLogMsg), and every
+  // message of a player whose trace is on. The body is not written (it may
+  // carry passwords), only its length.
+  if (IsLogMsg(head->Ident) || player->m_boLog) {
     try {
       OutDebugLogF("消息记录:%s[%s-%d,%d] -> Ident = %d,%d,%d,%d,%d,<%zu bytes>", player->CharName().c_str(),
                    player->MapName().c_str(), player->CurrX(), player->CurrY(), head->Ident, head->Param, head->Tag,

@@ -113,21 +113,6 @@ std::string TCsvReader::GetAsString(int col, int row) const {
   return c ? *c : std::string();
 }
 
-std::int32_t TCsvReader::GetAsInteger(int col, int row) const {
-  const std::string* c = Cell(col, row);
-  std::int32_t v = 0;
-  if (!c || !TryStrToInt32(TrimBlanks(*c), v)) return 0;
-  return v;
-}
-
-void TCsvReader::SetAsString(int col, int row, std::string_view value) {
-  if (std::string* c = Cell(col, row)) *c = std::string(value);
-}
-
-void TCsvReader::SetAsInteger(int col, int row, std::int32_t value) {
-  SetAsString(col, row, std::to_string(value));
-}
-
 bool CompareLStr(std::string_view src, std::string_view targ, int n) {
   if (n <= 0) return false;
   size_t i = 0, j = 0;

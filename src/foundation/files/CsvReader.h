@@ -46,20 +46,11 @@ class TCsvReader {
 
   // Cell text; empty outside the table.
   std::string GetAsString(int col, int row) const;
-  // Cell read as a 32-bit integer after trimming blanks and control
-  // characters; 0 when it is not a number or outside the table.
-  std::int32_t GetAsInteger(int col, int row) const;
-  // Overwrite an existing cell; nothing outside the table.
-  void SetAsString(int col, int row, std::string_view value);
-  void SetAsInteger(int col, int row, std::int32_t value);
 
   const std::vector<TCsvReaderInfo>& Rows() const { return CsvArray; }
 
  private:
   const std::string* Cell(int col, int row) const;
-  std::string* Cell(int col, int row) {
-    return const_cast<std::string*>(static_cast<const TCsvReader*>(this)->Cell(col, row));
-  }
   std::vector<TCsvReaderInfo> CsvArray;
 };
 

@@ -41,12 +41,6 @@ bool TMemBufStore::AddBuf(const std::string& fileName, bool autoSave) {
   return true;
 }
 
-bool TMemBufStore::IsRegistered(const std::string& fileName) const {
-  std::string key = Key(fileName);
-  std::lock_guard<std::mutex> g(m_lock);
-  return m_index.count(key) != 0;
-}
-
 std::size_t TMemBufStore::Count() const {
   std::lock_guard<std::mutex> g(m_lock);
   return m_bufs.size();

@@ -203,11 +203,6 @@ std::vector<std::string> TSideLists::DummyNameList() const {
   return m_sDummyNameList;
 }
 
-std::size_t TSideLists::DummyNameCount() const {
-  std::lock_guard<std::mutex> g(m_dummyLock);
-  return m_sDummyNameList.size();
-}
-
 namespace {
 std::atomic<TSideLists*> g_ServiceSideLists{nullptr};
 }  // namespace

@@ -90,7 +90,6 @@ class TSideLists {
   // Appends the names of the file (not emptied first); returns how many.
   int LoadDummyName();
   std::vector<std::string> DummyNameList() const;
-  std::size_t DummyNameCount() const;
 
   std::string EnvirFile(std::string_view name) const;
   std::string NoticeFile(std::string_view name) const;

@@ -193,15 +193,4 @@ std::int32_t ModifybitValue(std::int32_t nSrcNum, std::int32_t bitPos, std::int3
   return static_cast<std::int32_t>(v);
 }
 
-bool CompareIPaddr(std::string_view sIPaddr, std::string_view dIPaddr) {
-  if (sIPaddr.empty() || dIPaddr.empty()) return false;
-  if (dIPaddr.front() == '*') return true;
-  size_t star = dIPaddr.find('*');
-  if (star != std::string_view::npos) {
-    if (sIPaddr.size() < star) return false;
-    return SameTextAscii(sIPaddr.substr(0, star), dIPaddr.substr(0, star));
-  }
-  return SameTextAscii(sIPaddr, dIPaddr);
-}
-
 }  // namespace quarn

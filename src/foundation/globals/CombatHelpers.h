@@ -73,8 +73,4 @@ std::int32_t GetRandomLook(std::int32_t nBaseLook, std::int32_t nRage);
 bool GetbitValue(std::int32_t nSrcNum, std::int32_t bitPos);
 std::int32_t ModifybitValue(std::int32_t nSrcNum, std::int32_t bitPos, std::int32_t bitValue);
 
-// An address against a pattern: "*" matches all, "a.b.*" compares the part
-// before the "*", otherwise equality (ASCII case ignored); empty never matches.
-bool CompareIPaddr(std::string_view sIPaddr, std::string_view dIPaddr);
-
 }  // namespace quarn

@@ -39,8 +39,6 @@ std::int64_t GetItemNumberEx(std::string_view account) {
   return GetItemNumber();
 }
 
-std::int32_t GetTokenNumber() { return static_cast<std::int32_t>(TokenNumberCounter().Next()); }
-
 std::int32_t GetVirtualItemNumber() {
   return IncrementWrapping(g_VirItemNumber, kVirItemNumberMax, false, 1);
 }

@@ -22,8 +22,6 @@ constexpr std::int32_t kCopyEnvirIdLimit = 2'147'483'646;
 std::int32_t GetItemNumber();
 // The make index the make-index registry keeps for the account, or a fresh one.
 std::int64_t GetItemNumberEx(std::string_view account);
-// Next token number (never repeats, also across restarts).
-std::int32_t GetTokenNumber();
 // Next virtual item number: 10001 upwards to 2,000,000, then 1 again.
 std::int32_t GetVirtualItemNumber();
 // Next number for other numbered objects (map quests, spawn entries, NPCs).

@@ -130,11 +130,6 @@ std::int32_t GetHeroLevelBagSize(int nLevel) {
   return 40;
 }
 
-bool GetHeroPickItems(std::string_view sItemName) {
-  if (sItemName.empty() || !g_HeroPickItemsList) return false;
-  return g_HeroPickItemsList->ContainsNoCase(sItemName);
-}
-
 bool IsKuafumsg(std::uint16_t wIdent, IKuafuMsgPlayer* player) {
   switch (wIdent) {
     case 3011:  // CM_WALK

@@ -38,8 +38,6 @@ std::int32_t HexToInt(std::string_view text);
 // Hero bag size by level: 10 up to level 10, 20 to 20, 30 to 30, 35 to 40,
 // 40 above (and for negative levels).
 std::int32_t GetHeroLevelBagSize(int nLevel);
-// Whether the hero pick-up list holds the item name (ASCII case ignored).
-bool GetHeroPickItems(std::string_view sItemName);
 
 // What IsKuafumsg needs of the player.
 struct IKuafuMsgPlayer {

@@ -90,8 +90,6 @@ struct TLauncherLink::TImpl {
 TLauncherLink::TLauncherLink() : m_impl(std::make_unique<TImpl>()) {}
 TLauncherLink::~TLauncherLink() { Close(); }
 
-bool TLauncherLink::HasLauncher() const { return m_impl->hasLauncher; }
-
 bool TLauncherLink::Open(const std::string& launcherPath, const std::string& ownPath,
                          TCommandHandler handler) {
   Close();

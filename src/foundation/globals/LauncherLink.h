@@ -51,7 +51,6 @@ class TLauncherLink {
   // Sends one message without blocking; false when it was dropped.
   bool Send(std::uint16_t wIdent, std::string_view utf8Text);
 
-  bool HasLauncher() const;
   std::uint64_t SentCount() const { return m_sent.load(); }
   std::uint64_t DroppedCount() const { return m_dropped.load(); }
   std::uint64_t RefusedCount() const { return m_refused.load(); }  // foreign or malformed commands

@@ -22,19 +22,6 @@ bool TAllPlayerVarTemp::Find(std::string_view key, std::string_view sName, TVarI
   return true;
 }
 
-bool TAllPlayerVarTemp::Remove(std::string_view key) {
-  std::lock_guard<std::mutex> g(m_mu);
-  auto it = m_entries.find(key);
-  if (it == m_entries.end()) return false;
-  m_entries.erase(it);
-  return true;
-}
-
-std::size_t TAllPlayerVarTemp::Count() {
-  std::lock_guard<std::mutex> g(m_mu);
-  return m_entries.size();
-}
-
 void TAllPlayerVarTemp::Clear() {
   std::lock_guard<std::mutex> g(m_mu);
   m_entries.clear();

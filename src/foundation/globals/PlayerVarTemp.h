@@ -26,8 +26,6 @@ class TAllPlayerVarTemp {
   void Put(const std::string& key, const std::map<std::string, TVarInfo, std::less<>>& vars);
   // A copy of the variable `sName` (any case) of `key`; false when none.
   bool Find(std::string_view key, std::string_view sName, TVarInfo& out);
-  bool Remove(std::string_view key);
-  std::size_t Count();
   void Clear();
   // Runs fn on every entry, last key first, under the cache's lock and
   // each entry's lock in turn.

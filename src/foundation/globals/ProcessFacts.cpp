@@ -5,16 +5,13 @@
 #include <pwd.h>
 #include <random>
 #include <sys/random.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
-#include "foundation/Backtrace.h"
 #include "foundation/FileUtil.h"
 
 namespace quarn {
 
 std::string GetFileVersion() { return kServerFileVersion; }
-std::string Quarn_GetFileVersion(std::string_view) { return GetFileVersion(); }
 
 std::string GetProcessUser() {
   long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
@@ -39,13 +36,6 @@ std::uint64_t GetUsedMemory() {
   if (!(f >> total >> resident)) return 0;
   long page = ::sysconf(_SC_PAGESIZE);
   return resident * static_cast<std::uint64_t>(page > 0 ? page : 4096);
-}
-
-std::string GetExceptStr() { return CurrentStackText(2); }
-
-std::string GetThreadStackInfo(std::uint64_t nId) {
-  if (nId == static_cast<std::uint64_t>(::syscall(SYS_gettid))) return CurrentStackText(2);
-  return {};
 }
 
 std::string GetGuid() {

@@ -28,12 +28,6 @@ std::size_t TLockedStringList::Count() const {
   std::lock_guard<std::mutex> g(m_mu);
   return m_lines.size();
 }
-bool TLockedStringList::ContainsNoCase(std::string_view text) const {
-  std::lock_guard<std::mutex> g(m_mu);
-  for (const std::string& l : m_lines)
-    if (l.size() == text.size() && strncasecmp(l.data(), text.data(), l.size()) == 0) return true;
-  return false;
-}
 
 bool TLockedStringList::FindLocked(const std::function<bool(const std::string&)>& fn) const {
   std::lock_guard<std::mutex> g(m_mu);

@@ -21,8 +21,6 @@ class TLockedStringList {
   void Add(std::string line);
   void Clear();
   std::size_t Count() const;
-  // True when a line equals the text, ASCII letters compared without case.
-  bool ContainsNoCase(std::string_view text) const;
   // Walks the lines in order under the list's lock until `fn` returns true;
   // true when it did (no copy of the list is made).
   bool FindLocked(const std::function<bool(const std::string&)>& fn) const;

@@ -20,26 +20,6 @@ bool CheckIsBindItem(const TUserItem* item) {
   return item && CheckIsBindItemByNUm(item->GetAddValue(1));
 }
 
-bool CheckCalSuit(const TStdItemFacts& stdItem) {
-  IItemHelperHost* h = g_Host.load();
-  if (!h) return false;
-  if (h->SuitCalType() == 1) return !stdItem.sSuitID.empty();
-  return h->IsSuitItemName(stdItem.Name);
-}
-
-bool IsAccessory(std::int32_t nIndex) {
-  IItemHelperHost* h = g_Host.load();
-  TStdItemFacts f;
-  return h && h->GetStdItem(nIndex, f) && f.ItemType == 2;
-}
-
-bool CheckMoneyType(std::int32_t nId, std::int32_t nType) {
-  if (nId > 100) return false;
-  IItemHelperHost* h = g_Host.load();
-  TStdItemFacts f;
-  return h && h->GetStdItem(nId, f) && f.Shape == nType;
-}
-
 std::string GetItemName(const TUserItem& item) {
   IItemHelperHost* h = g_Host.load();
   if (!h) return std::string();

@@ -40,8 +40,6 @@ class IItemHelperHost {
  public:
   virtual ~IItemHelperHost() = default;
   virtual bool GetStdItem(std::int32_t wIndex, TStdItemFacts& out) const = 0;
-  virtual bool IsSuitItemName(const std::string& name) const = 0;  // g_SuitItemList
-  virtual std::int32_t SuitCalType() const = 0;                     // nSuitCalType
   virtual std::string GetCustomItemName(const TUserItem& item) const = 0;
   virtual void ReturnMakeIndex(const TUserItem& item) = 0;          // for reuse
   virtual bool FindWeaponLv(const std::string& key, TWeaponLv& out) const = 0;
@@ -51,10 +49,6 @@ void SetItemHelperHost(IItemHelperHost* host);
 // Bits 0 to 11 of additional value 1 mark the kinds of binding.
 bool CheckIsBindItemByNUm(std::int64_t nBindNum);
 bool CheckIsBindItem(const TUserItem* item);
-bool CheckCalSuit(const TStdItemFacts& stdItem);
-bool IsAccessory(std::int32_t nIndex);
-// Currency items are the definitions up to 100; their Shape is the money type.
-bool CheckMoneyType(std::int32_t nId, std::int32_t nType);
 // The custom name when value 19 is 1 and one is kept, else the standard name.
 std::string GetItemName(const TUserItem& item);
 // Hands the make index back for reuse when asked, then frees the item.

@@ -6,12 +6,6 @@
 
 namespace quarn {
 
-std::size_t PosByRight(std::string_view sub, std::string_view text) {
-  if (sub.empty() || sub.size() > text.size()) return 0;
-  auto p = text.rfind(sub);
-  return p == std::string_view::npos ? 0 : p + 1;
-}
-
 std::string ParseNpcTextEx(std::string text, const TNpcTextReplacerEx& replacer, std::string_view sWho) {
   std::size_t cursor = text.find("<$");
   int resolved = 0;

@@ -40,10 +40,6 @@ std::string ParseNpcText(TActor* actor, std::string text,
                       [&](std::string& t, const std::string& name) { replacer(actor, t, name); });
 }
 
-// 1-based position of the last occurrence of sub in text (overlaps count);
-// 0 when there is none.
-std::size_t PosByRight(std::string_view sub, std::string_view text);
-
 // One ranking entry.
 struct THumVar {
   std::string sUserName;

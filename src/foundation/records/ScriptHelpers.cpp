@@ -137,45 +137,4 @@ void ModBaseEnvirFlag(TEnvirFlagState& st, std::int32_t nFlag, std::string_view 
   if (!keepMapName) st.m_sOldMapName = mapName;
 }
 
-bool _in(std::int32_t key, const std::vector<std::int32_t>& arr) {
-  return std::find(arr.begin(), arr.end(), key) != arr.end();
-}
-
-std::string GetAddStrBySpLimintChar(std::string_view s) {
-  std::string out;
-  std::size_t p = s.find('@');
-  while (p != std::string_view::npos) {
-    std::size_t e = s.find('>', p);
-    if (e == std::string_view::npos) {
-      out.append(s.substr(p));
-      out += '|';
-      break;
-    }
-    out.append(s.substr(p, e - p + 1));
-    out += '|';
-    p = s.find('@', e + 1);
-  }
-  return out;
-}
-
-void JoinStringList(std::vector<std::string>* lst, std::string_view sKey, std::int64_t iValue) {
-  if (!lst || sKey.empty()) return;
-  for (auto& e : *lst) {
-    auto eq = e.find('=');
-    if (eq == std::string::npos || !SameTextAscii(std::string_view(e).substr(0, eq), sKey)) continue;
-    std::string_view v = std::string_view(e).substr(eq + 1);
-    std::int64_t cur = 0;
-    auto r = std::from_chars(v.data(), v.data() + v.size(), cur);
-    if (r.ec != std::errc() || r.ptr != v.data() + v.size()) cur = 0;
-    e = e.substr(0, eq + 1) + std::to_string(static_cast<std::int64_t>(
-        static_cast<std::uint64_t>(cur) + static_cast<std::uint64_t>(iValue)));
-    return;
-  }
-  lst->push_back(std::string(sKey) + "=" + std::to_string(iValue));
-}
-
-void IniFillChar(void* ARecord, std::size_t Count, std::uint8_t Value) {
-  if (ARecord && Count) std::memset(ARecord, Value, Count);
-}
-
 }  // namespace quarn

@@ -98,15 +98,4 @@ void ModBaseEnvirFlag(TEnvirFlagState& st, std::int32_t nFlag, std::string_view 
                       std::string_view mapName, std::int32_t curX, std::int32_t curY,
                       bool keepMapName);
 
-// --- small helpers
-// The client's new-button label jump: does nothing.
-inline bool JmpLabel(std::string_view) { return false; }
-bool _in(std::int32_t key, const std::vector<std::int32_t>& arr);
-// Every part from "@" to the next ">" (or the end), each followed by "|".
-std::string GetAddStrBySpLimintChar(std::string_view ASrcStr);
-// Entry "sKey=value" of the list gets (value, 0 when absent or not a
-// number) + iValue; a missing entry is appended.
-void JoinStringList(std::vector<std::string>* lst, std::string_view sKey, std::int64_t iValue);
-void IniFillChar(void* ARecord, std::size_t Count, std::uint8_t Value);
-
 }  // namespace quarn

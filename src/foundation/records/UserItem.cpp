@@ -53,8 +53,6 @@ std::uint64_t MakeIndexTextEpoch() { return g_MakeIndexTextEpoch.load(std::memor
 
 void TUserItem::BumpMakeIndexTextEpoch() { g_MakeIndexTextEpoch.fetch_add(1, std::memory_order_acq_rel); }
 
-TObjNodeInfor* GetUserItemStru(TUserItem* item) { return item ? &item->FStru : nullptr; }
-
 std::string MakeIndexText(std::int32_t serverId, std::int64_t makeIndex) {
   return std::to_string(serverId) + "_" + std::to_string(makeIndex);
 }

@@ -23,9 +23,6 @@ namespace quarn {
 
 class TUserItem;
 
-// The identity field of an item, for the item registry (G_ItemIdent).
-TObjNodeInfor* GetUserItemStru(TUserItem* item);
-
 // "serverId_makeIndex".
 std::string MakeIndexText(std::int32_t serverId, std::int64_t makeIndex);
 

@@ -34,12 +34,6 @@ void StoreText(std::uint8_t* p, std::size_t room, std::string_view utf8) {
 
 }  // namespace
 
-bool TUserItemExtData::IsZero() const {
-  for (auto b : btExtendInfo)
-    if (b) return false;
-  return true;
-}
-
 void TUserItemExtData::SetExtendInfo(std::string_view bytes) {
   std::size_t n = std::min<std::size_t>(bytes.size(), kSize - 1);
   btExtendInfo[0] = static_cast<std::uint8_t>(n);

@@ -49,7 +49,6 @@ struct TUserItemExtData {
   std::uint8_t btExtendInfo[kSize] = {};
 
   void Clear() { std::memset(btExtendInfo, 0, kSize); }
-  bool IsZero() const;
 
   // The short-text view: length byte, then up to 255 bytes.
   std::string_view sExtendInfo() const {

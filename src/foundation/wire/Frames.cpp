@@ -84,33 +84,6 @@ std::string MakeGateFrame(std::uint16_t wIdent, std::int32_t nSocket, std::int32
   return Join(h, body);
 }
 
-std::string MakeDBFrame(std::int32_t nRecog, std::int32_t nIdent, std::int32_t nParam, std::int32_t nTag,
-                        std::int32_t nSeries, std::string_view body) {
-  TDBMsgHeader h;
-  h.dwCode = RUNGATECODE;
-  h.nRecog = nRecog;
-  h.nIdent = nIdent;
-  h.nParam = nParam;
-  h.nTag = static_cast<std::uint64_t>(static_cast<std::int64_t>(nTag));
-  h.nSeries = nSeries;
-  h.nLength = BodyLength(body.size());
-  return Join(h, body);
-}
-
-std::string MakeDBTextFrame(std::int32_t nRecog, std::int32_t nIdent, std::int32_t nParam, std::int32_t nTag,
-                            std::int32_t nSeries, std::string_view utf8Text) {
-  if (utf8Text.empty()) return MakeDBFrame(nRecog, nIdent, nParam, nTag, nSeries);
-  std::string text = Utf8ToGbk(utf8Text);
-  text.push_back('\0');
-  return MakeDBFrame(nRecog, nIdent, nParam, nTag, nSeries, text);
-}
-
-std::string MakeZoneFrame(TQMsgHeader head, std::string_view body) {
-  head.dwCode = GATECODE;
-  head.nLength = BodyLength(body.size());
-  return Join(head, body);
-}
-
 bool ReadClientMessage(const void* frameBody, std::size_t len, TDefaultMessage& msg, std::string_view& body) {
   body = {};
   if (!frameBody || len < sizeof(TDefaultMessage)) return false;
@@ -120,14 +93,6 @@ bool ReadClientMessage(const void* frameBody, std::size_t len, TDefaultMessage& 
   body = std::string_view(static_cast<const char*>(frameBody) + sizeof(TDefaultMessage),
                           static_cast<std::size_t>(msg.nLength));
   return true;
-}
-
-std::string ReadDBText(const void* frameBody, std::size_t len) {
-  if (!frameBody || len == 0) return {};
-  std::string_view raw(static_cast<const char*>(frameBody), len);
-  std::size_t zero = raw.find('\0');
-  if (zero != std::string_view::npos) raw = raw.substr(0, zero);
-  return GbkToUtf8(raw);
 }
 
 }  // namespace quarn

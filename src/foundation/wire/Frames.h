@@ -28,17 +28,6 @@ void MakeClientFrameInto(std::string& out, std::int32_t nSocket, std::int32_t wG
 std::string MakeGateFrame(std::uint16_t wIdent, std::int32_t nSocket, std::int32_t wGSocketIdx,
                           std::uint16_t wUserListIndex, std::string_view body = {});
 
-// A database-server frame with a binary body sent as it is.
-std::string MakeDBFrame(std::int32_t nRecog, std::int32_t nIdent, std::int32_t nParam, std::int32_t nTag,
-                        std::int32_t nSeries, std::string_view body = {});
-// A database-server frame with a text body: the GBK bytes of the text and
-// one zero byte (nLength counts the zero); an empty text sends no body.
-std::string MakeDBTextFrame(std::int32_t nRecog, std::int32_t nIdent, std::int32_t nParam, std::int32_t nTag,
-                            std::int32_t nSeries, std::string_view utf8Text);
-
-// A zone-interconnect frame: the given header (code and length are set).
-std::string MakeZoneFrame(TQMsgHeader head, std::string_view body = {});
-
 // An outgoing frame waiting in a gate thread's send queue: the bytes of the
 // complete frame, header included.
 struct TClientMsg {
@@ -51,9 +40,5 @@ struct TClientMsg {
 // nLength 0 means no body). False when the body is shorter than a head or
 // nLength is negative or runs past the bytes present.
 bool ReadClientMessage(const void* frameBody, std::size_t len, TDefaultMessage& msg, std::string_view& body);
-
-// The text of a database-server text body: the bytes up to the first zero
-// (or the end), GBK, returned as UTF-8.
-std::string ReadDBText(const void* frameBody, std::size_t len);
 
 }  // namespace quarn

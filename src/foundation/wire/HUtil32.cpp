@@ -138,12 +138,6 @@ bool IsIPaddr(std::string_view IP) {
   return parts == 4;
 }
 
-int TagCount(std::string_view source, char tag) {
-  int n = 0;
-  for (char c : source) n += c == tag;
-  return n;
-}
-
 int GetDayCount(const std::tm& MaxDate, const std::tm& MinDate) {
   auto key = [](const std::tm& t) {
     return std::make_tuple(t.tm_year, t.tm_mon, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);

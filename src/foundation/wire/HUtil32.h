@@ -46,8 +46,6 @@ bool IsVarNumber(std::string_view Str);
 // (CompareLStr lives with the CSV reader: foundation/files/CsvReader.h.)
 // True for exactly four dot-separated numbers, each 0..255.
 bool IsIPaddr(std::string_view IP);
-// Occurrences of tag in source.
-int TagCount(std::string_view source, char tag);
 // Days between two local date-times on a calendar of twelve 30-day months;
 // 0 when MaxDate is earlier than MinDate.
 int GetDayCount(const std::tm& MaxDate, const std::tm& MinDate);

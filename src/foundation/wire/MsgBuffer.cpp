@@ -40,11 +40,6 @@ void TMsgBuffer::Patch(std::size_t pos, const void* bytes, std::size_t count) {
   std::memcpy(m_Data.data() + pos, bytes, count);
 }
 
-void TMsgBuffer::Assign(const void* bytes, std::size_t count) {
-  m_DataLen = 0;
-  Append(bytes, count);
-}
-
 void TMsgBuffer::SetDataLen(std::size_t n) {
   if (n > m_DataLen) throw std::out_of_range("TMsgBuffer::SetDataLen");
   m_DataLen = n;

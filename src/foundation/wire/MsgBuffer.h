@@ -44,8 +44,6 @@ class TMsgBuffer {
   std::size_t Reserve(std::size_t count);
   // Overwrites bytes already inside the used part.
   void Patch(std::size_t pos, const void* bytes, std::size_t count);
-  // Replaces the whole content.
-  void Assign(const void* bytes, std::size_t count);
 
   std::uint8_t* Data() { return m_Data.data(); }
   const std::uint8_t* Data() const { return m_Data.data(); }

@@ -39,12 +39,6 @@ void EnsureFoundationClasses() {
 
 }  // namespace
 
-bool TMsgClass::InheritsFrom(const TMsgClass& other) const {
-  for (const TMsgClass* c = this; c; c = c->Parent)
-    if (c == &other) return true;
-  return false;
-}
-
 const TPropInfo* TMsgClass::FindProp(std::string_view name) const {
   for (const TPropInfo& p : Props)
     if (SameTextAscii(p.Name, name)) return &p;
@@ -91,14 +85,6 @@ const TMsgClass* GetMsgObjClass(int classNo) {
 int GetClassInter(const TMsgClass& cls) {
   if (cls.ClassNo >= 0 && GetMsgObjClass(cls.ClassNo) == &cls) return cls.ClassNo;
   throw std::logic_error(std::string("Error GetClassInter ") + cls.Name);
-}
-
-std::unique_ptr<TMsgObj> CreateMsgObj(int classNo) {
-  const TMsgClass* c = GetMsgObjClass(classNo);
-  if (!c || !c->Create) return nullptr;
-  std::unique_ptr<TMsgObj> obj = c->Create();
-  if (obj) obj->Initiailize();
-  return obj;
 }
 
 void CopyListMsgObj(const TSDList* src, TSDList* dst) {

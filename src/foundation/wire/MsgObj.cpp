@@ -255,8 +255,6 @@ void TMsgObj::PutList(TMsgBuffer& b, const TSDList& list) {
   for (const auto& item : list) item->WriteForm(b, true);
 }
 
-void TMsgObj::EndForm(TMsgBuffer& b, std::size_t headPos) const { EndForm(b, headPos, GetClassInter(GetClass())); }
-
 void TMsgObj::EndForm(TMsgBuffer& b, std::size_t headPos, int classNo) {
   const std::size_t body = b.DataLen() - headPos - 8;
   if (body > static_cast<std::size_t>(INT32_MAX)) throw TMsgBufferOverflow("serialised body too large");

@@ -80,7 +80,6 @@ struct TMsgClass {
   std::vector<TPropInfo> Props;            // ancestors' first, declaration order
   std::unique_ptr<TMsgObj> (*Create)() = nullptr;  // null for abstract classes
 
-  bool InheritsFrom(const TMsgClass& other) const;
   // Property by name, ignoring ASCII case; null when absent.
   const TPropInfo* FindProp(std::string_view name) const;
 };
@@ -187,7 +186,7 @@ class TMsgObj {
   // the list's events.
   virtual void OnCreateList(TSDList& list);
   // Creates every absent nested object and announces every list.
-  virtual void Initiailize();
+  void Initiailize();
 
   // Diagnostic text: "ClassName=..." and a CR LF line per non-zero value.
   std::string ToStr() const;
@@ -234,8 +233,7 @@ class TMsgObj {
   // head's room first, then the properties in layout order, then EndForm
   // fills the head in.
   static std::size_t BeginForm(TMsgBuffer& buf) { return buf.Reserve(8); }
-  void EndForm(TMsgBuffer& buf, std::size_t headPos) const;
-  // The same for a class whose number the writer holds (GetClassInter's).
+  // classNo: the class's number (GetClassInter's).
   static void EndForm(TMsgBuffer& buf, std::size_t headPos, int classNo);
   template <class T>
   static void PutValue(TMsgBuffer& buf, T v) {
@@ -265,8 +263,6 @@ int GetClassInter(const TMsgClass& cls);
 // second, different class for one number is a programming error: it is
 // logged and the first one stays.
 bool RegisterMsgClass(const TMsgClass& cls);
-// A new, initialised object of the numbered class, or null.
-std::unique_ptr<TMsgObj> CreateMsgObj(int classNo);
 
 // Empties dst (elements freed) and fills it with initialised copies of
 // src's elements. Nothing happens when dst is null.

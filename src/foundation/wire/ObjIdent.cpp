@@ -83,24 +83,10 @@ void TObjIdent::UnLink(void*, TObjNodeInfor& ident) {
   ident.Clear();
 }
 
-bool TObjIdent::CheckNode(const TObjNodeInfor& ident) const {
-  std::lock_guard<std::mutex> lock(m_Lock);
-  return CheckNodeLocked(ident);
-}
-
 void* TObjIdent::GetObj(const TObjNodeInfor& ident) const {
   std::lock_guard<std::mutex> lock(m_Lock);
   if (!CheckNodeLocked(ident)) return nullptr;
   return FAllList[static_cast<std::size_t>(ident.IdxInArray)].Obj;
-}
-
-bool TObjIdent::IncIdent(TObjNodeInfor& ident) {
-  std::lock_guard<std::mutex> lock(m_Lock);
-  if (!CheckNodeLocked(ident)) return false;
-  TNode& node = FAllList[static_cast<std::size_t>(ident.IdxInArray)];
-  node.Ident = NextIdent();
-  ident.Ident = node.Ident;
-  return true;
 }
 
 bool TObjIdent::SetObjStru(void* obj, TObjNodeInfor& ident) const {
@@ -111,35 +97,9 @@ bool TObjIdent::SetObjStru(void* obj, TObjNodeInfor& ident) const {
   return true;
 }
 
-std::uint32_t TObjIdent::GetSmallIdent(const TObjNodeInfor& ident) {
-  return static_cast<std::uint32_t>(ident.IdxInArray) * 1024u + (static_cast<std::uint32_t>(ident.Ident) % 1024u);
-}
-
-bool TObjIdent::CheckSmallNode(std::uint32_t small) const {
-  std::lock_guard<std::mutex> lock(m_Lock);
-  std::uint32_t slot = small / 1024u;
-  if (slot >= static_cast<std::uint32_t>(FAllCnt)) return false;
-  const TNode& node = FAllList[slot];
-  return node.Ident != 0 && static_cast<std::uint32_t>(node.Ident) % 1024u == small % 1024u;
-}
-
-void* TObjIdent::GetSmallObj(std::uint32_t small) const {
-  std::lock_guard<std::mutex> lock(m_Lock);
-  std::uint32_t slot = small / 1024u;
-  if (slot >= static_cast<std::uint32_t>(FAllCnt)) return nullptr;
-  const TNode& node = FAllList[slot];
-  if (node.Ident == 0 || static_cast<std::uint32_t>(node.Ident) % 1024u != small % 1024u) return nullptr;
-  return node.Obj;
-}
-
 std::size_t TObjIdent::Count() const {
   std::lock_guard<std::mutex> lock(m_Lock);
   return m_Live;
-}
-
-std::int32_t TObjIdent::AllCount() const {
-  std::lock_guard<std::mutex> lock(m_Lock);
-  return FAllCnt;
 }
 
 // ---------------------------------------------------------------------------

@@ -52,28 +52,15 @@ class TObjIdent {
   void Link(void* obj, TObjNodeInfor& ident);
   // Unregisters the object when ident is current; ident becomes zero.
   void UnLink(void* obj, TObjNodeInfor& ident);
-  // True while the identity names a registered object.
-  bool CheckNode(const TObjNodeInfor& ident) const;
-  bool Valid(const TObjNodeInfor& ident) const { return CheckNode(ident); }
   // The registered object, or null for a stale or foreign identity.
   void* GetObj(const TObjNodeInfor& ident) const;
   void* GetObj(std::string_view text) const { return GetObj(TObjNodeInfor::FromAnsiString(text)); }
-  // Gives a current identity a new serial number: every other copy of the
-  // old one goes stale. False when ident is not current.
-  bool IncIdent(TObjNodeInfor& ident);
   // Copies the object's own identity into ident; false (ident zero) when
   // obj is null or not of the registry's class.
   bool SetObjStru(void* obj, TObjNodeInfor& ident) const;
 
-  // Compact 32-bit form: slot * 1024 + serial mod 1024. It compares only the
-  // low 10 bits of the serial, so it can match a later occupant of the slot.
-  static std::uint32_t GetSmallIdent(const TObjNodeInfor& ident);
-  bool CheckSmallNode(std::uint32_t small) const;
-  void* GetSmallObj(std::uint32_t small) const;
-
-  // Registered objects / slots ever handed out.
+  // Registered objects.
   std::size_t Count() const;
-  std::int32_t AllCount() const;
 
  private:
   struct TNode {
@@ -105,7 +92,6 @@ class TObjIdentOf : public TObjIdent {
   void UnLink(T* obj, TObjNodeInfor& ident) { TObjIdent::UnLink(obj, ident); }
   T* GetObj(const TObjNodeInfor& ident) const { return static_cast<T*>(TObjIdent::GetObj(ident)); }
   T* GetObj(std::string_view text) const { return static_cast<T*>(TObjIdent::GetObj(text)); }
-  T* GetSmallObj(std::uint32_t small) const { return static_cast<T*>(TObjIdent::GetSmallObj(small)); }
   bool SetObjStru(T* obj, TObjNodeInfor& ident) const {
     ident.Clear();
     if (!obj || !m_GetStru) return false;

@@ -4,7 +4,6 @@
 
 #include "foundation/TextCoding.h"
 #include "foundation/files/SideLists.h"
-#include "foundation/files/TextLines.h"
 
 namespace quarn {
 namespace {
@@ -143,17 +142,6 @@ std::int32_t TWordDict<T>::Search(std::string_view text, std::string* FindStr) c
     }
   }
   return 0;
-}
-
-template <class T>
-bool TWordDict<T>::LoadFromFile(const std::string& WhatFile) {
-  std::vector<std::string> lines;
-  if (LoadTextLines(WhatFile, lines) != TTextLoad::Ok) return false;
-  for (const std::string& line : lines) {
-    std::string_view w = TrimBlanks(line);
-    if (!w.empty()) InternalAddWord(w);
-  }
-  return true;
 }
 
 template class TWordDict<std::uint8_t>;

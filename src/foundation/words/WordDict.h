@@ -32,14 +32,8 @@ class TWordDict {
   TWordDict& operator=(const TWordDict&) = delete;
 
   // Stores a word (UTF-8); false for an empty word. Storing a stored word
-  // again changes nothing; the two-argument form sets its value.
+  // again changes nothing.
   bool AddWord(std::string_view WhatWord) { return InternalAddWord(WhatWord) > 0; }
-  bool AddWord(std::string_view WhatWord, T data) {
-    std::int32_t n = InternalAddWord(WhatWord);
-    if (n <= 0) return false;
-    m_Nodes[static_cast<std::size_t>(n)].data = data;
-    return true;
-  }
 
   // True when a stored word occurs in the text.
   bool WordExists(std::string_view WhatWord) const {
@@ -51,21 +45,6 @@ class TWordDict {
     Search(sMemo, &found);
     return found;
   }
-  // The word found (or empty) and whether one was found.
-  bool GetWord(std::string_view WhatWord, std::string& FindStr) const {
-    FindStr.clear();
-    return Search(WhatWord, &FindStr) > 0;
-  }
-  // The value of the word found in the text; T{} when none.
-  T GetWordData(std::string_view WhatWord) const {
-    std::int32_t n = Search(WhatWord, nullptr);
-    return n > 0 ? m_Nodes[static_cast<std::size_t>(n)].data : T{};
-  }
-
-  // Stores each non-empty line of a text file, trimmed. False when the file
-  // is missing or cannot be read (logged when unreadable).
-  bool LoadFromFile(const std::string& WhatFile);
-
   // Number of stored words.
   std::size_t WordCount() const { return m_WordCount; }
 

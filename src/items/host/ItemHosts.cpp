@@ -1,7 +1,6 @@
 // The item-helper and drop hosts over the process's item manager.
 #include <atomic>
 
-#include "config/ConfigStore.h"
 #include "engine/drops/DropSets.h"
 #include "engine/drops/MonDrops.h"
 #include "foundation/Log.h"
@@ -29,10 +28,6 @@ class TItemHelperHost final : public IItemHelperHost {
     out.sSuitID = it->sSuitID;
     return true;
   }
-  bool IsSuitItemName(const std::string& name) const override {
-    return ItemSideTables().SuitItemList.Get()->count(name) != 0;
-  }
-  std::int32_t SuitCalType() const override { return g_DataConfig->nSuitCalType; }
   std::string GetCustomItemName(const TUserItem& item) const override { return item.GetSGName(); }
   void ReturnMakeIndex(const TUserItem&) override {}  // the registry keeps no reusable numbers
   bool FindWeaponLv(const std::string& key, TWeaponLv& out) const override {

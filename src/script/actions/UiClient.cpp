@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "foundation/globals/CombatHelpers.h"
 #include "foundation/globals/SysVars.h"
 #include "foundation/wire/HUtil32.h"
 #include "foundation/wire/idents/ObjectIdents.h"
@@ -73,10 +74,9 @@ void ActionOfAutoFightBtnShow(TNormNpc&, IScriptPlayer* player, const TQuestActi
 void ActionOfAutoFightStatus(TNormNpc&, IScriptPlayer* player, const TQuestActionInfo& a) {
   TPlayObject* p = DispatchPlayOf(player);
   if (!p) return;
-  if (a.nParam1 != 0)
-    p->m_nAutoFightStatus |= 2u;
-  else
-    p->m_nAutoFightStatus &= ~2u;
+  // Bit 1 of the status word; the script condition reads the same bit.
+  std::uint32_t& word = p->m_SysVal[kSysValAutoFight];
+  word = static_cast<std::uint32_t>(ModifybitValue(static_cast<std::int32_t>(word), 1, a.nParam1 != 0 ? 1 : 0));
   p->SendDefMessage(SM_AUTOFIGHTSTATUS, a.nParam1, 0, 0, 0, {});
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "foundation/Clock.h"
+#include "foundation/globals/CombatHelpers.h"
 #include "foundation/records/MagicRecords.h"
 #include "foundation/records/MagicRegistry.h"
 #include "foundation/words/WordDict.h"
@@ -180,11 +181,9 @@ bool BindHum(TNormNpc&, IScriptPlayer* p, TBaseObject*, const Info&) {
   return po && po->m_boBind;
 }
 
-constexpr std::size_t kAutoFightSlot = 77;
-
 bool AutoFightStatus(TNormNpc&, IScriptPlayer* p, TBaseObject*, const Info&) {
   TPlayObject* po = CondPlayer(p);
-  return po && (po->m_SysVal[kAutoFightSlot] & 2u) != 0;
+  return po && GetbitValue(static_cast<std::int32_t>(po->m_SysVal[kSysValAutoFight]), 1);
 }
 
 bool HumanState(TNormNpc&, IScriptPlayer* p, TBaseObject*, const Info& c) {

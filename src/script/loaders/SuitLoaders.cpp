@@ -20,12 +20,14 @@ namespace quarn {
 namespace {
 
 // The bodies' suit calculators read one copy of both suit tables: every
-// successful suit load hands them the tables now in use.
+// successful suit load hands them the tables now in use, with the loader's
+// kit names (a name stays once loaded, also when no kit lists it any more).
 void PublishSuitTablesToBodies() {
   auto t = std::make_shared<TSuitTables>();
   t->g_SuitList = *ItemSideTables().SuitList.Get();
   t->g_SuitEXList = *ItemSideTables().SuitEXList.Get();
   t->IndexKitNames();
+  if (const auto names = ItemSideTables().SuitItemList.Get()) t->g_SuitItemList.insert(names->begin(), names->end());
   SetSuitTables(std::move(t));
 }
 

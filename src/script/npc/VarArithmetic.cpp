@@ -7,6 +7,7 @@
 #include "foundation/TextCoding.h"
 #include "foundation/files/TextLines.h"
 #include "foundation/globals/SysVars.h"
+#include "foundation/wire/HUtil32.h"
 #include "monsters/npc/NormNpc.h"
 #include "script/npc/ActionErrors.h"
 #include "script/npc/NpcCommandParts.h"
@@ -55,22 +56,6 @@ bool AmountOf(IScriptPlayer* player, const TQuestActionInfo& info, std::int64_t&
   if (ScriptVarReadInt(player, n, info.sParam2, number)) return true;
   if (ScriptVarReadText(player, n, info.sParam2, text)) return true;
   return false;
-}
-
-// DelStr: every occurrence of `cut` removed, ASCII letters compared
-// without regard to case.
-std::string DelStr(const std::string& value, const std::string& cut) {
-  if (cut.empty()) return value;
-  std::string out;
-  std::size_t i = 0;
-  while (i < value.size()) {
-    if (i + cut.size() <= value.size() && SameTextAscii(std::string_view(value).substr(i, cut.size()), cut)) {
-      i += cut.size();
-      continue;
-    }
-    out.push_back(value[i++]);
-  }
-  return out;
 }
 
 // Operand of MOD/DIV/MUL: the variable the text names (numbers above 0),

@@ -169,6 +169,7 @@ TCretOwned& TBaseObject::Owned() {
 void TBaseObject::SetBuff(std::unique_ptr<ICreatureBuff> buff) { m_Buff = std::move(buff); }
 
 bool TBaseObject::MsgEnvirValid() const { return m_PEnvir == nullptr || m_PEnvir->ValidEnvir(); }
+std::string TBaseObject::MsgEnvirFreeLog() const { return EnvirFreeLogLookup(m_PEnvir); }
 
 IEnvirThread* TBaseObject::WorldThread() const { return m_PEnvir ? m_PEnvir->m_ehr : nullptr; }
 

@@ -20,7 +20,9 @@
 #include "engine/MsgManage.h"
 #include "engine/MsgObject.h"
 #include "foundation/FastDict.h"
+#include "foundation/globals/GameHelpers.h"
 #include "foundation/records/MsgQueueRecords.h"
+#include "foundation/wire/idents/GameCodes.h"
 #include "world/abil/AbilSources.h"
 #include "world/creature/CreatureConsts.h"
 #include "world/creature/CreatureDeathServices.h"
@@ -81,6 +83,7 @@ class TBaseObject : public TCellCreature,
                     public TCretRunFields,
                     public IMsgObject,
                     public IAbilOwner,
+                    public IKuafuMsgPlayer,
                     public ITimesTaskOwner,
                     public TCretIdentFields,
                     public TCretFlagFields,
@@ -227,6 +230,12 @@ class TBaseObject : public TCellCreature,
   void AbilPkPointChanged(const MyAbil& abil) override;
   // The level rows and job rates of the ability block follow the job.
   std::uint8_t GetAbilJob() const override { return m_btJob; }
+  // What the ability record carries about the creature itself.
+  void GetAbilNetInfo(TAbilNetOwnerInfo& info) const override {
+    info.btJob = m_btJob;
+    info.btGender = m_btGender;
+    info.boMagicShield = m_boMagicShield;
+  }
   // `other` while it lives on this creature's world thread, else nullptr:
   // a hitter, killer or master that went to another thread is not read here.
   TBaseObject* HereOrNull(TBaseObject* other) const;
@@ -358,6 +367,11 @@ class TBaseObject : public TCellCreature,
   std::vector<std::string>* FlowList(bool create);
   // Placed on a map cell: the followers listed in m_CMFlowList jump after it.
   void AfterAddToMap(TEnvirnoment* envir) override;
+  // The map's record of this creature's presence (entering > 0, leaving
+  // <= 0): a second enter or leave in a row is logged with the stack.
+  void ModBaseEnvirFlag(std::int8_t nFlag) override;
+  // Its master is a live player.
+  bool IsPlayerPet() const override;
   // A pick-up monster's target list: RM_MON_PICKITEM adds the master's list
   // text, RM_MON_ClearPICKITEM (boClear) empties it. Nothing here.
   virtual void PickUpMonItems(const std::string& /*sList*/, bool /*boClear*/) {}
@@ -457,6 +471,11 @@ class TBaseObject : public TCellCreature,
   bool MsgFixedHideMode() const override { return m_RealboFixedHideMode; }
   const void* MsgEnvir() const override { return m_PEnvir; }
   bool MsgEnvirValid() const override;
+  std::string MsgEnvirFreeLog() const override;
+
+  // ---- IKuafuMsgPlayer: a walk on the cross server ends hidden transparency ----
+  bool IsTransparentAndHidden() const override { return m_boTransparent && m_boHideMode; }
+  void ExpireTransparency() override { m_wStatusTimeArr[STATE_TRANSPARENT] = 1; }
   TThreadPool* MsgEnvirThread() const override;
   TViewListPtr MsgViews() const override;
   std::uint8_t MsgRefIndex() const override { return m_btRefIndex; }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/records/ScriptHelpers.h"
+#include "foundation/wire/idents/GameCodes.h"
 #include "foundation/wire/ObjIdentRegistries.h"
 #include "world/creature/BaseObject.h"
 #include "world/creature/BaseObjectOwned.h"
@@ -38,6 +40,19 @@ std::vector<std::string>* TBaseObject::FlowList(bool create) {
   TCretOwned& o = Owned();
   if (!o.m_CMFlowList) o.m_CMFlowList = std::make_unique<std::vector<std::string>>();
   return o.m_CMFlowList.get();
+}
+
+void TBaseObject::ModBaseEnvirFlag(std::int8_t nFlag) {
+  TEnvirFlagState st{m_AddtoEnvirFlag, m_nOldCurrX, m_nOldCurrY, m_sOldMapName};
+  // An NPC keeps the map its script belongs to: the NPC moves set m_bo316
+  // only once the arrival is placed, and the moved NPC's script is read by
+  // that home map.
+  const bool keepMap = m_bo316 || m_wRaceServer == RC_NPC;
+  quarn::ModBaseEnvirFlag(st, nFlag, m_sCharName, m_sMapName, m_nCurrX, m_nCurrY, keepMap);
+  m_AddtoEnvirFlag = static_cast<std::int8_t>(st.m_AddtoEnvirFlag);
+  m_nOldCurrX = st.m_nOldCurrX;
+  m_nOldCurrY = st.m_nOldCurrY;
+  m_sOldMapName = std::move(st.m_sOldMapName);
 }
 
 void TBaseObject::AfterAddToMap(TEnvirnoment* envir) {

@@ -50,6 +50,11 @@ TBaseObject* TBaseObject::GetTopMaster() {
   return cur;
 }
 
+bool TBaseObject::IsPlayerPet() const {
+  TBaseObject* m = m_Master;
+  return SlaveLive(m) && m->CheckPlayer();
+}
+
 TBaseObject* TBaseObject::GetMasterPlayer(TBaseObject* BaseObject) {
   if (!BaseObject) return nullptr;
   TBaseObject* m = SlaveLive(BaseObject->m_Master);

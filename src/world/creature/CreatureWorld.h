@@ -37,21 +37,21 @@ class ICreatureWorld {
   virtual std::int32_t SkillCfgValue(std::int32_t nSkill, std::int32_t nSetting, std::int32_t nLevel);
   // TMsgHintMgr.GetMsgHint, through the text source the start-up installs
   // (SetCreatureHintText).
-  virtual std::string MsgHint(std::int32_t nId);
+  std::string MsgHint(std::int32_t nId);
   // The cross-server link: connected, and the moves of a player there.
-  virtual bool KuafuConnected();
-  virtual void KuafuSpaceMove(TBaseObject* player, const std::string& sMap, std::int32_t nX, std::int32_t nY);
+  bool KuafuConnected();
+  void KuafuSpaceMove(TBaseObject* player, const std::string& sMap, std::int32_t nX, std::int32_t nY);
   virtual void KuafuEnd(TBaseObject* player);
-  virtual void KuafuBegin(TBaseObject* player);
+  void KuafuBegin(TBaseObject* player);
   // Spell engine.
   virtual void MagMakePrivateTransparent(TBaseObject* obj, std::int64_t nTime);
   virtual void DelaySkill(TBaseObject* obj, const std::string& sMsg);
   // Map events: a timed safe-zone border around a confinement point.
-  virtual void NewSafeZoneEX(TEnvirnoment* envir, std::int32_t nX, std::int32_t nY, std::int32_t nRange,
+  void NewSafeZoneEX(TEnvirnoment* envir, std::int32_t nX, std::int32_t nY, std::int32_t nRange,
                              std::int64_t nTimeMs);
   // The owner of a burning-ground event, its damage and skill; nullptr
   // when the event is no fire (the map events answer once they exist).
-  virtual TBaseObject* FireBurnOwner(class TCellEvent* ev, std::int32_t& nDamage, std::int32_t& nSkillId);
+  TBaseObject* FireBurnOwner(class TCellEvent* ev, std::int32_t& nDamage, std::int32_t& nSkillId);
 
   // ---- the spell engine's part of a hit (TMagicManager, g_SpRingMagic) -----------
   // The skill definition (TUserEngine.FindMagic); false when there is none.

@@ -304,13 +304,11 @@ class TEnvirnoment {
   std::int32_t CheckCanAddDurancePoint(std::int32_t nx, std::int32_t ny, std::int32_t nRange);
   bool CheckInDurancePoint(std::int32_t nx, std::int32_t ny);
   std::size_t DurancePointCount();
-  std::int32_t GetMapTopGuildNumber();
   std::string GetMapTopGuildName();
   void CryCry(std::uint16_t wIdent, std::int32_t nX, std::int32_t nY, std::int32_t nWide, std::uint8_t btFColor,
               std::uint8_t btBColor, const std::string& sMsg, const std::string& sMt, TCellCreature* sender);
-  // Random cells (EnvirRandom.cpp): within nRange of (nx, ny), and anywhere.
+  // A random walkable cell within nRange of (nx, ny) (EnvirRandom.cpp).
   void GetRandXY(std::int32_t nx, std::int32_t ny, std::int32_t nRange, std::int32_t& nx1, std::int32_t& ny1);
-  void GetRandXY(std::int32_t& nx, std::int32_t& ny);
   // The placement search of a jump's arrival: from (x, y) in place.
   bool GetPlaceXY(std::int32_t& x, std::int32_t& y, std::int32_t nInt);
   // ---- the map run (world thread) ------------------------------------------

@@ -8,14 +8,12 @@ namespace quarn {
 namespace {
 
 constexpr std::int32_t kRangedDraws = 10001;
-constexpr std::int32_t kWholeMapTries = 201;
 constexpr std::int32_t kPlaceTries = 50;
 constexpr std::int32_t kRingPlaceTries = 10;
 constexpr std::int32_t kRingKind = 11000;   // SPACEMOVE_RING
 constexpr std::int32_t kSpecialMove = 1000; // kinds ending in 1000
 constexpr std::int32_t kSpecialThrough = 7;
 
-std::int32_t StartMargin(std::int32_t h) { return h >= 150 ? 50 : (h >= 30 ? 20 : 2); }
 std::int32_t EdgeMargin(std::int32_t h) { return h >= 150 ? 50 : (h >= 50 ? 15 : 2); }
 std::int32_t Stride(std::int32_t w) { return w >= 80 ? 10 : 3; }
 
@@ -42,18 +40,6 @@ void TEnvirnoment::GetRandXY(std::int32_t nx, std::int32_t ny, std::int32_t nRan
     TMapCellinfo* c = GetMapCellInfo(nx1, ny1);
     if (c && c->FlagCanMove()) return;
   }
-}
-
-void TEnvirnoment::GetRandXY(std::int32_t& nx, std::int32_t& ny) {
-  const std::int32_t w = Width(), h = Height();
-  const std::int32_t m = StartMargin(h), e = EdgeMargin(h), stride = Stride(w);
-  std::int32_t x = m + GameRandom(w - m - 1), y = m + GameRandom(h - m - 1);
-  for (std::int32_t i = 0; i < kWholeMapTries; ++i) {
-    if (CanWalk(x, y, true)) break;
-    Sweep(x, y, w, h, e, stride);
-  }
-  nx = x;
-  ny = y;
 }
 
 bool TEnvirnoment::GetPlaceXY(std::int32_t& x, std::int32_t& y, std::int32_t nInt) {

@@ -166,8 +166,6 @@ std::vector<std::string> DistinctGuilds(TEnvirnoment* e) {
 
 }  // namespace
 
-std::int32_t TEnvirnoment::GetMapTopGuildNumber() { return static_cast<std::int32_t>(DistinctGuilds(this).size()); }
-
 std::string TEnvirnoment::GetMapTopGuildName() {
   std::string out;
   for (const std::string& n : DistinctGuilds(this)) {

@@ -17,11 +17,6 @@ std::int32_t TMapSideTables::MiniMapNumber(const std::string& fileName) const {
   return 0;
 }
 
-std::size_t TMapSideTables::MiniMapCount() const {
-  std::lock_guard<std::mutex> g(m_mu);
-  return m_MiniMapList.size();
-}
-
 void TMapSideTables::SetMapMusic(std::unordered_map<std::string, std::int32_t> list) {
   std::lock_guard<std::mutex> g(m_mu);
   m_MapMusicList = std::move(list);

@@ -46,7 +46,6 @@ class TMapSideTables {
   void SetMiniMaps(std::vector<std::pair<std::string, std::int32_t>> list);
   // The number of the first entry named fileName (letter case ignored); 0: none.
   std::int32_t MiniMapNumber(const std::string& fileName) const;
-  std::size_t MiniMapCount() const;
 
   // ---- g_MapMusicList (keys upper case) ----
   void SetMapMusic(std::unordered_map<std::string, std::int32_t> list);

@@ -3,7 +3,6 @@
 #include <atomic>
 
 #include "foundation/Log.h"
-#include "foundation/wire/SixBitCoding.h"
 #include "world/thread/WorldPlayer.h"
 
 namespace quarn {
@@ -30,10 +29,6 @@ bool SplitKuafuSayLine(std::string_view sLine, std::string& sTarget, std::string
   sMsg.assign(m);
   sMt.assign(k);
   return true;
-}
-
-bool KuafuSayToServer(IWorldPlayer* player, std::string_view sCoded) {
-  return KuafuSayLineToServer(player, DeCodeString(sCoded));
 }
 
 bool KuafuSayLineToServer(IWorldPlayer* player, std::string_view sLine) {

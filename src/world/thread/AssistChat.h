@@ -63,14 +63,11 @@ class IAssistChat {
 bool SplitKuafuSayLine(std::string_view sLine, std::string& sTarget, std::string& sMsg, std::string& sMt);
 
 // The home server's end of a private line its player typed on the cross
-// server (TKuafuManager.KuafuSayToServer): `sCoded` is the line's body as
-// it travelled (6-bit coded "target/message/type"). Decoded and split, it
-// goes to the installed processor as TM_KUAFUCHAT when the player lives and
-// every part is present; otherwise it is dropped (a malformed one logged).
-// False when nothing was handed on.
-bool KuafuSayToServer(IWorldPlayer* player, std::string_view sCoded);
-// The same for the line already decoded (as the cross-server link queues
-// it to the player: message 40044).
+// server (TKuafuManager.KuafuSayToServer), as the cross-server link queues
+// it to the player (message 40044), decoded: "target/message/type". Split,
+// it goes to the installed processor as TM_KUAFUCHAT when the player lives
+// and every part is present; otherwise it is dropped (a malformed one
+// logged). False when nothing was handed on.
 bool KuafuSayLineToServer(IWorldPlayer* player, std::string_view sLine);
 
 // The installed processor, or null. Installed once at the service start,

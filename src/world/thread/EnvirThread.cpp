@@ -108,13 +108,6 @@ void TEnvirThread::OnEnd() {
   m_NoSenderRefmsglist.clear();
 }
 
-void TEnvirThread::SetNpcs(IWorldNpc* manage, IWorldNpc* function, IWorldNpc* luaFunc, IWorldNpc* luaCond) {
-  ManageNPC = manage;
-  FunctionNPC = function;
-  LuaFuncNPC = luaFunc;
-  LuaCondNPC = luaCond;
-}
-
 void TEnvirThread::AddMap(TEnvirnoment* Envir) {
   if (!Envir) return;
   std::lock_guard<TMyLock> g(m_Lock);

@@ -112,8 +112,7 @@ class TEnvirThread : public TThreadPool, public IEnvirThread {
   void SceneVibration(const std::string& sMapName, std::int32_t nX, std::int32_t nY, std::int32_t nRange,
                       const TQuestActionInfo& info);
 
-  // The thread's NPCs (owned; set by the data loader before the start).
-  void SetNpcs(IWorldNpc* manage, IWorldNpc* function, IWorldNpc* luaFunc, IWorldNpc* luaCond);
+  // The thread's NPCs (installed by the data loader before the start).
   IWorldNpc* ManageNPC = nullptr;
   IWorldNpc* FunctionNPC = nullptr;
   IWorldNpc* LuaFuncNPC = nullptr;

@@ -176,7 +176,7 @@ class IWorldSubsystems {
   virtual void DelMerchant(TEnvirnoment* envir, TCellCreature* npc);
   virtual void ClearMonByObj(TCellCreature* /*mon*/, bool /*boNoItem*/) {}
   // 2007: the creature's own MakeGhost, on this (its) world thread.
-  virtual void MakeGhostObject(TEnvirnoment* envir, TCellCreature* obj);
+  void MakeGhostObject(TEnvirnoment* envir, TCellCreature* obj);
   // 1113 / 1114: hires castle archers or guards for the player.
   virtual void CastleHire(bool /*boArcher*/, std::int32_t /*index*/, IWorldPlayer* /*player*/) {}
   // 4415 / 4416: the trading checks; the record is owned by the callee.

@@ -65,15 +65,10 @@ TEST(CsvReader, ReadsGbkFixtureWithCrLfInsideQuotes) {
   struct Cell {
     int col, row;
     const char* s;
-    int n;
   } cells[] = {
-      {2, 3, " 42 ", 42}, {1, 1, "2", 2},  {1, 2, "tail", 0}, {5, 0, "", 0},
-      {-1, 0, "", 0},     {0, -1, "", 0}, {0, 4, "", 0},      {3, 3, "名字", 0},
+      {2, 3, " 42 "}, {1, 1, "2"}, {1, 2, "tail"}, {5, 0, ""}, {-1, 0, ""}, {0, -1, ""}, {0, 4, ""}, {3, 3, "名字"},
   };
-  for (auto& c : cells) {
-    EXPECT_EQ(r.GetAsString(c.col, c.row), c.s) << c.col << "," << c.row;
-    EXPECT_EQ(r.GetAsInteger(c.col, c.row), c.n) << c.col << "," << c.row;
-  }
+  for (auto& c : cells) EXPECT_EQ(r.GetAsString(c.col, c.row), c.s) << c.col << "," << c.row;
 }
 
 TEST(CsvReader, ReadKeepsTableOnMissingFileAndDecodesMarks) {
@@ -94,17 +89,10 @@ TEST(CsvReader, ReadKeepsTableOnMissingFileAndDecodesMarks) {
   }
 }
 
-TEST(CsvReader, SettersStayInsideTheTable) {
+TEST(CsvReader, ClearEmptiesTheTable) {
   TCsvReader r;
   r.SetTextForCsv("a,b,c\r\nd");
-  r.SetAsString(3, 0, "new");  // beyond the last cell
-  r.SetAsString(0, 2, "new");  // beyond the last row
-  r.SetAsInteger(-1, 0, 5);
   EXPECT_EQ(RowsOf(r), (Rows{{"a", "b", "c"}, {"d"}}));
-  r.SetAsString(1, 0, "B");
-  r.SetAsInteger(0, 1, -7);
-  EXPECT_EQ(RowsOf(r), (Rows{{"a", "B", "c"}, {"-7"}}));
-  EXPECT_EQ(r.GetAsInteger(0, 1), -7);
   r.Clear();
   EXPECT_EQ(r.nRowCnt(), 0);
   EXPECT_TRUE(r.Filename.empty());

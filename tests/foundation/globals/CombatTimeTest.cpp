@@ -138,19 +138,6 @@ TEST(CombatHelpers, DelaysDirectionsShapesBits) {
   EXPECT_EQ(ModifybitValue(5, 40, 1), 5);
 }
 
-TEST(CombatHelpers, AddressPatterns) {
-  struct Case {
-    const char* ip;
-    const char* pattern;
-    bool match;
-  } cases[] = {{"192.168.1.5", "192.168.*", true}, {"192.169.1.5", "192.168.*", false},
-               {"10.0.0.1", "*", true},             {"10.0.0.1", "10.0.0.1", true},
-               {"10.0.0.12", "10.0.0.1", false},    {"", "*", false},
-               {"10.0.0.1", "", false},             {"Host", "hOST", true},
-               {"192", "192.168.*", false}};
-  for (const Case& c : cases) EXPECT_EQ(CompareIPaddr(c.ip, c.pattern), c.match) << c.ip << " " << c.pattern;
-}
-
 // Runs the body under a TZ value and restores the previous zone.
 template <class F>
 void InZone(const char* tz, F body) {

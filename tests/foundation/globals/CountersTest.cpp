@@ -35,7 +35,6 @@ TEST(Counters, UniqueUnderEightThreads) {
   SetProgramDir(dir.path());
   OpenNumberMarks();  // item and token numbers reserve through the mark file meanwhile
   ExpectUniqueUnderThreads([] { return static_cast<std::int64_t>(GetItemNumber()); });
-  ExpectUniqueUnderThreads([] { return static_cast<std::int64_t>(GetTokenNumber()); });
   ExpectUniqueUnderThreads([] { return static_cast<std::int64_t>(GetUserID()); });
   ExpectUniqueUnderThreads([] { return static_cast<std::int64_t>(GetOtherItemNumber()); });
   ExpectUniqueUnderThreads([] { return GetMapItemNumber(); });

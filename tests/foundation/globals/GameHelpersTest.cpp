@@ -116,14 +116,7 @@ TEST_F(UnitLists, SynchronisedValuesKeepOneEntryPerIndex) {
   EXPECT_FALSE(GetKuaFuSynVal(10).has_value());
 }
 
-TEST_F(UnitLists, HeroPickListAndImageListFile) {
-  EXPECT_FALSE(GetHeroPickItems("Sword"));
-  g_HeroPickItemsList->Add("Sword");
-  g_HeroPickItemsList->Add("金币");
-  EXPECT_TRUE(GetHeroPickItems("sWORD"));
-  EXPECT_TRUE(GetHeroPickItems("金币"));
-  EXPECT_FALSE(GetHeroPickItems(""));
-
+TEST_F(UnitLists, ImageListFile) {
   EXPECT_EQ(LoadWilImage(dir / "Envir"), -1);
   EXPECT_EQ(g_WilImageList->Count(), 0u);
   dir.Write("Envir/WilImageList.txt", "Prguse\r\nItems\r\n\r\nMon1\r\n");

@@ -147,7 +147,6 @@ TEST(LauncherLink, StalledOrMissingLauncherNeverBlocksTheSender) {
   // No launcher at all: nothing is sent, nothing fails loudly.
   TLauncherLink none;
   ASSERT_TRUE(none.Open("", "", nullptr));
-  EXPECT_FALSE(none.HasLauncher());
   EXPECT_FALSE(none.Send(SG_QuarnHEART, ""));
 }
 

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <set>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "foundation/globals/ProcessFacts.h"
@@ -16,7 +15,6 @@ TEST(ProcessFacts, AccountVersionMemory) {
     EXPECT_FALSE(IsSystemAccountName(no)) << no;
   EXPECT_FALSE(GetProcessUser().empty());
   EXPECT_EQ(GetFileVersion(), "21.09.27.0");
-  EXPECT_EQ(Quarn_GetFileVersion("/nonexistent"), "21.09.27.0");
   EXPECT_GT(GetUsedMemory(), 0u);
 }
 
@@ -38,8 +36,6 @@ TEST(ProcessFacts, GuidsAndStacks) {
     seen.insert(g);
   }
   EXPECT_EQ(seen.size(), 100u);
-  EXPECT_FALSE(GetThreadStackInfo(static_cast<std::uint64_t>(::syscall(SYS_gettid))).empty());
-  EXPECT_TRUE(GetThreadStackInfo(1).empty());
 }
 
 }  // namespace

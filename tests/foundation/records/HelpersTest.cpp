@@ -19,7 +19,6 @@ struct ItemHostDouble : IItemHelperHost {
   std::map<int, TStdItemFacts> items;
   std::map<std::string, TWeaponLv> weaponLv;
   mutable std::vector<std::string> lvKeys;
-  int suitCalType = 0;
   std::vector<std::int64_t> returned;
   bool GetStdItem(std::int32_t i, TStdItemFacts& out) const override {
     auto it = items.find(i);
@@ -27,8 +26,6 @@ struct ItemHostDouble : IItemHelperHost {
     out = it->second;
     return true;
   }
-  bool IsSuitItemName(const std::string& n) const override { return n == "SuitRing"; }
-  std::int32_t SuitCalType() const override { return suitCalType; }
   std::string GetCustomItemName(const TUserItem& item) const override {
     return item.GetwIndex() == 7 ? "My Blade" : "";
   }
@@ -56,7 +53,7 @@ class ItemHelpers : public ::testing::Test {
   ItemHostDouble host;
 };
 
-TEST_F(ItemHelpers, BindSuitAccessoryMoney) {
+TEST_F(ItemHelpers, BindingBits) {
   struct Case {
     std::int64_t v;
     bool bound;
@@ -68,19 +65,6 @@ TEST_F(ItemHelpers, BindSuitAccessoryMoney) {
     EXPECT_EQ(CheckIsBindItem(it.get()), c.bound) << c.v;
   }
   EXPECT_FALSE(CheckIsBindItem(nullptr));
-
-  EXPECT_TRUE(CheckCalSuit(host.items[8]));
-  EXPECT_FALSE(CheckCalSuit(host.items[9]));
-  host.suitCalType = 1;
-  EXPECT_FALSE(CheckCalSuit(host.items[8]));
-  EXPECT_TRUE(CheckCalSuit(host.items[9]));
-
-  EXPECT_TRUE(IsAccessory(8));
-  EXPECT_FALSE(IsAccessory(7));
-  EXPECT_FALSE(IsAccessory(1000));
-  EXPECT_TRUE(CheckMoneyType(50, 3));
-  EXPECT_FALSE(CheckMoneyType(50, 4));
-  EXPECT_FALSE(CheckMoneyType(101, 3)) << "currencies are the definitions up to 100";
 }
 
 TEST_F(ItemHelpers, NamesDisposalAndWeaponLevels) {
@@ -165,27 +149,6 @@ TEST(ScriptHelpers, HitRecordLayout) {
   EXPECT_EQ(static_cast<unsigned char>(b[59]), 1);
   EXPECT_EQ(static_cast<unsigned char>(b[62]), 50);
   EXPECT_EQ(b.substr(63, 50), std::string(50, 't'));
-}
-
-TEST(ScriptHelpers, TextAndListHelpers) {
-  EXPECT_EQ(GetAddStrBySpLimintChar("a@b>c@d>"), "@b>|@d>|");
-  EXPECT_EQ(GetAddStrBySpLimintChar("x@open"), "@open|");
-  EXPECT_EQ(GetAddStrBySpLimintChar("none"), "");
-  EXPECT_TRUE(_in(3, {1, 2, 3}));
-  EXPECT_FALSE(_in(4, {}));
-  EXPECT_FALSE(JmpLabel("@x"));
-
-  std::vector<std::string> l{"gold=10", "name=abc"};
-  JoinStringList(&l, "GOLD", 5);
-  JoinStringList(&l, "name", 2);
-  JoinStringList(&l, "new", -3);
-  JoinStringList(nullptr, "x", 1);
-  EXPECT_EQ(l, (std::vector<std::string>{"gold=15", "name=2", "new=-3"}));
-
-  unsigned char rec[4] = {1, 2, 3, 4};
-  IniFillChar(rec, 3, 9);
-  EXPECT_EQ(rec[2], 9);
-  EXPECT_EQ(rec[3], 4);
 }
 
 TEST(ScriptHelpers, TasksAndRoutes) {

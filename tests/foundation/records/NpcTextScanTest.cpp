@@ -94,14 +94,6 @@ TEST(NpcTextScan, GrowingTextStopsPastTheSizeBound) {
   EXPECT_TRUE(log.Contains("(grower)", TLogChannel::Script));
 }
 
-TEST(PosByRight, Cases) {
-  EXPECT_EQ(PosByRight("aa", "aaa"), 2u);
-  EXPECT_EQ(PosByRight("q", "aaa"), 0u);
-  EXPECT_EQ(PosByRight("<$", "A<$B<$C"), 5u);
-  EXPECT_EQ(PosByRight("", "abc"), 0u);
-  EXPECT_EQ(PosByRight("abcd", "abc"), 0u);
-}
-
 std::vector<int> Vals(const std::vector<THumVar>& v) {
   std::vector<int> out;
   for (auto& e : v) out.push_back(e.iVal);

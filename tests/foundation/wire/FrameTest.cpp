@@ -92,22 +92,7 @@ TEST(Frames, ClientDataFrameWithAndWithoutBody) {
   EXPECT_EQ(LoadHead<TDefaultMessage>(MakeClientDataFrame(1, 2, m, "z", true).data() + 20).nIsZlib, 1);
 }
 
-TEST(Frames, DatabaseTextFrames) {
-  std::string none = MakeDBTextFrame(0, DB_QUERYCHRNAME, 0, 0, 0, "");
-  EXPECT_EQ(none.size(), 40u);
-  EXPECT_EQ(LoadHead<TDBMsgHeader>(none.data()).nLength, 0);
-  std::string abc = MakeDBTextFrame(0, DB_QUERYCHRNAME, 0, -1, -2, "abc");
-  EXPECT_EQ(abc.size(), 44u);
-  auto h = LoadHead<TDBMsgHeader>(abc.data());
-  EXPECT_EQ(h.nLength, 4);
-  EXPECT_EQ(h.nTag, static_cast<std::uint64_t>(-1));  // sign-extended
-  EXPECT_EQ(h.nSeries, -2);
-  EXPECT_EQ(abc.substr(40), std::string("abc\0", 4));
-  std::string gbk = MakeDBTextFrame(0, DB_QUERYCHRNAME, 0, 0, 0, "勇");
-  EXPECT_EQ(Hex(gbk.substr(40)), "D3C200");
-}
-
-TEST(Frames, ReadingClientMessagesAndDatabaseTexts) {
+TEST(Frames, ReadingClientMessages) {
   TDefaultMessage m = MakeDefaultMsg(CM_SAY, 1, 0, 0, 0);
   std::string frame = MakeClientDataFrame(1, 2, m, "hi!");
   std::string body = frame.substr(20);
@@ -139,11 +124,6 @@ TEST(Frames, ReadingClientMessagesAndDatabaseTexts) {
     EXPECT_EQ(payload.size(), c.bodyLen) << c.name;
   }
   EXPECT_FALSE(ReadClientMessage("short", 5, got, payload));
-
-  std::string db = MakeDBTextFrame(0, DB_QUERYCHRNAME, 0, 0, 0, "勇士");
-  EXPECT_EQ(ReadDBText(db.data() + 40, db.size() - 40), "勇士");
-  EXPECT_EQ(ReadDBText("ab", 2), "ab");  // no zero: up to the end
-  EXPECT_EQ(ReadDBText(nullptr, 0), "");
 }
 
 // Splitter ------------------------------------------------------------------
@@ -263,8 +243,21 @@ TEST(FrameSplitter, CrossLinkTextLengthsAndBreak) {
   EXPECT_FALSE(gate.Broken());
 }
 
+// A head of another link's kind followed by its body, as its peer sends it.
+template <class H>
+std::string PeerFrame(H h, std::uint32_t code, std::string_view body) {
+  h.dwCode = code;
+  h.nLength = static_cast<std::int32_t>(body.size());
+  std::string out(sizeof h, '\0');
+  StoreHead(out.data(), h);
+  return out + std::string(body);
+}
+
 TEST(FrameSplitter, WaitsForTheWholeBodyAndHandlesOtherHeads) {
-  std::string db = MakeDBFrame(1, DBR_LOADHUMANRCD, 0, 0, 0, std::string(100, 'r'));
+  TDBMsgHeader dh;
+  dh.nRecog = 1;
+  dh.nIdent = DBR_LOADHUMANRCD;
+  std::string db = PeerFrame(dh, RUNGATECODE, std::string(100, 'r'));
   TFrameSplitter s(TFrameFormat::DB(), 4096);
   s.Feed(db.data(), 139);
   TFrame f;
@@ -276,7 +269,7 @@ TEST(FrameSplitter, WaitsForTheWholeBodyAndHandlesOtherHeads) {
 
   TQMsgHeader q;
   q.wIdent = 3003;
-  std::string zone = MakeZoneFrame(q, "kv");
+  std::string zone = PeerFrame(q, GATECODE, "kv");
   TFrameSplitter z(TFrameFormat::Zone(), 16);
   z.Feed(zone.data(), zone.size());
   ASSERT_TRUE(z.Next(f));

@@ -124,7 +124,6 @@ TEST(HUtil32, ComparisonsAndAddresses) {
 }
 
 TEST(HUtil32, SmallRoutines) {
-  EXPECT_EQ(TagCount("a/b/c", '/'), 2);
   EXPECT_EQ(ReplaceChar("a_b_c", '_', ' '), "a b c");
   EXPECT_EQ(DelStr("xAbCyabcz", "abc"), "xyz");
   EXPECT_EQ(DelStr("abc", ""), "abc");

@@ -522,11 +522,6 @@ TEST(MsgObj, ClassTable) {
   EXPECT_EQ(GetMsgObjClass(-1), nullptr);
   EXPECT_EQ(GetClassInter(TMoneyList::StaticClass()), 21);
   EXPECT_THROW(GetClassInter(TZipMsgObj::StaticClass()), std::logic_error);
-  auto obj = CreateMsgObj(4);
-  ASSERT_NE(obj, nullptr);
-  auto* ext = dynamic_cast<THumanDBExtObj*>(obj.get());
-  ASSERT_NE(ext, nullptr);
-  EXPECT_TRUE(ext->UpgradeObj);  // initialised
 }
 
 TEST(MsgObj, ThreadsSerialiseIntoTheirOwnBuffers) {

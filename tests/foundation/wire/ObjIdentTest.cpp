@@ -22,13 +22,11 @@ TEST(ObjIdent, FirstLinkAndItsForms) {
   reg.Link(&a, a.FStru);
   EXPECT_EQ(a.FStru.IdxInArray, 0);
   EXPECT_EQ(a.FStru.Ident, 1);
-  EXPECT_EQ(TObjIdent::GetSmallIdent(a.FStru), 1u);
   std::string text = a.FStru.ToAnsiString();
   ASSERT_EQ(text.size(), 32u);
   EXPECT_EQ(text.substr(0, 16), "0000000001000000");
   EXPECT_EQ(TObjNodeInfor::FromAnsiString(text), a.FStru);
   EXPECT_EQ(reg.GetObj(text), &a);
-  EXPECT_EQ(reg.GetSmallObj(1), &a);
 }
 
 TEST(ObjIdent, IdentitiesGoStaleAfterUnlink) {
@@ -39,7 +37,6 @@ TEST(ObjIdent, IdentitiesGoStaleAfterUnlink) {
   reg.UnLink(&a, a.FStru);
   EXPECT_TRUE(a.FStru.IsZero());
   EXPECT_EQ(reg.GetObj(old), nullptr);
-  EXPECT_FALSE(reg.Valid(old));
 
   reg.Link(&b, b.FStru);  // reuses the slot with a new serial
   EXPECT_EQ(b.FStru.IdxInArray, old.IdxInArray);
@@ -51,17 +48,6 @@ TEST(ObjIdent, IdentitiesGoStaleAfterUnlink) {
   reg.UnLink(&a, staleCopy);
   EXPECT_EQ(reg.GetObj(b.FStru), &b);
   EXPECT_EQ(reg.Count(), 1u);
-}
-
-TEST(ObjIdent, IncIdentMakesOldCopiesStale) {
-  TObjIdentOf<TThing> reg(&ThingStru);
-  TThing a;
-  reg.Link(&a, a.FStru);
-  TObjNodeInfor copy = a.FStru;
-  ASSERT_TRUE(reg.IncIdent(a.FStru));
-  EXPECT_EQ(reg.GetObj(copy), nullptr);
-  EXPECT_EQ(reg.GetObj(a.FStru), &a);
-  EXPECT_FALSE(reg.IncIdent(copy));
 }
 
 TEST(ObjIdent, ForeignAndMalformedIdentitiesResolveToNothing) {
@@ -82,7 +68,6 @@ TEST(ObjIdent, ForeignAndMalformedIdentitiesResolveToNothing) {
   EXPECT_EQ(reg.GetObj(""), nullptr);
   EXPECT_EQ(reg.GetObj("zz"), nullptr);
   EXPECT_EQ(reg.GetObj("00000000010000"), &a);  // short text: the rest counts as zero
-  EXPECT_EQ(reg.GetSmallObj(5 * 1024 + 1), nullptr);
 
   TThing* none = nullptr;
   TObjNodeInfor out{3, 3, nullptr};
@@ -95,17 +80,6 @@ TEST(ObjIdent, ForeignAndMalformedIdentitiesResolveToNothing) {
   TObjIdent typed(nullptr, [](const void*) { return false; });
   EXPECT_FALSE(typed.SetObjStru(&a, out));
   EXPECT_TRUE(out.IsZero());
-}
-
-TEST(ObjIdent, CompactFormMatchesOnlyTheLowSerialBits) {
-  TObjIdentOf<TThing> reg(&ThingStru);
-  TThing a;
-  reg.Link(&a, a.FStru);
-  std::uint32_t small = TObjIdent::GetSmallIdent(a.FStru);
-  for (int i = 0; i < 1023; ++i) reg.IncIdent(a.FStru);
-  EXPECT_FALSE(reg.CheckSmallNode(small));
-  reg.IncIdent(a.FStru);  // 1024 steps later the low bits match again
-  EXPECT_TRUE(reg.CheckSmallNode(small));
 }
 
 TEST(ObjIdent, ThreadsLinkAndResolveConcurrently) {

@@ -172,8 +172,6 @@ class BodyHelperHost : public IItemHelperHost {
  public:
   std::vector<std::int64_t> returned;
   bool GetStdItem(std::int32_t, TStdItemFacts&) const override { return false; }
-  bool IsSuitItemName(const std::string&) const override { return false; }
-  std::int32_t SuitCalType() const override { return 0; }
   std::string GetCustomItemName(const TUserItem& i) const override { return i.GetSGName(); }
   void ReturnMakeIndex(const TUserItem& i) override { returned.push_back(i.GetMakeIndex()); }
   bool FindWeaponLv(const std::string&, TWeaponLv&) const override { return false; }

@@ -38,8 +38,6 @@ class EquipWeaponRows final : public IItemHelperHost {
     out.nEquipStep = it->nEquipStep;
     return true;
   }
-  bool IsSuitItemName(const std::string&) const override { return false; }
-  std::int32_t SuitCalType() const override { return 0; }
   std::string GetCustomItemName(const TUserItem& item) const override { return item.GetSGName(); }
   void ReturnMakeIndex(const TUserItem&) override {}
   bool FindWeaponLv(const std::string& key, TWeaponLv& out) const override {

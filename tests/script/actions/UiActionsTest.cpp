@@ -14,6 +14,7 @@
 #include "foundation/records/ScriptHelpers.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "script/actions/UiActions.h"
+#include "script/conditions/Conditions.h"
 #include "support/CaptureLog.h"
 #include "world/thread/WorldSubsystems.h"
 
@@ -213,10 +214,29 @@ TEST_F(UiActionsTest, SwitchesPanelsAndLoadingValues) {
   EXPECT_EQ(qq[0].body, "");
   EXPECT_EQ(qq[1].body, R"({"qqGroupUin":"12","qqGroupKey":"key"})");
 
+  // SETAUTOFIGHTSTATUS writes the bit CHECKAUTOFIGHTSTATUS (335) reads;
+  // the word's other bits stay.
+  RegisterScriptConditions();
+  auto fighting = [&] {
+    TQuestConditionInfo c;
+    c.nCMDCode = 335;
+    bool on = false;
+    worker.Sync([&] {
+      TScriptPlayerRef ref(p);
+      const std::string label = "@main";
+      TNpcRun run{npc, ref.get(), label, {}};
+      on = ScriptNpcCommands().CheckConditions(run, {c}, false);
+    });
+    return on;
+  };
+  p->m_SysVal[kSysValAutoFight] = 0x10u;
+  EXPECT_FALSE(fighting());
   Run(p, {DispatchLine(937, {"1"})});
-  EXPECT_EQ(p->m_nAutoFightStatus & 2u, 2u);
+  EXPECT_EQ(p->m_SysVal[kSysValAutoFight], 0x12u);
+  EXPECT_TRUE(fighting());
   Run(p, {DispatchLine(937, {"0"})});
-  EXPECT_EQ(p->m_nAutoFightStatus & 2u, 0u);
+  EXPECT_EQ(p->m_SysVal[kSysValAutoFight], 0x10u);
+  EXPECT_FALSE(fighting());
   ASSERT_EQ(Of(SM_AUTOFIGHTSTATUS).size(), 2u);
 
   Run(p, {DispatchLine(829, {"40"}), DispatchLine(830, {"70"})});

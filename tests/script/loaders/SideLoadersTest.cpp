@@ -19,6 +19,7 @@
 #include "items/defs/ItemManager.h"
 #include "items/host/ItemParts.h"
 #include "items/sheet/KRExcel.h"
+#include "items/suit/SuitTables.h"
 #include "items/upgrade/GoodAtt.h"
 #include "magic/skillcfg/SkillSideTables.h"
 #include "script/loaders/FrmDB.h"
@@ -295,12 +296,12 @@ TEST_F(ItemSideFixture, SuitsByNameAndByNumber) {
   EXPECT_EQ(g_ClientConfigValue.GetValue("cfg_suit"),
             R"({"LableName":"cfg_suit","Ver":")" + ver +
                 R"(","Value":[{"Idx":1,"package":"pack","number":2,"kititems":"Sword|Pill|Sword","attribute":"1#10|2#20","percent":"3","Special":"4|5","prompt":"red|on","notes":""}]})");
-  EXPECT_TRUE(ItemHelperHost().IsSuitItemName("Pill"));
+  EXPECT_TRUE(IsSuitItemName("Pill"));
   // Removing an item from every suit keeps its name.
   Write("cfg_suit.xls", {Cells({{0, S("Idx")}}), Cells({{0, S("x")}})});
   EXPECT_EQ(db.LoadSuit(), 1);
   EXPECT_TRUE(ItemSideTables().SuitList.Get()->empty());
-  EXPECT_TRUE(ItemHelperHost().IsSuitItemName("Pill"));
+  EXPECT_TRUE(IsSuitItemName("Pill"));
 
   Write("cfg_suitEX.xls", {Cells({{0, S("x")}, {1, N(1001)}, {2, N(257)}, {6, S("0#3#150")}, {8, S("1#0#5-9|3#4#7")},
                                   {9, S("2#1#30")}, {12, N(2)}})});

@@ -25,8 +25,6 @@ class WeaponRows final : public IItemHelperHost {
     out = {};
     return true;
   }
-  bool IsSuitItemName(const std::string&) const override { return false; }
-  std::int32_t SuitCalType() const override { return 0; }
   std::string GetCustomItemName(const TUserItem&) const override { return {}; }
   void ReturnMakeIndex(const TUserItem&) override {}
   bool FindWeaponLv(const std::string& key, TWeaponLv& out) const override {
