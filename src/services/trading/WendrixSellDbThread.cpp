@@ -728,23 +728,16 @@ void TWendrixSellDbThread::InTransaction(const std::function<void()>& body) {
 
 void TWendrixSellDbThread::EndUnpaidOffer(const std::string& sUserID, const std::string& sOrder) {
   if (sUserID.empty() || sOrder.empty()) return;
-  std::lock_guard<std::recursive_mutex> g(m_Lock);
-  ISqlConnection* c = m_conn.get();
-  if (!c || !Connected()) throw TWendrixSqlError("no connection to the game database (ending an unpaid offer)");
   // Only while it is on offer and unpaid: a sale recorded meanwhile stays
   // (owed by the seller); the update, the copy and the delete go together.
-  TSqlTransaction tx(*c);
-  if (tx.Status() != TSqlStatus::Ok) {
-    if (tx.Status() == TSqlStatus::Lost) MarkLost();
-    throw TWendrixSqlError("BEGIN " + c->LastError());
-  }
   std::int64_t changed = 0;
-  Exec("UPDATE " + Dialect().Table("TBL_WENDRIX_SELL") +
-           " SET FLD_STATE = 4, FLD_UPDATEEDATE = ? WHERE FLD_USERID = ? AND FLD_ORDER = ? AND FLD_STATE = 1 AND "
-           "FLD_DECSTATE = 0",
-       {SqlText(WendrixNow()), SqlText(sUserID), SqlText(sOrder)}, {}, &changed);
-  if (changed > 0) MoveOrderToLog(sUserID, sOrder, 4);
-  if (tx.Commit() != TSqlStatus::Ok) throw TWendrixSqlError("COMMIT " + c->LastError());
+  InTransaction([&] {
+    Exec("UPDATE " + Dialect().Table("TBL_WENDRIX_SELL") +
+             " SET FLD_STATE = 4, FLD_UPDATEEDATE = ? WHERE FLD_USERID = ? AND FLD_ORDER = ? AND FLD_STATE = 1 AND "
+             "FLD_DECSTATE = 0",
+         {SqlText(WendrixNow()), SqlText(sUserID), SqlText(sOrder)}, {}, &changed);
+    if (changed > 0) MoveOrderToLog(sUserID, sOrder, 4);
+  });
   if (changed > 0) {
     OutErrorLogF("TWendrixSellDbThread: order %s of %s is off sale: the seller could not pay it", sOrder.c_str(),
                  sUserID.c_str());
