@@ -80,12 +80,13 @@ void TUserEngine::ProcessUserMessage(IEnginePlayer* player, const TDefaultMessag
 
   // Trace: every message of the quieter idents (IsLogMsg), and every
   // message of a player whose trace is on. The body is not written (it may
-  // carry passwords), only its length.
+  // carry passwords), only its length. This runs on the gate's thread: the
+  // player's map and place belong to its world thread, which moves it
+  // meanwhile, so the line names the player only.
   if (IsLogMsg(head->Ident) || player->m_boLog) {
     try {
-      OutDebugLogF("消息记录:%s[%s-%d,%d] -> Ident = %d,%d,%d,%d,%d,<%zu bytes>", player->CharName().c_str(),
-                   player->MapName().c_str(), player->CurrX(), player->CurrY(), head->Ident, head->Param, head->Tag,
-                   head->Series, head->Recog, raw.size());
+      OutDebugLogF("消息记录:%s -> Ident = %d,%d,%d,%d,%d,<%zu bytes>", player->CharName().c_str(), head->Ident,
+                   head->Param, head->Tag, head->Series, head->Recog, raw.size());
     } catch (const std::exception& e) {
       OutErrorLog(StrFormat(">>>>>>TUserEngine.ProcessUserMessage %d-", head->Ident), e);
     }
