@@ -117,6 +117,7 @@ void PlaceBySiegeSide(TPlayObject& p, const TGameConfig& cfg) {
 
 void SetNewHumanCastleHome(TNewHumanCastleHome fn) { g_newHumanCastleHome.store(fn); }
 void SetNewHumanStartLog(TNewHumanStartLog fn) { g_newHumanStartLog.store(fn); }
+TNewHumanStartLog NewHumanStartLog() { return g_newHumanStartLog.load(); }
 
 bool PlaceNewHuman(TPlayObject& p, const TGameConfig& cfg) {
   bool startPointUsed = false;

@@ -62,6 +62,7 @@ void SetNewHumanCastleHome(TNewHumanCastleHome fn);
 // nothing is recorded).
 using TNewHumanStartLog = void (*)(TPlayObject& p, std::int32_t nX, std::int32_t nY, std::int32_t nLevel);
 void SetNewHumanStartLog(TNewHumanStartLog fn);
+TNewHumanStartLog NewHumanStartLog();  // the one installed (nullptr: none)
 // Where a loaded character enters the world (the map rules of MakeNewHuman,
 // the castle's included); false when no map can take it.
 struct TGameConfig;

@@ -85,6 +85,7 @@
 #include "social/guild/GuildManager.h"
 #include "social/WendrixSale.h"
 #include "../engine/PlayerDouble.h"
+#include "player/PlayerParts.h"
 #include "support/CaptureLog.h"
 #include "support/ConsoleClient.h"
 #include "support/DBServerDouble.h"
@@ -447,6 +448,7 @@ TEST_F(AppAssembly, GameLogSeamsAreInstalled) {
   const TScriptActLog act = DispatchActLog();
   EXPECT_TRUE(static_cast<bool>(act.LogAct));
   EXPECT_TRUE(static_cast<bool>(act.LogDiyMsg));
+  EXPECT_NE(NewHumanStartLog(), nullptr);  // a new character's start-point record
   const std::vector<std::string> out = PlayStepNames(TPlayStepKind::LogonOut);
   EXPECT_NE(std::find(out.begin(), out.end(), "game-log logout record"), out.end());
   CaptureLog log;
