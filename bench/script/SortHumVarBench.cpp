@@ -1,8 +1,8 @@
-// SORTHUMVAR with source 0 (every character holding the variable, read
-// through the SQL worker's ranking list on the caller's thread): how long
-// one action holds the map thread, for 10,000 and 50,000 holders, writing
-// the top 10 or every position (at most 1,000) into a real player's
-// variables.
+// SORTHUMVAR with source 0 (every character holding the variable, ranked
+// by the SQL worker's SortHumVar on the caller's thread): how long one
+// action holds the map thread, for 10,000 and 50,000 holders, writing one
+// position per holder (padded to the top count, 10 or none) into a real
+// player's variables.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -60,8 +60,9 @@ struct TRankBenchDb {
     }
     // The server's link, as the application installs it.
     TVarDbLink link;
-    link.Ranked = [this](const std::string& sName, bool bDesc, std::vector<std::pair<std::string, std::string>>& rows) {
-      for (const TVarInfo& v : vars.GetSortHumVarList(*db, sName, bDesc ? 1 : 0)) rows.emplace_back(v.sUserName, v.sValue);
+    link.SortHumVar = [this](const std::string& sName, const std::string& sKey, const std::string& sValue,
+                             std::int32_t iTop, std::int32_t iSort, std::vector<std::pair<std::string, std::string>>& sets) {
+      sets = vars.SortHumVar(*db, sName, sKey, sValue, iTop, iSort);
       return true;
     };
     SetVarDbLink(std::move(link));

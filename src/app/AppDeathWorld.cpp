@@ -103,10 +103,10 @@ class TAppDeathWorld final : public ICreatureDeathWorld {
                   std::vector<TBoxEntry>& out) override {
     const TItemMagange* m = ItemManager();
     std::vector<TBoxItemInfo> list;
-    if (!m || !m->GetBoxData(nBoxIdx, nCount, btGender, btJob, list)) return false;
+    // What the box gives, as every receiver of a box hands it out.
+    if (!m || !m->GetBoxGive(nBoxIdx, nCount, btGender, btJob, list)) return false;
     out.clear();
-    for (const TBoxItemInfo& e : list)
-      out.push_back({static_cast<std::int32_t>(e.nItemID), e.nCount < 1 ? 1 : e.nCount, e.nArticle});
+    for (const TBoxItemInfo& e : list) out.push_back({static_cast<std::int32_t>(e.nItemID), e.nCount, e.nArticle});
     return true;
   }
   bool CheckBoxCanOpen(std::int32_t nItemIdx) override {

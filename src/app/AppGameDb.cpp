@@ -336,6 +336,14 @@ class TGameDb final : public IGameDb {
         rows.emplace_back(v.sUserName, v.sValue);
       return true;
     };
+    // SORTHUMVAR over every character: the worker's own ranking.
+    varDb.SortHumVar = [db, vars = m_vars.get()](const std::string& sName, const std::string& sKeyPrefix,
+                                                 const std::string& sValuePrefix, std::int32_t iTopCount,
+                                                 std::int32_t iSort,
+                                                 std::vector<std::pair<std::string, std::string>>& sets) {
+      sets = vars->SortHumVar(*db, sName, sKeyPrefix, sValuePrefix, iTopCount, iSort);
+      return true;
+    };
     varDb.ClearVar = [db](int nKind, const std::string& sName) {
       auto* m = new TThreadMsg();
       m->sParam = sName;

@@ -107,7 +107,7 @@ void OpenMadeBox(TMakeContext& m, const TItem& boxDef) {
   std::deque<TEntry> list;
   {
     std::vector<TBoxItemInfo> rolled;
-    m.mgr.GetBoxData(boxDef.nIdx, 1, m.p.m_btGender, m.p.m_btJob, rolled);
+    m.mgr.GetBoxGive(boxDef.nIdx, 1, m.p.m_btGender, m.p.m_btJob, rolled);
     for (auto& r : rolled) list.push_back({r, 1});
   }
   int handled = 0;
@@ -127,7 +127,7 @@ void OpenMadeBox(TMakeContext& m, const TItem& boxDef) {
         continue;
       }
       std::vector<TBoxItemInfo> inner;
-      m.mgr.GetBoxData(id, e.info.nCount, m.p.m_btGender, m.p.m_btJob, inner);
+      m.mgr.GetBoxGive(id, e.info.nCount, m.p.m_btGender, m.p.m_btJob, inner);
       for (auto& r : inner) list.push_back({r, e.depth + 1});
       continue;
     }

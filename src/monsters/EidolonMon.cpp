@@ -273,8 +273,9 @@ bool TEidolonMonster::MainStep(std::int64_t now) {
   m_dwWalkTick = now;
   const TGameConfig& cfg = EidolonCfg();
   TBaseObject* m = MasterHere();
-  // A master on another world thread: no fight, it asks to follow.
-  const bool masterAway = FollowMasterElsewhere(kEidolonJumpKind, false);
+  // A master on another world thread: no fight; it asks his thread and
+  // follows only in his follow modes (1 to 3), as it does beside him.
+  const bool masterAway = FollowMasterElsewhere(kEidolonJumpKind, TMasterFollow::FollowModes);
   bool took = false;
   if (m && cfg.boAngleTogetherAttack) {
     if (TBaseObject* mt = m->Getm_TargetCret()) {

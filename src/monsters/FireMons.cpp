@@ -157,7 +157,7 @@ void TMagicMonster::Run() {
              std::abs(m_nCurrY - master->m_nCurrY) > kMasterJumpCells))
           SpaceMove(master->m_sMapName, m_nTargetX, m_nTargetY, kJumpMoveCode, false, 0);
       } else {
-        FollowMasterElsewhere(kJumpMoveCode, true);
+        FollowMasterElsewhere(kJumpMoveCode, TMasterFollow::UnlessStaying);
       }
     } else if (now - m_dwRunAwayStart > m_dwRunAwayTime) {
       m_boRunAwayMode = false;

@@ -97,7 +97,7 @@ bool TMonster::PetStep(std::int32_t rc, Tick now) {
     TBaseObject* m = MasterHere();
     if (ValidCret(m) && m->CheckPlayer() && m->m_PEnvir)
       SpaceMove(m->m_sMapName, m->m_nCurrX, m->m_nCurrY, 1100, false, 0);
-    else if (!(MasterElsewhere() && m_Master->CheckPlayer() && FollowMasterElsewhere(1100, false)))
+    else if (!(MasterElsewhere() && m_Master->CheckPlayer() && FollowMasterElsewhere(1100, TMasterFollow::AnyMode)))
       MakeGhost();
     return true;
   }

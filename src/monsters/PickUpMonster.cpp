@@ -196,7 +196,7 @@ bool TPickUpMonster::FollowStep() {
       MakeGhost();
       return false;
     }
-    FollowMasterElsewhere(kPickUpJumpKind, false);
+    FollowMasterElsewhere(kPickUpJumpKind, TMasterFollow::AnyMode);
     return false;
   }
   if (!PickUpMasterLive(m_Master)) {

@@ -15,6 +15,7 @@
 #include "admin/lists/ListForms.h"
 #include "foundation/files/TextLines.h"
 #include "items/defs/Item.h"
+#include "items/defs/ItemManager.h"
 #include "items/pickup/PickUpList.h"
 #include "items/skillpower/SkillPowerItem.h"
 #include "support/TempDir.h"
@@ -126,6 +127,28 @@ TEST_F(ViewList2FormTest, SkillPowerAddEditAndSwitchStoresIntoTheShownItem) {
   Click(*f, "BtnAddItem");
   EXPECT_EQ(power.GetItemSkillPower(2, 1), 15);
   EXPECT_EQ(f->Form().At("SkillPowerItemListBox2").items.size(), 2u);
+}
+
+// The skill power list is the table's own name list: the items with a
+// record not deleted, from the last record to the first, each named by the
+// process's item definitions.
+TEST_F(ViewList2FormTest, SkillPowerListShowsTheTablesNamesFromTheLastRecord) {
+  TItemMagange items;
+  auto tables = std::make_unique<TItemTables>();
+  for (std::int32_t i = 1; i <= 5; ++i) tables->m_ItemList.add(std::make_unique<TItem>(*TestItem(i)));
+  items.Publish(std::move(tables));
+  SetItemManager(&items);
+  for (std::int32_t idx : {5, 2, 3, 1, 42}) {  // 42: no definition
+    ASSERT_TRUE(power.AddItem(idx));
+    TSkillPowerItemData rec;
+    rec.nItemId = idx;
+    rec.sItemName = TestItem(idx) ? TestItem(idx)->Name : "无";
+    power.UpdateItem(rec);
+  }
+  ASSERT_TRUE(power.DelItem(3));
+  auto f = Open();
+  EXPECT_EQ(f->Form().At("SkillPowerItemListBox2").items, (std::vector<std::string>{"金创药", "木剑", "戒指"}));
+  SetItemManager(nullptr);
 }
 
 TEST_F(ViewList2FormTest, SkillPowerDeleteSelectsTheLineBeforeAndSaveRoundTrips) {

@@ -294,6 +294,16 @@ TEST_F(AppAssembly, EverySeamOfTheLinksStructsIsInstalledByTheRealParts) {
                       QUARN_APP_SEAM(w, SendWendrixType)},
                      AppSeamCount<TDispatchWorld>()));
 
+  const TVarDbLink vdb = VarDb();
+  EXPECT_TRUE(AllSet("TVarDbLink",
+                     {QUARN_APP_SEAM(vdb, Ranked), QUARN_APP_SEAM(vdb, SortHumVar), QUARN_APP_SEAM(vdb, ClearVar)},
+                     AppSeamCount<TVarDbLink>()));
+  // SORTHUMVAR over every character reaches the game database's ranking.
+  std::vector<std::pair<std::string, std::string>> sets{{"stale", "1"}};
+  ASSERT_TRUE(vdb.SortHumVar);
+  EXPECT_TRUE(vdb.SortHumVar("NOBODYHOLDSTHIS", "S$K", "N$V", 3, 1, sets));
+  EXPECT_TRUE(sets.empty());
+
   const TIniSortHooks sort = AppIniSortHooks(nullptr, nullptr);
   EXPECT_TRUE(AllSet("TIniSortHooks",
                      {QUARN_APP_SEAM(sort, defs), QUARN_APP_SEAM(sort, filterFile), QUARN_APP_SEAM(sort, lowLevel),

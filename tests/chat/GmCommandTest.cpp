@@ -138,6 +138,9 @@ constexpr std::int32_t kGmFireBall = 11;
 constexpr std::int32_t kGmShield = 31;
 constexpr std::int32_t kGmHellFire = 20;     // named in Chinese
 constexpr std::int32_t kGmWoodSword = 3105;  // named in Chinese
+constexpr std::int32_t kGmFixedBox = 3106;   // a sword and a potion, fixed
+constexpr std::int32_t kGmMixedBox = 3107;   // a fixed sword, five potions drawn
+constexpr std::int32_t kGmBoxOfBox = 3108;   // a fixed kGmFixedBox
 
 class GmCommands : public PlayerTest {
  protected:
@@ -171,6 +174,12 @@ class GmCommands : public PlayerTest {
     Def(*tables, kGmSelfBox, "Mirror", 200, 1);
     tables->m_BoxList.AddBoxFromText(kGmBox, "3102#2");
     tables->m_BoxList.AddBoxFromText(kGmSelfBox, "3102#1;3104#1");
+    Def(*tables, kGmFixedBox, "FixedChest", 200, 1);
+    Def(*tables, kGmMixedBox, "MixedChest", 200, 1);
+    Def(*tables, kGmBoxOfBox, "NestChest", 200, 1);
+    tables->m_BoxList.AddBoxFromText(kGmFixedBox, "3102|3101");
+    tables->m_BoxList.AddBoxFromText(kGmMixedBox, "3102;3101#5#1");
+    tables->m_BoxList.AddBoxFromText(kGmBoxOfBox, "3106");
     items.Publish(std::move(tables));
     SetItemManager(&items);
   }
@@ -409,6 +418,24 @@ TEST_F(GmCommands, ReviveAndMoney) {
   Gm("@Test AddJB lots");  // not a number: nothing
   Gm("@Test 12");          // no such row
   EXPECT_EQ(gm->GetGoldNum(), before + 100);
+}
+
+// A made box gives its entries without a count (its fixed items) one piece.
+TEST_F(GmCommands, MakeGivesABoxsFixedItemsOnePieceEach) {
+  struct Case {
+    const char* box;
+    std::int64_t swords, potions;
+  } cases[] = {{"FixedChest", 1, 1}, {"MixedChest", 1, 5}, {"NestChest", 1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.box);
+    gm->Bagt().Clear();
+    Gm(std::string("@make ") + c.box);
+    EXPECT_EQ(BagCountOf(gm, kGmSword), c.swords);
+    std::int64_t potions = 0;
+    for (const auto& it : gm->Bagt().BagItemList())
+      if (it->GetwIndex() == kGmPotion) potions += std::max(1, static_cast<int>(it->GetnOverLap()));
+    EXPECT_EQ(potions, c.potions);
+  }
 }
 
 TEST_F(GmCommands, MakeStacksBoxesAndTheFullBag) {

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "PlayerDouble.h"
+#include "config/ConfigStore.h"
+#include "engine/user/LinkSettings.h"
 #include "engine/user/UserEngine.h"
 #include "foundation/wire/SixBitCoding.h"
 #include "foundation/wire/idents/ServerIdents.h"
+#include "support/TempDir.h"
 
 namespace quarn {
 namespace {
@@ -42,6 +45,26 @@ TEST_F(UserEngineSend, WorldLinesCarryTheirJsonAndHeads) {
   engine.SendBroadCastMsg("red");
   EXPECT_EQ(DeCodeString(Last().text), R"({"Msg":"red","FColor":251,"BColor":252})");
   EXPECT_EQ(Last().head.nLength, static_cast<std::int32_t>(Last().text.size()));
+}
+
+// The engine as the server builds it: a red line takes its colours from the
+// settings store, and a reload of the settings file is in force at once.
+TEST(UserEngineSendSettings, RedLinesTakeTheSettingsColoursAndFollowAReload) {
+  test::TempDir dir;
+  g_DataConfig.Create(dir.path().string());
+  test::PlayerFactoryDouble factory;
+  test::UserGateDouble gate;
+  TUserEngine engine{&factory, &gate, UserEngineSettingsFromConfig()};
+  engine.SendBroadCastMsg("red");
+  auto last = [&gate] {
+    auto w = gate.WorldCopy();
+    return w.empty() ? std::string() : DeCodeString(w.back().text);
+  };
+  EXPECT_EQ(last(), R"({"Msg":"red","FColor":255,"BColor":56})");
+  dir.Write("!Setup.txt", "[Setup]\r\nRedMsgFColor=70\r\nRedMsgBColor=71\r\n");
+  ASSERT_TRUE(g_DataConfig.LoadConfig(true));
+  engine.SendBroadCastMsg("red");
+  EXPECT_EQ(last(), R"({"Msg":"red","FColor":70,"BColor":71})");
 }
 
 TEST_F(UserEngineSend, PlayerLinesSkipGhostsAndFilters) {

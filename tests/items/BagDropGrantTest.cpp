@@ -275,6 +275,23 @@ TEST_F(BagGrant, StacksBoxesCurrencyAndLogs) {
   EXPECT_EQ(bad.bag.Count(), 0);
 }
 
+// A box's entries without a count (its fixed items, a random entry with no
+// count field) give one piece in every opening.
+TEST_F(BagGrant, ABoxsEntriesWithoutACountGiveOnePieceAnOpening) {
+  struct Case {
+    int box, openings, potions, stack20;
+  } cases[] = {{kFixedBox, 1, 1, 1}, {kFixedBox, 3, 3, 3}, {kMixedBox, 2, 2, 4}, {kNoCountBox, 2, 2, 0},
+               {kBoxOfBoxes, 1, 1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.box) + " x" + std::to_string(c.openings));
+    BagOwnerDouble o;
+    o.bag.AddIndexItem(c.box, c.openings, 0, ditSys);
+    EXPECT_EQ(o.bag.GetItemCount(kPotion, 0, 0), c.potions);
+    EXPECT_EQ(o.bag.GetItemCount(kStack20, 0, 0), c.stack20);
+    EXPECT_EQ(o.bag.GetItemCount(c.box, 0, 0), 0);
+  }
+}
+
 TEST_F(BagGrant, AFullBagMailsWhenAllowedElseTheFeet) {
   std::vector<std::string> stored;
   TMailLinks links;

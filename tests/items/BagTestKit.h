@@ -44,6 +44,10 @@ enum BagKitIdx : int {
   kBox = 140,         // a box: 3 potions, 500 gold, a small box, an unknown index
   kSmallBox = 141,    // a box: 25 of kStack20 (bind 4 from the roll)
   kDeepBox = 142,     // a box that holds itself
+  kFixedBox = 143,    // fixed items only: a potion and a kStack20
+  kMixedBox = 144,    // a fixed potion and a random group of 2 kStack20
+  kNoCountBox = 145,  // a random group whose entry has no count (a potion)
+  kBoxOfBoxes = 146,  // a fixed kFixedBox
   kStack20 = 150,     // stacks to 20, logged
   kLogoffGone = 151,  // property 6
   kRing = 200,        // accessories

@@ -367,6 +367,42 @@ TEST(Boxes, SlicesFiltersAndMerging) {
   EXPECT_EQ(list.GetData(499), nullptr);
 }
 
+// What a box gives its receivers: an entry without a count (a fixed
+// group's bare index, a random entry without its count field) is one piece
+// in every opening that yields it.
+TEST(Boxes, WhatABoxGivesCountsAnEntryWithoutACountAsOnePieceAnOpening) {
+  GameRandomize(7);
+  TItemMagange mgr;
+  auto tables = std::make_unique<TItemTables>();
+  struct Case {
+    const char* contents;
+    std::int32_t openings;
+    std::map<std::uint32_t, std::int32_t> gives;
+  } cases[] = {
+      {"2001|2002", 1, {{2001, 1}, {2002, 1}}},
+      {"2001|2002|2001", 3, {{2001, 6}, {2002, 3}}},
+      {"1001#4#1;2001", 2, {{1001, 8}, {2001, 2}}},
+      {"1001|1002#1#0", 3, {{1001, 3}}},  // 1001 has no count, 1002 no rate
+      {"2001", 0, {{2001, 1}}},           // no opening: the fixed items once
+      {"1001#1#1", 0, {}},
+  };
+  std::int32_t id = 600;
+  for (const Case& c : cases) ASSERT_TRUE(tables->m_BoxList.AddBoxFromText(id++, c.contents));
+  mgr.Publish(std::move(tables));
+  id = 600;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.contents);
+    std::vector<TBoxItemInfo> out;
+    ASSERT_TRUE(mgr.GetBoxGive(id++, c.openings, 0, 0, out));
+    std::map<std::uint32_t, std::int32_t> got;
+    for (const TBoxItemInfo& e : out) got[e.nItemID] += e.nCount;
+    EXPECT_EQ(got, c.gives);
+  }
+  std::vector<TBoxItemInfo> none;
+  EXPECT_FALSE(mgr.GetBoxGive(599, 1, 0, 0, none));
+  EXPECT_TRUE(none.empty());
+}
+
 TEST(Boxes, DrawGivesUpAfterItsLimit) {
   TBoxItemList list;
   ASSERT_TRUE(list.AddBoxFromText(1, "1#1#10#2#1|2#1#30#2#3"));

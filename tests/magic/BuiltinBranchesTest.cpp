@@ -215,20 +215,26 @@ TEST_F(BuiltinBranchesTest, RevivalNeedsTheSoulAmuletAndTheConsent) {
   EXPECT_FALSE(o.trained);
 }
 
-TEST_F(BuiltinBranchesTest, AmuletSpellsOneUseShortFailWithNothingSpent) {
+// A worn amulet stack with fewer uses left than the spell takes is used up
+// and the spell goes off; without an amulet nothing is spent.
+TEST_F(BuiltinBranchesTest, AmuletSpellsUseUpAShortStackAndFailWithoutOne) {
   struct Case {
     int id, dura;
-    bool ok;
-  } cases[] = {{SKILL_SUPERFIRECHARM, 200, false}, {SKILL_SUPERFIRECHARM, 300, true},
-               {SKILL_YYRING, 900, false},         {SKILL_YYRING, 1000, true},
-               {SKILL_FIRECHARM, 0, false}};
+    bool worn, ok;
+    const char* spent;
+  } cases[] = {{SKILL_SUPERFIRECHARM, 200, true, true, "body:9:300"},
+               {SKILL_SUPERFIRECHARM, 300, true, true, "body:9:300"},
+               {SKILL_YYRING, 900, true, true, "body:9:1000"},
+               {SKILL_YYRING, 1000, true, true, "body:9:1000"},
+               {SKILL_FIRECHARM, 100, false, false, ""}};
   for (const Case& c : cases) {
     side.spent.clear();
-    side.worn[9] = SpellSideDouble::Reagent(7, c.dura, "0_9");
+    side.worn.erase(9);
+    if (c.worn) side.worn[9] = SpellSideDouble::Reagent(7, c.dura, "0_9");
     const Outcome o = Cast(c.id, 22, 20, mon);
     EXPECT_EQ(o.ok, c.ok) << c.id << " " << c.dura;
     EXPECT_EQ(o.fired, c.ok) << c.id << " " << c.dura;
-    EXPECT_EQ(side.spent.empty(), !c.ok) << c.id << " " << c.dura;
+    EXPECT_EQ(side.spent.empty() ? std::string() : side.spent.front(), c.spent) << c.id << " " << c.dura;
     Drain(caster);
   }
 }

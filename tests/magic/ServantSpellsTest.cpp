@@ -323,14 +323,15 @@ TEST_F(ServantSpellsTest, TheAngelWaitsItsIntervalAndTellsTheSecondsLeft) {
     EXPECT_EQ(player.msgs.empty() ? "" : player.msgs.back(), k.hint);
     EXPECT_TRUE(side.spent.empty());  // nothing spent
   }
-  // The interval over but only four uses left: the cast fails, the next
-  // interval has begun all the same.
+  // The interval over and only four uses left: the stack is used up and
+  // the cast goes ahead (the one angel allowed is there already); the next
+  // interval has begun.
   magic.iSkillCD = 0;
   side.worn[9].nDura = 400;
   clock.Advance(10001);
-  EXPECT_FALSE(cast());
+  EXPECT_TRUE(cast());
   EXPECT_EQ(made.size(), 1u);
-  EXPECT_TRUE(side.spent.empty());
+  EXPECT_EQ(side.spent, (std::vector<std::string>{"body:9:500"}));
   EXPECT_EQ(player.angleTick, GetTickCount64());
   delete MagicManager.exchange(old);
 }

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "foundation/Clock.h"
+#include "monsters/EidolonMon.h"
 #include "monsters/Monster.h"
 #include "monsters/MonsterTestKit.h"
 
@@ -133,6 +134,50 @@ TEST_F(MonsterThreads, APetWhoseMasterWentToAnotherThreadAsksThereAndFollows) {
     Leave(owner);
   });
   OnWorld([&] { c.reset(); });
+}
+
+// An eidolon follows its master only in his follow modes (1 to 3), also
+// when he is on another thread: in rest mode (4) or mode 0 it neither
+// follows nor jumps after him.
+TEST_F(MonsterThreads, AnEidolonJumpsAfterAMasterOnAnotherThreadOnlyInHisFollowModes) {
+  struct Case {
+    std::uint8_t mode;
+    bool follows;
+  } cases[] = {{0, false}, {1, true}, {2, true}, {3, true}, {4, false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(static_cast<int>(k.mode));
+    std::unique_ptr<Cast> c;
+    KitPlayer* owner = nullptr;
+    TEidolonMonster* e = nullptr;
+    OnWorld([&] {
+      c = std::make_unique<Cast>(home);
+      owner = c->Put<KitPlayer>(CRET_PLAYER, RC_PLAYOBJECT, 20, 20);
+      e = c->Fam<TEidolonMonster>(99, 21, 20);
+      BindPet(e, owner, k.mode);
+    });
+    GoFar(owner, 10, 10);
+    ASSERT_EQ(owner->m_PEnvir, far);
+    Steps(e, 1, 1100);
+    OnFar([] {});    // the question ran there (and answered when he calls)
+    OnWorld([] {});  // an answer ran here
+    if (k.follows) {
+      OnFar([&] { e->Run(); });  // its own message places it there
+      OnFar([&] {
+        EXPECT_EQ(e->m_PEnvir, far);
+        EXPECT_LE(std::abs(e->m_nCurrX - owner->m_nCurrX), 3);
+        Leave(e);
+      });
+    } else {
+      Steps(e, 2, 1100);
+      OnFar([] {});
+      OnWorld([&] {
+        EXPECT_EQ(e->m_PEnvir, home) << "no jump";
+        EXPECT_TRUE(e->m_boNoAttackMode);
+      });
+    }
+    OnFar([&] { Leave(owner); });
+    OnWorld([&] { c.reset(); });
+  }
 }
 
 TEST_F(MonsterThreads, TheOwnerWalkOfTheRelationChecksEndsAtAnOwnerOnAnotherThread) {

@@ -449,5 +449,38 @@ TEST_F(PlayEat, BoxesOpenTheirBoxesToAFixedDepth) {
             0);
 }
 
+// A box used gives its entries without a count (its fixed items, a random
+// entry with no count field) one piece an opening, as every other box
+// receiver does.
+TEST_F(PlayEat, ABoxsEntriesWithoutACountGiveOnePieceAnOpening) {
+  struct Case {
+    std::int32_t box;
+    const char* contents;
+    std::int32_t stack, use, gems;
+  } cases[] = {
+      {1073, "1072", 0, 1, 1},                // a fixed item
+      {1074, "1072|1072", 0, 1, 2},           // listed twice
+      {1075, "1072#3#1", 0, 1, 3},            // a random entry's own count
+      {1076, "1072|1080#1#0", 0, 1, 1},       // a random entry without a count
+      {1077, "1072;1072#2#1", 10, 3, 9},      // three of a stack: 3 x (1 + 2)
+  };
+  for (const Case& c : cases) {
+    Def(c.box, "箱" + std::to_string(c.box), 200).nOverLap = c.stack;
+    ASSERT_TRUE(tables->m_BoxList.AddBoxFromText(c.box, c.contents));
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.contents);
+    TPlayObject* p = Player("Box" + std::to_string(c.box));
+    TUserItem* box = Give(p, c.box, c.stack > 0 ? 5 : 0);
+    gate.Clear();
+    EXPECT_TRUE(p->ClientUseItems(box->GetsMakeIndex(), c.use));
+    EXPECT_TRUE(Eat().ok);
+    std::int64_t gems = 0;
+    for (const auto& it : p->Bagt().BagItemList())
+      if (it->GetwIndex() == kGem) gems += it->GetnOverLap();
+    EXPECT_EQ(gems, c.gems);
+  }
+}
+
 }  // namespace
 }  // namespace quarn::test

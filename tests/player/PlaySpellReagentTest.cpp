@@ -83,6 +83,8 @@ TEST_F(SpellReagentTest, CheckAmuletOverModeRequestAndSlot) {
       {"mode0 ordinary", 0, 1, 0, 1, kSoul6, kAmulet5, {}, false, 1, 0, 0, true, 9, 5, 1000, 900, {}, 0},
       {"mode0 revival", 0, 1, 6, 1, kSoul6, kAmulet5, {}, false, 1, 0, 0, true, 6, 6, 900, 1000, {}, 0},
       {"mode0 element", 0, 1, 7, 2, kAmulet5, kAmulet7, {}, false, 1, 0, 0, true, 9, 7, 1000, 800, {}, 0},
+      // A stack with fewer uses left than asked for is used up.
+      {"mode0 short stack used up", 0, 1, 0, 11, 0, kAmulet5, {}, false, 1, 0, 0, true, 9, 5, -1, -1, {}, 0},
       {"mode0 no bag", 0, 1, 0, 1, 0, 0, {kAmulet5}, false, 1, 0, 0, false, 0, 0, -1, -1, {1000}, 0},
       {"mode0 not a reagent", 0, 1, 0, 1, kNotReagent, 0, {}, false, 1, 0, 0, false, 0, 0, 1000, -1, {}, 0},
       {"mode1 bag amulet", 1, 1, 0, 1, 0, 0, {kAmulet5}, false, 1, 0, 0, true, 0, 5, -1, -1, {900}, 0},

@@ -191,11 +191,9 @@ class TViewList2Form final : public IAdminForm {
     TControl& c = Form().At("SkillPowerItemListBox2");
     c.items.clear();
     c.value = -1;
-    // The items with a record that is not deleted (the table's own name
-    // list reads the process's item manager; the form reads its own list).
-    if (TSkillPowerItem* t = Power())
-      for (const auto& d : m_items)
-        if (t->HasItem(d.idx) && !t->GetItemDelect(d.idx)) c.items.push_back(d.name);
+    // The items with a record that is not deleted, from the last record
+    // to the first.
+    if (TSkillPowerItem* t = Power()) t->GetAllItemName(c.items);
     Form().MarkChanged(c.name);
   }
   // Shows the record of an item in the grid (zeros where it has none).

@@ -191,7 +191,7 @@ std::unique_ptr<TUserItem> TDummyObject::TempMake(const std::string& sItemName, 
     };
     std::deque<TWork> work;
     std::vector<TBoxItemInfo> first;
-    im->GetBoxData(def->nIdx, 1, m_btGender, m_btJob, first);
+    im->GetBoxGive(def->nIdx, 1, m_btGender, m_btJob, first);
     for (auto& e : first) work.push_back({e, 1});
     std::size_t taken = 0;
     bool bounded = false;
@@ -209,7 +209,7 @@ std::unique_ptr<TUserItem> TDummyObject::TempMake(const std::string& sItemName, 
           continue;
         }
         std::vector<TBoxItemInfo> inner;
-        im->GetBoxData(std->nIdx, w.entry.nCount, m_btGender, m_btJob, inner);
+        im->GetBoxGive(std->nIdx, w.entry.nCount, m_btGender, m_btJob, inner);
         for (auto& e : inner) work.push_back({e, w.depth + 1});
         continue;
       }

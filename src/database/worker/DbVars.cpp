@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <exception>
 #include <filesystem>
 #include <thread>
 
@@ -430,18 +431,23 @@ std::vector<std::pair<std::string, std::string>> TDbVars::SortHumVar(TDbThread& 
                                                                       const std::string& valueName, int topCount,
                                                                       int iSort) {
   std::vector<std::pair<std::string, std::string>> out;
-  const std::vector<TVarInfo> rows = Ranked(db, name, iSort);
-  if (rows.empty()) return out;
-  const std::size_t n = std::max<std::size_t>(rows.size(), topCount > 0 ? static_cast<std::size_t>(topCount) : 0);
-  std::string line = "SortHumVar:";
-  for (std::size_t i = 1; i <= n; ++i) {
-    const std::string who = i <= rows.size() ? rows[i - 1].sUserName : std::string();
-    const std::int64_t value = i <= rows.size() ? VarIntValue(rows[i - 1].sValue) : 0;
-    out.emplace_back(keyName + std::to_string(i), who);
-    out.emplace_back(valueName + std::to_string(i), std::to_string(value));
-    line += " " + who + "=" + std::to_string(value) + " ";
+  try {
+    const std::vector<TVarInfo> rows = Ranked(db, name, iSort);
+    if (rows.empty()) return out;
+    const std::size_t n = std::max<std::size_t>(rows.size(), topCount > 0 ? static_cast<std::size_t>(topCount) : 0);
+    std::string line = "SortHumVar:";
+    for (std::size_t i = 1; i <= n; ++i) {
+      const std::string who = i <= rows.size() ? rows[i - 1].sUserName : std::string();
+      const std::int64_t value = i <= rows.size() ? VarIntValue(rows[i - 1].sValue) : 0;
+      out.emplace_back(keyName + std::to_string(i), who);
+      out.emplace_back(valueName + std::to_string(i), std::to_string(value));
+      line += " " + who + "=" + std::to_string(value) + " ";
+    }
+    OutDebugLog(line);
+  } catch (const std::exception& e) {
+    OutErrorLog("加载Quarn数据库异常 SortHumVar ", e);
+    out.clear();  // nothing is written then
   }
-  OutDebugLog(line);
   return out;
 }
 

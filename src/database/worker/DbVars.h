@@ -77,7 +77,7 @@ class TDbVars {
   // The ranked holders in order, as copies.
   std::vector<TVarInfo> GetSortHumVarList(TDbThread& db, const std::string& name, int iSort);
 
-  // The player variables the script's ranking copy sets, in order: for
+  // The player variables SORTHUMVAR over every character sets, in order: for
   // positions 1 to the larger of topCount and the ranked holders,
   // keyName<i> = the holder's name and valueName<i> = the value (an empty
   // name and "0" past the last holder). Empty when nobody is ranked.

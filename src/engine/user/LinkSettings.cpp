@@ -42,6 +42,10 @@ void FillUserEngine(TUserEngineSettings& s) {
   s.nSendOnlineCountOffset = c->nSendOnlineCountOffset;
   s.boSendOnlineCount = c->boSendOnlineCount;
   s.dwSendOnlineTime = c->dwSendOnlineTime;
+  s.btCryMsgFColor = c->btCryMsgFColor;
+  s.btCryMsgBColor = c->btCryMsgBColor;
+  s.btRedMsgFColor = c->btRedMsgFColor;
+  s.btRedMsgBColor = c->btRedMsgBColor;
 }
 
 void FillHeroIntervals(THeroSettings& h) {

@@ -54,7 +54,7 @@ struct TUserEngineSettings {
   std::int32_t btCryMsgFColor = 0, btCryMsgBColor = 0;
   std::int32_t btRedMsgFColor = 0, btRedMsgBColor = 0;
   // When set, refills the fields the settings store feeds (start
-  // permission, free delay, online count) at each use: a console edit is in
+  // permission, free delay, online count, colours) at each use: a console edit is in
   // force at once. Empty: the values above serve.
   std::function<void(TUserEngineSettings&)> Live;
 };

@@ -45,8 +45,9 @@ void TUserEngine::SendSystemMsg(const TChatMsg& chat) {
 void TUserEngine::SendBroadCastMsg(std::string_view sMsg) {
   ojson j;
   j["Msg"] = std::string(sMsg);
-  j["FColor"] = m_Set.btRedMsgFColor;
-  j["BColor"] = m_Set.btRedMsgBColor;
+  const TUserEngineSettings set = LiveSet();
+  j["FColor"] = set.btRedMsgFColor;
+  j["BColor"] = set.btRedMsgBColor;
   SendWorldMsg(EncodeString(Dump(j)));
 }
 

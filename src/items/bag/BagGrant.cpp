@@ -191,7 +191,7 @@ void WalkBoxRoll(const TItemMagange& mgr, std::int32_t nBoxIdx, std::uint8_t btG
   };
   std::vector<TBoxItemInfo> rolled;
   const Tick began = GetTickCount64();
-  mgr.GetBoxData(nBoxIdx, 1, btGender, btJob, rolled);
+  mgr.GetBoxGive(nBoxIdx, 1, btGender, btJob, rolled);
   std::deque<TWalkEntry> list;
   for (auto& r : rolled) list.push_back({r, 1});
   int handled = 0;
@@ -217,7 +217,7 @@ void WalkBoxRoll(const TItemMagange& mgr, std::int32_t nBoxIdx, std::uint8_t btG
         }
       } else {
         std::vector<TBoxItemInfo> inner;
-        if (mgr.GetBoxData(id, entry.info.nCount, btGender, btJob, inner)) {
+        if (mgr.GetBoxGive(id, entry.info.nCount, btGender, btJob, inner)) {
           for (auto& r : inner) list.push_back({r, entry.depth + 1});
           continue;
         }

@@ -18,9 +18,11 @@ inline constexpr int kMaxBoxDepth = 8;
 inline constexpr int kMaxBoxEntries = 1000;
 inline constexpr Tick kBoxRollTimeoutMs = 1000;
 
-// Rolls box nBoxIdx once for the gender and job and calls leaf with every
+// Rolls box nBoxIdx once for the gender and job (TItemMagange::GetBoxGive:
+// an entry without a count gives one piece) and calls leaf with every
 // entry that is no box (an entry naming a box whose roll succeeds is
-// replaced by that roll). sWho names the caller in the log lines.
+// replaced by that many openings of it). sWho names the caller in the log
+// lines.
 void WalkBoxRoll(const TItemMagange& mgr, std::int32_t nBoxIdx, std::uint8_t btGender, std::uint8_t btJob,
                  const char* sWho, const std::function<void(const TBoxItemInfo&)>& leaf);
 

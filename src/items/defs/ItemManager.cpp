@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <stdexcept>
 
 #include "config/ConfigStore.h"
@@ -23,6 +24,9 @@ constexpr const char* kEquipFile = "cfg_equip.xls";
 constexpr const char* kItemFile = "cfg_item.xls";
 constexpr const char* kStdItemKey = "cfg_stditem";
 constexpr int kItemTableReleaseSeconds = 30;
+// A box entry without a count (every fixed item) gives this many pieces an
+// opening.
+constexpr std::int32_t kBoxPiecesOfCountZero = 1;
 
 // Reads a sheet into the shared workbook; a missing file or one that does
 // not read ends the load.
@@ -221,6 +225,30 @@ bool TItemMagange::GetBoxData(std::int32_t nBoxID, std::int32_t nCount, std::uin
     OutErrorLog(StrFormat("GetBoxData %d", nBoxID), e);
     return true;
   }
+}
+
+bool TItemMagange::GetBoxGive(std::int32_t nBoxID, std::int32_t nCount, std::uint8_t btSex, std::uint8_t btJob,
+                              std::vector<TBoxItemInfo>& out) const {
+  // No opening still gives the fixed entries once, as GetBoxData does.
+  const std::int32_t perRound = nCount <= 0 ? nCount : 1;
+  std::vector<TBoxItemInfo> opening;
+  for (std::int32_t n = 0; n < std::max(nCount, 1); ++n) {
+    opening.clear();
+    if (!GetBoxData(nBoxID, perRound, btSex, btJob, opening)) return false;
+    for (TBoxItemInfo& e : opening) {
+      if (e.nCount <= 0) e.nCount = kBoxPiecesOfCountZero;
+      auto same = std::find_if(out.begin(), out.end(), [&e](const TBoxItemInfo& o) {
+        return o.nItemID == e.nItemID && o.nArticle == e.nArticle;
+      });
+      if (same == out.end())
+        out.push_back(e);
+      else
+        same->nCount = static_cast<std::int32_t>(
+            std::min<std::int64_t>(static_cast<std::int64_t>(same->nCount) + e.nCount,
+                                   std::numeric_limits<std::int32_t>::max()));
+    }
+  }
+  return true;
 }
 
 bool TItemMagange::CheckBoxCanOpen(std::int32_t idx) const {

@@ -94,6 +94,14 @@ class TItemMagange {
   bool GetBoxData(std::int32_t nBoxID, std::int32_t nCount, std::uint8_t btSex, std::uint8_t btJob,
                   std::vector<TBoxItemInfo>& out) const;
   bool CheckBoxCanOpen(std::int32_t idx) const;
+  // What nCount openings of a box give, as every receiver hands it out (a
+  // box used, a grant to the bag, the make-item command, the death
+  // scatter): the box rolled opening by opening, an entry of count 0 (the
+  // fixed items, bare indexes, and random entries without a count) giving
+  // one piece in each opening that yields it; equal item and article
+  // merged. False when no box has the id.
+  bool GetBoxGive(std::int32_t nBoxID, std::int32_t nCount, std::uint8_t btSex, std::uint8_t btJob,
+                  std::vector<TBoxItemInfo>& out) const;
 
   // The unpack count of the unbind list entry of a code (filled by the
   // unbind list's loader); without one no "nUnPackCount" is written.

@@ -23,14 +23,13 @@ constexpr std::int32_t kPowderLast = 2;
 
 enum : std::int32_t { kReqAmulet = 1, kReqPowder = 2, kReqPowderEx = 3, kReqSpecialAmulet = 4 };
 
-// The worn test of one slot (InnerAmulet).
-// An amulet spent from a worn slot must hold the uses asked for (nPoints;
-// 0 when nothing is spent): one use short takes nothing.
+// The worn test of one slot (InnerAmulet). The uses left play no part: a
+// worn stack with fewer uses than the spell takes is used up and the spell
+// goes off.
 bool InnerAmulet(ISpellPlayerSide& side, TBaseObject* caster, std::int32_t nSlot, bool boPowder,
-                 std::int32_t nSpType, std::uint8_t& iDuShape, std::int32_t nPoints = 0) {
+                 std::int32_t nSpType, std::uint8_t& iDuShape) {
   TReagentItem it;
   if (!WornReagent(side, caster, nSlot, it)) return false;
-  if (!boPowder && it.nDura < nPoints) return false;
   if (boPowder) {
     if (it.Shape < 0 || it.Shape > kPowderLast) return false;
   } else {
@@ -45,7 +44,7 @@ bool InnerAmulet(ISpellPlayerSide& side, TBaseObject* caster, std::int32_t nSlot
 bool SpendWorn(ISpellPlayerSide& side, TBaseObject* caster, std::int32_t nPoints, bool boPowder, std::int32_t nSpType,
                std::int32_t& Idx, std::uint8_t& iDuShape) {
   for (const std::int32_t slot : {kSlotArmRingL, kSlotBujuk}) {
-    if (!InnerAmulet(side, caster, slot, boPowder, nSpType, iDuShape, nPoints)) continue;
+    if (!InnerAmulet(side, caster, slot, boPowder, nSpType, iDuShape)) continue;
     side.BodyUseAmulet(caster, nPoints, slot);
     Idx = slot;
     return true;

@@ -395,7 +395,7 @@ void TPlayObject::OpenBoxes(std::int32_t nBoxIdx, std::int32_t nCount, std::int3
   };
   std::vector<TEntry> list;
   std::vector<TBoxItemInfo> rolled;
-  if (mgr->GetBoxData(nBoxIdx, nCount, m_btGender, m_btJob, rolled))
+  if (mgr->GetBoxGive(nBoxIdx, nCount, m_btGender, m_btJob, rolled))
     for (const TBoxItemInfo& e : rolled) list.push_back({e, 1});
   for (std::size_t i = 0; i < list.size(); ++i) {
     const TEntry e = list[i];
@@ -409,7 +409,7 @@ void TPlayObject::OpenBoxes(std::int32_t nBoxIdx, std::int32_t nCount, std::int3
         continue;
       }
       rolled.clear();
-      if (mgr->GetBoxData(id, 1, m_btGender, m_btJob, rolled))
+      if (mgr->GetBoxGive(id, 1, m_btGender, m_btJob, rolled))
         for (const TBoxItemInfo& r : rolled) list.push_back({r, e.depth + 1});
       continue;
     }

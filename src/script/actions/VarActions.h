@@ -49,6 +49,13 @@ struct TVarDbLink {
   // the database read failed (logged by the database side).
   std::function<bool(const std::string& sName, bool bDesc, std::vector<std::pair<std::string, std::string>>& rows)>
       Ranked;
+  // SORTHUMVAR over every character: the game database's ranking of the
+  // variable's holders (iSort 1: larger first) as the player variables it
+  // sets, (variable name, value) in order; none when nobody holds it.
+  // Runs on the caller's thread; false when the database read failed.
+  std::function<bool(const std::string& sName, const std::string& sKeyPrefix, const std::string& sValuePrefix,
+                     std::int32_t iTopCount, std::int32_t iSort, std::vector<std::pair<std::string, std::string>>& sets)>
+      SortHumVar;
   // Request 1048: kind 1 every character's, 2 the server's, 3 the guilds'
   // stored rows of that variable are deleted (the name bound, never spliced).
   std::function<void(int nKind, const std::string& sName)> ClearVar;

@@ -32,8 +32,9 @@ namespace var_rank {
 constexpr std::int32_t kCmdSortHumVar = 381, kCmdSortVarStr = 903, kCmdMakeLongNum = 729, kCmdFormulation = 868,
                        kCmdSetScriptFlag = 300, kCmdSendRedVar = 947;
 constexpr std::int64_t kSourceAllCharacters = 0, kSourceOnline = 1, kSourceGuilds = 2;
-// A ranking writes at most this many positions (two variables each), so a
-// huge top count cannot stall the map thread.
+// A top count above this pads no further (two variables a position), so a
+// huge top count cannot stall the map thread; the online and guild
+// rankings write no more positions than this either.
 constexpr std::int64_t kMaxRankPositions = 1000;
 
 struct TRankEntry {
@@ -75,16 +76,20 @@ void DoSortHumVar(TNormNpc&, IScriptPlayer* p, const TQuestActionInfo& a) {
     case kSourceAllCharacters: {
       if (IsKuaFu()) return;
       TVarDbLink db = VarDb();
-      if (!db.Ranked) {
+      if (!db.SortHumVar) {
         NotPresent("game database workers", "SortHumVar");
         return;
       }
-      std::vector<std::pair<std::string, std::string>> held;
-      // Runs on this thread under the database worker's lock (the stall is
-      // measured by the ranking benchmark).
-      if (!db.Ranked(name, a.nParam5 == 1, held) || held.empty()) return;
-      for (auto& [who, value] : held) rows.push_back({who, RankInt32(value)});
-      break;
+      // The game database ranks and names the variables to set: at least
+      // one position per holder, padded to the top count. Runs on this
+      // thread under the database worker's lock (the stall is measured by
+      // the ranking benchmark).
+      std::vector<std::pair<std::string, std::string>> sets;
+      const std::int32_t top = static_cast<std::int32_t>(std::clamp<std::int64_t>(a.nParam6, 0, kMaxRankPositions));
+      if (!db.SortHumVar(name, a.sParam2, a.sParam3, top, a.nParam5 == 1 ? 1 : 0, sets)) return;
+      IVarActor* actor = VarActorOf(p);
+      for (const auto& [var, value] : sets) SetValueOfName(var, value, actor, false);
+      return;
     }
     case kSourceOnline: {
       std::vector<TPlayObject*> online;

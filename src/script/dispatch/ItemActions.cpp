@@ -237,7 +237,10 @@ void DoLinkPickUpItem(TNpcActionCtx& ctx, TQuestActionInfo&) {
 void DoSendUpgradeItem(TNpcActionCtx& ctx, TQuestActionInfo&) {
   TPlayObject* p = DispatchPlayOf(ctx.target);
   if (!p) return;
-  if (TUserItem* it = p->Getm_LinkPickItem()) p->SendUpdateItem(*it, 0);
+  // The bag's item, not the item box's copy the link may point at: an
+  // upgrade the script made shows on the client.
+  if (!p->Getm_LinkPickItem()) return;
+  if (TUserItem* it = p->GetLinkItem()) p->SendUpdateItem(*it, 0);
 }
 
 void DoAddFunItemDura(TNpcActionCtx& ctx, TQuestActionInfo& a) {

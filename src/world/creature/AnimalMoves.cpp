@@ -23,6 +23,8 @@ namespace {
 constexpr std::int32_t kStopMoveDebuff = 1;
 constexpr Tick kNoTargCheckMs = 100;
 constexpr std::uint8_t kPetStayMode = 4;
+// The pet modes in which a pet follows its master.
+constexpr std::uint8_t kPetFollowFirst = 1, kPetFollowLast = 3;
 constexpr std::int32_t kSpaceMoveMonster = 1100;  // SPACEMOVE_MONSTER
 constexpr std::int64_t kPlayMonHitCmpMs = 100;
 constexpr Tick kMasterAskMs = 1000;
@@ -175,7 +177,7 @@ void TAnimalObject::SetGotoMasterTick() {
   if (!far) m_CanGotoMaster = false;
 }
 
-bool TAnimalObject::FollowMasterElsewhere(std::int32_t kind, bool keepStay) {
+bool TAnimalObject::FollowMasterElsewhere(std::int32_t kind, TMasterFollow rule) {
   TBaseObject* master = m_Master;
   if (!MasterElsewhere() || m_boStickMode) return false;
   const Tick now = GetTickCount64();
@@ -183,8 +185,10 @@ bool TAnimalObject::FollowMasterElsewhere(std::int32_t kind, bool keepStay) {
   m_MasterAskTick = now;
   const TObjNodeInfor pet = FStru;
   const TObjNodeInfor masterIdent = master->FStru;
-  master->RunOnOwnerThread([pet, masterIdent, kind, keepStay](TBaseObject* m) {
-    if (keepStay && m->m_btSlaveRelax == kPetStayMode) return;
+  master->RunOnOwnerThread([pet, masterIdent, kind, rule](TBaseObject* m) {
+    if (rule == TMasterFollow::UnlessStaying && m->m_btSlaveRelax == kPetStayMode) return;
+    if (rule == TMasterFollow::FollowModes && (m->m_btSlaveRelax < kPetFollowFirst || m->m_btSlaveRelax > kPetFollowLast))
+      return;
     std::int32_t x = m->m_nCurrX, y = m->m_nCurrY;
     m->GetBack5Position2(x, y);
     const std::string map = m->m_sMapName;
@@ -206,7 +210,7 @@ bool TAnimalObject::FollowMasterElsewhere(std::int32_t kind, bool keepStay) {
 }
 
 bool TAnimalObject::SpacetoMaster() {
-  if (FollowMasterElsewhere(kSpaceMoveMonster, true)) return true;
+  if (FollowMasterElsewhere(kSpaceMoveMonster, TMasterFollow::UnlessStaying)) return true;
   TBaseObject* master = MasterHere();
   if (!combat::Live(master) || !CondGotoMaster()) return false;
   const std::int32_t range = combat::Cfg().nBBRecallRange;

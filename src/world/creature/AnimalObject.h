@@ -39,12 +39,18 @@ class TAnimalObject : public TBaseObject {
   bool SpacetoMaster();
   virtual bool CondGotoMaster();
   virtual std::int64_t GetBBGoMasterTime();
+  // Which of the master's pet modes a jump to a master elsewhere waits on.
+  enum class TMasterFollow : std::uint8_t {
+    AnyMode,        // follows in every mode
+    UnlessStaying,  // not while he keeps his pets where they are (mode 4)
+    FollowModes,    // only in modes 1 to 3
+  };
   // A master on another world thread: asks its thread where it stands (its
-  // map and the cell behind it; with `keepStay`, nothing while it keeps its
-  // pets where they are) and jumps there on this creature's own thread with
-  // the move kind given. At most one question a second. False when the
-  // master is not elsewhere (or the creature is stuck).
-  bool FollowMasterElsewhere(std::int32_t kind, bool keepStay);
+  // map and the cell behind it; nothing while his pet mode is one `rule`
+  // leaves out) and jumps there on this creature's own thread with the move
+  // kind given. At most one question a second. False when the master is
+  // not elsewhere (or the creature is stuck).
+  bool FollowMasterElsewhere(std::int32_t kind, TMasterFollow rule);
   // Called on this creature's thread right before that jump.
   virtual void BeforeJumpToMaster() {}
 

@@ -4,8 +4,9 @@
 
 #include <algorithm>
 
+#include "../../database/DbTestSupport.h"
 #include "../../support/FakeClock.h"
-#include "../SqliteVarWorker.h"
+#include "database/worker/DbVars.h"
 #include "foundation/Clock.h"
 #include "player/PlayOperate.h"
 
@@ -83,21 +84,29 @@ TEST_F(VarRankTest, GuildSourceRanksOnlyGuildsHoldingTheVariable) {
   EXPECT_EQ(Val(p, "S$H3"), "unset");
 }
 
-TEST_F(VarRankTest, AllCharactersFromSqliteInBothOrdersAndTopCounts) {
+// Every character, ranked by the game database's own SortHumVar on a real
+// SQLite file: at least one position per holder, padded with empty names and
+// "0" to a larger top count, and the worker's "SortHumVar:" debug line.
+TEST_F(VarRankTest, AllCharactersFromTheGameDatabaseWriteEveryHolderAndPadToTheTopCount) {
   TempDir dbDir;
-  TSqliteVarWorker w((dbDir / "vars.db").string());
-  w.Exec("INSERT INTO TBL_CHARACTER VALUES ('u1','Ann'),('u2','Ben'),('u3','Cid')");
-  w.Exec("INSERT INTO TBL_HUMVAR VALUES ('u1','SCORE',20),('u2','SCORE',50),('u3','SCORE',10)");
-  TVarDbLink db;
-  db.Ranked = [&w](const std::string& name, bool desc, std::vector<std::pair<std::string, std::string>>& rows) {
-    w.LoadVarFormDB(name);
-    if (!w.WaitIdle()) return false;
-    auto sorted = w.Sorted(name);
-    if (!desc) std::reverse(sorted.begin(), sorted.end());
-    for (auto& [who, v] : sorted) rows.emplace_back(who, std::to_string(v));
+  std::unique_ptr<TDbThread> db = StartTestDb(DbBackend::Sqlite, (dbDir / kGameDbFileName).string(), [](TDbThread&) {});
+  ASSERT_TRUE(db->Connected());
+  ASSERT_EQ(db->Exec("INSERT INTO TBL_CHARACTER(FLD_USERID, FLD_CHARACTER) VALUES('u1', 'Ann'), ('u2', 'Ben'), "
+                     "('u3', 'Cid')",
+                     {}),
+            TSqlStatus::Ok);
+  ASSERT_EQ(db->Exec("INSERT INTO TBL_VAR(FLD_USERID, FLD_VAR_NAME, FLD_TYPE, FLD_VAR_VALUE) VALUES('u1', 'SCORE', 1, "
+                     "'20'), ('u2', 'SCORE', 1, '50'), ('u3', 'SCORE', 1, '10')",
+                     {}),
+            TSqlStatus::Ok);
+  TDbVars vars;
+  TVarDbLink link;
+  link.SortHumVar = [&](const std::string& sName, const std::string& sKey, const std::string& sValue,
+                        std::int32_t iTop, std::int32_t iSort, std::vector<std::pair<std::string, std::string>>& sets) {
+    sets = vars.SortHumVar(*db, sName, sKey, sValue, iTop, iSort);
     return true;
   };
-  SetVarDbLink(db);
+  SetVarDbLink(link);
   TPlayObject* p = Player("Ann");
   struct Case {
     const char* order;
@@ -105,9 +114,10 @@ TEST_F(VarRankTest, AllCharactersFromSqliteInBothOrdersAndTopCounts) {
     std::vector<std::string> names;
   };
   const Case cases[] = {
-      {"1", "2", {"Ben", "Ann"}},
-      {"0", "2", {"Cid", "Ann"}},
+      {"1", "2", {"Ben", "Ann", "Cid"}},  // the holders, though the top count is smaller
+      {"0", "2", {"Cid", "Ann", "Ben"}},
       {"1", "0", {"Ben", "Ann", "Cid"}},
+      {"2", "1", {"Cid", "Ann", "Ben"}},  // only 1 is the larger first
       {"0", "5", {"Cid", "Ann", "Ben", "", ""}},
   };
   int round = 0;
@@ -116,15 +126,20 @@ TEST_F(VarRankTest, AllCharactersFromSqliteInBothOrdersAndTopCounts) {
     const std::string pfx = "S$A" + std::to_string(round++) + "_";
     const std::string past = pfx + std::to_string(c.names.size() + 1);
     Do(p, {L(kSetHumVar, {"Ann", past, "unset"})});
+    log.Clear();
     Do(p, {L(kSortHumVar, {"score", pfx, "N$" + pfx, "0", c.order, c.top})});
     for (std::size_t i = 0; i < c.names.size(); ++i)
       EXPECT_EQ(Val(p, pfx + std::to_string(i + 1)), c.names[i]) << i;
     EXPECT_EQ(Val(p, past), "unset");
+    EXPECT_TRUE(log.Contains("SortHumVar:", TLogChannel::Debug));
   }
-  EXPECT_EQ(Val(p, "N$S$A3_4"), "0");
+  EXPECT_EQ(Val(p, "N$S$A0_1"), "50");
+  EXPECT_EQ(Val(p, "N$S$A4_4"), "0");
   // Nobody holds it: nothing is written.
   Do(p, {L(kSetHumVar, {"Ann", "S$Z1", "unset"}), L(kSortHumVar, {"NOBODYVAR", "S$Z", "N$Z", "0", "1", "3"})});
   EXPECT_EQ(Val(p, "S$Z1"), "unset");
+  SetVarDbLink({});
+  db->Stop();
 }
 
 TEST_F(VarRankTest, SortVarStrMakeLongNumAndFormulation) {

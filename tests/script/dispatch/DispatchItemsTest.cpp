@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "DispatchTestKit.h"
+#include "foundation/records/ItemViews.h"
 #include "foundation/wire/idents/GameCodes.h"
+#include "foundation/wire/idents/ServerIdents.h"
 #include "items/bag/Bagt.h"
 #include "items/body/Body.h"
 #include "script/npc/ScriptVars.h"
@@ -106,6 +108,30 @@ TEST_F(DispatchItemsTest, WeaponResetKeepsItsMarkedValuesAndBoxIndexesAreChecked
   EXPECT_EQ(p->Getm_LinkPickItem(), w);  // nothing linked
   Run(p, {DispatchLine(35, {"99"})});
   EXPECT_EQ(p->m_btCurrBoxItemIndex, 99);
+}
+
+// Linked to an item box slot, the script's changes land on the bag's item
+// (GetLinkItem), and SENDUPGRADEITEM shows that item, not the box's copy.
+TEST_F(DispatchItemsTest, SendUpgradeItemShowsTheBagItemOfTheLinkedBoxSlot) {
+  TPlayObject* p = Player();
+  TUserItem* entry = Give(p, kAxe, 0, 7101);
+  entry->btWhere = 4;
+  entry->CloneTo(p->m_BoxItemArr[4]);
+  Run(p, {DispatchLine(35, {"4"})});
+  ASSERT_EQ(p->Getm_LinkPickItem(), p->m_BoxItemArr[4].get());
+  ASSERT_EQ(p->GetLinkItem(), entry);
+  entry->SetValue(5, 9);  // an upgrade of item -1
+  gate.Clear();
+  Run(p, {DispatchLine(387, {})});
+  const std::vector<TSentMsg> sent = Of(SM_UPDATEITEM);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].body, UserItemToClient(*entry, p->m_sUserID));
+  EXPECT_NE(sent[0].body, UserItemToClient(*p->m_BoxItemArr[4], p->m_sUserID));
+  // Nothing linked: nothing sent.
+  p->setm_LinkPickItem(nullptr);
+  gate.Clear();
+  Run(p, {DispatchLine(387, {})});
+  EXPECT_TRUE(Of(SM_UPDATEITEM).empty());
 }
 
 TEST_F(DispatchItemsTest, UsedItemDurabilityRisesByOneForZero) {
