@@ -130,6 +130,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldSocialTest.cpp
   engine/SampleWorldSpellTest.cpp
   engine/SampleWorldTextTagsTest.cpp
+  engine/SampleWorldTimedTaskTest.cpp
   engine/SampleWorldTimerTest.cpp
   engine/SampleWorldTitlesTest.cpp
   engine/SampleWorldTongTest.cpp

@@ -21,6 +21,7 @@
 #include "player/move/PlayScriptSkills.h"
 #include "player/PlayOperate.h"
 #include "world/abil/MyAbil.h"
+#include "world/creature/TimesTask.h"
 #include "world/maps/Envir.h"
 
 namespace quarn {
@@ -167,6 +168,9 @@ void TPlayObject::UserLogon() {
     SendWeightChanged();
     ClientSendPlaySetup();
   }
+  // The timed tasks a save or a pause kept come back before the log-on
+  // steps and "@Login" run, so those see them and add to them.
+  if (m_TimesTask) m_TimesTask->LoadTask();
   RunPlaySteps(TPlayStepKind::Logon, *this);
   FuncNpcCallEx("@Login", {});
   m_dwLogonTick = GetTickCount64();

@@ -928,7 +928,13 @@ class TPlayObject : public TAnimalObject,
   void RecalcAbilitys(bool boFlag = false) override;
   bool IsAddWeightAvailable(std::int32_t nWeight) override;
   bool CanPushHorse() const override;
+  // Mounts (on a map that allows riding) or dismounts; "@SetHorseState"
+  // runs when the mount changed, and also when it did not while no mount
+  // look is set or the map forbids riding.
   void SetHorseState(bool boRide);
+  // Tells the viewers and the player that the mount (m_dwHorseAppr) changed:
+  // the looks of kind 103 and the horse-state value.
+  void HorseStateChanged();
   // nHorseState: 1 while riding (a mount look is shown), else 0.
   std::int64_t GetIntValue(TIntType type) override { return type == nHorseState && m_dwHorseAppr != 0 ? 1 : 0; }
   void FeatureChanged(std::int32_t nKind, std::int64_t nValue, std::int64_t nValue2, bool boSendSelf);

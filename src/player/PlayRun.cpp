@@ -47,6 +47,8 @@ void TPlayObject::Run() {
   RunStep("hp mp warning", m_sUserID, [&] { RunHumHpMpCheck(now); });
   RunPlaySteps(TPlayStepKind::Run, *this);
   TAnimalObject::Run();
+  // A caster who moved (a step of this run too) ends his dolls.
+  if (!m_MiHunMonList.empty()) RunStep("dolls", m_sUserID, [&] { CheckMiHunMonList(); });
 }
 
 // The object messages that came while the client read the notice, in the

@@ -4,7 +4,7 @@
 //
 // The model is narrow on purpose. A player is "quiet" only while nothing of
 // the creature tick depends on others or on the pass rate: alive, no
-// target, master, slaves, pets, hitters, buffs, statuses, timed tasks,
+// target, master, slaves, dolls, pets, hitters, buffs, statuses, timed tasks,
 // healing or poison running, not on burning ground. Health below its
 // maximum keeps a player quiet: natural recovery is one of its timed
 // gates. A quiet player's due tick is the earliest of its timed gates
@@ -92,6 +92,7 @@ Tick TPlayObject::NextRunDue(Tick now) {
   // Not quiet: every pass.
   if (m_boGhost || m_boDeath || m_boNonePlay || !m_boReadyRun || RunWanted() || m_NeedKick) return now;
   if ((m_Pets && m_Pets->RunDue(now) <= now) || !m_SlaveList.empty() || m_Master || Getm_TargetCret() || m_LastHiter || m_ExpHitter) return now;
+  if (!m_MiHunMonList.empty()) return now;  // the dolls end with the caster's first move
   if ((m_TimesTask && !m_TimesTask->Idle()) || (m_Buff && !m_Buff->PlayerStepIdle())) return now;
   if (m_boGoMonHome || m_boMission || m_boSuperMan || m_boChangeMobNameColor || m_FullBodyColorEnable) return now;
   if (m_boHolySeize || m_boCrazyMode || m_boShowHP || FCheckSkillAddHPTick != 0 || m_dwRecalTick != 0) return now;

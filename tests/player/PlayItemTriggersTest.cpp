@@ -1,10 +1,12 @@
 // What the player's own actions and ticks do to his items: a pick struck at
-// a cell that cannot be walked into digs on a mine map, the first blow of a
+// a cell that cannot be walked into digs on a mine map, blows wear the
+// weapon and digging the pick, the first blow of a
 // weapon settles the refinement it brought back from the smith, the bag
 // items meant to drop at log-off lie on the ground when he leaves, a timed
 // bag item that runs out asks for a new ability pass, a worn item worn
 // down to nothing is named to him, and what he offers in a trade or shows
 // on his stall is not taken from his bag by count.
+#include <algorithm>
 #include <memory>
 
 #include "PlayUseKit.h"
@@ -97,6 +99,66 @@ TEST_F(PlayItemTriggers, APickStruckAtAWallDigsOnAMineMap) {
     Wear(p, U_WEAPON, c.weapon);
     ASSERT_TRUE(Blow(p, c.dir));
     EXPECT_EQ(Ores(p), c.ores);
+    mine->DeleteFromMap(p->m_nCurrX, p->m_nCurrY, OS_MOVINGOBJECT, p);
+    p->m_PEnvir = nullptr;
+  }
+}
+
+// The player's own blow wears his weapon by the damage it landed, and a
+// pick wears only when it digs at the rock of a mine (where the blow's
+// damage is the attack it rolls); the client hears of it when the
+// durability in three-hundredths changes, and a weapon worn to nothing goes.
+TEST_F(PlayItemTriggers, BlowsWearTheWeaponAndDiggingWearsThePick) {
+  settings.Set([](TGameConfig& c) {
+    c.nDescChiJiuAdd = 100;
+    c.bDisposeItemFrmChiJiu = true;
+  });
+  struct Case {
+    const char* name;
+    std::int32_t weapon;
+    int dir;       // 2 faces the wall, 6 the creature on the open ground
+    bool mineMap;
+    std::int32_t dura;
+    bool wears;    // by the blow's damage (10: DC 10..10, no armour in front)
+  } cases[] = {
+      {"a sword blow that lands", kIronSword, 6, true, 4955, true},
+      {"a sword at the wall", kIronSword, 2, true, 4955, false},
+      {"a pick at the wall of a mine", kPick, 2, true, 4955, true},
+      {"a pick blow that lands away from a mine", kPick, 6, false, 4955, false},
+      {"a pick at the wall of a map that is no mine", kPick, 2, false, 4955, false},
+      {"a sword worn to nothing", kIronSword, 6, true, 5, true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    mine->Flag.boMINE = c.mineMap;
+    TPlayObject* p = OnMine("Wearer" + std::to_string(n++));
+    p->Abil().m_WAbil.DC1 = p->Abil().m_WAbil.DC2 = 10;
+    TestCreature target(CRET_MON);
+    target.m_PEnvir = mine.get();
+    target.m_nCurrX = 4;
+    target.m_nCurrY = 3;
+    target.Abil().m_WAbil.HP = target.Abil().m_WAbil.MaxHP = 1000;
+    mine->AddToMap(4, 3, OS_MOVINGOBJECT, &target);
+    TUserItem* w = Wear(p, U_WEAPON, c.weapon);
+    w->SetDura(c.dura);
+    const std::string mi = w->GetsMakeIndex();
+    gate.Clear();
+    ASSERT_TRUE(Blow(p, c.dir));
+    const std::int64_t landed = 1000 - target.Abil().GetHP();
+    if (c.dir == 6) EXPECT_GT(landed, 0);
+    const std::int32_t want = c.wears ? std::max<std::int32_t>(c.dura - 10, 0) : c.dura;
+    if (want > 0) {
+      ASSERT_EQ(p->Bodyt().GetWeaponIndex(), c.weapon);
+      EXPECT_EQ(p->Bodyt().UseItem(U_WEAPON)->GetDura(), want);
+      // 4955 rounds to 17 three-hundredths, 4945 to 16.
+      EXPECT_EQ(Of(SM_UPDATEITEM).size(), c.wears ? 1u : 0u);
+    } else {
+      EXPECT_EQ(p->Bodyt().GetWeaponIndex(), 0);
+      ASSERT_EQ(Of(SM_DELITEM_NEW).size(), 1u);
+      EXPECT_NE(Of(SM_DELITEM_NEW)[0].body.find(mi), std::string::npos);
+    }
+    mine->DeleteFromMap(4, 3, OS_MOVINGOBJECT, &target);
     mine->DeleteFromMap(p->m_nCurrX, p->m_nCurrY, OS_MOVINGOBJECT, p);
     p->m_PEnvir = nullptr;
   }

@@ -8,6 +8,8 @@
 #include <map>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <memory>
 #include <functional>
 #include <future>
 #include <thread>
@@ -19,16 +21,20 @@
 #include "engine/directory/PlayerDirectory.h"
 #include "engine/directory/UserDetail.h"
 #include "engine/kv/StrKeyValueStore.h"
+#include "foundation/FileUtil.h"
 #include "foundation/globals/ProcessGlobals.h"
 #include "foundation/records/DBRequests.h"
 #include "foundation/wire/idents/ClientIdents.h"
+#include "player/PlayEnvRows.h"
 #include "player/PlayerParts.h"
 #include "support/FakeClock.h"
 #include "support/MapFiles.h"
 #include "support/TempDir.h"
 #include "world/abil/MyAbil.h"
+#include "world/creature/TimesTask.h"
 #include "world/maps/MapFlag.h"
 #include "world/maps/MapManager.h"
+#include "world/maps/StartPointManage.h"
 #include "world/thread/EnvirThread.h"
 #include "world/thread/PlayManager.h"
 #include "world/thread/WorldContext.h"
@@ -595,6 +601,151 @@ TEST_F(PlayRunDue, PlayersWhoEnterTogetherTakeTheirTimedChecksOnPassesOfTheirOwn
   ASSERT_GE(slowPass, 0);
   EXPECT_LE(most, 4) << "checks spread over the passes, before and after the slow one";
   for (std::size_t k = 0; k < ps.size(); ++k) EXPECT_GE(halfChecks[k], 8) << "player " << k;
+}
+
+// Timed tasks a player kept (saved, or paused with their time left) come
+// back at his next login: the saved one runs its label at its end, the
+// paused one resumes with its time left, and the saved lists written after
+// the login still hold the entries of before.
+TEST_F(PlayRunDue, TimedTasksKeptAtALogoutComeBackAtTheNextLogin) {
+  FakeVarDb db;
+  db.finish = true;
+  FakeNpc fn{"function"};
+  host.function = &fn;
+  // The last value the player wrote of each saved variable.
+  auto stored = [&](const std::string& name) {
+    return OnWorld([&] {
+      std::string v;
+      for (const TVarInfo& r : db.saved)
+        if (r.sName == UpperAscii(name)) v = r.sValue;
+      return v;
+    });
+  };
+  std::vector<TPlayObject*> ps = Enter({{20, 20}});
+  ASSERT_EQ(ps.size(), 1u);
+  TPlayObject* p = ps[0];
+  const std::int64_t savedAt = GetUnixTime();
+  OnWorld([&] {
+    p->TimesTask().AddTask("DINGSHICF_Saved", 120000, 0, "", true, true);
+    p->TimesTask().AddTask("DINGSHICF_Paused", 60000, 0, "", true, false);
+    EXPECT_EQ(p->TimesTask().StopTask("DINGSHICF_Paused"), 1);
+    return 0;
+  });
+  clock.Advance(1000);
+  Pass();
+  const std::string cd = stored("sys_P_TimesTaskCD");
+  const std::string left = stored("sys_P_TaskReaminTime");
+  ASSERT_NE(cd.find("DINGSHICF_Saved="), std::string::npos) << cd;
+  ASSERT_NE(left.find("DINGSHICF_Paused=60000#0#"), std::string::npos) << left;
+
+  // The character leaves, logs in again, and the store hands back what was saved.
+  made.back()->m_boKickFlag = 41;
+  for (int i = 0; i < 100 && OnWorld([&] { return PlayManageOf(envir)->PlayerCount(); }) > 0; ++i) {
+    clock.Advance(100);
+    Pass();
+  }
+  ASSERT_EQ(OnWorld([&] { return PlayManageOf(envir)->PlayerCount(); }), 0);
+  for (const TVarInfo& r : OnWorld([&] { return db.saved; })) {
+    auto it = std::find_if(db.rows.begin(), db.rows.end(), [&](const TVarInfo& x) { return x.sName == r.sName; });
+    if (it == db.rows.end())
+      db.rows.push_back(r);
+    else
+      *it = r;
+  }
+  ps = Enter({{20, 20}});
+  ASSERT_EQ(ps.size(), 1u);
+  p = ps[0];
+  // What is left of the saved task: its whole seconds from now to its end.
+  const std::int64_t savedLeft = (savedAt + 120 - GetUnixTime()) * 1000;
+  ASSERT_GT(savedLeft, 62000);
+  OnWorld([&] {
+    EXPECT_EQ(p->TimesTask().GetTaskState("DINGSHICF_Saved"), 1);
+    EXPECT_EQ(p->TimesTask().GetTaskState("DINGSHICF_Paused"), 2);
+    EXPECT_EQ(p->TimesTask().GetTaskReminTime("DINGSHICF_Paused"), 60000);
+    EXPECT_EQ(p->TimesTask().GetTaskReminTime("DINGSHICF_Saved"), savedLeft);
+    // A new saved task and a new pause write the lists with the old entries.
+    p->TimesTask().AddTask("DINGSHICF_New", 300000, 0, "", true, true);
+    p->TimesTask().AddTask("DINGSHICF_NewPause", 30000, 0, "", true, false);
+    p->TimesTask().StopTask("DINGSHICF_NewPause");
+    return 0;
+  });
+  clock.Advance(1000);
+  Pass();
+  const std::string cd2 = stored("sys_P_TimesTaskCD");
+  const std::string left2 = stored("sys_P_TaskReaminTime");
+  EXPECT_NE(cd2.find("DINGSHICF_Saved="), std::string::npos) << cd2;
+  EXPECT_NE(cd2.find("DINGSHICF_New="), std::string::npos) << cd2;
+  EXPECT_NE(left2.find("DINGSHICF_Paused=60000#0#"), std::string::npos) << left2;
+  EXPECT_NE(left2.find("DINGSHICF_NewPause=30000#0#"), std::string::npos) << left2;
+  // The paused task resumes with its time left and leaves the paused list.
+  EXPECT_EQ(OnWorld([&] { return p->TimesTask().ActiveTask("DINGSHICF_Paused"); }), 1);
+  EXPECT_EQ(stored("sys_P_TaskReaminTime").find("DINGSHICF_Paused"), std::string::npos);
+  // Both run their labels at their ends.
+  auto ran = [&](const std::string& label) {
+    return OnWorld([&] { return std::count(host.gotos.begin(), host.gotos.end(), label); });
+  };
+  clock.Advance(59000);
+  Pass();
+  EXPECT_EQ(ran("@DINGSHICF_Paused"), 0);
+  clock.Advance(2000);
+  Pass();
+  EXPECT_EQ(ran("@DINGSHICF_Paused"), 1);
+  EXPECT_EQ(ran("@DINGSHICF_Saved"), 0);
+  clock.Advance(static_cast<Tick>(savedLeft - 62000 + 1000));
+  Pass();
+  EXPECT_EQ(ran("@DINGSHICF_Saved"), 1);
+  host.function = nullptr;
+}
+
+// Every three seconds a player's run takes the first start point of his map
+// within 49 cells as his home; away from every start point the home stays.
+// Going home goes to the refreshed home.
+TEST_F(PlayRunDue, ThePlayersRunRefreshesHisHomeFromTheStartPoints) {
+  TStartPointManager starts;
+  auto sp = std::make_unique<TStartPoint>();
+  sp->sMapId = "D1";
+  sp->X1 = 55, sp->Y1 = 55, sp->X2 = 55, sp->Y2 = 65, sp->X3 = 65, sp->Y3 = 65, sp->X4 = 65, sp->Y4 = 55;
+  sp->CenterX = 60;
+  sp->CenterY = 60;
+  starts.Add(std::move(sp));
+  SetStartPointMgr(&starts);
+  struct Unset {
+    ~Unset() { SetStartPointMgr(nullptr); }
+  } unset;
+  // 40 cells from the centre, and 50.
+  const std::vector<TPlayObject*> ps = Enter({{100, 100}, {110, 60}});
+  ASSERT_EQ(ps.size(), 2u);
+  for (int i = 0; i < 3; ++i) {
+    clock.Advance(3001);
+    Pass();
+  }
+  struct Want {
+    std::int32_t x, y;
+  } const want[] = {{60, 60}, {10, 10}};
+  for (std::size_t k = 0; k < ps.size(); ++k) {
+    SCOPED_TRACE(k);
+    TPlayObject* p = ps[k];
+    OnWorld([&] {
+      EXPECT_EQ(p->m_sHomeMap, "D1");
+      EXPECT_EQ(p->m_nHomeX, want[k].x);
+      EXPECT_EQ(p->m_nHomeY, want[k].y);
+      PlayMoveToHome(*p);
+      return 0;
+    });
+  }
+  for (int i = 0; i < 3; ++i) {
+    clock.Advance(100);
+    Pass();
+  }
+  for (std::size_t k = 0; k < ps.size(); ++k) {
+    SCOPED_TRACE(k);
+    TPlayObject* p = ps[k];
+    OnWorld([&] {
+      EXPECT_LE(std::abs(p->m_nCurrX - want[k].x), 2);
+      EXPECT_LE(std::abs(p->m_nCurrY - want[k].y), 2);
+      return 0;
+    });
+  }
 }
 
 }  // namespace

@@ -207,9 +207,10 @@ class FakeVarDb final : public IPlayerVarDb {
       return;
     }
     for (const TVarInfo& r : rows) deliver(r);
-    (void)done;  // the finish is posted to the player's thread
+    if (finish) done();  // otherwise the load never reports its end
   }
   bool hold = false;
+  bool finish = false;
   std::vector<std::pair<std::function<void(const TVarInfo&)>, std::function<void()>>> held;
   std::vector<TVarInfo> saved, rows;
   std::vector<std::string> loads;

@@ -23,8 +23,6 @@ constexpr std::int32_t kAutoPickMostArea = 4;
 constexpr std::int32_t kAutoPickLeastDelay = 500;
 // The system values of the horse's look and its monster index.
 constexpr std::size_t kAutoHorseLookVal = 90, kAutoHorseMonVal = 95;
-// The look kind of the horse.
-constexpr std::int32_t kAutoHorseFeature = 103;
 constexpr std::int64_t kAutoMsPerSecond = 1000;
 
 // A player of type code 0 (not a hero); nullptr otherwise.
@@ -110,8 +108,7 @@ int SetHorseAppr(TMyLua& lua, lua_State* L) {
   }
   p->m_SysVal[kAutoHorseLookVal] = look;
   p->m_dwHorseAppr = 0;
-  p->FeatureChanged(kAutoHorseFeature, 0, 0, true);
-  p->OnIntValueChg(nHorseState, false);
+  p->HorseStateChanged();
   if (look == 0) p->m_SysVal[kAutoHorseMonVal] = 0;
   p->m_boRecal = true;
   return 0;

@@ -16,6 +16,7 @@
 #include "config/ConfigStore.h"
 #include "foundation/Log.h"
 #include "foundation/wire/SixBitCoding.h"
+#include "foundation/wire/idents/GameEnums.h"
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "items/body/Body.h"
 #include "player/kuafu/KuafuObjFields.h"
@@ -146,22 +147,25 @@ bool TPlayObject::CanPushHorse() const {
 
 void TPlayObject::SetHorseState(bool boRide) {
   if (boRide && CheckStall("骑马")) return;
+  const bool mapRides = m_PEnvir == nullptr || m_PEnvir->Flag.boHORSE;
   const std::uint32_t before = m_dwHorseAppr;
-  if (boRide) {
-    if (m_PEnvir && !m_PEnvir->Flag.boHORSE) {
-      SysMsgEx("此地图不能骑马。", c_Red, t_Hint, 0);
-      FuncNpcCall("@SetHorseState");
-      return;
-    }
-    m_dwHorseAppr = m_SysVal[kSysValHorse];
+  if (boRide && !mapRides) {
+    SysMsgEx("此地图不能骑马。", c_Red, t_Hint, 0);
   } else {
-    m_dwHorseAppr = 0;
-  }
-  if (m_dwHorseAppr != before) {
-    FeatureChanged(kFeatureHorse, m_dwHorseAppr, 0, true);
+    m_dwHorseAppr = boRide ? m_SysVal[kSysValHorse] : 0;
     SendKuafuObjBuffer(*this, kKuafuObjHorseAppr);  // a traveller's copy there too
   }
-  FuncNpcCall("@SetHorseState");
+  if (m_dwHorseAppr != before) {
+    HorseStateChanged();
+    FuncNpcCall("@SetHorseState");
+  } else if (m_SysVal[kSysValHorse] == 0 || !mapRides) {
+    FuncNpcCall("@SetHorseState");
+  }
+}
+
+void TPlayObject::HorseStateChanged() {
+  FeatureChanged(kFeatureHorse, m_dwHorseAppr, 0, true);
+  OnIntValueChg(nHorseState, false);
 }
 
 void TPlayObject::FeatureChanged(std::int32_t nKind, std::int64_t nValue, std::int64_t nValue2, bool boSendSelf) {

@@ -2,6 +2,7 @@
 // attack in a direction with the pending blows of the warrior skills, and
 // the marking of player killers (SetPKFlag, PK points).
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <exception>
 
@@ -33,17 +34,26 @@ constexpr std::int32_t kHitMapEvent = 3;
 constexpr std::uint32_t kPickShape = 7;
 
 // A blow with a pick at a cell that cannot be walked into digs (the mine
-// decides by its map flags whether anything comes of it).
-void DigWithPick(TPlayObject& p) {
+// decides by its map flags whether anything comes of it). True when the
+// blow dug at the rock of a mine (a map with one of the mine flags).
+bool DigWithPick(TPlayObject& p) {
   TPileStoneMgr* mines = PileStoneMgr();
   const TItemMagange* items = ItemManager();
   IBagOwner* owner = p.Bagt().Owner();
-  if (!mines || !items || !owner || !p.m_PEnvir || p.CheckHero()) return;
+  if (!mines || !items || !owner || !p.m_PEnvir || p.CheckHero()) return false;
   const TItem* weapon = items->GetItem(p.Bodyt().GetWeaponIndex());
-  if (!weapon || weapon->Shape != kPickShape) return;
+  if (!weapon || weapon->Shape != kPickShape) return false;
   std::int32_t x = 0, y = 0;
-  if (!p.GetFrontPosition(x, y) || p.m_PEnvir->CanWalk(x, y, false)) return;
+  if (!p.GetFrontPosition(x, y) || p.m_PEnvir->CanWalk(x, y, false)) return false;
   mines->PileStones(*owner, p.Bagt(), x, y);
+  const TMapFlag& f = p.m_PEnvir->Flag;
+  return f.boMINE || f.boMINE2 || f.boMINE3;
+}
+
+// The wear argument of the weapon: a blow's damage, at most what one
+// argument holds.
+std::int32_t WearDamage(std::int64_t nDamage) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(nDamage, 0, INT32_MAX));
 }
 
 }  // namespace
@@ -134,8 +144,15 @@ bool TPlayObject::AttackDir(TBaseObject* target, std::int32_t wHitMode, std::uin
       if (t->IsPlayerCharacter()) t->SetPKFlag(this);
     }
   }
+  // The player's own weapon wears by the blow's damage; a pick wears only
+  // by digging, where the blow's damage is the attack it rolls at the rock.
+  const bool wears = IsPlayerCharacter();
+  if (landed && wears) Bodyt().DoDamageWeapon(WearDamage(m_nLastHitDamage), false);
   SendAttackMsg(RM_HIT, m_btDirection, m_nCurrX, m_nCurrY, 0, 0, mode);
-  DigWithPick(*this);
+  if (DigWithPick(*this) && wears) {
+    const MyAbil& a = Abil();
+    Bodyt().DoDamageWeapon(WearDamage(GetAttackPower(a.GetDc1(), a.GetDc2() - a.GetDc1(), 1.0, 0)), true);
+  }
   FireWarriorMagic(t);
   return landed;
 }

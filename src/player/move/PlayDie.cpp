@@ -23,6 +23,7 @@
 #include "world/creature/CombatCommon.h"
 #include "world/creature/CreatureRelations.h"
 #include "world/maps/Envir.h"
+#include "world/maps/StartPointManage.h"
 
 namespace quarn {
 
@@ -275,8 +276,17 @@ bool TPlayObject::RunReAliveFrmMapFlag() {
   return true;
 }
 
+// The first start point of the player's map whose centre lies within 49
+// cells becomes his home; away from every start point the home stays.
 void TPlayObject::GetHomePoint() {
-  // The home point stays as the record and the scripts set it.
+  const TStartPointManager* points = StartPointMgr();
+  if (!points) return;
+  std::string sMap;
+  std::int32_t x = 0, y = 0;
+  if (!points->GetHomePoint(m_sMapName, m_nCurrX, m_nCurrY, sMap, x, y)) return;
+  m_sHomeMap = sMap;
+  m_nHomeX = x;
+  m_nHomeY = y;
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <climits>
 #include <limits>
 #include <mutex>
 #include <string>
@@ -166,7 +167,11 @@ std::int64_t RunAutoGetExp(TPlayObject& p, Tick now) {
   if (now < p.m_dwAutoGetExpAwardTick + static_cast<Tick>(p.m_nAutoGetExpTime)) return 0;
   p.m_dwAutoGetExpAwardTick = now;
   if (p.m_boAutoGetExpInSafeZone && !p.InSafeZone()) return 0;
-  return p.GetExp(p.m_nAutoGetExpPoint, 0, 0, false, false, kAutoGetExpReason, 0);
+  const std::int64_t gained = p.GetExp(p.m_nAutoGetExpPoint, 0, 0, false, false, kAutoGetExpReason, 0);
+  // The same amount goes into the experience beads of the bag when asked.
+  if (p.m_JuLinZhuAddExpFlag == 1)
+    p.AddExpToBagItem(static_cast<std::uint32_t>(std::min<std::int64_t>(p.m_nAutoGetExpPoint, UINT32_MAX)));
+  return gained;
 }
 
 void NoteSkillCdChange(std::uint16_t nSkillId) {

@@ -36,7 +36,6 @@ constexpr std::int32_t kIconSlotMax = 10;
 constexpr std::int32_t kSysValEquipEffect = 81;
 constexpr std::int32_t kSysValHorseAppr = 90;
 constexpr std::int32_t kSysValHorseMon = 95;
-constexpr std::int32_t kHorseFeature = 103;
 constexpr std::int32_t kMallLink = 9;
 constexpr std::uint8_t kGmLevelFloor = 9;  // PRINTUSETIME needs a level above this
 constexpr std::size_t kNameMinBytes = 3, kNameMaxBytes = 30;
@@ -258,8 +257,7 @@ void DoHorseAppr(TNpcActionCtx& ctx, TQuestActionInfo& a) {
   p->ChangeSysVar(kSysValHorseAppr, static_cast<std::int32_t>(a.nParam1));
   if (p->m_dwHorseAppr != 0) {
     p->m_dwHorseAppr = 0;
-    p->FeatureChanged(kHorseFeature, p->m_dwHorseAppr, 0, true);
-    p->OnIntValueChg(nHorseState, false);
+    p->HorseStateChanged();
   }
   if (a.nParam1 == 0) p->ChangeSysVar(kSysValHorseMon, 0);
   p->m_boRecal = true;

@@ -62,6 +62,7 @@ std::int64_t ControlDuration(TBaseObject& att, TBaseObject& tgt, bool gear, std:
 bool TBaseObject::_Attack(std::int32_t& wHitMode, TBaseObject* target, std::int32_t nSkillID) {
   (void)wHitMode;
   m_nAttackFlag = 0;
+  m_nLastHitDamage = 0;
   if (combat::Live(target)) target->m_nAttackFlag = 0;
   std::int64_t blocked = 0;
   if (m_Buff && (m_Buff->m_nDisAction & kNoAttackAction) != 0) return false;
@@ -94,6 +95,7 @@ bool TBaseObject::_Attack(std::int32_t& wHitMode, TBaseObject* target, std::int3
     }
     damage = AddPoserFrmMon(damage, target);  // a player's slave hits at its power rate
     target->StruckDamage(damage, this, true, nSkillID);
+    m_nLastHitDamage = damage;
     std::int32_t ident = RM_10101;
     if (kind == 1) ident = RM_10100;
     if (kind == 2) ident = RM_Huixin;

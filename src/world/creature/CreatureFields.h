@@ -216,6 +216,8 @@ struct TCretHealthFields {
   std::uint8_t m_btMagBubbleDefenceLevel = 0;
   bool m_btMagBubbleCustom = false;
   std::uint8_t m_nAttackFlag = 0;
+  // The damage the last plain attack (_Attack) landed; 0 when it landed none.
+  std::int64_t m_nLastHitDamage = 0;
   std::uint8_t m_nMcType = 0;
   std::uint8_t m_HitType = 0;
   std::int64_t m_nRedPoisonAddDam = 0;
