@@ -643,16 +643,21 @@ bool TWendrixSellDbThread::InsertWendrixSelldata(const std::string& sUserID, con
   std::lock_guard<std::recursive_mutex> g(m_Lock);
   const std::string now = WendrixNow();
   std::int64_t changed = 0;
-  // One open sale per order, in the statement itself: another server on
-  // the same tables (or a unique index) cannot add a second.
-  const std::string table = Dialect().Table("TBL_WENDRIX_SELL");
-  Exec("INSERT INTO " + table +
-           " (FLD_USERID, FLD_BUYUSERID, FLD_MONEYID, FLD_MONEY, FLD_ORDER, FLD_CREATEDATE, FLD_UPDATEEDATE, "
-           "FLD_STATE, FLD_DECSTATE, FLD_GETSTATE, FLD_STATUS) SELECT ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ? WHERE NOT EXISTS "
-           "(SELECT 1 FROM " + table + " WHERE FLD_ORDER = ?)",
-       {SqlText(sUserID), SqlText(""), SqlInt(nID), SqlInt(nMoney), SqlText(sOrder), SqlText(now), SqlText(now),
-        SqlInt(nState), SqlInt(decState), SqlInt(0), SqlInt(1), SqlText(sOrder)},
-       {}, &changed);
+  // One open sale per order, also between two servers on the operator's
+  // tables, which hold no unique index the server could count on: the
+  // check reads the order's rows locked until the insert is committed
+  // (SQL Server's update and range locks, SQLite's write transaction), so
+  // a second server's check waits for the first one's row and finds it.
+  const TSqlDialect& d = Dialect();
+  InTransaction([&] {
+    Exec("INSERT INTO " + d.Table("TBL_WENDRIX_SELL") +
+             " (FLD_USERID, FLD_BUYUSERID, FLD_MONEYID, FLD_MONEY, FLD_ORDER, FLD_CREATEDATE, FLD_UPDATEEDATE, "
+             "FLD_STATE, FLD_DECSTATE, FLD_GETSTATE, FLD_STATUS) SELECT ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ? WHERE NOT "
+             "EXISTS (SELECT 1 FROM " + d.LockedTable("TBL_WENDRIX_SELL") + " WHERE FLD_ORDER = ?)",
+         {SqlText(sUserID), SqlText(""), SqlInt(nID), SqlInt(nMoney), SqlText(sOrder), SqlText(now), SqlText(now),
+          SqlInt(nState), SqlInt(decState), SqlInt(0), SqlInt(1), SqlText(sOrder)},
+         {}, &changed);
+  });
   if (changed != 1) {
     PostStateForWendrixSell(sUserID, sOrder, "1", "-1", sHttpurl, "", "", nQuestID);
     OutDebugLog(StrFormat("--------Wendrix_Sell LockMoney sUserID:%s sOrder:%s ", sUserID.c_str(), sOrder.c_str()));

@@ -135,9 +135,13 @@ TEST(TradingSqlGolden, TheWorkersStatementsOnSqlServer) {
       "SELECT FLD_MONEY FROM dbo.TBL_CHARACTER WITH(NOLOCK) WHERE FLD_USERID = ? [1]",
       "SELECT SUM(FLD_MONEY) FROM dbo.TBL_WENDRIX_SELL WITH(NOLOCK) WHERE FLD_STATE = 1 AND FLD_MONEYID = ? AND "
       "FLD_USERID = ? [2]",
+      // One open sale per order between servers: the check holds its locks
+      // until the insert is committed.
+      "BEGIN",
       "INSERT INTO dbo.TBL_WENDRIX_SELL (" + sell +
-          ") SELECT ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ? WHERE NOT EXISTS (SELECT 1 FROM dbo.TBL_WENDRIX_SELL WHERE "
-          "FLD_ORDER = ?) [12]",
+          ") SELECT ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ? WHERE NOT EXISTS (SELECT 1 FROM dbo.TBL_WENDRIX_SELL WITH "
+          "(UPDLOCK, HOLDLOCK) WHERE FLD_ORDER = ?) [12]",
+      "COMMIT",
       "UPDATE dbo.TBL_QUESTINFO SET questStatus = ?, questMsg = ? WHERE questid = ? [3]",
       "SELECT FLD_USERID, FLD_BUYUSERID, FLD_STATE, FLD_DECSTATE, FLD_PAYORDER FROM dbo.TBL_WENDRIX_SELL WHERE "
       "FLD_ORDER = ? ORDER BY FLD_ID [1]",
