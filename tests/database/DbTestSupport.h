@@ -88,7 +88,14 @@ class CuttableConnection final : public ISqlConnection {
     return m_in->Exec(sql, params, onRow, changed);
   }
   TSqlStatus Begin() override { return m_cut.load() ? TSqlStatus::Lost : m_in->Begin(); }
-  TSqlStatus Commit() override { return m_cut.load() ? TSqlStatus::Lost : m_in->Commit(); }
+  TSqlStatus Commit() override {
+    if (m_cut.load()) return TSqlStatus::Lost;
+    const TSqlStatus st = m_in->Commit();
+    if (st == TSqlStatus::Ok && m_afterCommit) m_afterCommit();
+    return st;
+  }
+  // Runs after each commit that went through (a crash right after it, say).
+  void AfterCommit(std::function<void()> fn) { m_afterCommit = std::move(fn); }
   TSqlStatus Rollback() override { return m_in->Rollback(); }
   const std::string& LastError() const override { return m_in->LastError(); }
 
@@ -96,6 +103,7 @@ class CuttableConnection final : public ISqlConnection {
   std::unique_ptr<ISqlConnection> m_in;
   std::atomic<bool>& m_cut;
   THook m_hook;
+  std::function<void()> m_afterCommit;
 };
 
 }  // namespace quarn::test

@@ -165,6 +165,22 @@ void TWendrixSaleOps::UnLockSellItem(const std::string& sOrder, const std::strin
   Quest(nQuestID, kQuestRunning, "");
   const auto it = m_items.find(sOrder);
   if (it == m_items.end()) {
+    // The same withdrawal again (its row and mail were written, its answer
+    // was lost with a crash, say) is answered as done.
+    std::int64_t withdrawn = 0;
+    m_w.Exec("SELECT COUNT(*) FROM " + m_w.Dialect().Table("TBL_WENDRIX_SELLITEM") +
+                 " WHERE FLD_ORDER = ? AND FLD_USERID = ? AND FLD_STATE = ?",
+             {SqlText(sOrder), SqlText(sUserID), SqlInt(kItemWithdrawn)}, [&](const TSqlRow& r) {
+               withdrawn = r.Int(0);
+               return false;
+             });
+    if (withdrawn > 0) {
+      OutDataLogF("TWendrixSellDbThread.UnLockSellItem: order %s was withdrawn to %s already; answered as done",
+                  sOrder.c_str(), sUserID.c_str());
+      m_w.PostStateForWendrixSell(sUserID, sOrder, "2", "1", sHttpurl, "", "", nQuestID);
+      Quest(nQuestID, kQuestDone, kQuestOkMsg);
+      return;
+    }
     m_w.PostStateForWendrixSell(sUserID, sOrder, "2", "-1", sHttpurl, "", "", nQuestID);
     Quest(nQuestID, kQuestFailed, kItemMissing);
     OutDebugLog(StrFormat("--------TWendrixSellDbThread.UnLockSellItem  不存在下架商品 :%s sOrder:%s  ", sUserID.c_str(),
@@ -180,7 +196,7 @@ void TWendrixSaleOps::UnLockSellItem(const std::string& sOrder, const std::strin
     return;
   }
   // The row and the mail together, and only of an item on sale.
-  const TDelivery d = SettleAndMail(sOrder, kItemWithdrawn, "", sUserID, sMailText, it->second.sItemJson);
+  const TDelivery d = SettleAndMail(sOrder, kItemWithdrawn, "", sUserID, sMailText, it->second.sItemJson, nQuestID);
   if (d == TDelivery::NotOnSale) {
     m_items.erase(it);
     RefuseItem("UnLockSellItem", "2", sUserID, sOrder, sHttpurl, "", nQuestID, "its row is not on sale");
@@ -193,7 +209,6 @@ void TWendrixSaleOps::UnLockSellItem(const std::string& sOrder, const std::strin
   }
   m_items.erase(it);
   m_w.PostStateForWendrixSell(sUserID, sOrder, "2", "1", sHttpurl, "", "", nQuestID);
-  Quest(nQuestID, kQuestDone, kQuestOkMsg);
 }
 
 bool TWendrixSaleOps::SettleItemRow(const std::string& sOrder, std::int32_t nState, const std::string& sBuyUserid) {
@@ -212,7 +227,7 @@ bool TWendrixSaleOps::SettleItemRow(const std::string& sOrder, std::int32_t nSta
 TWendrixSaleOps::TDelivery TWendrixSaleOps::SettleAndMail(const std::string& sOrder, std::int32_t nState,
                                                           const std::string& sBuyUserid, const std::string& sMailTo,
                                                           const std::string& sMailText,
-                                                          const std::string& sItemJson) {
+                                                          const std::string& sItemJson, std::int64_t nQuestID) {
   const std::unique_ptr<TMailInfo> mail = WendrixSellMail(sMailTo, sMailText, sItemJson);
   bool settled = false;
   try {
@@ -226,6 +241,7 @@ TWendrixSaleOps::TDelivery TWendrixSaleOps::SettleAndMail(const std::string& sOr
             return TSqlStatus::Ok;
           });
       if (st != TSqlStatus::Ok) throw TWendrixSqlError("the mail row was not written");
+      Quest(nQuestID, kQuestDone, kQuestOkMsg);
     });
   } catch (const std::exception& e) {
     OutErrorLog(StrFormat("TWendrixSellDbThread: the delivery of order %s to %s is not written (row and mail "
@@ -294,7 +310,7 @@ void TWendrixSaleOps::BuySellItem(const std::string& sOrder, const std::string& 
                "the item is " + it->second.sUserId + "'s");
     return;
   }
-  const TDelivery d = SettleAndMail(sOrder, kItemDone, sBuyUserid, sBuyUserid, sMailText, json);
+  const TDelivery d = SettleAndMail(sOrder, kItemDone, sBuyUserid, sBuyUserid, sMailText, json, nQuestID);
   if (d == TDelivery::NotOnSale) {
     m_items.erase(it);
     RefuseItem("BuySellItem", "3", sUserID, sOrder, sHttpurl, sPayOrder, nQuestID, "its row is not on sale");
@@ -307,7 +323,6 @@ void TWendrixSaleOps::BuySellItem(const std::string& sOrder, const std::string& 
   }
   m_items.erase(it);
   m_w.PostStateForWendrixSell(sUserID, sOrder, "3", "1", sHttpurl, sPayOrder, "", nQuestID);
-  Quest(nQuestID, kQuestDone, kQuestOkMsg);
 }
 
 void TWendrixSaleOps::ReturnSellItem(const std::string& sOrder, const std::string& sUserID,
@@ -342,7 +357,7 @@ void TWendrixSaleOps::ReturnSellItem(const std::string& sOrder, const std::strin
     return;
   }
   WendrixSetResaleLock(json, GetUnixTime() + static_cast<std::int64_t>(nLimitTime) * kSecondsPerHour);
-  const TDelivery delivered = SettleAndMail(sOrder, kItemDone, sUserID, sUserID, sMailText, json);
+  const TDelivery delivered = SettleAndMail(sOrder, kItemDone, sUserID, sUserID, sMailText, json, 0);
   if (delivered == TDelivery::NotOnSale) {
     if (it != m_items.end()) m_items.erase(it);
     RefuseItem("ReturnSellItem", "3", sUserID, sOrder, sHttpurl, "", 0, "its row is not on sale");

@@ -51,7 +51,9 @@ class TradingDb {
     const DbBackend b = backend;
     const std::string f = file;
     o.connect = [this, b, f, hook]() -> std::unique_ptr<ISqlConnection> {
-      return std::make_unique<CuttableConnection>(MakeTestDbConnection(b, f), cut, hook, true);
+      auto c = std::make_unique<CuttableConnection>(MakeTestDbConnection(b, f), cut, hook, true);
+      if (afterCommit) c->AfterCommit(afterCommit);
+      return c;
     };
     o.report = [this](std::unique_ptr<TPostMsg> m) {
       {
@@ -197,6 +199,8 @@ class TradingDb {
   std::string file;
   std::unique_ptr<ISqlConnection> direct;
   std::atomic<bool> cut{false};
+  // Given to the next worker's connection: runs after each of its commits.
+  std::function<void()> afterCommit;
   std::mutex mu;
   std::condition_variable reported;
   std::vector<TradeReport> reports;
