@@ -81,82 +81,99 @@ bool LoadBlackList(TDbThread& db, IBanLists* lists) {
   std::lock_guard<TMyLock> g(db.Lock());
   const TSqlDialect& d = db.Dialect();
   const std::int64_t now = GetUnixTime();
+  // Each ban read is in force at once: a statement that fails later (a
+  // write-back, the delete of expired rows) takes none back, and the steps
+  // after it still run.
+  bool ok = true;
+  auto step = [&](TSqlStatus st, const char* what) {
+    if (st == TSqlStatus::Ok) return;
+    ok = false;
+    OutErrorLog(std::string("ban lists: the start's ") + what + " failed; the bans read stay in force");
+  };
+  std::size_t chats = 0, logins = 0;
   // Only a marked row's time is valid: an older row is a ban without end
   // (made so below), never an expired one.
-  if (db.Exec("DELETE FROM " + d.Table("Qrn_Disble_Chat") + " WHERE nTime >= 0 AND nTime <= ? AND sTab LIKE '%*%'",
-              {SqlInt(now)}) != TSqlStatus::Ok)
-    return false;
-  std::vector<TChatBlack> chats;
-  if (db.Exec("SELECT Id, sUserId, nChannel, nTime, sTab FROM " + d.Table("Qrn_Disble_Chat"), {},
-              [&](const TSqlRow& r) {
-                TChatBlack c;
-                c.nId = static_cast<std::int32_t>(r.Int(0));
-                c.sUserID = r.Text(1);
-                if (c.sUserID.empty()) return true;
-                c.Channel = static_cast<std::uint8_t>(r.Int(2) & 0xFF);
-                const std::string memo = r.Text(4);
-                if (Marked(memo)) {
-                  c.nTime = static_cast<std::int32_t>(r.Int(3));
-                } else {
-                  c.nTime = -1;
-                  c.boUp = true;
-                  c.sMemo = kMarkedMemo + memo;
-                }
-                if (c.nTime == -1 || c.nTime > now) chats.push_back(std::move(c));
-                return true;
-              }) != TSqlStatus::Ok)
-    return false;
-  std::vector<TBlackInfo> logins;
-  if (db.Exec("SELECT Id, sAccount, sUserId, sIpAddr, nVerify, sTab FROM " + d.Table("Qrn_Disble_List"), {},
-              [&](const TSqlRow& r) {
-                TBlackInfo b;
-                b.nID = static_cast<std::int32_t>(r.Int(0));
-                b.sAccount = r.Text(1);
-                b.sUserId = r.Text(2);
-                b.sIpAddr = r.Text(3);
-                b.sMemo = r.Text(5);
-                if (Marked(b.sMemo)) {
-                  b.nTime = static_cast<std::int32_t>(r.Int(4));
-                } else {
-                  b.nTime = -1;
-                  b.boUp = true;
-                  b.sMemo = kMarkedMemo + b.sMemo;
-                }
-                b.nType = !b.sIpAddr.empty() ? 3 : !b.sUserId.empty() ? 2 : !b.sAccount.empty() ? 1 : 0;
-                if (b.nTime == -1 || b.nTime > now) logins.push_back(std::move(b));
-                return true;
-              }) != TSqlStatus::Ok)
-    return false;
-  // Older rows are written back marked, all in one transaction.
-  const TSqlStatus up = db.InTransaction([&](TDbThread& t) {
-    for (const TChatBlack& c : chats) {
-      if (!c.boUp) continue;
-      const TSqlStatus s = t.Exec("UPDATE " + d.Table("Qrn_Disble_Chat") + " SET sUserId = ?, nTime = ?, sTab = ? WHERE Id = ?",
-                                  {SqlText(c.sUserID), SqlInt(c.nTime), SqlText(c.sMemo), SqlInt(c.nId)});
-      if (s != TSqlStatus::Ok) return s;
-    }
-    for (const TBlackInfo& b : logins) {
-      if (!b.boUp) continue;
-      const TSqlStatus s = t.Exec("UPDATE " + d.Table("Qrn_Disble_List") +
-                                      " SET sAccount = ?, sUserId = ?, sIpAddr = ?, nVerify = ?, sTab = ? WHERE Id = ?",
-                                  {SqlText(b.sAccount), SqlText(b.sUserId), SqlText(b.sIpAddr), SqlInt(b.nTime),
-                                   SqlText(b.sMemo), SqlInt(b.nID)});
-      if (s != TSqlStatus::Ok) return s;
-    }
-    return TSqlStatus::Ok;
-  });
-  if (up != TSqlStatus::Ok) return false;
-  if (db.Exec("DELETE FROM " + d.Table("Qrn_Disble_List") + " WHERE nVerify > 0 AND nVerify <= ?", {SqlInt(now)}) !=
-      TSqlStatus::Ok)
-    return false;
-  if (lists) {
-    for (const TChatBlack& c : chats) lists->AddChatBan(c);
-    for (const TBlackInfo& b : logins) lists->AddLoginBan(b);
-  } else if (!chats.empty() || !logins.empty()) {
-    OutErrorLog("ban lists: " + std::to_string(logins.size()) + " login and " + std::to_string(chats.size()) +
+  step(db.Exec("DELETE FROM " + d.Table("Qrn_Disble_Chat") + " WHERE nTime >= 0 AND nTime <= ? AND sTab LIKE '%*%'",
+               {SqlInt(now)}),
+       "delete of expired chat bans");
+  std::vector<TChatBlack> chatUps;
+  step(db.Exec("SELECT Id, sUserId, nChannel, nTime, sTab FROM " + d.Table("Qrn_Disble_Chat"), {},
+               [&](const TSqlRow& r) {
+                 TChatBlack c;
+                 c.nId = static_cast<std::int32_t>(r.Int(0));
+                 c.sUserID = r.Text(1);
+                 if (c.sUserID.empty()) return true;
+                 c.Channel = static_cast<std::uint8_t>(r.Int(2) & 0xFF);
+                 const std::string memo = r.Text(4);
+                 if (Marked(memo)) {
+                   c.nTime = static_cast<std::int32_t>(r.Int(3));
+                 } else {
+                   c.nTime = -1;
+                   c.boUp = true;
+                   c.sMemo = kMarkedMemo + memo;
+                 }
+                 if (c.nTime != -1 && c.nTime <= now) return true;
+                 if (lists) lists->AddChatBan(c);
+                 ++chats;
+                 if (c.boUp) chatUps.push_back(std::move(c));
+                 return true;
+               }),
+       "read of the chat bans");
+  // Older rows are written back marked, each table's in one transaction.
+  if (!chatUps.empty())
+    step(db.InTransaction([&](TDbThread& t) {
+           for (const TChatBlack& c : chatUps) {
+             const TSqlStatus s =
+                 t.Exec("UPDATE " + d.Table("Qrn_Disble_Chat") + " SET sUserId = ?, nTime = ?, sTab = ? WHERE Id = ?",
+                        {SqlText(c.sUserID), SqlInt(c.nTime), SqlText(c.sMemo), SqlInt(c.nId)});
+             if (s != TSqlStatus::Ok) return s;
+           }
+           return TSqlStatus::Ok;
+         }),
+         "write-back of older chat bans");
+  std::vector<TBlackInfo> loginUps;
+  step(db.Exec("SELECT Id, sAccount, sUserId, sIpAddr, nVerify, sTab FROM " + d.Table("Qrn_Disble_List"), {},
+               [&](const TSqlRow& r) {
+                 TBlackInfo b;
+                 b.nID = static_cast<std::int32_t>(r.Int(0));
+                 b.sAccount = r.Text(1);
+                 b.sUserId = r.Text(2);
+                 b.sIpAddr = r.Text(3);
+                 b.sMemo = r.Text(5);
+                 if (Marked(b.sMemo)) {
+                   b.nTime = static_cast<std::int32_t>(r.Int(4));
+                 } else {
+                   b.nTime = -1;
+                   b.boUp = true;
+                   b.sMemo = kMarkedMemo + b.sMemo;
+                 }
+                 b.nType = !b.sIpAddr.empty() ? 3 : !b.sUserId.empty() ? 2 : !b.sAccount.empty() ? 1 : 0;
+                 if (b.nTime != -1 && b.nTime <= now) return true;
+                 if (lists) lists->AddLoginBan(b);
+                 ++logins;
+                 if (b.boUp) loginUps.push_back(std::move(b));
+                 return true;
+               }),
+       "read of the login bans");
+  if (!loginUps.empty())
+    step(db.InTransaction([&](TDbThread& t) {
+           for (const TBlackInfo& b : loginUps) {
+             const TSqlStatus s = t.Exec(
+                 "UPDATE " + d.Table("Qrn_Disble_List") +
+                     " SET sAccount = ?, sUserId = ?, sIpAddr = ?, nVerify = ?, sTab = ? WHERE Id = ?",
+                 {SqlText(b.sAccount), SqlText(b.sUserId), SqlText(b.sIpAddr), SqlInt(b.nTime), SqlText(b.sMemo),
+                  SqlInt(b.nID)});
+             if (s != TSqlStatus::Ok) return s;
+           }
+           return TSqlStatus::Ok;
+         }),
+         "write-back of older login bans");
+  step(db.Exec("DELETE FROM " + d.Table("Qrn_Disble_List") + " WHERE nVerify > 0 AND nVerify <= ?", {SqlInt(now)}),
+       "delete of expired login bans");
+  if (!lists && (chats > 0 || logins > 0))
+    OutErrorLog("ban lists: " + std::to_string(logins) + " login and " + std::to_string(chats) +
                 " chat bans were loaded but are not enforced (no ban list in this build)");
-  }
-  return true;
+  return ok;
 }
 
 void InstallBanRequests(TDbThread& db, TBanHooks hooks) {
