@@ -161,6 +161,39 @@ TEST_P(DbBansFixture, RequestsWriteRowsAndANewLoginBanKicksFirst) {
   EXPECT_EQ(events.back(), "refresh rows 0");
 }
 
+// A renewed login ban replaces its own rows only: the row it was loaded
+// from and the one this server wrote for it earlier; the rows of the same
+// key that another server keeps on the table stay.
+TEST_P(DbBansFixture, ARenewalReplacesItsOwnRowsAndLeavesAnotherServersOnes) {
+  const std::int64_t future = GetUnixTime() + 3600;
+  ASSERT_EQ(db->Exec("INSERT INTO Qrn_Disble_List(sAccount, sUserId, sIpAddr, nVerify, sTab) VALUES "
+                     "('acc', '', '', ?, '*mine'), ('ACC', '', '', ?, '*theirs'), ('', 'u9', '', -1, '*theirs')",
+                     {SqlInt(future), SqlInt(future)}),
+            TSqlStatus::Ok);
+  const std::int64_t mine = std::stoll(test::DbOneText(*db, "SELECT Id FROM Qrn_Disble_List WHERE sTab = '*mine'"));
+  auto post = [&](std::int32_t nID, std::int32_t nType, const std::string& account, const std::string& user,
+                  std::int32_t end, const std::string& memo) {
+    auto* b = new TBlackInfo;
+    b->nID = nID;
+    b->nType = nType;
+    b->sAccount = account;
+    b->sUserId = user;
+    b->nTime = end;
+    b->sMemo = memo;
+    db->PostMsg(TM_ADDBLACKINFO, 0, b);
+  };
+  post(static_cast<std::int32_t>(mine), 1, "acc", "", 111, "*mine");  // the loaded ban renewed
+  post(0, 0, "", "U9", 222, "*new");                                   // a new ban of this server...
+  post(0, 2, "", "u9", 333, "*new");                                   // ...renewed
+  post(0, 2, "", "u9", 444, "*new");                                   // ...and again
+  Drain();
+  EXPECT_EQ(Count("Qrn_Disble_List", "sTab = '*theirs'"), 2);
+  EXPECT_EQ(Count("Qrn_Disble_List", "LOWER(sAccount) = 'acc'"), 2);
+  EXPECT_EQ(Count("Qrn_Disble_List", "sAccount = 'acc' AND sTab = '*mine' AND nVerify = 111"), 1);
+  EXPECT_EQ(Count("Qrn_Disble_List", "sTab = '*new'"), 1);
+  EXPECT_EQ(Count("Qrn_Disble_List", "sTab = '*new' AND nVerify = 444"), 1);
+}
+
 // A statement of the start's load that fails takes back none of the bans
 // read before it, and the load goes on with the next: each statement is
 // refused in turn.

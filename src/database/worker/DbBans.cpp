@@ -1,7 +1,11 @@
 #include "database/worker/DbBans.h"
 
 #include <atomic>
+#include <cctype>
+#include <cstddef>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "database/worker/DbThread.h"
@@ -176,12 +180,37 @@ bool LoadBlackList(TDbThread& db, IBanLists* lists) {
   return ok;
 }
 
+namespace {
+
+// A login ban row this server wrote since its start, as written.
+struct TWrittenBan {
+  std::string sAccount, sUserId, sIpAddr, sTab, sCreate;
+  std::int32_t nVerify = 0;
+};
+
+bool SameKey(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+const std::string& BanKeyOf(const TWrittenBan& w, std::int32_t kind) {
+  return kind == 1 ? w.sAccount : kind == 2 ? w.sUserId : w.sIpAddr;
+}
+
+}  // namespace
+
 void InstallBanRequests(TDbThread& db, TBanHooks hooks) {
   auto refresh = [hooks] {
     if (hooks.refreshDbServer) hooks.refreshDbServer();
   };
+  // The login rows this server wrote (worker thread only): a renewal
+  // replaces these and the row its ban was loaded from, never a row of the
+  // same key that another server keeps on the same table.
+  auto written = std::make_shared<std::vector<TWrittenBan>>();
   db.Register(static_cast<std::uint32_t>(TM_ADDBLACKINFO),
-              {[hooks, refresh](TDbThread& t, std::uint64_t, void* p) {
+              {[hooks, refresh, written](TDbThread& t, std::uint64_t, void* p) {
                  auto* b = static_cast<TBlackInfo*>(p);
                  if (!b) return TDbResult::Done;
                  // The kicks stand whatever becomes of the row (a request
@@ -191,26 +220,50 @@ void InstallBanRequests(TDbThread& db, TBanHooks hooks) {
                    if (!b->sUserId.empty()) hooks.kick(2, b->sUserId);
                    if (!b->sIpAddr.empty()) hooks.kick(3, b->sIpAddr);
                  }
-                 // A renewal's row replaces the rows of its key (letter case
-                 // ignored, as the lists match), in one transaction.
                  const std::string table = t.Dialect().Table("Qrn_Disble_List");
-                 const char* renewed = BanKeyColumn(b->nType);
+                 const bool renewed = BanKeyColumn(b->nType) != nullptr;
                  const std::string& key = b->nType == 1 ? b->sAccount : b->nType == 2 ? b->sUserId : b->sIpAddr;
+                 TWrittenBan row{b->sAccount, b->sUserId, b->sIpAddr, b->sMemo, NowText(), b->nTime};
                  auto insert = [&](TDbThread& tx) {
                    return tx.Exec("INSERT INTO " + table +
                                       "(sAccount, sUserId, sIpAddr, sTab, nVerify, dCreateTime) VALUES(?, ?, ?, ?, ?, ?)",
-                                  {SqlText(b->sAccount), SqlText(b->sUserId), SqlText(b->sIpAddr), SqlText(b->sMemo),
-                                   SqlInt(b->nTime), SqlText(NowText())});
+                                  {SqlText(row.sAccount), SqlText(row.sUserId), SqlText(row.sIpAddr), SqlText(row.sTab),
+                                   SqlInt(row.nVerify), SqlText(row.sCreate)});
                  };
+                 // A renewal's row replaces the ban's own rows, in one
+                 // transaction: the one it was loaded from and the ones
+                 // this server wrote for its key (letter case ignored, as
+                 // the lists match).
+                 std::vector<std::size_t> replaced;
+                 if (renewed && !key.empty())
+                   for (std::size_t i = 0; i < written->size(); ++i)
+                     if (SameKey(BanKeyOf((*written)[i], b->nType), key)) replaced.push_back(i);
                  const TSqlStatus st =
                      !renewed || key.empty()
                          ? insert(t)
                          : t.InTransaction([&](TDbThread& tx) {
-                             const TSqlStatus d = tx.Exec(
-                                 "DELETE FROM " + table + " WHERE LOWER(" + renewed + ") = LOWER(?)", {SqlText(key)});
-                             return d != TSqlStatus::Ok ? d : insert(tx);
+                             if (b->nID > 0) {
+                               const TSqlStatus d = tx.Exec("DELETE FROM " + table + " WHERE Id = ?", {SqlInt(b->nID)});
+                               if (d != TSqlStatus::Ok) return d;
+                             }
+                             for (std::size_t i : replaced) {
+                               const TWrittenBan& w = (*written)[i];
+                               const TSqlStatus d = tx.Exec(
+                                   "DELETE FROM " + table +
+                                       " WHERE sAccount = ? AND sUserId = ? AND sIpAddr = ? AND sTab = ? AND nVerify = ? "
+                                       "AND dCreateTime = ?",
+                                   {SqlText(w.sAccount), SqlText(w.sUserId), SqlText(w.sIpAddr), SqlText(w.sTab),
+                                    SqlInt(w.nVerify), SqlText(w.sCreate)});
+                               if (d != TSqlStatus::Ok) return d;
+                             }
+                             return insert(tx);
                            });
                  if (st == TSqlStatus::Lost) return TDbResult::Lost;
+                 if (st == TSqlStatus::Ok) {
+                   for (auto i = replaced.rbegin(); i != replaced.rend(); ++i)
+                     written->erase(written->begin() + static_cast<std::ptrdiff_t>(*i));
+                   written->push_back(std::move(row));
+                 }
                  refresh();
                  return TDbResult::Done;
                },
