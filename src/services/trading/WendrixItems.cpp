@@ -271,17 +271,14 @@ void TWendrixSaleOps::BuySellItem(const std::string& sOrder, const std::string& 
   const auto it = m_items.find(sOrder);
   if (it == m_items.end()) {
     // The same purchase again (delivered to this buyer) is answered as done.
-    std::int64_t state = -1;
-    std::string seller, buyer;
-    m_w.Exec("SELECT FLD_STATE, FLD_USERID, FLD_BUYUSERID FROM " + m_w.Dialect().Table("TBL_WENDRIX_SELLITEM") +
-                 " WHERE FLD_ORDER = ? ORDER BY FLD_ID DESC",
-             {SqlText(sOrder)}, [&](const TSqlRow& r) {
-               state = r.Int(0);
-               seller = r.Text(1);
-               buyer = r.Text(2);
+    std::int64_t delivered = 0;
+    m_w.Exec("SELECT COUNT(*) FROM " + m_w.Dialect().Table("TBL_WENDRIX_SELLITEM") +
+                 " WHERE FLD_ORDER = ? AND FLD_USERID = ? AND FLD_BUYUSERID = ? AND FLD_STATE = ?",
+             {SqlText(sOrder), SqlText(sUserID), SqlText(sBuyUserid), SqlInt(kItemDone)}, [&](const TSqlRow& r) {
+               delivered = r.Int(0);
                return false;
              });
-    if (state == kItemDone && seller == sUserID && buyer == sBuyUserid) {
+    if (delivered > 0) {
       OutDataLogF("TWendrixSellDbThread.BuySellItem: order %s was delivered to %s already; answered as done",
                   sOrder.c_str(), sBuyUserid.c_str());
       m_w.PostStateForWendrixSell(sUserID, sOrder, "3", "1", sHttpurl, sPayOrder, "", nQuestID);
@@ -336,8 +333,10 @@ void TWendrixSaleOps::ReturnSellItem(const std::string& sOrder, const std::strin
     json = it->second.sItemJson;
   } else {
     std::int64_t state = -1;
+    // The order's latest row (an order listed again after a withdrawal
+    // has two).
     m_w.Exec("SELECT FLD_ITEMINFO, FLD_STATE FROM " + d.ReadTable("TBL_WENDRIX_SELLITEM") +
-                 " WHERE FLD_ORDER = ? ORDER BY FLD_ID",
+                 " WHERE FLD_ORDER = ? ORDER BY FLD_UPDATEEDATE DESC, FLD_CREATEDATE DESC",
              {SqlText(sOrder)}, [&](const TSqlRow& r) {
                json = r.Text(0);
                state = r.Int(1);
@@ -376,7 +375,7 @@ void TWendrixSaleOps::LoadWendrixSellItems() {
   std::lock_guard<std::recursive_mutex> g(m_w.Lock());
   std::size_t n = 0;
   m_w.Exec("SELECT FLD_ORDER, FLD_USERID, FLD_STATE, FLD_ITEMINFO FROM " +
-               m_w.Dialect().ReadTable("TBL_WENDRIX_SELLITEM") + " WHERE FLD_STATE IN (0, 1) ORDER BY FLD_ID",
+               m_w.Dialect().ReadTable("TBL_WENDRIX_SELLITEM") + " WHERE FLD_STATE IN (0, 1) ORDER BY FLD_CREATEDATE",
            {}, [&](const TSqlRow& r) {
              TWendrixSellItemInfo& e = m_items[r.Text(0)];
              e.sOrder = r.Text(0);

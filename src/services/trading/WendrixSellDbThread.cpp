@@ -608,9 +608,12 @@ void TWendrixSellDbThread::RecordedDone(std::int64_t nQuestID, const char* op, c
 TWendrixSellDbThread::TSaleRow TWendrixSellDbThread::SaleRow(const std::string& sOrder, bool finished) {
   std::lock_guard<std::recursive_mutex> g(m_Lock);
   TSaleRow row;
+  // The open sale of the order (one per order; the oldest should a table
+  // hold two), or its latest finished one; by the dates the operator's
+  // tables have (they have no row number of a known name).
   Exec("SELECT FLD_USERID, FLD_BUYUSERID, FLD_STATE, FLD_DECSTATE, FLD_PAYORDER FROM " +
-           Dialect().Table(finished ? "tlog_wendrix_sell" : "TBL_WENDRIX_SELL") + " WHERE FLD_ORDER = ? ORDER BY FLD_ID" +
-           (finished ? " DESC" : ""),
+           Dialect().Table(finished ? "tlog_wendrix_sell" : "TBL_WENDRIX_SELL") + " WHERE FLD_ORDER = ? ORDER BY " +
+           (finished ? "FLD_UPDATEEDATE DESC, FLD_CREATEDATE DESC" : "FLD_CREATEDATE, FLD_UPDATEEDATE"),
        {SqlText(sOrder)}, [&](const TSqlRow& r) {
          row.found = true;
          row.seller = r.Text(0);

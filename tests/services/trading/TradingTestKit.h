@@ -143,7 +143,7 @@ class TradingDb {
   std::vector<std::string> Rows(const char* table, const std::string& order) {
     std::vector<std::string> out;
     direct->Exec(std::string("SELECT FLD_STATE, FLD_DECSTATE, FLD_GETSTATE, FLD_STATUS, FLD_BUYUSERID, FLD_PAYORDER "
-                             "FROM ") + table + " WHERE FLD_ORDER = ? ORDER BY FLD_ID",
+                             "FROM ") + table + " WHERE FLD_ORDER = ? ORDER BY rowid",
                  {SqlText(order)}, [&](const TSqlRow& r) {
                    out.push_back(r.Text(0) + "/" + r.Text(1) + "/" + r.Text(2) + "/" + r.Text(3) + "/" + r.Text(4) +
                                  "/" + r.Text(5));

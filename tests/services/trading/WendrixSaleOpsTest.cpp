@@ -810,6 +810,42 @@ TEST_P(WendrixItems, ADeliveryRetriedAfterACrashAfterItsCommitIsAnsweredAsDone) 
   EXPECT_EQ(std::get<0>(rows[1]), "b1");
 }
 
+// On the trading tables as the operator keeps them (the documented columns
+// alone: no row number), the gold sales and the item sales run their whole
+// course, also across a restart: locks, withdrawals and purchases of gold,
+// a finished withdrawal asked again, listed items withdrawn and bought
+// after the restart.
+TEST_P(WendrixItems, OnTheOperatorsTradingTablesSalesRunTheirCourseAcrossARestart) {
+  for (const char* table : {"TBL_WENDRIX_SELL", "tlog_wendrix_sell", "TBL_WENDRIX_SELLITEM"}) {
+    ASSERT_EQ(db.direct->Exec(std::string("DROP TABLE ") + table, {}), TSqlStatus::Ok);
+    ASSERT_EQ(db.direct->Exec(OperatorTableStatement(table), {}), TSqlStatus::Ok) << table;
+  }
+  Start();
+  db.Post(TM_WENDRIX_LOCKMONEY, TradingDb::Lock("s1", "g1", 2, 10, 1));
+  db.Post(TM_WENDRIX_UNLOCKMONEY, TradingDb::Unlock("s1", "g1", 1));
+  db.Post(TM_WENDRIX_LOCKMONEY, TradingDb::Lock("s1", "g2", 2, 10, 1));
+  db.Post(TM_WENDRIX_GiveMONEY, TradingDb::Give("s1", "b1", "g2", 2, 10, 1));
+  db.Post(TM_WENDRIX_SELLWENDRIXITEMS, Item(1, "i1", "s1", "mk1", 0, R"([{"Name":"a"}])"));
+  db.Post(TM_WENDRIX_SELLWENDRIXITEMS, Item(1, "i2", "s1", "mk2", 0, R"([{"Name":"b"}])"));
+  db.StopWorker();
+  Start();
+  db.Post(TM_WENDRIX_UNLOCKMONEY, TradingDb::Unlock("s1", "g1", 1));  // finished: answered as done
+  db.Post(TM_WENDRIX_SELLWENDRIXITEMS, Item(2, "i1", "s1"));
+  db.Post(TM_WENDRIX_SELLWENDRIXITEMS, Item(3, "i2", "s1", "b2"));
+  db.Post(TM_WENDRIX_SELLWENDRIXITEMS, Item(3, "i2", "s1", "b2"));  // the same purchase again
+  db.StopWorker();
+  EXPECT_EQ(db.ReportsOf("g1"), (std::vector<std::string>{"1/1/", "3/1/", "2/1/"}));
+  EXPECT_EQ(db.ReportsOf("g2"), (std::vector<std::string>{"1/1/", "3/1/pay-g2"}));
+  EXPECT_EQ(db.One("SELECT COUNT(*) FROM tlog_wendrix_sell"), "2");
+  EXPECT_EQ(db.One("SELECT COUNT(*) FROM TBL_WENDRIX_SELL"), "0");
+  EXPECT_EQ(db.ReportsOf("i1"), (std::vector<std::string>{"1/1/", "2/1/"}));
+  EXPECT_EQ(db.ReportsOf("i2"), (std::vector<std::string>{"1/1/", "3/1/pay-i2", "3/1/pay-i2"}));
+  const auto rows = MailRows();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(std::get<0>(rows[0]), "s1");
+  EXPECT_EQ(std::get<0>(rows[1]), "b2");
+}
+
 // A listing whose item the map thread could not take, with a request id:
 // the failure is recorded under the id (its row did not exist before), so
 // the platform reads it, and the id stays a repeat, also after a restart.
