@@ -54,8 +54,8 @@ bool MailItemToUser(const std::string& sUserID, const std::string& sWho, const T
   if (!mail) {
     // The start-up makes the sender before any player comes; only a player
     // made without it (a tool, a test) gets here.
-    OutErrorLog("[TPlayObject] AddItemToBag: the item of " + sWho + " finds no room and no mail sender exists; " +
-                item.MakeIndexEx() + " stays with the caller");
+    OutErrorLog("[TPlayObject] no mail sender exists: the item " + item.MakeIndexEx() + " for " + sWho +
+                " is not mailed and stays with the caller");
     return false;
   }
   const std::int32_t count = StackPieces(item.GetnOverLap());
@@ -63,8 +63,7 @@ bool MailItemToUser(const std::string& sUserID, const std::string& sWho, const T
                               UserItemAsString(&item, true);
   const TMailResult r = mail->SendMail2(nMailId, sUserID, rewards, item.GetAddValue(1));
   if (r != TMailResult::Stored && r != TMailResult::Forwarded) {
-    OutErrorLog("[TPlayObject] AddItemToBag: the item of " + sWho + " finds no room and the mail of " +
-                item.MakeIndexEx() + " was not sent");
+    OutErrorLog("[TPlayObject] the mail of item " + item.MakeIndexEx() + " for " + sWho + " was not sent");
     return false;
   }
   return true;
