@@ -119,9 +119,31 @@ void ClientCheckWendrixSellItem(TPlayObject& p, const std::string& sMakeIndex) {
   p.SendDefMessage(SM_CHECKWENDRIXSELLITEM, p.m_qfTempBoolean ? 1 : -3, 0, 0, 0, {});
 }
 
+namespace {
+
+// Why a bag item may not go to the platform's trading house now (nullptr:
+// it may): the rules of the client's check, and the item is not shown in
+// the player's stall nor offered in an open trade.
+const char* WendrixUnsellable(TPlayObject& p, const TUserItem& item) {
+  const TItem* std = StdItemOf(item.GetwIndex());
+  if (!std) return "its definition is missing";
+  if (std->IsContainProp(kPropNoTrade) || (item.GetAddValue(1) & kBoundBit) != 0) return "it may not be traded";
+  if (item.GetAddValue(kSellableFromValue) > GetUnixTime()) return "its resale lock has not ended";
+  if (p.IsStallItem(&item)) return "it is shown in the stall";
+  if (p.CheckDealItem(item.GetsMakeIndex())) return "it is offered in an open trade";
+  return nullptr;
+}
+
+}  // namespace
+
 std::string CheckWendrixSellItem(TPlayObject& p, const std::string& sMakeIndex) {
   const TUserItem* item = sMakeIndex.empty() ? nullptr : p.Bagt().GetItems(sMakeIndex);
   if (!item) return {};
+  // The client's check came earlier: what it checked may have changed.
+  if (const char* why = WendrixUnsellable(p, *item)) {
+    OutErrorLog("platform listing of " + sMakeIndex + " by " + p.m_sUserID + " refused: " + why);
+    return {};
+  }
   const std::string text = UserItemToClientEx(*item, p.m_sUserID);
   std::unique_ptr<TUserItem> taken = p.Bagt().DelItem1(sMakeIndex, "11唯一ID删除");
   if (!taken) return {};

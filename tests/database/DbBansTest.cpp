@@ -6,6 +6,10 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -156,6 +160,101 @@ TEST_P(DbBansFixture, RequestsWriteRowsAndANewLoginBanKicksFirst) {
   std::lock_guard<std::mutex> g(mu);
   EXPECT_EQ(events.back(), "refresh rows 0");
 }
+
+// A renewed login ban replaces its own rows only: the row it was loaded
+// from and the one this server wrote for it earlier; the rows of the same
+// key that another server keeps on the table stay.
+TEST_P(DbBansFixture, ARenewalReplacesItsOwnRowsAndLeavesAnotherServersOnes) {
+  const std::int64_t future = GetUnixTime() + 3600;
+  ASSERT_EQ(db->Exec("INSERT INTO Qrn_Disble_List(sAccount, sUserId, sIpAddr, nVerify, sTab) VALUES "
+                     "('acc', '', '', ?, '*mine'), ('ACC', '', '', ?, '*theirs'), ('', 'u9', '', -1, '*theirs')",
+                     {SqlInt(future), SqlInt(future)}),
+            TSqlStatus::Ok);
+  const std::int64_t mine = std::stoll(test::DbOneText(*db, "SELECT Id FROM Qrn_Disble_List WHERE sTab = '*mine'"));
+  auto post = [&](std::int32_t nID, std::int32_t nType, const std::string& account, const std::string& user,
+                  std::int32_t end, const std::string& memo) {
+    auto* b = new TBlackInfo;
+    b->nID = nID;
+    b->nType = nType;
+    b->sAccount = account;
+    b->sUserId = user;
+    b->nTime = end;
+    b->sMemo = memo;
+    db->PostMsg(TM_ADDBLACKINFO, 0, b);
+  };
+  post(static_cast<std::int32_t>(mine), 1, "acc", "", 111, "*mine");  // the loaded ban renewed
+  post(0, 0, "", "U9", 222, "*new");                                   // a new ban of this server...
+  post(0, 2, "", "u9", 333, "*new");                                   // ...renewed
+  post(0, 2, "", "u9", 444, "*new");                                   // ...and again
+  Drain();
+  EXPECT_EQ(Count("Qrn_Disble_List", "sTab = '*theirs'"), 2);
+  EXPECT_EQ(Count("Qrn_Disble_List", "LOWER(sAccount) = 'acc'"), 2);
+  EXPECT_EQ(Count("Qrn_Disble_List", "sAccount = 'acc' AND sTab = '*mine' AND nVerify = 111"), 1);
+  EXPECT_EQ(Count("Qrn_Disble_List", "sTab = '*new'"), 1);
+  EXPECT_EQ(Count("Qrn_Disble_List", "sTab = '*new' AND nVerify = 444"), 1);
+}
+
+// A statement of the start's load that fails takes back none of the bans
+// read before it, and the load goes on with the next: each statement is
+// refused in turn.
+class DbBansLoadRefused : public ::testing::TestWithParam<test::DbBackend> {};
+
+TEST_P(DbBansLoadRefused, EveryBanReadStaysInForceWhateverFailsAfterIt) {
+  struct Case {
+    const char* refused;  // the statement's first words ("" none)
+    std::size_t chats, logins;
+  };
+  const Case cases[] = {
+      {"", 2, 2},
+      {"DELETE FROM Qrn_Disble_Chat", 2, 2},
+      {"SELECT Id, sUserId, nChannel", 0, 2},
+      {"UPDATE Qrn_Disble_Chat", 2, 2},
+      {"SELECT Id, sAccount", 2, 0},
+      {"UPDATE Qrn_Disble_List", 2, 2},
+      {"DELETE FROM Qrn_Disble_List", 2, 2},
+  };
+  const std::int64_t now = GetUnixTime();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.refused);
+    test::TempDir dir;
+    test::CaptureLog log;
+    const std::string file = (dir.path() / kGameDbFileName).string();
+    const std::string refused = c.refused;
+    std::atomic<bool> cut{false};
+    TDbThread::TOptions o;
+    const test::DbBackend b = GetParam();
+    o.connect = [&cut, b, file, refused] {
+      return std::make_unique<test::CuttableConnection>(
+          test::MakeTestDbConnection(b, file), cut,
+          [refused](std::string_view sql, std::span<const TSqlValue>) -> std::optional<TSqlStatus> {
+            if (!refused.empty() && sql.substr(0, refused.size()) == refused) return TSqlStatus::Refused;
+            return std::nullopt;
+          },
+          true);
+    };
+    TDbThread db(std::move(o));
+    db.StartRun();
+    ASSERT_TRUE(db.WaitInit(test::kDbStartWaitMs));
+    ASSERT_TRUE(db.DBConnect());
+    ASSERT_EQ(db.Exec("INSERT INTO Qrn_Disble_Chat(sUserId, nChannel, nTime, sTab) VALUES ('old', 1, 12345, 'x'), "
+                      "('soon', 2, ?, '*'), ('gone', 1, ?, '*')",
+                      {SqlInt(now + 3600), SqlInt(now - 100)}),
+              TSqlStatus::Ok);
+    ASSERT_EQ(db.Exec("INSERT INTO Qrn_Disble_List(sAccount, sUserId, sIpAddr, nVerify, sTab) VALUES "
+                      "('', 'u1', '', 5, 'legacy'), ('a4', '', '', ?, '*'), ('a2', '', '', ?, '*')",
+                      {SqlInt(now + 3600), SqlInt(now - 100)}),
+              TSqlStatus::Ok);
+    Lists lists;
+    EXPECT_EQ(LoadBlackList(db, &lists), refused.empty());
+    EXPECT_EQ(lists.chats.size(), c.chats);
+    EXPECT_EQ(lists.logins.size(), c.logins);
+    if (!refused.empty()) EXPECT_TRUE(log.Contains("the bans read stay in force"));
+    db.Stop();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, DbBansLoadRefused, ::testing::Values(test::DbBackend::Sqlite, test::DbBackend::Odbc),
+                         test::DbBackendName);
 
 INSTANTIATE_TEST_SUITE_P(Backends, DbBansFixture, ::testing::Values(test::DbBackend::Sqlite, test::DbBackend::Odbc),
                          test::DbBackendName);

@@ -260,8 +260,8 @@ TEST(DbConfigCrossServer, TheReaderReloadsEveryTenSecondsWithoutMergedIdsOrHeart
   ASSERT_EQ(direct->Exec("INSERT INTO TBL_CONFIG VALUES('2026-01-02 03:04:05', 'East,1', 9000)", {}), TSqlStatus::Ok);
   TConfigRuntime rt;
   rt.sRegionServerName.Set("was");
-  TKuaDB kua({[&] { return MakeSqliteConnection(file); }, [&] { return &rt; }, [] { return false; },
-              [] { return false; }});
+  TKuaDB kua({[&] { return std::make_unique<test::OperatorCheckedConnection>(MakeSqliteConnection(file)); },
+              [&] { return &rt; }, [] { return false; }, [] { return false; }});
   kua.OnBegin();
   ASSERT_TRUE(kua.Connected());
   EXPECT_EQ(DateTimeToText(rt.dtServiceTime1.load()), "2026-01-02 03:04:05");

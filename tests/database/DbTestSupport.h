@@ -10,7 +10,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
+#include <string_view>
 
+#include "database/OperatorTables.h"
 #include "support/DbStartWait.h"
 #include "database/GameSchema.h"
 #include "database/sql/SqlConnection.h"
@@ -26,6 +29,29 @@ inline std::string DbTestOdbcDriver() {
   return std::filesystem::exists(lib) ? std::string(lib) : std::string("SQLite3");
 }
 
+// A worker's connection whose every statement is also checked against the
+// operator's tables (OperatorTables.h).
+class OperatorCheckedConnection final : public ISqlConnection {
+ public:
+  explicit OperatorCheckedConnection(std::unique_ptr<ISqlConnection> inner) : m_in(std::move(inner)) {}
+  bool Open() override { return m_in->Open(); }
+  bool IsOpen() const override { return m_in->IsOpen(); }
+  void Close() override { m_in->Close(); }
+  const TSqlDialect& Dialect() const override { return m_in->Dialect(); }
+  TSqlStatus Exec(std::string_view sql, std::span<const TSqlValue> params, const TSqlRowFn& onRow,
+                  std::int64_t* changed) override {
+    if (m_in->Dialect().Kind() == TSqlKind::Sqlite) CheckOnOperatorTables(sql);
+    return m_in->Exec(sql, params, onRow, changed);
+  }
+  TSqlStatus Begin() override { return m_in->Begin(); }
+  TSqlStatus Commit() override { return m_in->Commit(); }
+  TSqlStatus Rollback() override { return m_in->Rollback(); }
+  const std::string& LastError() const override { return m_in->LastError(); }
+
+ private:
+  std::unique_ptr<ISqlConnection> m_in;
+};
+
 // A connection to the game file over the chosen back end; the tables are
 // made first over SQLite itself (the schema script's only back end).
 inline std::unique_ptr<ISqlConnection> MakeTestDbConnection(DbBackend b, const std::string& file) {
@@ -33,8 +59,10 @@ inline std::unique_ptr<ISqlConnection> MakeTestDbConnection(DbBackend b, const s
     auto direct = MakeSqliteConnection(file);
     EXPECT_TRUE(direct->Open() && PrepareGameDb(*direct));
   }
-  if (b == DbBackend::Sqlite) return MakeSqliteConnection(file, 200);
-  return MakeOdbcConnection("Driver=" + DbTestOdbcDriver() + ";Database=" + file + ";Timeout=200;", TSqlKind::Sqlite);
+  return std::make_unique<OperatorCheckedConnection>(
+      b == DbBackend::Sqlite ? MakeSqliteConnection(file, 200)
+                             : MakeOdbcConnection("Driver=" + DbTestOdbcDriver() + ";Database=" + file + ";Timeout=200;",
+                                                  TSqlKind::Sqlite));
 }
 
 // A connected worker on the file: `install` registers its requests first.
@@ -83,12 +111,20 @@ class CuttableConnection final : public ISqlConnection {
   TSqlStatus Exec(std::string_view sql, std::span<const TSqlValue> params, const TSqlRowFn& onRow,
                   std::int64_t* changed) override {
     if (m_cut.load()) return TSqlStatus::Lost;
+    if (m_in->Dialect().Kind() == TSqlKind::Sqlite) CheckOnOperatorTables(sql);
     if (m_hook)
       if (auto st = m_hook(sql, params)) return *st;
     return m_in->Exec(sql, params, onRow, changed);
   }
   TSqlStatus Begin() override { return m_cut.load() ? TSqlStatus::Lost : m_in->Begin(); }
-  TSqlStatus Commit() override { return m_cut.load() ? TSqlStatus::Lost : m_in->Commit(); }
+  TSqlStatus Commit() override {
+    if (m_cut.load()) return TSqlStatus::Lost;
+    const TSqlStatus st = m_in->Commit();
+    if (st == TSqlStatus::Ok && m_afterCommit) m_afterCommit();
+    return st;
+  }
+  // Runs after each commit that went through (a crash right after it, say).
+  void AfterCommit(std::function<void()> fn) { m_afterCommit = std::move(fn); }
   TSqlStatus Rollback() override { return m_in->Rollback(); }
   const std::string& LastError() const override { return m_in->LastError(); }
 
@@ -96,6 +132,7 @@ class CuttableConnection final : public ISqlConnection {
   std::unique_ptr<ISqlConnection> m_in;
   std::atomic<bool>& m_cut;
   THook m_hook;
+  std::function<void()> m_afterCommit;
 };
 
 }  // namespace quarn::test

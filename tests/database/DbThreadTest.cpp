@@ -267,7 +267,10 @@ TEST_F(DbWorker, AStuckRequestIsReportedByTheStallWatch) {
 TEST_F(DbWorker, TheTickRunsEachStepInOrderAndTheFirstRankingOnceAfterGuildsLoaded) {
   clock.emplace();
   TDbThread::TOptions o;
-  o.connect = [this] { return MakeSqliteConnection((dir.path() / kGameDbFileName).string()); };
+  o.connect = [this] {
+    return std::make_unique<test::OperatorCheckedConnection>(
+        MakeSqliteConnection((dir.path() / kGameDbFileName).string()));
+  };
   db = std::make_unique<TDbThread>(std::move(o));
   std::vector<std::string> seen;
   std::mutex mu;

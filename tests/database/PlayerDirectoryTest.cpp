@@ -104,7 +104,7 @@ class SummaryFixture : public ::testing::Test {
   void SetUp() override {
     const std::string f = (dir.path() / kGameDbFileName).string();
     test::MakeTestDbConnection(test::DbBackend::Sqlite, f);
-    opts.connect = [f] { return MakeSqliteConnection(f); };
+    opts.connect = [f] { return std::make_unique<test::OperatorCheckedConnection>(MakeSqliteConnection(f)); };
     opts.programDir = dir.path();
     opts.retryMs = 5;
     store = std::make_unique<TStrO2OMgr>(opts);

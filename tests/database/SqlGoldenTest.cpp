@@ -253,11 +253,12 @@ TEST_F(SqlGolden, EveryStatementInItsTSqlForm) {
       {"ban list load", [&] { return Sent([&] { LoadBlackList(*db, nullptr); }); },
        {"DELETE FROM dbo.Qrn_Disble_Chat WHERE nTime >= 0 AND nTime <= ? AND sTab LIKE '%*%' [1]",
         "SELECT Id, sUserId, nChannel, nTime, sTab FROM dbo.Qrn_Disble_Chat [0]",
-        "SELECT Id, sAccount, sUserId, sIpAddr, nVerify, sTab FROM dbo.Qrn_Disble_List [0]", "BEGIN", "COMMIT",
+        "SELECT Id, sAccount, sUserId, sIpAddr, nVerify, sTab FROM dbo.Qrn_Disble_List [0]",
         "DELETE FROM dbo.Qrn_Disble_List WHERE nVerify > 0 AND nVerify <= ? [1]"}},
       {"login ban add", [&] {
          auto* b = new TBlackInfo;
          b->sAccount = "acc";
+         b->sUserId = "u1";
          return Posted(TM_ADDBLACKINFO, 0, b, 1);
        },
        {"INSERT INTO dbo.Qrn_Disble_List(sAccount, sUserId, sIpAddr, sTab, nVerify, dCreateTime) VALUES(?, ?, ?, ?, "
@@ -274,9 +275,12 @@ TEST_F(SqlGolden, EveryStatementInItsTSqlForm) {
          auto* b = new TBlackInfo;
          b->sUserId = "u1";
          b->nType = 2;
-         return Posted(TM_ADDBLACKINFO, 0, b, 4);
+         b->nID = 5;  // loaded from row 5; the row this server wrote for u1 goes too
+         return Posted(TM_ADDBLACKINFO, 0, b, 5);
        },
-       {"BEGIN", "DELETE FROM dbo.Qrn_Disble_List WHERE LOWER(sUserId) = LOWER(?) [1]",
+       {"BEGIN", "DELETE FROM dbo.Qrn_Disble_List WHERE Id = ? [1]",
+        "DELETE FROM dbo.Qrn_Disble_List WHERE sAccount = ? AND sUserId = ? AND sIpAddr = ? AND sTab = ? AND nVerify = "
+        "? AND dCreateTime = ? [6]",
         "INSERT INTO dbo.Qrn_Disble_List(sAccount, sUserId, sIpAddr, sTab, nVerify, dCreateTime) VALUES(?, ?, ?, ?, "
         "?, ?) [6]",
         "COMMIT"}},

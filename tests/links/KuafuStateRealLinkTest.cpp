@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "config/ConfigStore.h"
 #include "engine/gate/CappedInflate.h"
 #include "foundation/records/ItemExAbilRec.h"
@@ -229,28 +231,73 @@ TEST_F(KuafuStateRealLink, TheTravellersStateGoesThereAndWhatHappensThereComesHo
   EXPECT_EQ(p->Vart().GetVar(1010, ""), 42);
 }
 
-// A trip the home server ends itself (the player walked to a map of its
-// own): what the player picked up on the cross server just before, whose
-// reports were still on the way, reaches the bag; other reports for the
-// ended trip are dropped.
-TEST_F(KuafuStateRealLink, PickUpsOnTheWayWhenTheHomeEndsTheTripReachTheBag) {
+// What the traveller picked up on the cross server, whose reports were
+// still on the way when its trip ended, reaches it however late they come:
+// an item goes into the bag while the player is here (handed over), by
+// mail to its user id once it has left; gold goes by mail. The ended trip
+// keeps the user id and the registry handle, never the bare pointer. A
+// report that comes again moves nothing; other reports for the ended trip
+// are dropped.
+TEST_F(KuafuStateRealLink, PickUpsAfterTheTripReachTheTravellerOnceHoweverLate) {
+  struct Case {
+    const char* name;
+    bool left;        // the player left (else the home server ended the trip)
+    Tick late;        // how long after the end the reports come
+    bool gold;        // a gold pile (else two potions)
+    int bag;          // potions in the bag afterwards
+    bool mailed;      // one mail to the user id
+  };
+  const Case cases[] = {
+      {"the home server ended it, at once", false, 0, false, 2, false},
+      {"the home server ended it, 31 s late", false, 31'000, false, 2, false},
+      {"the home server ended it, 50 min late", false, 50 * 60'000, false, 2, false},
+      {"the home server ended it, gold", false, 31'000, true, 0, true},
+      {"the player left", true, 0, false, 0, true},
+      {"the player left, 31 s late", true, 31'000, false, 0, true},
+      {"the player left, gold", true, 0, true, 0, true},
+  };
   crossMap = MakeOpenMap(10, 10, "KF1");
   crossMap->Flag.boKuafu = true;
   crossMap->m_ehr = &world;
-  TPlayObject* p = Player("Voyager");
-  onCross.push_back(p);
-  p->m_PEnvir = crossMap.get();
-  const std::int32_t id = StartTrip(p);
-  world.Sync([&] { p->m_kuafuManager.KuafuEnd(); });
-  ASSERT_FALSE(p->m_boKuafu);
-
-  SendPickUp(id, Item(kPotionIdx, 4000002, 2));
-  cross.Send(Report(id, MakeDefaultMsg(MS_KUAFU_UVAL, 1011, 7, 0, 0), ""));
-  Flush();
-  RunQueue(p);
-  const std::int32_t potions = Pieces(p, kPotionIdx);
-  EXPECT_EQ(potions, 2);
-  EXPECT_EQ(p->Vart().GetVar(1011, ""), 0);  // not a pick-up: dropped
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    mails.clear();
+    TPlayObject* p = Player("Voyager" + std::to_string(++n));
+    onCross.push_back(p);
+    p->m_PEnvir = crossMap.get();
+    const std::int32_t id = StartTrip(p);
+    if (c.left) {
+      world.Sync([&] {
+        p->m_boGhost = true;
+        p->BeforeLeavingSave();  // its leaving save is taken
+      });
+    } else {
+      world.Sync([&] { p->m_kuafuManager.KuafuEnd(); });
+      ASSERT_FALSE(p->m_boKuafu);
+    }
+    link->PlayerCount();  // the worker reads the player after this
+    clock.Advance(c.late);
+    for (int twice = 0; twice < 2; ++twice) {
+      if (c.gold)
+        cross.Send(Report(id, MakeDefaultMsg(MG_KUAFU_PICKUPGOLD, 500, 500, 500, 500), ""));
+      else
+        SendPickUp(id, Item(kPotionIdx, 4100000 + n, 2));
+      if (c.gold) break;  // a gold report names no pile: each one counts
+    }
+    cross.Send(Report(id, MakeDefaultMsg(MS_KUAFU_UVAL, 1011, 7, 0, 0), ""));
+    Flush();
+    RunQueue(p);
+    EXPECT_EQ(Pieces(p, kPotionIdx), c.bag);
+    EXPECT_EQ(p->Vart().GetVar(1011, ""), 0);  // not a pick-up: dropped
+    ASSERT_EQ(mails.size(), c.mailed ? 1u : 0u);
+    if (!c.mailed) continue;
+    EXPECT_EQ(mails[0]->sUserID, p->m_sUserID);
+    const auto items = nlohmann::json::parse(mails[0]->sItem);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0]["Index"], c.gold ? kGoldIdx : kPotionIdx);
+    EXPECT_EQ(items[0]["Count"], c.gold ? 500 : 2);
+  }
 }
 
 // What changes at home later in the trip reaches the cross server's store

@@ -29,13 +29,14 @@
 namespace quarn::test {
 namespace {
 
-constexpr int kPrestigeIdx = 15, kLogonBladeIdx = 3901;
+constexpr int kPrestigeIdx = 15, kLogonBladeIdx = 3901, kNoTradeIdx = 3902;
 
 class LogonChecks : public SocialTest {
  protected:
   void ExtraDefs(const std::function<TItem&(int, const std::string&, int, int)>& def) override {
     def(kPrestigeIdx, "声望", 41, 0);
     def(kLogonBladeIdx, "Blade", 5, 0).Shape = 7;
+    def(kNoTradeIdx, "Seal", 5, 0).Article = "3|9";
   }
   void SetUp() override {
     SocialTest::SetUp();
@@ -344,6 +345,59 @@ TEST_F(LogonChecks, SaleChecksAnswerOncePerSecond) {
   EXPECT_NE(text.find("\"SMakeIndex\":\"0_9600001\""), std::string::npos);
   EXPECT_EQ(p->Bagt().GetItems("0_9600001"), nullptr);
   EXPECT_EQ(CheckWendrixSellItem(*p, "0_9600001"), "");
+}
+
+// The platform's removal comes well after the client's check: it looks
+// again and takes no item the check would refuse now, nor one shown in the
+// stall or offered in an open trade; a refused item stays in the bag.
+TEST_F(LogonChecks, ThePlatformsRemovalChecksTheItemAgain) {
+  struct Case {
+    const char* name;
+    std::function<void(TPlayObject&, TUserItem&)> make;
+  };
+  const Case cases[] = {
+      {"bound since", [](TPlayObject&, TUserItem& it) { it.SetAddValue(1, 256); }},
+      {"no trade", [](TPlayObject&, TUserItem& it) { it.SetwIndex(kNoTradeIdx); }},
+      {"resale lock not ended",
+       [](TPlayObject&, TUserItem& it) { it.SetAddValue(15, static_cast<std::int32_t>(GetUnixTime() + 60)); }},
+      {"shown in the stall",
+       [](TPlayObject& p, TUserItem& it) {
+         TStallInfo e;
+         e.sItemGuid = it.FStru.ToAnsiString();
+         p.m_StallList.push_back(e);
+         p.TCellCreature::m_boStallFlag = true;
+       }},
+      {"offered in an open trade",
+       [](TPlayObject& p, TUserItem& it) {
+         p.m_boDealing = true;
+         it.btWhere = kBagWhereDeal;
+         p.m_DealItemList.push_back(it.FStru.ToAnsiString());
+       }},
+  };
+  std::int64_t make = 9700000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TPlayObject* p = Member("Seller" + std::to_string(++make));
+    Give(p, Item(kSwordIdx, make));
+    const std::string key = "0_" + std::to_string(make);
+    TUserItem* item = p->Bagt().GetItems(key);
+    ASSERT_NE(item, nullptr);
+    c.make(*p, *item);
+    EXPECT_EQ(CheckWendrixSellItem(*p, key), "");
+    std::lock_guard<std::recursive_mutex> g(p->Bagt().ListLock());
+    const auto& list = p->Bagt().BagItemList();
+    EXPECT_TRUE(std::any_of(list.begin(), list.end(), [&](const auto& e) { return e.get() == item; }))
+        << "still in the bag";
+  }
+  // Once the stall is closed the item goes.
+  TPlayObject* p = Member("Seller" + std::to_string(++make));
+  Give(p, Item(kSwordIdx, make));
+  const std::string key = "0_" + std::to_string(make);
+  TStallInfo e;
+  e.sItemGuid = p->Bagt().GetItems(key)->FStru.ToAnsiString();
+  p->m_StallList.push_back(e);
+  EXPECT_NE(CheckWendrixSellItem(*p, key), "");
+  EXPECT_EQ(p->Bagt().GetItems(key), nullptr);
 }
 
 TEST_F(LogonChecks, PreOrdersGoToTheWorkerWithTheRequester) {

@@ -14,6 +14,10 @@ std::string TSqlDialect::ReadTable(std::string_view name) const {
   return m_kind == TSqlKind::SqlServer ? Table(name) + " WITH(NOLOCK)" : Table(name);
 }
 
+std::string TSqlDialect::LockedTable(std::string_view name) const {
+  return m_kind == TSqlKind::SqlServer ? Table(name) + " WITH (UPDLOCK, HOLDLOCK)" : Table(name);
+}
+
 std::string TSqlDialect::ReadTable(std::string_view name, std::string_view alias) const {
   const std::string t = Table(name) + " " + std::string(alias);
   return m_kind == TSqlKind::SqlServer ? t + " WITH(NOLOCK)" : t;

@@ -22,6 +22,13 @@ class TSqlDialect {
   std::string Table(std::string_view name) const;
   // The table with the read hint: "dbo.TBL_VAR WITH(NOLOCK)" / "TBL_VAR".
   std::string ReadTable(std::string_view name) const;
+  // The table read inside a write transaction so that what the read found
+  // stays so until the transaction ends: on SQL Server the rows (and the
+  // key range) read are locked for update and held, "dbo.T WITH (UPDLOCK,
+  // HOLDLOCK)", so a second connection's same check waits and then sees
+  // the first one's row; SQLite's write transaction (BEGIN IMMEDIATE) holds
+  // the whole file already: "T".
+  std::string LockedTable(std::string_view name) const;
   // With an alias, which T-SQL wants before the hint:
   // "dbo.TBL_VAR t WITH(NOLOCK)" / "TBL_VAR t".
   std::string ReadTable(std::string_view name, std::string_view alias) const;

@@ -1,7 +1,11 @@
 #include "database/worker/DbBans.h"
 
 #include <atomic>
+#include <cctype>
+#include <cstddef>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "database/worker/DbThread.h"
@@ -81,90 +85,132 @@ bool LoadBlackList(TDbThread& db, IBanLists* lists) {
   std::lock_guard<TMyLock> g(db.Lock());
   const TSqlDialect& d = db.Dialect();
   const std::int64_t now = GetUnixTime();
+  // Each ban read is in force at once: a statement that fails later (a
+  // write-back, the delete of expired rows) takes none back, and the steps
+  // after it still run.
+  bool ok = true;
+  auto step = [&](TSqlStatus st, const char* what) {
+    if (st == TSqlStatus::Ok) return;
+    ok = false;
+    OutErrorLog(std::string("ban lists: the start's ") + what + " failed; the bans read stay in force");
+  };
+  std::size_t chats = 0, logins = 0;
   // Only a marked row's time is valid: an older row is a ban without end
   // (made so below), never an expired one.
-  if (db.Exec("DELETE FROM " + d.Table("Qrn_Disble_Chat") + " WHERE nTime >= 0 AND nTime <= ? AND sTab LIKE '%*%'",
-              {SqlInt(now)}) != TSqlStatus::Ok)
-    return false;
-  std::vector<TChatBlack> chats;
-  if (db.Exec("SELECT Id, sUserId, nChannel, nTime, sTab FROM " + d.Table("Qrn_Disble_Chat"), {},
-              [&](const TSqlRow& r) {
-                TChatBlack c;
-                c.nId = static_cast<std::int32_t>(r.Int(0));
-                c.sUserID = r.Text(1);
-                if (c.sUserID.empty()) return true;
-                c.Channel = static_cast<std::uint8_t>(r.Int(2) & 0xFF);
-                const std::string memo = r.Text(4);
-                if (Marked(memo)) {
-                  c.nTime = static_cast<std::int32_t>(r.Int(3));
-                } else {
-                  c.nTime = -1;
-                  c.boUp = true;
-                  c.sMemo = kMarkedMemo + memo;
-                }
-                if (c.nTime == -1 || c.nTime > now) chats.push_back(std::move(c));
-                return true;
-              }) != TSqlStatus::Ok)
-    return false;
-  std::vector<TBlackInfo> logins;
-  if (db.Exec("SELECT Id, sAccount, sUserId, sIpAddr, nVerify, sTab FROM " + d.Table("Qrn_Disble_List"), {},
-              [&](const TSqlRow& r) {
-                TBlackInfo b;
-                b.nID = static_cast<std::int32_t>(r.Int(0));
-                b.sAccount = r.Text(1);
-                b.sUserId = r.Text(2);
-                b.sIpAddr = r.Text(3);
-                b.sMemo = r.Text(5);
-                if (Marked(b.sMemo)) {
-                  b.nTime = static_cast<std::int32_t>(r.Int(4));
-                } else {
-                  b.nTime = -1;
-                  b.boUp = true;
-                  b.sMemo = kMarkedMemo + b.sMemo;
-                }
-                b.nType = !b.sIpAddr.empty() ? 3 : !b.sUserId.empty() ? 2 : !b.sAccount.empty() ? 1 : 0;
-                if (b.nTime == -1 || b.nTime > now) logins.push_back(std::move(b));
-                return true;
-              }) != TSqlStatus::Ok)
-    return false;
-  // Older rows are written back marked, all in one transaction.
-  const TSqlStatus up = db.InTransaction([&](TDbThread& t) {
-    for (const TChatBlack& c : chats) {
-      if (!c.boUp) continue;
-      const TSqlStatus s = t.Exec("UPDATE " + d.Table("Qrn_Disble_Chat") + " SET sUserId = ?, nTime = ?, sTab = ? WHERE Id = ?",
-                                  {SqlText(c.sUserID), SqlInt(c.nTime), SqlText(c.sMemo), SqlInt(c.nId)});
-      if (s != TSqlStatus::Ok) return s;
-    }
-    for (const TBlackInfo& b : logins) {
-      if (!b.boUp) continue;
-      const TSqlStatus s = t.Exec("UPDATE " + d.Table("Qrn_Disble_List") +
-                                      " SET sAccount = ?, sUserId = ?, sIpAddr = ?, nVerify = ?, sTab = ? WHERE Id = ?",
-                                  {SqlText(b.sAccount), SqlText(b.sUserId), SqlText(b.sIpAddr), SqlInt(b.nTime),
-                                   SqlText(b.sMemo), SqlInt(b.nID)});
-      if (s != TSqlStatus::Ok) return s;
-    }
-    return TSqlStatus::Ok;
-  });
-  if (up != TSqlStatus::Ok) return false;
-  if (db.Exec("DELETE FROM " + d.Table("Qrn_Disble_List") + " WHERE nVerify > 0 AND nVerify <= ?", {SqlInt(now)}) !=
-      TSqlStatus::Ok)
-    return false;
-  if (lists) {
-    for (const TChatBlack& c : chats) lists->AddChatBan(c);
-    for (const TBlackInfo& b : logins) lists->AddLoginBan(b);
-  } else if (!chats.empty() || !logins.empty()) {
-    OutErrorLog("ban lists: " + std::to_string(logins.size()) + " login and " + std::to_string(chats.size()) +
+  step(db.Exec("DELETE FROM " + d.Table("Qrn_Disble_Chat") + " WHERE nTime >= 0 AND nTime <= ? AND sTab LIKE '%*%'",
+               {SqlInt(now)}),
+       "delete of expired chat bans");
+  std::vector<TChatBlack> chatUps;
+  step(db.Exec("SELECT Id, sUserId, nChannel, nTime, sTab FROM " + d.Table("Qrn_Disble_Chat"), {},
+               [&](const TSqlRow& r) {
+                 TChatBlack c;
+                 c.nId = static_cast<std::int32_t>(r.Int(0));
+                 c.sUserID = r.Text(1);
+                 if (c.sUserID.empty()) return true;
+                 c.Channel = static_cast<std::uint8_t>(r.Int(2) & 0xFF);
+                 const std::string memo = r.Text(4);
+                 if (Marked(memo)) {
+                   c.nTime = static_cast<std::int32_t>(r.Int(3));
+                 } else {
+                   c.nTime = -1;
+                   c.boUp = true;
+                   c.sMemo = kMarkedMemo + memo;
+                 }
+                 if (c.nTime != -1 && c.nTime <= now) return true;
+                 if (lists) lists->AddChatBan(c);
+                 ++chats;
+                 if (c.boUp) chatUps.push_back(std::move(c));
+                 return true;
+               }),
+       "read of the chat bans");
+  // Older rows are written back marked, each table's in one transaction.
+  if (!chatUps.empty())
+    step(db.InTransaction([&](TDbThread& t) {
+           for (const TChatBlack& c : chatUps) {
+             const TSqlStatus s =
+                 t.Exec("UPDATE " + d.Table("Qrn_Disble_Chat") + " SET sUserId = ?, nTime = ?, sTab = ? WHERE Id = ?",
+                        {SqlText(c.sUserID), SqlInt(c.nTime), SqlText(c.sMemo), SqlInt(c.nId)});
+             if (s != TSqlStatus::Ok) return s;
+           }
+           return TSqlStatus::Ok;
+         }),
+         "write-back of older chat bans");
+  std::vector<TBlackInfo> loginUps;
+  step(db.Exec("SELECT Id, sAccount, sUserId, sIpAddr, nVerify, sTab FROM " + d.Table("Qrn_Disble_List"), {},
+               [&](const TSqlRow& r) {
+                 TBlackInfo b;
+                 b.nID = static_cast<std::int32_t>(r.Int(0));
+                 b.sAccount = r.Text(1);
+                 b.sUserId = r.Text(2);
+                 b.sIpAddr = r.Text(3);
+                 b.sMemo = r.Text(5);
+                 if (Marked(b.sMemo)) {
+                   b.nTime = static_cast<std::int32_t>(r.Int(4));
+                 } else {
+                   b.nTime = -1;
+                   b.boUp = true;
+                   b.sMemo = kMarkedMemo + b.sMemo;
+                 }
+                 b.nType = !b.sIpAddr.empty() ? 3 : !b.sUserId.empty() ? 2 : !b.sAccount.empty() ? 1 : 0;
+                 if (b.nTime != -1 && b.nTime <= now) return true;
+                 if (lists) lists->AddLoginBan(b);
+                 ++logins;
+                 if (b.boUp) loginUps.push_back(std::move(b));
+                 return true;
+               }),
+       "read of the login bans");
+  if (!loginUps.empty())
+    step(db.InTransaction([&](TDbThread& t) {
+           for (const TBlackInfo& b : loginUps) {
+             const TSqlStatus s = t.Exec(
+                 "UPDATE " + d.Table("Qrn_Disble_List") +
+                     " SET sAccount = ?, sUserId = ?, sIpAddr = ?, nVerify = ?, sTab = ? WHERE Id = ?",
+                 {SqlText(b.sAccount), SqlText(b.sUserId), SqlText(b.sIpAddr), SqlInt(b.nTime), SqlText(b.sMemo),
+                  SqlInt(b.nID)});
+             if (s != TSqlStatus::Ok) return s;
+           }
+           return TSqlStatus::Ok;
+         }),
+         "write-back of older login bans");
+  step(db.Exec("DELETE FROM " + d.Table("Qrn_Disble_List") + " WHERE nVerify > 0 AND nVerify <= ?", {SqlInt(now)}),
+       "delete of expired login bans");
+  if (!lists && (chats > 0 || logins > 0))
+    OutErrorLog("ban lists: " + std::to_string(logins) + " login and " + std::to_string(chats) +
                 " chat bans were loaded but are not enforced (no ban list in this build)");
-  }
+  return ok;
+}
+
+namespace {
+
+// A login ban row this server wrote since its start, as written.
+struct TWrittenBan {
+  std::string sAccount, sUserId, sIpAddr, sTab, sCreate;
+  std::int32_t nVerify = 0;
+};
+
+bool SameKey(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
   return true;
 }
+
+const std::string& BanKeyOf(const TWrittenBan& w, std::int32_t kind) {
+  return kind == 1 ? w.sAccount : kind == 2 ? w.sUserId : w.sIpAddr;
+}
+
+}  // namespace
 
 void InstallBanRequests(TDbThread& db, TBanHooks hooks) {
   auto refresh = [hooks] {
     if (hooks.refreshDbServer) hooks.refreshDbServer();
   };
+  // The login rows this server wrote (worker thread only): a renewal
+  // replaces these and the row its ban was loaded from, never a row of the
+  // same key that another server keeps on the same table.
+  auto written = std::make_shared<std::vector<TWrittenBan>>();
   db.Register(static_cast<std::uint32_t>(TM_ADDBLACKINFO),
-              {[hooks, refresh](TDbThread& t, std::uint64_t, void* p) {
+              {[hooks, refresh, written](TDbThread& t, std::uint64_t, void* p) {
                  auto* b = static_cast<TBlackInfo*>(p);
                  if (!b) return TDbResult::Done;
                  // The kicks stand whatever becomes of the row (a request
@@ -174,26 +220,50 @@ void InstallBanRequests(TDbThread& db, TBanHooks hooks) {
                    if (!b->sUserId.empty()) hooks.kick(2, b->sUserId);
                    if (!b->sIpAddr.empty()) hooks.kick(3, b->sIpAddr);
                  }
-                 // A renewal's row replaces the rows of its key (letter case
-                 // ignored, as the lists match), in one transaction.
                  const std::string table = t.Dialect().Table("Qrn_Disble_List");
-                 const char* renewed = BanKeyColumn(b->nType);
+                 const bool renewed = BanKeyColumn(b->nType) != nullptr;
                  const std::string& key = b->nType == 1 ? b->sAccount : b->nType == 2 ? b->sUserId : b->sIpAddr;
+                 TWrittenBan row{b->sAccount, b->sUserId, b->sIpAddr, b->sMemo, NowText(), b->nTime};
                  auto insert = [&](TDbThread& tx) {
                    return tx.Exec("INSERT INTO " + table +
                                       "(sAccount, sUserId, sIpAddr, sTab, nVerify, dCreateTime) VALUES(?, ?, ?, ?, ?, ?)",
-                                  {SqlText(b->sAccount), SqlText(b->sUserId), SqlText(b->sIpAddr), SqlText(b->sMemo),
-                                   SqlInt(b->nTime), SqlText(NowText())});
+                                  {SqlText(row.sAccount), SqlText(row.sUserId), SqlText(row.sIpAddr), SqlText(row.sTab),
+                                   SqlInt(row.nVerify), SqlText(row.sCreate)});
                  };
+                 // A renewal's row replaces the ban's own rows, in one
+                 // transaction: the one it was loaded from and the ones
+                 // this server wrote for its key (letter case ignored, as
+                 // the lists match).
+                 std::vector<std::size_t> replaced;
+                 if (renewed && !key.empty())
+                   for (std::size_t i = 0; i < written->size(); ++i)
+                     if (SameKey(BanKeyOf((*written)[i], b->nType), key)) replaced.push_back(i);
                  const TSqlStatus st =
                      !renewed || key.empty()
                          ? insert(t)
                          : t.InTransaction([&](TDbThread& tx) {
-                             const TSqlStatus d = tx.Exec(
-                                 "DELETE FROM " + table + " WHERE LOWER(" + renewed + ") = LOWER(?)", {SqlText(key)});
-                             return d != TSqlStatus::Ok ? d : insert(tx);
+                             if (b->nID > 0) {
+                               const TSqlStatus d = tx.Exec("DELETE FROM " + table + " WHERE Id = ?", {SqlInt(b->nID)});
+                               if (d != TSqlStatus::Ok) return d;
+                             }
+                             for (std::size_t i : replaced) {
+                               const TWrittenBan& w = (*written)[i];
+                               const TSqlStatus d = tx.Exec(
+                                   "DELETE FROM " + table +
+                                       " WHERE sAccount = ? AND sUserId = ? AND sIpAddr = ? AND sTab = ? AND nVerify = ? "
+                                       "AND dCreateTime = ?",
+                                   {SqlText(w.sAccount), SqlText(w.sUserId), SqlText(w.sIpAddr), SqlText(w.sTab),
+                                    SqlInt(w.nVerify), SqlText(w.sCreate)});
+                               if (d != TSqlStatus::Ok) return d;
+                             }
+                             return insert(tx);
                            });
                  if (st == TSqlStatus::Lost) return TDbResult::Lost;
+                 if (st == TSqlStatus::Ok) {
+                   for (auto i = replaced.rbegin(); i != replaced.rend(); ++i)
+                     written->erase(written->begin() + static_cast<std::ptrdiff_t>(*i));
+                   written->push_back(std::move(row));
+                 }
                  refresh();
                  return TDbResult::Done;
                },

@@ -95,10 +95,12 @@ struct TBanHooks {
 bool LoadBlackList(TDbThread& db, IBanLists* lists);
 // Registers requests 4400, 4401, 4403, 4404 and 4405. Login keys match
 // without regard to letter case, as the lists do: a renewed login ban
-// (nType 1 to 3) replaces the rows of its key, so that a later start does
-// not find the older end beside the new one, and 4401 removes the rows of
-// its key in any case. 4404 and 4405 touch only the rows of their channel
-// when they name one.
+// (nType 1 to 3) replaces its own rows, so that a later start does not find
+// the older end beside the new one: the row it was loaded from (nID) and
+// the rows this server wrote for its key since its start; rows of the key
+// that another server keeps on the same table stay. 4401 removes the rows
+// of its key in any case. 4404 and 4405 touch only the rows of their
+// channel when they name one.
 void InstallBanRequests(TDbThread& db, TBanHooks hooks);
 
 }  // namespace quarn

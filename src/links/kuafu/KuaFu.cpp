@@ -8,6 +8,8 @@
 #include <deque>
 #include <iterator>
 #include <mutex>
+#include <set>
+#include <string>
 #include <unordered_map>
 
 #include "config/ConfigStore.h"
@@ -19,11 +21,13 @@
 #include "foundation/globals/ProcessGlobals.h"
 #include "foundation/records/HumData.h"
 #include "foundation/wire/FrameSplitter.h"
+#include "foundation/wire/ObjIdent.h"
 #include "foundation/wire/idents/GameConstants.h"
 #include "foundation/wire/idents/GateIdents.h"
 #include "foundation/wire/idents/ThreadIdents.h"
 #include "links/kuafu/KuafuInbound.h"
 #include "player/PlayObject.h"
+#include "world/creature/BaseObject.h"
 
 namespace quarn {
 
@@ -48,14 +52,26 @@ constexpr int kKuaFuBubbleState = 11;
 
 std::atomic<TKuaFu*> g_KuaFuObj{nullptr};
 
+// Who travels under an id: taken when the trip starts, so that nothing
+// later reads them through the player's pointer.
+struct TKuaFuTraveller {
+  std::string sUserID;
+  std::string sAccount;
+  std::string sCharName;
+  TObjNodeInfor Ident;              // the player's registry handle
+  std::set<std::string> PickedKeys;  // items whose pick-up report came
+};
+
 struct TKuaFuEntry {
   TPlayObject* Player = nullptr;
   std::int32_t UserListIndex = 0;
+  TKuaFuTraveller Who;
 };
 
-// A trip the home server ended: its pick-up reports still on the way.
+// A trip the home server ended: its pick-up reports still on the way find
+// the traveller by user id (and the player through the registry).
 struct TKuaFuEnded {
-  TPlayObject* Player = nullptr;
+  TKuaFuTraveller Who;
   Tick until = 0;
 };
 
@@ -344,7 +360,12 @@ std::int32_t TKuaFu::KuafuStart(TPlayObject* Obj) {
     // under the new one only.
     if (auto it = m->byPlayer.find(Obj); it != m->byPlayer.end()) m->list.erase(it->second);
     m->ended.erase(id);
-    m->list[id] = TKuaFuEntry{Obj, 0};
+    TKuaFuEntry e{Obj, 0, {}};
+    e.Who.sUserID = Obj->m_sUserID;
+    e.Who.sAccount = Obj->m_sAccount;
+    e.Who.sCharName = Obj->NameCopy();
+    e.Who.Ident = Obj->FStru;
+    m->list[id] = std::move(e);
     m->byPlayer[Obj] = id;
   }
   const std::string ip = Obj->m_sIPaddr;
@@ -374,24 +395,53 @@ void TKuaFu::DelPlayer(std::int64_t nID) {
   if (it == m->list.end()) return;
   auto bp = m->byPlayer.find(it->second.Player);
   if (bp != m->byPlayer.end() && bp->second == nID) m->byPlayer.erase(bp);
-  m->ended[nID] = TKuaFuEnded{it->second.Player, now + kKuafuEndedPickUpMs};
+  // Bounded: past the cap the trip that ends soonest goes first.
+  while (m->ended.size() >= kKuafuEndedKept) {
+    auto first = m->ended.begin();
+    for (auto e = m->ended.begin(); e != m->ended.end(); ++e)
+      if (e->second.until < first->second.until) first = e;
+    m->ended.erase(first);
+  }
+  m->ended[nID] = TKuaFuEnded{std::move(it->second.Who), now + kKuafuEndedKeepMs};
   m->list.erase(it);
 }
 
-TPlayObject* TKuaFu::EndedPlayer(std::int64_t nID) {
-  TPlayObject* p = nullptr;
+bool TKuaFu::EndedTrip(std::int64_t nID, TKuafuEndedTrip& out) {
+  TObjNodeInfor ident;
   {
     std::lock_guard<std::mutex> g(m->listMu);
-    auto it = m->ended.find(nID);
-    if (it == m->ended.end()) return nullptr;
-    if (TickReached(GetTickCount64(), it->second.until)) {
-      m->ended.erase(it);
-      return nullptr;
+    const TKuaFuTraveller* who = nullptr;
+    if (auto it = m->list.find(nID); it != m->list.end()) {
+      who = &it->second.Who;  // listed, but its player is gone or leaving
+    } else if (auto e = m->ended.find(nID); e != m->ended.end()) {
+      if (TickReached(GetTickCount64(), e->second.until)) {
+        m->ended.erase(e);
+        return false;
+      }
+      who = &e->second.Who;
     }
-    p = it->second.Player;
+    if (who == nullptr) return false;
+    out.sUserID = who->sUserID;
+    out.sAccount = who->sAccount;
+    out.sCharName = who->sCharName;
+    ident = who->Ident;
   }
-  if (m->env.IsLive) return m->env.IsLive(p) ? p : nullptr;
-  return ValidCret(p) ? p : nullptr;
+  // The registry's handle names this very player or nothing: never a
+  // newer object at the same address.
+  out.Player = nullptr;
+  if (TBaseObject* b = CretFromIdent(ident)) {
+    auto* p = dynamic_cast<TPlayObject*>(b);
+    if (p != nullptr && !p->m_boGhost && p->m_sUserID == out.sUserID) out.Player = p;
+  }
+  return true;
+}
+
+bool TKuaFu::NotePickUp(std::int64_t nID, const std::string& sKey) {
+  if (sKey.empty()) return true;
+  std::lock_guard<std::mutex> g(m->listMu);
+  if (auto it = m->list.find(nID); it != m->list.end()) return it->second.Who.PickedKeys.insert(sKey).second;
+  if (auto e = m->ended.find(nID); e != m->ended.end()) return e->second.Who.PickedKeys.insert(sKey).second;
+  return true;
 }
 
 std::int32_t TKuaFu::UserListIndex(std::int64_t nID) {

@@ -17,6 +17,7 @@
 // Every public call may come from any thread. No Asio here: the socket is
 // the engine's TTcpClient behind the implementation.
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -28,9 +29,21 @@
 namespace quarn {
 
 // How long after the home server ended a trip the cross server's pick-up
-// reports of it (gold and items picked up there just before) are still
-// taken: they were on the way when the trip ended.
-inline constexpr std::int64_t kKuafuEndedPickUpMs = 30000;
+// reports of it (gold and items picked up there just before, still on the
+// way when the trip ended) still find the traveller's user id, and how many
+// ended trips are kept at most (the oldest go first).
+inline constexpr std::int64_t kKuafuEndedKeepMs = 60LL * 60 * 1000;
+inline constexpr std::size_t kKuafuEndedKept = 8192;
+
+// A trip that no traveller holds any more (ended by the home server, or its
+// player left): who travelled, and that player when it still lives (found
+// through the identity registry, which never names a newer object).
+struct TKuafuEndedTrip {
+  std::string sUserID;
+  std::string sAccount;
+  std::string sCharName;
+  TPlayObject* Player = nullptr;  // live and not leaving, else nullptr
+};
 
 // What the link reaches outside itself; the start-up fills it from the
 // settings and the engine, tests with doubles. Empty members do nothing.
@@ -71,11 +84,14 @@ class TKuaFu final : public IKuafuLink {
   std::int32_t KuafuStart(TPlayObject* Obj) override;
   TPlayObject* GetPlayer(std::int64_t nID) override;
   // Ends the id's listing; the cross server's pick-up reports of it that
-  // are still on the way reach the player for kKuafuEndedPickUpMs more
-  // (EndedPlayer): what was picked up there is not lost.
+  // are still on the way find its traveller for kKuafuEndedKeepMs more
+  // (EndedTrip): what was picked up there is not lost.
   void DelPlayer(std::int64_t nID) override;
-  // The player of a trip ended in the last kKuafuEndedPickUpMs, or nullptr.
-  TPlayObject* EndedPlayer(std::int64_t nID);
+  // The traveller of an id that is listed no more (false: none known).
+  bool EndedTrip(std::int64_t nID, TKuafuEndedTrip& out);
+  // Notes a pick-up report of the id by its item's key; false when the
+  // same key came for the id before (a repeated report), listed or ended.
+  bool NotePickUp(std::int64_t nID, const std::string& sKey);
   std::int32_t UserListIndex(std::int64_t nID) override;
   void SendPlayerLogin(TPlayObject* Obj) override;
   bool SendKuafuData(std::int32_t nID, std::string_view body) override;

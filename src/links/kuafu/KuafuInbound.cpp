@@ -4,8 +4,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <string>
 
 #include "config/ConfigStore.h"
 #include "engine/MsgManage.h"
@@ -13,6 +16,7 @@
 #include "foundation/Log.h"
 #include "foundation/TextCoding.h"
 #include "foundation/globals/NumberText.h"
+#include "foundation/records/UserItem.h"
 #include "foundation/wire/Frames.h"
 #include "foundation/wire/SixBitCoding.h"
 #include "foundation/wire/idents/ClientIdents.h"
@@ -21,12 +25,14 @@
 #include "foundation/wire/idents/GateIdents.h"
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
+#include "items/defs/Item.h"
 #include "links/kuafu/KuaFu.h"
 #include "links/kuafu/KuafuMessages.h"
 #include "links/kuafu/KuafuStateRecords.h"
 #include "player/PlayObject.h"
 #include "player/PlayOperate.h"
 #include "player/PlaySocial.h"
+#include "player/items/PlayItemUtil.h"
 #include "world/abil/MyAbil.h"
 #include "world/maps/Envir.h"
 
@@ -225,6 +231,89 @@ bool KuafuRowNotice(TPlayObject& p, TProcessMessage& m) {
   return true;
 }
 
+// The money kind a gold pile's report adds to.
+constexpr std::int32_t kKuafuGoldMoney = 1;
+
+bool KuafuIsPickUpReport(const std::uint8_t* Buffer, std::int32_t nMsgLen) {
+  if (nMsgLen < static_cast<std::int32_t>(sizeof(TDefaultMessage))) return false;
+  const std::int32_t ident = LoadHead<TDefaultMessage>(Buffer).Ident;
+  return ident == MG_KUAFU_PICKUP || ident == MG_KUAFU_PICKUPGOLD;
+}
+
+// The coded text behind the head of a report.
+std::string_view KuafuReportText(const std::uint8_t* Buffer, std::int32_t nMsgLen) {
+  return KuafuInZeroText(Buffer + sizeof(TDefaultMessage), static_cast<std::size_t>(nMsgLen) - sizeof(TDefaultMessage));
+}
+
+// An item report that came before under the id (by its item's key): a
+// repeat moves nothing. Logged.
+bool KuafuRepeatedPickUp(TKuaFu& link, std::int32_t nID, const TUserItem& item, const std::string& sWho) {
+  if (link.NotePickUp(nID, item.MakeIndexEx())) return false;
+  OutErrorLogF("[TKuaFu] pick-up report of item %s for id %d (%s) came again; the repeat is dropped",
+               item.MakeIndexEx().c_str(), nID, sWho.c_str());
+  return true;
+}
+
+// A report for a traveller: an item report that came before is dropped
+// (one that does not read goes on to the player's handler, which says so).
+bool KuafuNewPickUp(TKuaFu& link, std::int32_t nID, const std::uint8_t* Buffer, std::int32_t nMsgLen,
+                    const std::string& sWho) {
+  const TDefaultMessage dm = LoadHead<TDefaultMessage>(Buffer);
+  if (dm.Ident != MG_KUAFU_PICKUP) return true;
+  const std::unique_ptr<TUserItem> item = KuafuPickItemOf(KuafuReportText(Buffer, nMsgLen), dm.Tag, sWho, false);
+  return !item || !KuafuRepeatedPickUp(link, nID, *item, sWho);
+}
+
+// A pick-up report of a trip that no traveller holds any more. An item
+// goes to its player while it is here (handed over: bag, else mail, else
+// its leaving save), else by mail to its user id; gold and currencies go
+// by mail to the user id. Only an id nobody travelled under drops it.
+void KuafuPickUpAfterTrip(TKuaFu& link, std::int32_t nID, const std::uint8_t* Buffer, std::int32_t nMsgLen) {
+  const TDefaultMessage dm = LoadHead<TDefaultMessage>(Buffer);
+  TKuafuEndedTrip trip;
+  if (!link.EndedTrip(nID, trip)) {
+    OutErrorLogF("[TKuaFu] pick-up report %d for id %d dropped: no trip is known under it", dm.Ident, nID);
+    return;
+  }
+  auto mailMoney = [&](std::int32_t nKind, std::int64_t nCount) {
+    if (nCount <= 0) return;
+    if (MailMoneyToUser(trip.sUserID, nKind, nCount, kBagFullMailId)) {
+      OutDataLogF("[TKuaFu] %lld of money %d picked up on the cross server by %s mailed: its trip has ended",
+                  static_cast<long long>(nCount), nKind, trip.sCharName.c_str());
+      return;
+    }
+    OutErrorLogF("[TKuaFu] %lld of money %d picked up on the cross server by %s (%s) after its trip could not be "
+                 "mailed",
+                 static_cast<long long>(nCount), nKind, trip.sCharName.c_str(), trip.sUserID.c_str());
+  };
+  if (dm.Ident == MG_KUAFU_PICKUPGOLD) {
+    mailMoney(kKuafuGoldMoney, dm.Recog);
+    return;
+  }
+  const std::unique_ptr<TUserItem> item = KuafuPickItemOf(KuafuReportText(Buffer, nMsgLen), dm.Tag, trip.sCharName);
+  if (!item || KuafuRepeatedPickUp(link, nID, *item, trip.sCharName)) return;
+  const TItem* std = StdItemOf(item->GetwIndex());
+  if (std == nullptr) return;
+  if (std->nIdx <= 99) {
+    mailMoney(std->nIdx, std::max(item->GetnOverLap(), 0));
+    return;
+  }
+  std::unique_ptr<TUserItem> copy = KuafuHomeCopy(*item, trip.sAccount);
+  const std::string key = copy->MakeIndexEx();
+  if (trip.Player != nullptr && HandItemToPlayer(*trip.Player, copy) != 0) {
+    OutDataLogF("[TKuaFu] item %d (%s) picked up on the cross server by %s handed over after its trip", std->nIdx,
+                key.c_str(), trip.sCharName.c_str());
+    return;
+  }
+  if (MailItemToUser(trip.sUserID, trip.sCharName, *copy, *std, kBagFullMailId)) {
+    OutDataLogF("[TKuaFu] item %d (%s) picked up on the cross server by %s mailed: its trip has ended", std->nIdx,
+                key.c_str(), trip.sCharName.c_str());
+    return;
+  }
+  OutErrorLog("[TKuaFu] item picked up on the cross server by " + trip.sCharName + " (" + trip.sUserID +
+              ") after its trip could not be mailed: " + key + " " + UserItemAsString(copy.get(), true));
+}
+
 }  // namespace
 
 std::string KuafuNoticeJson(TPlayObject& p) {
@@ -257,28 +346,20 @@ void InstallKuafuPlayerRows() {
 
 void ProcessMakeSocketStr(TKuaFu& link, std::int32_t nSocket, std::int32_t /*nIndex*/, const std::uint8_t* Buffer,
                           std::int32_t nMsgLen) {
+  const bool pickUp = KuafuIsPickUpReport(Buffer, nMsgLen);
   TPlayObject* p = link.GetPlayer(nSocket);
-  if (p == nullptr) {
-    // A trip the home server ended itself: the cross server's reports of
-    // what the player picked up there just before are still taken (the
-    // rest of what comes for the id is dropped).
-    if (nMsgLen < static_cast<std::int32_t>(sizeof(TDefaultMessage))) return;
-    const std::int32_t ident = LoadHead<TDefaultMessage>(Buffer).Ident;
-    if (ident != MG_KUAFU_PICKUP && ident != MG_KUAFU_PICKUPGOLD) return;
-    p = link.EndedPlayer(nSocket);
-    if (p == nullptr) {
-      OutErrorLogF("[TKuaFu] pick-up report %d for id %d dropped: no player travels under it", ident, nSocket);
-      return;
-    }
-    if (p->m_boGhost) {
-      OutErrorLogF("[TKuaFu] pick-up report %d for id %d dropped: its player has left", ident, nSocket);
-      return;
-    }
-  }
-  if (p->m_boGhost) {
+  if (p != nullptr && p->m_boGhost) {
     link.DelPlayer(nSocket);
+    p = nullptr;
+  }
+  if (p == nullptr) {
+    // No traveller under the id (the home server ended the trip, or its
+    // player left): what the player picked up there just before still
+    // reaches it; the rest of what comes for the id is dropped.
+    if (pickUp) KuafuPickUpAfterTrip(link, nSocket, Buffer, nMsgLen);
     return;
   }
+  if (pickUp && !KuafuNewPickUp(link, nSocket, Buffer, nMsgLen, p->NameCopy())) return;
   if (nMsgLen < 0) {
     const std::size_t n = static_cast<std::size_t>(-static_cast<std::int64_t>(nMsgLen));
     p->SendSocket(nullptr, GbkToUtf8(KuafuInZeroText(Buffer, n)));

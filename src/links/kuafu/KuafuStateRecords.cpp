@@ -510,37 +510,54 @@ void KuafuMakePosition(TPlayObject& p, std::string_view sJson) {
 
 // An item picked up on the cross server goes into the home bag; one that
 // does not fit is mailed intact.
-void KuafuPickUp(TPlayObject& p, const TProcessMessage& m) {
-  if (m.sMsg.empty() || m.wParam <= 0) return;
-  const std::string bytes = DecodeBytes(m.sMsg);
-  const std::size_t n = std::min<std::size_t>(bytes.size(), static_cast<std::size_t>(m.wParam));
+std::unique_ptr<TUserItem> KuafuPickItemOf(std::string_view coded, std::int64_t nBytes, const std::string& sWho,
+                                           bool boLog) {
+  if (coded.empty() || nBytes <= 0) return nullptr;
+  const std::string bytes = DecodeBytes(coded);
+  const std::size_t n = std::min<std::size_t>(bytes.size(), static_cast<std::size_t>(nBytes));
   TKuaFuPickItem pick;
   if (!pick.Read(bytes.data(), n).Ok() || !pick.UserItem) {
-    OutErrorLogF("[TKuafuManager] item picked up on the cross server for %s does not read, dropped",
-                 p.m_sCharName.c_str());
-    return;
+    if (boLog)
+      OutErrorLogF("[TKuafuManager] item picked up on the cross server for %s does not read, dropped", sWho.c_str());
+    return nullptr;
   }
   const TUserItem& item = *pick.UserItem;
   if (item.GetnOverLap() >= kKuafuPickMaxCount) {
-    OutDataLog("可疑物品 " + p.m_sCharName + " " + GbkToUtf8(m.sMsg) + " ");
+    if (!boLog) return nullptr;
+    OutDataLog("可疑物品 " + sWho + " " + GbkToUtf8(coded) + " ");
     OutDataLogF("数据 KuafuPickUp %lld %d %d ", static_cast<long long>(item.GetMakeIndex()), item.GetwIndex(),
                 item.GetnOverLap());
-    return;
+    return nullptr;
   }
-  if (item.GetwIndex() <= 0) return;
+  if (item.GetwIndex() <= 0 || StdItemOf(item.GetwIndex()) == nullptr) return nullptr;
+  auto out = std::make_unique<TUserItem>();
+  out->CloneFrom(&item);
+  return out;
+}
+
+std::unique_ptr<TUserItem> KuafuHomeCopy(const TUserItem& item, const std::string& sAccount) {
+  auto copy = std::make_unique<TUserItem>();
+  copy->CloneFrom(&item);
+  const std::int64_t nMake = GetItemNumberEx(sAccount);
+  copy->SetMakeIndex(nMake);
+  const TGameConfig* cfg = g_DataConfig.Get();
+  copy->SetsMakeIndex(std::to_string(cfg ? cfg->nServerId : 0) + "_" + std::to_string(nMake));
+  copy->btWhere = static_cast<std::int8_t>(255);
+  return copy;
+}
+
+void KuafuPickUp(TPlayObject& p, const TProcessMessage& m) {
+  if (m.sMsg.empty() || m.wParam <= 0) return;
+  const std::unique_ptr<TUserItem> picked = KuafuPickItemOf(m.sMsg, m.wParam, p.m_sCharName);
+  if (!picked) return;
+  const TUserItem& item = *picked;
   const TItem* std = StdItemOf(item.GetwIndex());
   if (std == nullptr) return;
   if (std->nIdx <= 99) {
     p.ChangeMoney(std->nIdx, '+', static_cast<std::uint64_t>(std::max(item.GetnOverLap(), 0)), 0, "跨服获取", true);
     return;
   }
-  auto copy = std::make_unique<TUserItem>();
-  copy->CloneFrom(&item);
-  const std::int64_t nMake = GetItemNumberEx(p.m_sAccount);
-  copy->SetMakeIndex(nMake);
-  const TGameConfig* cfg = g_DataConfig.Get();
-  copy->SetsMakeIndex(std::to_string(cfg ? cfg->nServerId : 0) + "_" + std::to_string(nMake));
-  copy->btWhere = static_cast<std::int8_t>(255);
+  auto copy = KuafuHomeCopy(item, p.m_sAccount);
   const std::int32_t idx = std->nIdx;
   auto logCopy = std::make_unique<TUserItem>();
   logCopy->CloneFrom(copy.get());

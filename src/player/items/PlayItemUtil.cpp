@@ -48,25 +48,37 @@ void ItemLog(TPlayObject& p, std::int32_t nIdent, const TUserItem& item, std::in
   WriteItemLog(r);
 }
 
-bool MailBagItem(TPlayObject& p, const TUserItem& item, const TItem& std, std::int32_t nMailId) {
+bool MailItemToUser(const std::string& sUserID, const std::string& sWho, const TUserItem& item, const TItem& std,
+                    std::int32_t nMailId) {
   TMailSender* mail = BagMailSender();
   if (!mail) {
     // The start-up makes the sender before any player comes; only a player
     // made without it (a tool, a test) gets here.
-    OutErrorLog("[TPlayObject] AddItemToBag: the bag of " + p.m_sCharName + " is full and no mail sender exists; " +
-                item.MakeIndexEx() + " stays with the caller");
+    OutErrorLog("[TPlayObject] no mail sender exists: the item " + item.MakeIndexEx() + " for " + sWho +
+                " is not mailed and stays with the caller");
     return false;
   }
   const std::int32_t count = StackPieces(item.GetnOverLap());
   const std::string rewards = std::to_string(std.nIdx) + "#" + std::to_string(count) + "#" + item.MakeIndexEx() + "#" +
                               UserItemAsString(&item, true);
-  const TMailResult r = mail->SendMail2(nMailId, p.m_sUserID, rewards, item.GetAddValue(1));
+  const TMailResult r = mail->SendMail2(nMailId, sUserID, rewards, item.GetAddValue(1));
   if (r != TMailResult::Stored && r != TMailResult::Forwarded) {
-    OutErrorLog("[TPlayObject] AddItemToBag: the bag of " + p.m_sCharName + " is full and the mail of " +
-                item.MakeIndexEx() + " was not sent");
+    OutErrorLog("[TPlayObject] the mail of item " + item.MakeIndexEx() + " for " + sWho + " was not sent");
     return false;
   }
-  if (std.btRecordLog) ItemLog(p, LOG_MailToBag, item, item.GetMakeIndex(), count, 0, "物品进邮件");
+  return true;
+}
+
+bool MailMoneyToUser(const std::string& sUserID, std::int32_t nMoneyIdx, std::int64_t nCount, std::int32_t nMailId) {
+  TMailSender* mail = BagMailSender();
+  if (!mail || nCount <= 0 || nCount > std::numeric_limits<std::int32_t>::max()) return false;
+  const TMailResult r = mail->SendMail2(nMailId, sUserID, std::to_string(nMoneyIdx) + "#" + std::to_string(nCount), 0);
+  return r == TMailResult::Stored || r == TMailResult::Forwarded;
+}
+
+bool MailBagItem(TPlayObject& p, const TUserItem& item, const TItem& std, std::int32_t nMailId) {
+  if (!MailItemToUser(p.m_sUserID, p.m_sCharName, item, std, nMailId)) return false;
+  if (std.btRecordLog) ItemLog(p, LOG_MailToBag, item, item.GetMakeIndex(), StackPieces(item.GetnOverLap()), 0, "物品进邮件");
   return true;
 }
 

@@ -40,6 +40,13 @@ inline constexpr std::int32_t kBagFullMailId = 310;
 // Mails the item to the player with the configured mail nMailId; true when
 // the mail went out (the caller frees the item).
 bool MailBagItem(TPlayObject& p, const TUserItem& item, const TItem& std, std::int32_t nMailId);
+// The same by user id alone, for a player who is not here (sWho names it in
+// the error lines); no item log.
+bool MailItemToUser(const std::string& sUserID, const std::string& sWho, const TUserItem& item, const TItem& std,
+                    std::int32_t nMailId);
+// nCount of money kind nMoneyIdx (below 100) in the configured mail nMailId;
+// true when the mail went out.
+bool MailMoneyToUser(const std::string& sUserID, std::int32_t nMoneyIdx, std::int64_t nCount, std::int32_t nMailId);
 // Puts a bag item on with every check of wearing (ClientTakeOnItems);
 // true when worn.
 bool WearFromBag(TPlayObject& p, std::int32_t nWhere, const std::string& sMakeIndex);

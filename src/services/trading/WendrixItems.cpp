@@ -165,6 +165,22 @@ void TWendrixSaleOps::UnLockSellItem(const std::string& sOrder, const std::strin
   Quest(nQuestID, kQuestRunning, "");
   const auto it = m_items.find(sOrder);
   if (it == m_items.end()) {
+    // The same withdrawal again (its row and mail were written, its answer
+    // was lost with a crash, say) is answered as done.
+    std::int64_t withdrawn = 0;
+    m_w.Exec("SELECT COUNT(*) FROM " + m_w.Dialect().Table("TBL_WENDRIX_SELLITEM") +
+                 " WHERE FLD_ORDER = ? AND FLD_USERID = ? AND FLD_STATE = ?",
+             {SqlText(sOrder), SqlText(sUserID), SqlInt(kItemWithdrawn)}, [&](const TSqlRow& r) {
+               withdrawn = r.Int(0);
+               return false;
+             });
+    if (withdrawn > 0) {
+      OutDataLogF("TWendrixSellDbThread.UnLockSellItem: order %s was withdrawn to %s already; answered as done",
+                  sOrder.c_str(), sUserID.c_str());
+      m_w.PostStateForWendrixSell(sUserID, sOrder, "2", "1", sHttpurl, "", "", nQuestID);
+      Quest(nQuestID, kQuestDone, kQuestOkMsg);
+      return;
+    }
     m_w.PostStateForWendrixSell(sUserID, sOrder, "2", "-1", sHttpurl, "", "", nQuestID);
     Quest(nQuestID, kQuestFailed, kItemMissing);
     OutDebugLog(StrFormat("--------TWendrixSellDbThread.UnLockSellItem  不存在下架商品 :%s sOrder:%s  ", sUserID.c_str(),
@@ -180,7 +196,7 @@ void TWendrixSaleOps::UnLockSellItem(const std::string& sOrder, const std::strin
     return;
   }
   // The row and the mail together, and only of an item on sale.
-  const TDelivery d = SettleAndMail(sOrder, kItemWithdrawn, "", sUserID, sMailText, it->second.sItemJson);
+  const TDelivery d = SettleAndMail(sOrder, kItemWithdrawn, "", sUserID, sMailText, it->second.sItemJson, nQuestID);
   if (d == TDelivery::NotOnSale) {
     m_items.erase(it);
     RefuseItem("UnLockSellItem", "2", sUserID, sOrder, sHttpurl, "", nQuestID, "its row is not on sale");
@@ -193,7 +209,6 @@ void TWendrixSaleOps::UnLockSellItem(const std::string& sOrder, const std::strin
   }
   m_items.erase(it);
   m_w.PostStateForWendrixSell(sUserID, sOrder, "2", "1", sHttpurl, "", "", nQuestID);
-  Quest(nQuestID, kQuestDone, kQuestOkMsg);
 }
 
 bool TWendrixSaleOps::SettleItemRow(const std::string& sOrder, std::int32_t nState, const std::string& sBuyUserid) {
@@ -212,7 +227,7 @@ bool TWendrixSaleOps::SettleItemRow(const std::string& sOrder, std::int32_t nSta
 TWendrixSaleOps::TDelivery TWendrixSaleOps::SettleAndMail(const std::string& sOrder, std::int32_t nState,
                                                           const std::string& sBuyUserid, const std::string& sMailTo,
                                                           const std::string& sMailText,
-                                                          const std::string& sItemJson) {
+                                                          const std::string& sItemJson, std::int64_t nQuestID) {
   const std::unique_ptr<TMailInfo> mail = WendrixSellMail(sMailTo, sMailText, sItemJson);
   bool settled = false;
   try {
@@ -226,6 +241,7 @@ TWendrixSaleOps::TDelivery TWendrixSaleOps::SettleAndMail(const std::string& sOr
             return TSqlStatus::Ok;
           });
       if (st != TSqlStatus::Ok) throw TWendrixSqlError("the mail row was not written");
+      Quest(nQuestID, kQuestDone, kQuestOkMsg);
     });
   } catch (const std::exception& e) {
     OutErrorLog(StrFormat("TWendrixSellDbThread: the delivery of order %s to %s is not written (row and mail "
@@ -255,17 +271,14 @@ void TWendrixSaleOps::BuySellItem(const std::string& sOrder, const std::string& 
   const auto it = m_items.find(sOrder);
   if (it == m_items.end()) {
     // The same purchase again (delivered to this buyer) is answered as done.
-    std::int64_t state = -1;
-    std::string seller, buyer;
-    m_w.Exec("SELECT FLD_STATE, FLD_USERID, FLD_BUYUSERID FROM " + m_w.Dialect().Table("TBL_WENDRIX_SELLITEM") +
-                 " WHERE FLD_ORDER = ? ORDER BY FLD_ID DESC",
-             {SqlText(sOrder)}, [&](const TSqlRow& r) {
-               state = r.Int(0);
-               seller = r.Text(1);
-               buyer = r.Text(2);
+    std::int64_t delivered = 0;
+    m_w.Exec("SELECT COUNT(*) FROM " + m_w.Dialect().Table("TBL_WENDRIX_SELLITEM") +
+                 " WHERE FLD_ORDER = ? AND FLD_USERID = ? AND FLD_BUYUSERID = ? AND FLD_STATE = ?",
+             {SqlText(sOrder), SqlText(sUserID), SqlText(sBuyUserid), SqlInt(kItemDone)}, [&](const TSqlRow& r) {
+               delivered = r.Int(0);
                return false;
              });
-    if (state == kItemDone && seller == sUserID && buyer == sBuyUserid) {
+    if (delivered > 0) {
       OutDataLogF("TWendrixSellDbThread.BuySellItem: order %s was delivered to %s already; answered as done",
                   sOrder.c_str(), sBuyUserid.c_str());
       m_w.PostStateForWendrixSell(sUserID, sOrder, "3", "1", sHttpurl, sPayOrder, "", nQuestID);
@@ -294,7 +307,7 @@ void TWendrixSaleOps::BuySellItem(const std::string& sOrder, const std::string& 
                "the item is " + it->second.sUserId + "'s");
     return;
   }
-  const TDelivery d = SettleAndMail(sOrder, kItemDone, sBuyUserid, sBuyUserid, sMailText, json);
+  const TDelivery d = SettleAndMail(sOrder, kItemDone, sBuyUserid, sBuyUserid, sMailText, json, nQuestID);
   if (d == TDelivery::NotOnSale) {
     m_items.erase(it);
     RefuseItem("BuySellItem", "3", sUserID, sOrder, sHttpurl, sPayOrder, nQuestID, "its row is not on sale");
@@ -307,7 +320,6 @@ void TWendrixSaleOps::BuySellItem(const std::string& sOrder, const std::string& 
   }
   m_items.erase(it);
   m_w.PostStateForWendrixSell(sUserID, sOrder, "3", "1", sHttpurl, sPayOrder, "", nQuestID);
-  Quest(nQuestID, kQuestDone, kQuestOkMsg);
 }
 
 void TWendrixSaleOps::ReturnSellItem(const std::string& sOrder, const std::string& sUserID,
@@ -321,8 +333,10 @@ void TWendrixSaleOps::ReturnSellItem(const std::string& sOrder, const std::strin
     json = it->second.sItemJson;
   } else {
     std::int64_t state = -1;
+    // The order's latest row (an order listed again after a withdrawal
+    // has two).
     m_w.Exec("SELECT FLD_ITEMINFO, FLD_STATE FROM " + d.ReadTable("TBL_WENDRIX_SELLITEM") +
-                 " WHERE FLD_ORDER = ? ORDER BY FLD_ID",
+                 " WHERE FLD_ORDER = ? ORDER BY FLD_UPDATEEDATE DESC, FLD_CREATEDATE DESC",
              {SqlText(sOrder)}, [&](const TSqlRow& r) {
                json = r.Text(0);
                state = r.Int(1);
@@ -342,7 +356,7 @@ void TWendrixSaleOps::ReturnSellItem(const std::string& sOrder, const std::strin
     return;
   }
   WendrixSetResaleLock(json, GetUnixTime() + static_cast<std::int64_t>(nLimitTime) * kSecondsPerHour);
-  const TDelivery delivered = SettleAndMail(sOrder, kItemDone, sUserID, sUserID, sMailText, json);
+  const TDelivery delivered = SettleAndMail(sOrder, kItemDone, sUserID, sUserID, sMailText, json, 0);
   if (delivered == TDelivery::NotOnSale) {
     if (it != m_items.end()) m_items.erase(it);
     RefuseItem("ReturnSellItem", "3", sUserID, sOrder, sHttpurl, "", 0, "its row is not on sale");
@@ -361,7 +375,7 @@ void TWendrixSaleOps::LoadWendrixSellItems() {
   std::lock_guard<std::recursive_mutex> g(m_w.Lock());
   std::size_t n = 0;
   m_w.Exec("SELECT FLD_ORDER, FLD_USERID, FLD_STATE, FLD_ITEMINFO FROM " +
-               m_w.Dialect().ReadTable("TBL_WENDRIX_SELLITEM") + " WHERE FLD_STATE IN (0, 1) ORDER BY FLD_ID",
+               m_w.Dialect().ReadTable("TBL_WENDRIX_SELLITEM") + " WHERE FLD_STATE IN (0, 1) ORDER BY FLD_CREATEDATE",
            {}, [&](const TSqlRow& r) {
              TWendrixSellItemInfo& e = m_items[r.Text(0)];
              e.sOrder = r.Text(0);

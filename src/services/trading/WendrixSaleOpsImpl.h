@@ -85,8 +85,11 @@ class TWendrixSaleOps {
   // transaction, so a crash or a failure never leaves the one without the
   // other. NotOnSale: the row was not on sale (nothing written).
   enum class TDelivery { Done, NotOnSale, Failed };
+  // With a request id above 0 its done status is written in the same
+  // transaction: a crash after the commit leaves the request answered.
   TDelivery SettleAndMail(const std::string& sOrder, std::int32_t nState, const std::string& sBuyUserid,
-                          const std::string& sMailTo, const std::string& sMailText, const std::string& sItemJson);
+                          const std::string& sMailTo, const std::string& sMailText, const std::string& sItemJson,
+                          std::int64_t nQuestID);
   void RefuseItem(const char* op, const char* sType, const std::string& sUserID, const std::string& sOrder,
                   const std::string& sHttpurl, const std::string& sPayOrder, std::int64_t nQuestID,
                   const std::string& why);

@@ -608,9 +608,12 @@ void TWendrixSellDbThread::RecordedDone(std::int64_t nQuestID, const char* op, c
 TWendrixSellDbThread::TSaleRow TWendrixSellDbThread::SaleRow(const std::string& sOrder, bool finished) {
   std::lock_guard<std::recursive_mutex> g(m_Lock);
   TSaleRow row;
+  // The open sale of the order (one per order; the oldest should a table
+  // hold two), or its latest finished one; by the dates the operator's
+  // tables have (they have no row number of a known name).
   Exec("SELECT FLD_USERID, FLD_BUYUSERID, FLD_STATE, FLD_DECSTATE, FLD_PAYORDER FROM " +
-           Dialect().Table(finished ? "tlog_wendrix_sell" : "TBL_WENDRIX_SELL") + " WHERE FLD_ORDER = ? ORDER BY FLD_ID" +
-           (finished ? " DESC" : ""),
+           Dialect().Table(finished ? "tlog_wendrix_sell" : "TBL_WENDRIX_SELL") + " WHERE FLD_ORDER = ? ORDER BY " +
+           (finished ? "FLD_UPDATEEDATE DESC, FLD_CREATEDATE DESC" : "FLD_CREATEDATE, FLD_UPDATEEDATE"),
        {SqlText(sOrder)}, [&](const TSqlRow& r) {
          row.found = true;
          row.seller = r.Text(0);
@@ -643,16 +646,21 @@ bool TWendrixSellDbThread::InsertWendrixSelldata(const std::string& sUserID, con
   std::lock_guard<std::recursive_mutex> g(m_Lock);
   const std::string now = WendrixNow();
   std::int64_t changed = 0;
-  // One open sale per order, in the statement itself: another server on
-  // the same tables (or a unique index) cannot add a second.
-  const std::string table = Dialect().Table("TBL_WENDRIX_SELL");
-  Exec("INSERT INTO " + table +
-           " (FLD_USERID, FLD_BUYUSERID, FLD_MONEYID, FLD_MONEY, FLD_ORDER, FLD_CREATEDATE, FLD_UPDATEEDATE, "
-           "FLD_STATE, FLD_DECSTATE, FLD_GETSTATE, FLD_STATUS) SELECT ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ? WHERE NOT EXISTS "
-           "(SELECT 1 FROM " + table + " WHERE FLD_ORDER = ?)",
-       {SqlText(sUserID), SqlText(""), SqlInt(nID), SqlInt(nMoney), SqlText(sOrder), SqlText(now), SqlText(now),
-        SqlInt(nState), SqlInt(decState), SqlInt(0), SqlInt(1), SqlText(sOrder)},
-       {}, &changed);
+  // One open sale per order, also between two servers on the operator's
+  // tables, which hold no unique index the server could count on: the
+  // check reads the order's rows locked until the insert is committed
+  // (SQL Server's update and range locks, SQLite's write transaction), so
+  // a second server's check waits for the first one's row and finds it.
+  const TSqlDialect& d = Dialect();
+  InTransaction([&] {
+    Exec("INSERT INTO " + d.Table("TBL_WENDRIX_SELL") +
+             " (FLD_USERID, FLD_BUYUSERID, FLD_MONEYID, FLD_MONEY, FLD_ORDER, FLD_CREATEDATE, FLD_UPDATEEDATE, "
+             "FLD_STATE, FLD_DECSTATE, FLD_GETSTATE, FLD_STATUS) SELECT ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ? WHERE NOT "
+             "EXISTS (SELECT 1 FROM " + d.LockedTable("TBL_WENDRIX_SELL") + " WHERE FLD_ORDER = ?)",
+         {SqlText(sUserID), SqlText(""), SqlInt(nID), SqlInt(nMoney), SqlText(sOrder), SqlText(now), SqlText(now),
+          SqlInt(nState), SqlInt(decState), SqlInt(0), SqlInt(1), SqlText(sOrder)},
+         {}, &changed);
+  });
   if (changed != 1) {
     PostStateForWendrixSell(sUserID, sOrder, "1", "-1", sHttpurl, "", "", nQuestID);
     OutDebugLog(StrFormat("--------Wendrix_Sell LockMoney sUserID:%s sOrder:%s ", sUserID.c_str(), sOrder.c_str()));

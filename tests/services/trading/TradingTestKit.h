@@ -51,7 +51,9 @@ class TradingDb {
     const DbBackend b = backend;
     const std::string f = file;
     o.connect = [this, b, f, hook]() -> std::unique_ptr<ISqlConnection> {
-      return std::make_unique<CuttableConnection>(MakeTestDbConnection(b, f), cut, hook, true);
+      auto c = std::make_unique<CuttableConnection>(MakeTestDbConnection(b, f), cut, hook, true);
+      if (afterCommit) c->AfterCommit(afterCommit);
+      return c;
     };
     o.report = [this](std::unique_ptr<TPostMsg> m) {
       {
@@ -141,7 +143,7 @@ class TradingDb {
   std::vector<std::string> Rows(const char* table, const std::string& order) {
     std::vector<std::string> out;
     direct->Exec(std::string("SELECT FLD_STATE, FLD_DECSTATE, FLD_GETSTATE, FLD_STATUS, FLD_BUYUSERID, FLD_PAYORDER "
-                             "FROM ") + table + " WHERE FLD_ORDER = ? ORDER BY FLD_ID",
+                             "FROM ") + table + " WHERE FLD_ORDER = ? ORDER BY rowid",
                  {SqlText(order)}, [&](const TSqlRow& r) {
                    out.push_back(r.Text(0) + "/" + r.Text(1) + "/" + r.Text(2) + "/" + r.Text(3) + "/" + r.Text(4) +
                                  "/" + r.Text(5));
@@ -197,6 +199,8 @@ class TradingDb {
   std::string file;
   std::unique_ptr<ISqlConnection> direct;
   std::atomic<bool> cut{false};
+  // Given to the next worker's connection: runs after each of its commits.
+  std::function<void()> afterCommit;
   std::mutex mu;
   std::condition_variable reported;
   std::vector<TradeReport> reports;

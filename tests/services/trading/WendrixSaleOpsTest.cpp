@@ -759,6 +759,93 @@ TEST_P(WendrixItems, AnItemSaleIsSettledOnceAndAPurchaseNotMailedStaysOnSale) {
   EXPECT_EQ(rec.written, std::vector<std::string>{"b1"});
 }
 
+// A withdrawal whose row and mail are committed when the process dies,
+// before anything else: its request id reads done after the restart (the
+// status went with the commit), and the platform's retry of the withdrawal
+// (under the same id, under none) is answered as done, again on a repeat,
+// without a second mail. A purchase the same.
+TEST_P(WendrixItems, ADeliveryRetriedAfterACrashAfterItsCommitIsAnsweredAsDone) {
+  Start();
+  db.Post(TM_WENDRIX_SELLWENDRIXITEMS, Item(1, "600", "s1", "mk", 0, R"([{"Name":"q"}])", 90));
+  db.Post(TM_WENDRIX_SELLWENDRIXITEMS, Item(1, "601", "s1", "mk2", 0, R"([{"Name":"r"}])", 92));
+  db.StopWorker();
+  // The crash: nothing after the delivery's commit reaches the file.
+  db.afterCommit = [this] {
+    if (!MailRows().empty()) db.cut = true;
+  };
+  Start();
+  db.Post(TM_WENDRIX_SELLWENDRIXITEMS, Item(2, "600", "s1", "", 0, "", 91));
+  db.StopWorker();
+  db.cut = false;
+  db.afterCommit = [this] {
+    if (MailRows().size() > 1) db.cut = true;
+  };
+  Start();
+  db.Post(TM_WENDRIX_SELLWENDRIXITEMS, Item(3, "601", "s1", "b1", 0, "", 93));
+  db.StopWorker();
+  db.cut = false;
+  db.afterCommit = nullptr;
+  ASSERT_EQ(ItemRow("600"), "3/s1/");
+  ASSERT_EQ(ItemRow("601"), "4/s1/b1");
+  {
+    std::lock_guard<std::mutex> g(db.mu);
+    db.reports.clear();  // what was reported before the crash did not leave
+  }
+  Start();
+  for (int again = 0; again < 2; ++again) {
+    db.Post(TM_WENDRIX_SELLWENDRIXITEMS, Item(2, "600", "s1", "", 0, "", 91));  // the same id
+    db.Post(TM_WENDRIX_SELLWENDRIXITEMS, Item(2, "600", "s1"));                 // without one
+    db.Post(TM_WENDRIX_SELLWENDRIXITEMS, Item(3, "601", "s1", "b1", 0, "", 93));
+    db.Post(TM_WENDRIX_SELLWENDRIXITEMS, Item(3, "601", "s1", "b1"));
+  }
+  db.Post(TM_WENDRIX_SELLWENDRIXITEMS, Item(2, "600", "s2"));  // another seller's: refused
+  db.StopWorker();
+  EXPECT_EQ(db.Quest(91), "6 成功");
+  EXPECT_EQ(db.Quest(93), "6 成功");
+  EXPECT_EQ(db.ReportsOf("600"), (std::vector<std::string>{"2/1/", "2/1/", "2/-1/"}));
+  EXPECT_EQ(db.ReportsOf("601"), (std::vector<std::string>{"3/1/pay-601", "3/1/pay-601"}));
+  const auto rows = MailRows();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(std::get<0>(rows[0]), "s1");
+  EXPECT_EQ(std::get<0>(rows[1]), "b1");
+}
+
+// On the trading tables as the operator keeps them (the documented columns
+// alone: no row number), the gold sales and the item sales run their whole
+// course, also across a restart: locks, withdrawals and purchases of gold,
+// a finished withdrawal asked again, listed items withdrawn and bought
+// after the restart.
+TEST_P(WendrixItems, OnTheOperatorsTradingTablesSalesRunTheirCourseAcrossARestart) {
+  for (const char* table : {"TBL_WENDRIX_SELL", "tlog_wendrix_sell", "TBL_WENDRIX_SELLITEM"}) {
+    ASSERT_EQ(db.direct->Exec(std::string("DROP TABLE ") + table, {}), TSqlStatus::Ok);
+    ASSERT_EQ(db.direct->Exec(OperatorTableStatement(table), {}), TSqlStatus::Ok) << table;
+  }
+  Start();
+  db.Post(TM_WENDRIX_LOCKMONEY, TradingDb::Lock("s1", "g1", 2, 10, 1));
+  db.Post(TM_WENDRIX_UNLOCKMONEY, TradingDb::Unlock("s1", "g1", 1));
+  db.Post(TM_WENDRIX_LOCKMONEY, TradingDb::Lock("s1", "g2", 2, 10, 1));
+  db.Post(TM_WENDRIX_GiveMONEY, TradingDb::Give("s1", "b1", "g2", 2, 10, 1));
+  db.Post(TM_WENDRIX_SELLWENDRIXITEMS, Item(1, "i1", "s1", "mk1", 0, R"([{"Name":"a"}])"));
+  db.Post(TM_WENDRIX_SELLWENDRIXITEMS, Item(1, "i2", "s1", "mk2", 0, R"([{"Name":"b"}])"));
+  db.StopWorker();
+  Start();
+  db.Post(TM_WENDRIX_UNLOCKMONEY, TradingDb::Unlock("s1", "g1", 1));  // finished: answered as done
+  db.Post(TM_WENDRIX_SELLWENDRIXITEMS, Item(2, "i1", "s1"));
+  db.Post(TM_WENDRIX_SELLWENDRIXITEMS, Item(3, "i2", "s1", "b2"));
+  db.Post(TM_WENDRIX_SELLWENDRIXITEMS, Item(3, "i2", "s1", "b2"));  // the same purchase again
+  db.StopWorker();
+  EXPECT_EQ(db.ReportsOf("g1"), (std::vector<std::string>{"1/1/", "3/1/", "2/1/"}));
+  EXPECT_EQ(db.ReportsOf("g2"), (std::vector<std::string>{"1/1/", "3/1/pay-g2"}));
+  EXPECT_EQ(db.One("SELECT COUNT(*) FROM tlog_wendrix_sell"), "2");
+  EXPECT_EQ(db.One("SELECT COUNT(*) FROM TBL_WENDRIX_SELL"), "0");
+  EXPECT_EQ(db.ReportsOf("i1"), (std::vector<std::string>{"1/1/", "2/1/"}));
+  EXPECT_EQ(db.ReportsOf("i2"), (std::vector<std::string>{"1/1/", "3/1/pay-i2", "3/1/pay-i2"}));
+  const auto rows = MailRows();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(std::get<0>(rows[0]), "s1");
+  EXPECT_EQ(std::get<0>(rows[1]), "b2");
+}
+
 // A listing whose item the map thread could not take, with a request id:
 // the failure is recorded under the id (its row did not exist before), so
 // the platform reads it, and the id stays a repeat, also after a restart.

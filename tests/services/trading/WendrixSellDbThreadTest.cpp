@@ -167,8 +167,10 @@ TEST_P(TradingWorker, WithdrawalsPurchasesAndOneOpenSalePerOrder) {
 TEST_P(TradingWorker, AnOpenSaleOfTheOrderMadeMeanwhileStaysTheOnlyOne) {
   const std::string f = db.file;
   auto done = std::make_shared<std::atomic<bool>>(false);
+  // The other server's row comes after this worker's order check, just
+  // before its insert (inside the insert's transaction it would wait).
   db.StartWorker([f, done](std::string_view sql, std::span<const TSqlValue>) -> std::optional<TSqlStatus> {
-    if (sql.find("INSERT INTO TBL_WENDRIX_SELL ") != std::string_view::npos && !done->exchange(true)) {
+    if (sql.find("WHERE FLD_PAYORDER = ?") != std::string_view::npos && !done->exchange(true)) {
       auto other = MakeSqliteConnection(f);
       if (other->Open())
         other->Exec("INSERT INTO TBL_WENDRIX_SELL (FLD_USERID, FLD_ORDER, FLD_STATE, FLD_MONEYID, FLD_MONEY) VALUES "
@@ -183,6 +185,52 @@ TEST_P(TradingWorker, AnOpenSaleOfTheOrderMadeMeanwhileStaysTheOnlyOne) {
   EXPECT_EQ(db.One("SELECT FLD_USERID FROM TBL_WENDRIX_SELL WHERE FLD_ORDER = 'race'"), "other");
   EXPECT_EQ(db.ReportsOf("race"), (std::vector<std::string>{"1/-1/"}));
   for (const TWendrix_SellInfo& e : db.list.Snapshot()) EXPECT_NE(e.sOrder, "race");
+}
+
+// Two servers on the same tables lock one order at the same time, on
+// tables without a unique order index (the operator's): one sale row per
+// order, and only its lock is reported done.
+TEST_P(TradingWorker, TwoServersLockingTheSameOrdersOpenOneSaleEach) {
+  db.StartWorker();
+  std::mutex mu;
+  std::vector<TradeReport> others;
+  TWendrixSellDbThread::TOptions o;
+  const DbBackend b = db.backend;
+  const std::string f = db.file;
+  o.connect = [b, f] { return MakeTestDbConnection(b, f); };
+  o.report = [&](std::unique_ptr<TPostMsg> m) {
+    std::lock_guard<std::mutex> g(mu);
+    others.push_back({m->sUrl, nlohmann::ordered_json::parse(m->sParam1)});
+  };
+  TWendrix_SellList otherList;
+  o.sellList = &otherList;
+  TWendrixSellDbThread other(std::move(o));
+  other.StartRun();
+  ASSERT_TRUE(other.WaitInit(test::kDbStartWaitMs));
+  ASSERT_TRUE(other.DBConnect());
+  ASSERT_EQ(db.direct->Exec("DROP INDEX UX_TBL_WENDRIX_SELL_FLD_ORDER", {}), TSqlStatus::Ok);
+  constexpr int kOrders = 40;
+  for (int i = 0; i < kOrders; ++i) {
+    const std::string order = "both-" + std::to_string(i);
+    db.Post(TM_WENDRIX_LOCKMONEY, TradingDb::Lock("s1", order, 2, 10, 1));
+    other.PostMsg(static_cast<std::uint32_t>(TM_WENDRIX_LOCKMONEY), 0,
+                  new TThreadWendrixMsg(TradingDb::Lock("s2", order, 2, 10, 1)));
+  }
+  db.StopWorker();
+  other.Stop();
+  int opened = 0;
+  for (int i = 0; i < kOrders; ++i) {
+    const std::string order = "both-" + std::to_string(i);
+    SCOPED_TRACE(order);
+    const std::size_t rows = db.Rows("TBL_WENDRIX_SELL", order).size();
+    EXPECT_LE(rows, 1u);
+    std::size_t done = 0;
+    for (const std::string& r : db.ReportsOf(order)) done += r == "1/1/";
+    for (const TradeReport& r : others) done += r.Get("commodity_id") == order && r.Get("state") == "1";
+    EXPECT_EQ(done, rows);
+    opened += static_cast<int>(rows);
+  }
+  EXPECT_GT(opened, 0);
 }
 
 // The file's open sales keep one row per order; a file that holds two
