@@ -11,6 +11,7 @@
 #include "foundation/TextCoding.h"
 #include "foundation/records/SharedRecords.h"
 #include "foundation/wire/idents/ThreadIdents.h"
+#include "services/recharge/PayListResult.h"
 
 namespace quarn {
 
@@ -163,8 +164,9 @@ std::size_t TChargeThread::RecoverClaims() {
             " WHERE DrawOut=1 AND DrawLevel IN (?, ?)",
         {SqlInt(kClaimLevel), SqlInt(kAccountClaimLevel)}, [&](const TSqlRow& r) {
           const std::string line = StrFormat(
-              "recharge order %lld (%s, order number %s) of role %s, account %s, claimed at %s, was not granted "
-              "before the last stop: offered again to its role, whose record tells whether it was granted",
+              "recharge order %lld (%s, order number %s) of role %s, account %s, claimed at %s, was not marked "
+              "drawn before the last stop: it stays claimed for its role, whose record tells at its next log-on "
+              "whether it was granted",
               static_cast<long long>(r.Int(0)), table, r.Text(4).c_str(), r.Text(1).c_str(), r.Text(2).c_str(),
               r.Text(3).c_str());
           OutErrorLog(line);
@@ -316,6 +318,18 @@ void TChargeThread::GiveBack(const TClaim& cl, const char* why) {
   std::lock_guard<std::recursive_mutex> g(m_Lock);
   ISqlConnection* c = Con();
   for (std::int64_t id : cl.ids) {
+    if (cl.unanswered.count(id) != 0) {
+      // A claim from before may have been granted to its role: until the
+      // role's record says it does not hold it, it stays claimed for that
+      // role (never freed for the account), offered to it again.
+      {
+        std::lock_guard<std::mutex> cg(m_claimMu);
+        m_recovered[cl.kind].insert(id);
+      }
+      OutDataLogF("recharge order %lld stays claimed for %s (%s): its record has not said whether it holds it",
+                  static_cast<long long>(id), cl.sUserID.c_str(), why);
+      continue;
+    }
     // Only a claim goes back, never a granted order; an order of the whole
     // account is freed for the account again.
     std::int64_t changed = 0;
@@ -333,13 +347,13 @@ void TChargeThread::GiveBack(const TClaim& cl, const char* why) {
   }
 }
 
-void TChargeThread::Offer(const std::string& sUserID, std::int32_t kind, const std::string& sLogHead,
-                          std::vector<std::int64_t> ids, const std::string& list, std::set<std::int64_t> accountWide) {
+void TChargeThread::Offer(const std::string& sUserID, std::int32_t kind, const std::string& sLogHead, TClaim claim,
+                          const std::string& list) {
   std::uint64_t ticket = 0;
   {
     std::lock_guard<std::mutex> g(m_claimMu);
     ticket = m_nextTicket++;
-    m_claims[ticket] = TClaim{sUserID, kind, ids, std::move(accountWide)};
+    m_claims[ticket] = std::move(claim);
   }
   std::string sCharName;
   if (m_host.QueuePayList(sUserID, kind, ticket, list, sCharName)) {
@@ -364,23 +378,25 @@ void TChargeThread::PayList(const std::string& sRoleId, std::int32_t kind) {
       return;
     }
     nlohmann::json list = nlohmann::json::array();
-    std::vector<std::int64_t> ids;
-    std::set<std::int64_t> wide;
+    TClaim cl{sRoleId, kind, {}, {}, {}, {}};
     for (const TOrderRow& o : recovered) {
-      ids.push_back(o.id);
-      if (o.accountWide) wide.insert(o.id);
+      // Claimed before the last stop: no record has answered for it yet.
+      cl.ids.push_back(o.id);
+      if (o.accountWide) cl.accountWide.insert(o.id);
+      cl.recovered.insert(o.id);
+      cl.unanswered.insert(o.id);
       list.push_back({o.id, o.productId, o.gold, o.createTime, o.extId, 0, o.sOrder});
     }
     for (const TOrderRow& o : rows) {
       if (!Claim(kind, o, sRoleId)) continue;
-      ids.push_back(o.id);
+      cl.ids.push_back(o.id);
       list.push_back({o.id, o.productId, o.gold, o.createTime, o.extId, 0, o.sOrder});
     }
-    if (ids.empty()) {
+    if (cl.ids.empty()) {
       OutDataLog(StrFormat("查询充值订单，userid：%s，订单为空", sRoleId.c_str()));
       return;
     }
-    Offer(sRoleId, kind, "", std::move(ids), list.dump(), std::move(wide));
+    Offer(sRoleId, kind, "", std::move(cl), list.dump());
   } catch (const std::exception& e) {
     OutErrorLog("PayList", e);
   }
@@ -396,38 +412,44 @@ void TChargeThread::PayListEx(const std::string& sJson) {
       return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
     };
     const std::string uid = text("uid"), account = text("uaccount");
+    std::int64_t level = 0;
+    if (const auto it = j.find("level"); it != j.end() && it->is_number_integer()) level = it->get<std::int64_t>();
+    // The grants the record the log-on loaded notes: that record is stored.
+    std::set<std::string> paid;
+    if (const auto it = j.find("paid"); it != j.end() && it->is_array())
+      for (const nlohmann::json& e : *it)
+        if (e.is_string()) paid.insert(e.get<std::string>());
     std::lock_guard<std::recursive_mutex> g(m_Lock);
     // Both tables, each its own list: `diypay` orders are offered beside `pay` ones.
     for (std::int32_t kind : {0, 1}) {
       std::vector<TOrderRow> rows;
       if (!ReadOrders("Account=?", account, kind, false, rows)) continue;
       std::erase_if(rows, [&uid](const TOrderRow& o) { return !o.sRole.empty() && o.sRole != uid; });  // other roles'
-      std::vector<TOrderRow> recovered;
-      TakeRecovered(uid, kind, recovered);
-      if (rows.empty() && recovered.empty()) continue;
-      if (!MayClaim(uid, rows.size() + recovered.size())) {
-        GiveBackRecovered(kind, recovered);
-        continue;
-      }
+      // The role's claims from before, the record it loaded answering for
+      // them: held, marked now; not held, listed again.
+      std::vector<TOrderRow> again;
+      SettleAtLogon(uid, kind, level, paid, again);
+      if (rows.empty() && again.empty()) continue;
+      if (!MayClaim(uid, rows.size() + again.size())) continue;  // the claims stay for the next log-on
       nlohmann::json list = nlohmann::json::array();
-      std::vector<std::int64_t> ids;
-      std::set<std::int64_t> wide;
-      for (const TOrderRow& o : recovered) {
-        ids.push_back(o.id);
-        if (o.accountWide) wide.insert(o.id);
+      TClaim cl{uid, kind, {}, {}, {}, {}};
+      for (const TOrderRow& o : again) {
+        cl.ids.push_back(o.id);
+        if (o.accountWide) cl.accountWide.insert(o.id);
+        cl.recovered.insert(o.id);
         list.push_back({o.id, o.productId, o.gold, o.createTime, o.extId, 1});
       }
       for (const TOrderRow& o : rows) {
         if (!Claim(kind, o, uid)) continue;
-        ids.push_back(o.id);
-        if (o.sRole.empty()) wide.insert(o.id);
+        cl.ids.push_back(o.id);
+        if (o.sRole.empty()) cl.accountWide.insert(o.id);
         list.push_back({o.id, o.productId, o.gold, o.createTime, o.extId, 1});
       }
-      if (ids.empty()) {
+      if (cl.ids.empty()) {
         OutDataLog(StrFormat("PayListEx 查询充值订单，userid：%s，订单为空", uid.c_str()));
         continue;
       }
-      Offer(uid, kind, "PayListEx ", std::move(ids), list.dump(), std::move(wide));
+      Offer(uid, kind, "PayListEx ", std::move(cl), list.dump());
     }
   } catch (const std::exception& e) {
     OutErrorLog("PayList", e);
@@ -500,15 +522,42 @@ void TChargeThread::GiveBackRecovered(std::int32_t kind, const std::vector<TOrde
   for (const TOrderRow& o : rows) m_recovered[kind].insert(o.id);
 }
 
-bool TChargeThread::SettleTicket(std::uint64_t ticket, std::vector<std::int64_t>& ids,
-                                 std::set<std::int64_t>& accountWide) {
+bool TChargeThread::SettleTicket(std::uint64_t ticket, TSettled& out) {
   std::lock_guard<std::mutex> g(m_claimMu);
   auto it = m_claims.find(ticket);
   if (it == m_claims.end()) return false;
-  ids = std::move(it->second.ids);
-  accountWide = std::move(it->second.accountWide);
+  out.ids = std::move(it->second.ids);
+  out.accountWide = std::move(it->second.accountWide);
+  out.recovered = std::move(it->second.recovered);
+  out.unanswered = std::move(it->second.unanswered);
   m_claims.erase(it);
   return true;
+}
+
+void TChargeThread::SettleAtLogon(const std::string& sUserID, std::int32_t kind, std::int64_t nLevel,
+                                  const std::set<std::string>& paid, std::vector<TOrderRow>& rows) {
+  std::vector<TOrderRow> claimed;
+  if (sUserID.empty() || !ReadOrders("sRoleId=?", sUserID, kind, true, claimed)) return;
+  std::set<std::int64_t> listed;  // in a list not settled yet: that list's grant decides
+  {
+    std::lock_guard<std::mutex> g(m_claimMu);
+    for (const auto& [t, cl] : m_claims)
+      if (cl.kind == kind) listed.insert(cl.ids.begin(), cl.ids.end());
+  }
+  for (TOrderRow& o : claimed) {
+    if (listed.count(o.id) != 0) continue;
+    {
+      std::lock_guard<std::mutex> g(m_claimMu);
+      m_recovered[kind].erase(o.id);
+    }
+    if (paid.count(PayJournalEntry(kind, o.id)) != 0) {
+      OutDataLogF("recharge order %lld (%s) of %s: the record its log-on loaded holds the grant; marked drawn now",
+                  static_cast<long long>(o.id), kind == 1 ? "diypay" : "pay", sUserID.c_str());
+      PayUpdateID(sUserID, nLevel, o.id, 1, kind);
+      continue;
+    }
+    rows.push_back(std::move(o));
+  }
 }
 
 void TChargeThread::DropTicket(std::uint64_t ticket) {
@@ -579,8 +628,13 @@ void TChargeThread::OnMsg(std::uint32_t wParam, std::uint64_t lParam, void* pPar
         break;
       case static_cast<std::int32_t>(kChargeGiveBackOrder):
         if (msg) {
-          TClaim cl{msg->sParam, static_cast<std::int32_t>(lParam), {msg->nPlayer}, {}};
-          if (msg->nParam != 0) cl.accountWide.insert(msg->nPlayer);
+          TClaim cl{msg->sParam, static_cast<std::int32_t>(lParam), {msg->nPlayer}, {}, {}, {}};
+          if (msg->nParam == kGiveBackToRole) {
+            cl.recovered.insert(msg->nPlayer);
+            cl.unanswered.insert(msg->nPlayer);
+          } else if (msg->nParam != 0) {
+            cl.accountWide.insert(msg->nPlayer);
+          }
           GiveBack(cl, "not granted from its list");
         }
         break;
@@ -590,6 +644,44 @@ void TChargeThread::OnMsg(std::uint32_t wParam, std::uint64_t lParam, void* pPar
   } catch (const std::exception& e) {
     OutErrorLog("TChargeThread.OnMsg", e);
   }
+}
+
+void TChargeThread::OnDropped(std::uint32_t wParam, std::uint64_t lParam, void* pParam) {
+  (void)lParam;
+  std::unique_ptr<TThreadMsg> msg(static_cast<TThreadMsg*>(pParam));
+  if (msg && (wParam == static_cast<std::uint32_t>(TM_PAYUPDATE_ID) ||
+              wParam == static_cast<std::uint32_t>(TM_DIYPAYUPDATE_ID)))
+    OutErrorLogF("recharge order %lld of %s is not marked drawn: the recharge worker has stopped; it stays claimed "
+                 "and the role's next log-on settles it",
+                 static_cast<long long>(msg->nPlayer), msg->sParam.c_str());
+}
+
+// ---- the slot ----
+
+void TChargeSlot::Set(std::shared_ptr<TChargeThread> worker) {
+  std::lock_guard<std::mutex> g(m_mu);
+  m_worker = std::move(worker);
+}
+
+std::shared_ptr<TChargeThread> TChargeSlot::Get() const {
+  std::lock_guard<std::mutex> g(m_mu);
+  return m_worker;
+}
+
+bool TChargeSlot::Post(std::uint32_t ident, std::uint64_t lParam, std::unique_ptr<TThreadMsg> msg) const {
+  std::shared_ptr<TChargeThread> w = Get();
+  if (!w) return false;
+  w->PostMsg(ident, lParam, msg.release());
+  return true;
+}
+
+void TChargeSlot::Release() {
+  std::shared_ptr<TChargeThread> w;
+  {
+    std::lock_guard<std::mutex> g(m_mu);
+    w.swap(m_worker);
+  }
+  if (w) w->Stop();
 }
 
 }  // namespace quarn

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <thread>
 
 #include "database/DbTestSupport.h"
 #include "foundation/records/SharedRecords.h"
@@ -697,6 +698,120 @@ TEST_P(ChargeTest, SettingsAreDecodedAndBroadcast) {
   EXPECT_EQ(host.broadcasts, 1);
 }
 
+// A claim from before (a crash left it; here one of the whole account) may
+// have been granted to the role that claimed it. Each way a list gives its
+// claims back without that role's record answering (the player gone, the
+// player leaving first, the list not reaching it, a list that is no array,
+// a bad row) keeps it claimed for that role: another role of the account
+// is not offered it, and the role's next log-on, its record holding the
+// grant, marks it drawn without granting it again.
+TEST_P(ChargeTest, AClaimFromBeforeStaysWithItsRoleUntilItsRecordAnswers) {
+  enum class Way { Gone, LeftFirst, NotOnline, NoArray, BadRow };
+  struct TCase {
+    const char* what;
+    Way way;
+  };
+  int n = 0;
+  for (const TCase& c : {TCase{"the player is gone", Way::Gone}, TCase{"the player leaves first", Way::LeftFirst},
+                         TCase{"the list does not reach it", Way::NotOnline}, TCase{"no array", Way::NoArray},
+                         TCase{"a bad row", Way::BadRow}}) {
+    SCOPED_TRACE(c.what);
+    const std::string account = "acc" + std::to_string(++n);
+    const std::int64_t a = AddOrder("pay", "", account, 0, 60);
+    ASSERT_EQ(direct->Exec("UPDATE pay SET DrawOut=1,DrawLevel=-2,sRoleId='r1',DrawTime='2026-12-14 08:06:00' WHERE "
+                           "Id=?",
+                           {SqlInt(a)}),
+              TSqlStatus::Ok);
+    host.online = c.way == Way::NotOnline ? std::set<std::string>{"r2"} : std::set<std::string>{"r1", "r2"};
+    Start();  // the restart lists the claim
+    Post(TM_PAYLIST, "r1");
+    PayPlayerDouble player{&charge};
+    if (c.way != Way::NotOnline) {
+      const auto q = host.Next();
+      ASSERT_EQ(nlohmann::json::parse(q.list)[0][0].get<std::int64_t>(), a);
+      switch (c.way) {
+        case Way::Gone:
+          player.alive = false;
+          EXPECT_EQ(OnPayListResult(player, q.list, q.kind, q.ticket, *charge, payList), 0);
+          break;
+        case Way::LeftFirst:
+          Post(static_cast<std::int32_t>(kChargeGiveBackUser), "r1");
+          break;
+        case Way::NoArray:
+          EXPECT_EQ(OnPayListResult(player, "{}", q.kind, q.ticket, *charge, payList), 0);
+          break;
+        case Way::BadRow:
+          EXPECT_EQ(OnPayListResult(player, "[[" + std::to_string(a) + ",\"x\"]]", q.kind, q.ticket, *charge, payList),
+                    0);
+          break;
+        case Way::NotOnline:
+          break;
+      }
+    }
+    Drain();
+    EXPECT_TRUE(player.charges.empty());
+    EXPECT_EQ(Col("pay", a, "DrawOut"), "1");
+    EXPECT_EQ(Col("pay", a, "DrawLevel"), "-2");
+    EXPECT_EQ(Col("pay", a, "sRoleId"), "r1");
+    // Another role of the account logs on: nothing for it.
+    host.online = {"r1", "r2"};
+    Start();
+    Post(TM_CHARGECHECK, R"({"uid":"r2","uaccount":")" + account + R"("})");
+    // The claimer logs on with the record that holds the grant.
+    Post(TM_CHARGECHECK, R"({"uid":"r1","uaccount":")" + account + R"(","level":9,"paid":["0:)" +
+                             std::to_string(a) + R"("]})");
+    Drain();
+    EXPECT_EQ(host.Pending(), 0u);
+    EXPECT_EQ(Col("pay", a, "DrawOut"), "1");
+    EXPECT_EQ(Col("pay", a, "DrawLevel"), "9");
+    EXPECT_EQ(Col("pay", a, "sRoleId"), "r1");
+    charge.reset();
+  }
+}
+
+// A grant whose record is never known to be stored (a database server
+// that acknowledges nothing, a save lost) is not marked drawn: the order
+// stays claimed, and the role's next log-on settles it by the record it
+// loaded. Held there: marked, not granted again. Missing (the save was
+// lost with the credit): granted once more and marked once that save is
+// stored. A log-on after that finds nothing.
+TEST_P(ChargeTest, AGrantNotKnownStoredIsSettledByTheRecordTheNextLogOnLoads) {
+  for (const bool stored : {true, false}) {
+    SCOPED_TRACE(stored);
+    const std::int64_t a = AddOrder("pay", "r1", "acc", 0, 60, stored ? "GO-S" : "GO-L");
+    Start();
+    Post(TM_PAYLIST, "r1");
+    const auto q = host.Next();
+    PayPlayerDouble player{&charge};
+    player.holdSaves = true;  // never acknowledged
+    ASSERT_EQ(OnPayListResult(player, q.list, q.kind, q.ticket, *charge, payList), 1);
+    ASSERT_EQ(player.saved.size(), 1u);
+    EXPECT_TRUE(payList.Contains(a));
+    // The player leaves and logs on again on the same server.
+    Post(static_cast<std::int32_t>(kChargeGiveBackUser), "r1");
+    const std::string loaded = stored ? player.saved[0] : std::string();
+    nlohmann::json check{{"uid", "r1"}, {"uaccount", "acc"}, {"level", 42}, {"paid", PayJournalEntries(loaded)}};
+    Post(TM_CHARGECHECK, check.dump());
+    PayPlayerDouble back{&charge};
+    back.record = loaded;
+    if (!stored) {
+      const auto again = host.Next();
+      ASSERT_EQ(nlohmann::json::parse(again.list)[0][0].get<std::int64_t>(), a);
+      EXPECT_EQ(OnPayListResult(back, again.list, again.kind, again.ticket, *charge, payList), 1);
+    }
+    Drain();
+    EXPECT_EQ(player.charges.size() + back.charges.size(), stored ? 1u : 2u);
+    EXPECT_EQ(Col("pay", a, "DrawOut"), "1");
+    EXPECT_EQ(Col("pay", a, "DrawLevel"), "42");
+    EXPECT_FALSE(payList.Contains(a));
+    Start();
+    Post(TM_CHARGECHECK, check.dump());
+    Drain();
+    EXPECT_EQ(host.Pending(), 0u);
+    charge.reset();
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, ChargeTest, ::testing::Values(DbBackend::Sqlite, DbBackend::Odbc),
                          test::DbBackendName);
 
@@ -843,6 +958,66 @@ TEST(ChargeTsqlTest, StatementsUseTheDialectAndBindEveryValue) {
   EXPECT_EQ(rec->texts, expected);
   EXPECT_EQ(std::count(rec->bound.begin(), rec->bound.end(), role), 4);
   EXPECT_EQ(host.Pending(), 1u);
+}
+
+// The note of granted orders keeps its latest entries, and beyond them
+// the ones whose order still waits for its mark.
+TEST(PayJournalTest, KeepsTheLatestAndTheOnesStillOpen) {
+  std::string rec;
+  const auto open = [](std::int32_t t, std::int64_t id) { return t == 1 && id <= 3; };
+  for (std::int64_t id = 1; id <= static_cast<std::int64_t>(kPayJournalKept) + 10; ++id)
+    ASSERT_TRUE(PayJournalAdd(rec, id <= 3 ? 1 : 0, id, open));
+  struct TCase {
+    std::int32_t type;
+    std::int64_t id;
+    bool has;
+  };
+  for (const TCase& c : {TCase{1, 1, true}, TCase{1, 3, true}, TCase{0, 4, false}, TCase{0, 10, false},
+                         TCase{0, 11, true}, TCase{0, static_cast<std::int64_t>(kPayJournalKept) + 10, true}})
+    EXPECT_EQ(PayJournalHas(rec, c.type, c.id), c.has) << c.type << ":" << c.id;
+  EXPECT_EQ(PayJournalEntries(rec).size(), kPayJournalKept + 3);
+  EXPECT_EQ(PayJournalEntries(rec).front(), "1:1");
+  std::string bad = "[1]";
+  EXPECT_FALSE(PayJournalAdd(bad, 0, 1));
+  EXPECT_TRUE(PayJournalEntries(bad).empty());
+}
+
+// The worker as the other threads reach it: posts racing its release
+// never reach a freed worker, and what comes after its stop is freed (a
+// mark said in the error log).
+TEST(ChargeSlotTest, PostsRacingTheReleaseNeverReachAFreedWorker) {
+  ChargeHostDouble host;
+  TPayList payList;
+  test::CaptureLog log;
+  for (int round = 0; round < 20; ++round) {
+    TChargeSlot slot;
+    auto w = std::make_shared<TChargeThread>([]() -> std::unique_ptr<ISqlConnection> { return nullptr; }, host,
+                                             payList);
+    w->StartRun();
+    slot.Set(std::move(w));
+    std::atomic<bool> go{false};
+    std::thread poster([&] {
+      while (!go.load()) std::this_thread::yield();
+      for (int i = 0; i < 200; ++i) {
+        auto m = std::make_unique<TThreadMsg>();
+        m->nPlayer = i;
+        m->sParam = "r1";
+        slot.Post(static_cast<std::uint32_t>(TM_PAYUPDATE_ID), 0, std::move(m));
+      }
+    });
+    go = true;
+    slot.Release();
+    poster.join();
+    EXPECT_FALSE(slot.Post(static_cast<std::uint32_t>(TM_PAYUPDATE_ID), 0, std::make_unique<TThreadMsg>()));
+  }
+  TChargeThread stopped([]() -> std::unique_ptr<ISqlConnection> { return nullptr; }, host, payList);
+  stopped.StartRun();
+  stopped.Stop();
+  auto m = new TThreadMsg;
+  m->nPlayer = 77;
+  m->sParam = "r1";
+  stopped.PostMsg(static_cast<std::uint32_t>(TM_PAYUPDATE_ID), 0, m);
+  EXPECT_TRUE(log.Contains("recharge order 77 of r1 is not marked drawn", TLogChannel::Error));
 }
 
 }  // namespace
