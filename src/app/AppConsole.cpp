@@ -18,6 +18,8 @@
 #include "config/ConfigStore.h"
 #include "database/GameSchema.h"
 #include "database/sql/SqlConnection.h"
+#include "database/sql/SqlDialect.h"
+#include "database/worker/DbThread.h"
 #include "engine/startup/MainRunThread.h"
 #include "engine/startup/MainWindowLoop.h"
 #include "engine/startup/OtherServicesRelay.h"
@@ -50,6 +52,7 @@
 namespace quarn {
 
 std::string AppWendrixConsole(std::int32_t msgid, const std::string& text);  // AppTrading.cpp
+TDbThread* AppGameDbThread();  // AppGameDb.cpp: the running SQL worker (nullptr when none)
 // AppNotices.cpp: the console's notice request.
 std::string AppSystemNotice(const std::string& text);
 
@@ -217,6 +220,16 @@ class TAppChargeHost final : public IChargeHost {
     return true;
   }
   void SetRechargeConfig(const std::string& sJson) override { quarn::SetRechargeConfig(sJson); }
+  // A standalone world's character rows are a copy beside the database
+  // server's records: only SQL Server's are the records themselves.
+  bool HoldStoredRecord(const std::string& sUserID) override {
+    TDbThread* db = AppGameDbThread();
+    if (!db || db->Dialect().Kind() != TSqlKind::SqlServer || !m_links) return false;
+    return m_links->HoldCharacterRecord(sUserID);
+  }
+  void ReleaseStoredRecord(const std::string& sUserID) override {
+    if (m_links) m_links->ReleaseCharacterRecord(sUserID);
+  }
   bool HasRechargeConfig() override { return AppRechargeSettingsUsable(); }
   void BroadcastRechargeConfig() override {
     if (TMainRunThread* m = MainRunThread) m->PostMsg(TM_RECHARGECONFIG);

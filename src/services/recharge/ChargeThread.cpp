@@ -2,14 +2,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "database/sql/SqlConnection.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
 #include "foundation/TextCoding.h"
 #include "foundation/records/SharedRecords.h"
+#include "foundation/wire/ExtMsgObjs.h"
 #include "foundation/wire/idents/ThreadIdents.h"
 #include "services/recharge/PayListResult.h"
 
@@ -140,6 +144,7 @@ void TChargeThread::ConFailed() {
 }
 
 void TChargeThread::OnBegin() {
+  m_nextOldClaimSweep = static_cast<std::int64_t>(GetTickCount64()) + kOldClaimSweepMs;
   std::lock_guard<std::recursive_mutex> g(m_Lock);
   if (ISqlConnection* c = Con()) {
     if (c->Exec("SELECT 1", {}) != TSqlStatus::Ok) {
@@ -205,6 +210,94 @@ std::size_t TChargeThread::RecoverClaims() {
             });
   }
   return found;
+}
+
+std::int64_t TChargeThread::RunDueIn() {
+  return std::max<std::int64_t>(0, m_nextOldClaimSweep - static_cast<std::int64_t>(GetTickCount64()));
+}
+
+void TChargeThread::OnRun() {
+  const std::int64_t now = static_cast<std::int64_t>(GetTickCount64());
+  if (now < m_nextOldClaimSweep) return;
+  m_nextOldClaimSweep = now + kOldClaimSweepMs;
+  try {
+    SettleOldClaims();
+  } catch (const std::exception& e) {
+    OutErrorLog("recharge: old claims", e);
+  }
+}
+
+std::size_t TChargeThread::SettleOldClaims() {
+  std::lock_guard<std::recursive_mutex> g(m_Lock);
+  ISqlConnection* c = Con();
+  if (!c) return 0;
+  const std::string before = SqlDateTime(GetUnixTime() - kOldClaimSecs);
+  std::size_t settled = 0;
+  for (std::int32_t kind : {0, 1}) {
+    const char* table = kind == 1 ? "diypay" : "pay";
+    struct TOld {
+      std::int64_t id = 0, level = 0;
+      std::string role;
+    };
+    std::vector<TOld> old;
+    const TSqlStatus st = c->Exec("SELECT Id,sRoleId,DrawLevel FROM " + c->Dialect().ReadTable(table) +
+                                      " WHERE DrawOut=1 AND DrawLevel IN (?, ?) AND DrawTime IS NOT NULL AND DrawTime < ?",
+                                  {SqlInt(kClaimLevel), SqlInt(kAccountClaimLevel), SqlText(before)},
+                                  [&](const TSqlRow& r) {
+                                    old.push_back({r.Int(0), r.Int(2), r.Text(1)});
+                                    return true;
+                                  });
+    if (st != TSqlStatus::Ok) {
+      OutErrorLog(StrFormat("recharge: the old claims of %s cannot be read: %s", table, c->LastError().c_str()));
+      if (st == TSqlStatus::Lost) ConFailed();
+      return settled;
+    }
+    std::set<std::int64_t> listed;  // a list's grant settles those
+    {
+      std::lock_guard<std::mutex> cg(m_claimMu);
+      for (const auto& [t, cl] : m_claims)
+        if (cl.kind == kind) listed.insert(cl.ids.begin(), cl.ids.end());
+    }
+    for (const TOld& o : old) {
+      if (o.role.empty() || listed.count(o.id) != 0 || !m_host.HoldStoredRecord(o.role)) continue;
+      std::optional<std::string> append;
+      std::int64_t roleLevel = 0;
+      const TSqlStatus rs = c->Exec("SELECT FLD_appendstring, FLD_LEVEL FROM " +
+                                        c->Dialect().ReadTable("TBL_CHARACTER") + " WHERE FLD_USERID=?",
+                                    {SqlText(o.role)}, [&](const TSqlRow& r) {
+                                      append = r.Text(0);
+                                      roleLevel = r.Int(1);
+                                      return false;
+                                    });
+      THumanDBExtObj ext;
+      const bool readable = rs == TSqlStatus::Ok && append && (append->empty() || ext.Fromstring(*append, true) > 0);
+      if (!readable) {
+        OutErrorLog(StrFormat("recharge order %lld (%s) claimed for %s: its stored record cannot be read; it stays "
+                              "claimed",
+                              static_cast<long long>(o.id), table, o.role.c_str()));
+      } else if (PayJournalHas(ext.AttrJson, kind, o.id)) {
+        OutErrorLog(StrFormat("recharge order %lld (%s) claimed for %s, who has not logged on since: its stored "
+                              "record holds the grant; marked drawn now",
+                              static_cast<long long>(o.id), table, o.role.c_str()));
+        PayUpdateID(o.role, roleLevel, o.id, 1, kind);
+        ++settled;
+      } else {
+        OutErrorLog(StrFormat("recharge order %lld (%s) claimed for %s, who has not logged on since: its stored "
+                              "record does not hold it; given back",
+                              static_cast<long long>(o.id), table, o.role.c_str()));
+        TClaim cl{o.role, kind, {o.id}, {}, {}, {}};
+        if (o.level == kAccountClaimLevel) cl.accountWide.insert(o.id);
+        GiveBack(cl, "its role's stored record does not hold it");
+        ++settled;
+      }
+      if (readable) {
+        std::lock_guard<std::mutex> cg(m_claimMu);
+        m_recovered[kind].erase(o.id);
+      }
+      m_host.ReleaseStoredRecord(o.role);
+    }
+  }
+  return settled;
 }
 
 std::size_t TChargeThread::RecoveredWaiting() const {

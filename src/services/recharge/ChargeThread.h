@@ -25,9 +25,14 @@
 // to its role only, never to the account, until the claimer's record has
 // said it does not hold it: a claim of an order of the whole account keeps
 // that it is one (its claim level), and only then is it freed for the
-// account again. A role that never logs on again keeps its claims:
-// nothing else can read its record (the operator frees such an order with
-// DrawOut=0 once sure the role has not got it). Rows drawn without a time
+// account again. A claim older than kOldClaimSecs whose role has not
+// logged on since is settled by the role's stored record where the game
+// database holds the database server's own character rows (the host says,
+// and holds the record while nothing of the role is on its way): noted,
+// marked drawn; not noted, given back as not granted. Elsewhere (a
+// standalone world's rows are a copy) it stays claimed until the role logs
+// on (the operator frees such an order with DrawOut=0 once sure the role
+// has not got it). Rows drawn without a time
 // are claims of an earlier version of this server, which noted no grants
 // in the records: nothing can tell whether they were granted, so they are
 // listed at each start for the operator and left as they are (DrawOut=0
@@ -78,6 +83,15 @@ class IChargeHost {
   virtual void BroadcastRechargeConfig() = 0;
   // Whether recharge settings are loaded (a grant credits nothing without).
   virtual bool HasRechargeConfig() = 0;
+  // The role's stored record may be read from the game database's
+  // character rows: they are the database server's own, and nothing of the
+  // role is on its way (no login or player of it, no save of it not done);
+  // held so until ReleaseStoredRecord. False: not here, or not now.
+  virtual bool HoldStoredRecord(const std::string& sUserID) {
+    (void)sUserID;
+    return false;
+  }
+  virtual void ReleaseStoredRecord(const std::string& sUserID) { (void)sUserID; }
 };
 
 // g_payList: ids of orders granted whose drawn mark is still pending; the
@@ -109,6 +123,11 @@ class TChargeThread final : public TThreadPool {
   // restart; given back, it goes back to the account).
   static constexpr std::int64_t kClaimLevel = -1;
   static constexpr std::int64_t kAccountClaimLevel = -2;
+  // A claim this old (seconds since it was made) whose role has not logged
+  // on to settle it is settled by the role's stored record; looked for
+  // every kOldClaimSweepMs.
+  static constexpr std::int64_t kOldClaimSecs = 7LL * 24 * 3600;
+  static constexpr std::int64_t kOldClaimSweepMs = 3600'000;
   using TConnFactory = std::function<std::unique_ptr<ISqlConnection>()>;
 
   TChargeThread(TConnFactory makeConnection, IChargeHost& host, TPayList& payList);
@@ -142,9 +161,13 @@ class TChargeThread final : public TThreadPool {
   // On the worker's thread; other threads post kChargeDropTicket.
   void DropTicket(std::uint64_t ticket);
 
-  // Orders claimed before the last stop and not granted: listed, and
+  // Orders claimed before the last stop and not marked: listed, and
   // offered again to their role. Run by OnBegin; the number found.
   std::size_t RecoverClaims();
+  // The claims older than kOldClaimSecs that no list holds, settled by
+  // their role's stored record where the host lets it be read; the
+  // number settled. Run by the idle tick every kOldClaimSweepMs.
+  std::size_t SettleOldClaims();
 
   // TBL_CONFIG's StartTime as read (text), the open lists and the
   // recovered claims not offered yet (tests).
@@ -159,7 +182,8 @@ class TChargeThread final : public TThreadPool {
   // carried is not written (the order stays claimed: the role's next
   // log-on settles it).
   void OnDropped(std::uint32_t wParam, std::uint64_t lParam, void* pParam) override;
-  std::int64_t RunDueIn() override { return kNoRunDue; }
+  void OnRun() override;
+  std::int64_t RunDueIn() override;
 
  private:
   struct TClaim {
@@ -207,6 +231,7 @@ class TChargeThread final : public TThreadPool {
   std::map<std::uint64_t, TClaim> m_claims;
   std::uint64_t m_nextTicket = 1;
   std::set<std::int64_t> m_recovered[2];  // per table; m_claimMu
+  std::int64_t m_nextOldClaimSweep = 0;   // tick; worker thread
 };
 
 // The recharge worker of the running server as the other threads reach it

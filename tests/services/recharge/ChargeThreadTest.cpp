@@ -14,7 +14,9 @@
 #include <thread>
 
 #include "database/DbTestSupport.h"
+#include "foundation/Clock.h"
 #include "foundation/records/SharedRecords.h"
+#include "foundation/wire/ExtMsgObjs.h"
 #include "foundation/wire/idents/ThreadIdents.h"
 #include "services/recharge/ChargeThread.h"
 #include "services/recharge/PayListResult.h"
@@ -55,6 +57,19 @@ class ChargeHostDouble final : public IChargeHost {
     cv.notify_all();
   }
   bool HasRechargeConfig() override { return hasConfig.load(); }
+  // The roles whose stored record may be read now; the holds taken.
+  bool HoldStoredRecord(const std::string& sUserID) override {
+    std::lock_guard<std::mutex> g(mu);
+    if (!readable.count(sUserID)) return false;
+    ++holds;
+    return true;
+  }
+  void ReleaseStoredRecord(const std::string&) override {
+    std::lock_guard<std::mutex> g(mu);
+    --holds;
+  }
+  std::set<std::string> readable;
+  int holds = 0;
   // Waits for the next queued list (the worker's answer to a post).
   TQueued Next() {
     std::unique_lock<std::mutex> g(mu);
@@ -812,6 +827,60 @@ TEST_P(ChargeTest, AGrantNotKnownStoredIsSettledByTheRecordTheNextLogOnLoads) {
   }
 }
 
+// A claim a week old whose role has not logged on since is settled by the
+// role's stored record where the host lets it be read: the grant noted
+// there, it is marked drawn with the role's level; not noted, it is given
+// back (an order of the whole account to the account). A younger claim,
+// one a list holds, and one whose record the host does not let be read (a
+// standalone world's copy, the role on its way) stay claimed.
+TEST_P(ChargeTest, OldClaimsAreSettledByTheRolesStoredRecord) {
+  const std::string old = SqlDateTime(GetUnixTime() - TChargeThread::kOldClaimSecs - 3600);
+  auto claim = [&](const std::string& role, const std::string& account, std::int64_t level, const std::string& at) {
+    const std::int64_t id = AddOrder("pay", level == TChargeThread::kAccountClaimLevel ? "" : role, account, 0, 60);
+    EXPECT_EQ(direct->Exec("UPDATE pay SET DrawOut=1,DrawLevel=?,sRoleId=?,DrawTime=? WHERE Id=?",
+                           {SqlInt(level), SqlText(role), SqlText(at), SqlInt(id)}),
+              TSqlStatus::Ok);
+    return id;
+  };
+  const std::int64_t noted = claim("r1", "acc1", TChargeThread::kClaimLevel, old);
+  const std::int64_t lacking = claim("r2", "acc2", TChargeThread::kAccountClaimLevel, old);
+  const std::int64_t young = claim("r3", "acc3", TChargeThread::kClaimLevel, SqlDateTime(GetUnixTime()));
+  const std::int64_t away = claim("r4", "acc4", TChargeThread::kClaimLevel, old);
+  const std::int64_t listed = claim("r5", "acc5", TChargeThread::kClaimLevel, old);
+  auto stored = [&](const std::string& role, const std::string& attr) {
+    THumanDBExtObj ext;
+    ext.Initiailize();
+    ext.AttrJson = attr;
+    EXPECT_EQ(direct->Exec("INSERT INTO TBL_CHARACTER(FLD_USERID, FLD_CHARACTER, FLD_LEVEL, FLD_appendstring) "
+                           "VALUES(?, ?, 33, ?)",
+                           {SqlText(role), SqlText("C" + role), SqlText(ext.asstring(true))}),
+              TSqlStatus::Ok);
+  };
+  std::string note;
+  ASSERT_TRUE(PayJournalAdd(note, 0, noted));
+  stored("r1", note);
+  stored("r2", "");
+  stored("r3", "");
+  stored("r4", note);
+  stored("r5", "");
+  host.readable = {"r1", "r2", "r3", "r5"};
+  host.online = {"r5"};
+  Start();
+  Post(TM_PAYLIST, "r5");  // its list, not handled yet, holds the claim
+  (void)host.Next();
+  Drain();
+  EXPECT_EQ(charge->SettleOldClaims(), 2u);
+  EXPECT_EQ(host.holds, 0);
+  EXPECT_EQ(Col("pay", noted, "DrawLevel"), "33");
+  EXPECT_EQ(Col("pay", noted, "DrawOut"), "1");
+  EXPECT_EQ(Col("pay", lacking, "DrawOut"), "0");
+  EXPECT_EQ(Col("pay", lacking, "sRoleId"), "");
+  for (std::int64_t id : {young, away, listed}) {
+    EXPECT_EQ(Col("pay", id, "DrawOut"), "1") << id;
+    EXPECT_EQ(Col("pay", id, "DrawLevel"), "-1") << id;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, ChargeTest, ::testing::Values(DbBackend::Sqlite, DbBackend::Odbc),
                          test::DbBackendName);
 
@@ -989,16 +1058,18 @@ TEST(ChargeSlotTest, PostsRacingTheReleaseNeverReachAFreedWorker) {
   ChargeHostDouble host;
   TPayList payList;
   test::CaptureLog log;
-  for (int round = 0; round < 20; ++round) {
+  for (int round = 0; round < 50; ++round) {
     TChargeSlot slot;
     auto w = std::make_shared<TChargeThread>([]() -> std::unique_ptr<ISqlConnection> { return nullptr; }, host,
                                              payList);
     w->StartRun();
     slot.Set(std::move(w));
-    std::atomic<bool> go{false};
+    std::atomic<bool> go{false}, released{false};
+    // Posting from before the release until after it.
     std::thread poster([&] {
       while (!go.load()) std::this_thread::yield();
-      for (int i = 0; i < 200; ++i) {
+      for (int i = 0, after = 0; after < 20; ++i) {
+        if (released.load()) ++after;
         auto m = std::make_unique<TThreadMsg>();
         m->nPlayer = i;
         m->sParam = "r1";
@@ -1006,18 +1077,29 @@ TEST(ChargeSlotTest, PostsRacingTheReleaseNeverReachAFreedWorker) {
       }
     });
     go = true;
+    std::this_thread::yield();
     slot.Release();
+    released = true;
     poster.join();
     EXPECT_FALSE(slot.Post(static_cast<std::uint32_t>(TM_PAYUPDATE_ID), 0, std::make_unique<TThreadMsg>()));
   }
-  TChargeThread stopped([]() -> std::unique_ptr<ISqlConnection> { return nullptr; }, host, payList);
-  stopped.StartRun();
-  stopped.Stop();
-  auto m = new TThreadMsg;
-  m->nPlayer = 77;
-  m->sParam = "r1";
-  stopped.PostMsg(static_cast<std::uint32_t>(TM_PAYUPDATE_ID), 0, m);
+  // A step that took the worker before the release (a save's on-stored
+  // step with its marks) posts after it: the worker is stopped, not freed.
+  TChargeSlot slot;
+  auto w = std::make_shared<TChargeThread>([]() -> std::unique_ptr<ISqlConnection> { return nullptr; }, host, payList);
+  w->StartRun();
+  slot.Set(std::move(w));
+  std::shared_ptr<TChargeThread> held = slot.Get();
+  slot.Release();
+  for (std::int64_t id : {77, 78}) {
+    auto m = new TThreadMsg;
+    m->nPlayer = id;
+    m->sParam = "r1";
+    held->PostMsg(static_cast<std::uint32_t>(TM_PAYUPDATE_ID), 0, m);
+  }
+  held.reset();
   EXPECT_TRUE(log.Contains("recharge order 77 of r1 is not marked drawn", TLogChannel::Error));
+  EXPECT_TRUE(log.Contains("recharge order 78 of r1 is not marked drawn", TLogChannel::Error));
 }
 
 }  // namespace
