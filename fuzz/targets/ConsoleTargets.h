@@ -41,6 +41,7 @@ struct ConsoleFuzzPlayer final : IConsoleCmdPlayer {
   void Kick(const std::string&) override {}
   bool MovedBefore(const std::string&) override { return false; }
   void NoteMoved(const std::string&) override {}
+  void SaveNow(std::function<void()> onStored) override { onStored(); }  // stored at once
 };
 
 // The game as the command set sees it: "r1" online, its work run at once;
@@ -65,7 +66,9 @@ struct ConsoleFuzzCmdHost final : IConsoleCmdHost {
   std::optional<bool> PollDbReply(std::int32_t, const std::string&, std::int64_t&) override { return std::nullopt; }
   void ClearDbReply() override {}
   bool PostDb(std::int32_t) override { return false; }
-  std::int64_t StartAssistOffline(const std::string&, std::int32_t, std::int32_t) override { return -1; }
+  std::int64_t StartAssistOffline(const std::string&, std::int32_t, std::int32_t, const std::string&) override {
+    return -1;
+  }
   TCmdAssistState AssistState(std::int64_t) override { return TCmdAssistState::Failed; }
   bool CancelAssist(std::int64_t) override { return true; }
   void EndAssist(std::int64_t) override {}

@@ -7,7 +7,6 @@
 // through the seams installed here.
 #include <nlohmann/json.hpp>
 
-#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -19,6 +18,8 @@
 #include "config/ConfigStore.h"
 #include "database/GameSchema.h"
 #include "database/sql/SqlConnection.h"
+#include "database/sql/SqlDialect.h"
+#include "database/worker/DbThread.h"
 #include "engine/startup/MainRunThread.h"
 #include "engine/startup/MainWindowLoop.h"
 #include "engine/startup/OtherServicesRelay.h"
@@ -51,6 +52,7 @@
 namespace quarn {
 
 std::string AppWendrixConsole(std::int32_t msgid, const std::string& text);  // AppTrading.cpp
+TDbThread* AppGameDbThread();  // AppGameDb.cpp: the running SQL worker (nullptr when none)
 // AppNotices.cpp: the console's notice request.
 std::string AppSystemNotice(const std::string& text);
 
@@ -69,17 +71,20 @@ TPayList& AppPayList() {
   static TPayList list;
   return list;
 }
-std::atomic<TChargeThread*> g_AppCharge{nullptr};
+// The worker as every other thread reaches it: kept alive while one posts
+// to it (a save's on-stored step runs on the database-server link's thread,
+// and may come while the stop releases the worker).
+TChargeSlot& AppChargeSlot() {
+  static TChargeSlot slot;
+  return slot;
+}
 
-TChargeThread* AppCharge() { return g_AppCharge.load(std::memory_order_acquire); }
+std::shared_ptr<TChargeThread> AppCharge() { return AppChargeSlot().Get(); }
 
 // Posts a record to the recharge worker; false (the record freed) when
 // there is none.
 bool AppChargePost(std::int32_t ident, std::uint64_t lParam, std::unique_ptr<TThreadMsg> msg) {
-  TChargeThread* c = AppCharge();
-  if (!c) return false;
-  c->PostMsg(static_cast<std::uint32_t>(ident), lParam, msg.release());
-  return true;
+  return AppChargeSlot().Post(static_cast<std::uint32_t>(ident), lParam, std::move(msg));
 }
 
 // Recharge settings a grant can credit by: a JSON array with entries.
@@ -113,22 +118,25 @@ class TAppPayPlayer final : public IPayPlayer {
     return PayJournalHas(m_p.m_sAttrJson, nType, nOrderId);
   }
   void NoteGranted(std::int32_t nType, std::int64_t nOrderId) override {
-    if (!PayJournalAdd(m_p.m_sAttrJson, nType, nOrderId))
+    // A note whose order still waits for its mark is kept beyond the bound.
+    if (!PayJournalAdd(m_p.m_sAttrJson, nType, nOrderId,
+                       [](std::int32_t, std::int64_t id) { return AppPayList().Contains(id); }))
       OutErrorLog(StrFormat("recharge order %lld granted to %s is not noted in its record (its attribute text is no "
                             "JSON object): a restart before it is marked drawn cannot tell it was granted",
                             static_cast<long long>(nOrderId), m_p.m_sUserID.c_str()));
   }
   // The record goes to the save now, not at the next periodic save: the
-  // orders are marked drawn once the database server has stored it.
+  // orders are marked drawn once the database server has stored it (on
+  // the link's thread; the worker is held while the step posts to it).
   void SaveNow(std::function<void(TChargeThread&)> onStored) override {
     m_p.m_dwSaveRcdTick = GetTickCount64();
     TPlayManager::SaveHumanRcd(&m_p, false, [f = std::move(onStored), user = m_p.m_sUserID] {
-      if (TChargeThread* c = AppCharge()) {
+      if (std::shared_ptr<TChargeThread> c = AppCharge()) {
         f(*c);
         return;
       }
       OutErrorLog("recharge orders of " + user + " are stored with the record but not marked drawn: no recharge "
-                  "worker; they are offered again at the next start, where the record holds them");
+                  "worker; they stay claimed, and the role's next log-on marks them, its record holding them");
     });
   }
   void LogAct3(std::int32_t nActId, std::int32_t n1, std::int32_t n2, std::int32_t n3, std::int32_t n4,
@@ -144,7 +152,7 @@ class TAppPayPlayer final : public IPayPlayer {
 
 // RM_PAYLIST: word parameter the table, first parameter the list's ticket.
 bool AppOpPayList(TPlayObject& p, TProcessMessage& msg) {
-  TChargeThread* c = AppCharge();
+  std::shared_ptr<TChargeThread> c = AppCharge();
   if (!c) {
     OutErrorLog("RM_PAYLIST without a recharge worker: list dropped");
     return true;
@@ -178,11 +186,17 @@ bool AppOpConsoleAddAtt(TPlayObject& p, TProcessMessage& msg) {
   return true;
 }
 
-// The log-on's recharge check (CheckCharge): the account's orders.
+// The log-on's recharge check (CheckCharge): the account's orders, and the
+// grants noted in the record just loaded (stored: it came from the
+// database server), by which the role's claims from before are settled.
 void AppChargeLogon(TPlayObject& p) {
   if (!AppCharge() || p.m_boDummyObject) return;
   auto m = std::make_unique<TThreadMsg>();
-  m->sParam = nlohmann::json{{"uid", p.m_sUserID}, {"uaccount", p.m_sAccount}}.dump();
+  m->sParam = nlohmann::json{{"uid", p.m_sUserID},
+                             {"uaccount", p.m_sAccount},
+                             {"level", p.Abil().GetLevel()},
+                             {"paid", PayJournalEntries(p.m_sAttrJson)}}
+                  .dump();
   AppChargePost(TM_CHARGECHECK, 0, std::move(m));
 }
 
@@ -206,6 +220,16 @@ class TAppChargeHost final : public IChargeHost {
     return true;
   }
   void SetRechargeConfig(const std::string& sJson) override { quarn::SetRechargeConfig(sJson); }
+  // A standalone world's character rows are a copy beside the database
+  // server's records: only SQL Server's are the records themselves.
+  bool HoldStoredRecord(const std::string& sUserID) override {
+    TDbThread* db = AppGameDbThread();
+    if (!db || db->Dialect().Kind() != TSqlKind::SqlServer || !m_links) return false;
+    return m_links->HoldCharacterRecord(sUserID);
+  }
+  void ReleaseStoredRecord(const std::string& sUserID) override {
+    if (m_links) m_links->ReleaseCharacterRecord(sUserID);
+  }
   bool HasRechargeConfig() override { return AppRechargeSettingsUsable(); }
   void BroadcastRechargeConfig() override {
     if (TMainRunThread* m = MainRunThread) m->PostMsg(TM_RECHARGECONFIG);
@@ -253,7 +277,7 @@ class TAppConsoleWorld final : public IConsoleWorld {
     if (!AppChargePost(ident, 0, std::move(m))) OutErrorLog("console pay notice: no recharge worker runs");
   }
   void ReChargeConfig() override {
-    if (TChargeThread* c = AppCharge()) OnReChargeConfig(*c);
+    if (std::shared_ptr<TChargeThread> c = AppCharge()) OnReChargeConfig(*c);
   }
   // The game database worker has no handling for these; said once each.
   void PostDbThread(std::int32_t ident) override {
@@ -366,14 +390,14 @@ class TAppConsoleServices final : public TOtherServicesRelay {
   void StartWorkers() override {
     const TGameConfig* cfg = g_DataConfig.Get();
     if (cfg && cfg->nKuafuServer == 0 && !m_charge) {
-      m_charge = std::make_unique<TChargeThread>(
+      m_charge = std::make_shared<TChargeThread>(
           []() -> std::unique_ptr<ISqlConnection> {
             auto c = g_DataConfig.Pin();
             return MakeGameDbConnection(*c, GetProgramDir());
           },
           m_host, AppPayList());
       m_charge->StartRun();
-      g_AppCharge.store(m_charge.get(), std::memory_order_release);
+      AppChargeSlot().Set(m_charge);
     }
     TOtherServicesRelay::StartWorkers();
   }
@@ -397,11 +421,12 @@ class TAppConsoleServices final : public TOtherServicesRelay {
       m_cmds.reset();
     }
   }
+  // Out of the slot and stopped; freed by the last thread that still
+  // holds it (a post on its way is dropped, logged, by the stopped worker).
   void FreeCharge() {
     if (!m_charge) return;
-    g_AppCharge.store(nullptr, std::memory_order_release);
-    m_charge->Stop();
     m_charge.reset();
+    AppChargeSlot().Release();
   }
 
   TServiceParts& m_parts;
@@ -409,7 +434,7 @@ class TAppConsoleServices final : public TOtherServicesRelay {
   TAppConsoleWorld m_world;
   std::unique_ptr<TAppConsoleCmd> m_cmds;
   std::unique_ptr<TServerConsole> m_console;
-  std::unique_ptr<TChargeThread> m_charge;
+  std::shared_ptr<TChargeThread> m_charge;
 };
 
 }  // namespace
@@ -425,7 +450,7 @@ void WireAppConsole() {
     RegisterPlayStep(TPlayStepKind::Logon, "recharge check (TM_CHARGECHECK)", &AppChargeLogon);
     RegisterPlayStep(TPlayStepKind::LogonOut, "recharge lists given back", &AppChargeLogonOut);
     SetLoaderReChargeConfig([]() -> int {
-      TChargeThread* c = AppCharge();
+      std::shared_ptr<TChargeThread> c = AppCharge();
       if (!c) return 0;  // a cross server keeps no recharge settings
       return c->LoadReChargeConfig(false) ? 1 : 0;
     });

@@ -18,6 +18,7 @@
 
 #include "config/ConfigStore.h"
 #include "config/GameConfig.h"
+#include "database/sql/SqlDialect.h"
 #include "database/worker/DbBans.h"
 #include "database/worker/DbCharRequests.h"
 #include "database/worker/DbThread.h"
@@ -26,6 +27,7 @@
 #include "engine/startup/ServiceParts.h"
 #include "engine/user/EnginePlayer.h"
 #include "engine/user/UserEngine.h"
+#include "foundation/Clock.h"
 #include "foundation/Log.h"
 #include "foundation/Profiler.h"
 #include "foundation/globals/NumberText.h"
@@ -63,9 +65,16 @@ namespace {
 
 // The player's online-time counter among its system values.
 constexpr std::int32_t kConsoleCmdOnlineTimeVal = 45;
-// The record's note of the money requests that moved (the latest kept).
+// The record's note of the money requests that moved: each with the time
+// it moved, kept while the platform may send the request again (its
+// request ids guard against repeats for good; the record keeps them
+// kConsoleMovedKeepSecs, and at most the latest kConsoleMovedMost, the
+// room a record can give them). An earlier form kept the latest 64 only,
+// without times (still read).
+constexpr const char* kConsoleMovedDatedKey = "_consoleMovedAt";
 constexpr const char* kConsoleMovedKey = "_consoleMoved";
-constexpr std::size_t kConsoleMovedKept = 64;
+constexpr std::int64_t kConsoleMovedKeepSecs = 30LL * 24 * 3600;
+constexpr std::size_t kConsoleMovedMost = 256;
 
 // The player as the commands see it, on its own thread.
 class TAppCmdPlayer final : public IConsoleCmdPlayer {
@@ -74,16 +83,19 @@ class TAppCmdPlayer final : public IConsoleCmdPlayer {
   bool ChangeMoney(std::int32_t nId, char op, std::uint64_t nCount, const std::string& sReason) override {
     return m_p.ChangeMoney(nId, op, nCount, 0, sReason, true);
   }
-  bool MovedBefore(const std::string& sRequest) override {
-    return RecordNoteHas(m_p.m_sAttrJson, kConsoleMovedKey, sRequest);
-  }
+  bool MovedBefore(const std::string& sRequest) override { return AppConsoleNoteHas(m_p.m_sAttrJson, sRequest); }
   void NoteMoved(const std::string& sRequest) override {
-    if (!RecordNoteAdd(m_p.m_sAttrJson, kConsoleMovedKey, sRequest, kConsoleMovedKept))
+    if (!AppConsoleNoteAdd(m_p.m_sAttrJson, sRequest))
       OutErrorLog("backend command " + sRequest + " moved money of " + m_p.m_sUserID +
                   " that is not noted in its record (its attribute text is no JSON object): a retry after a restart "
                   "cannot tell it moved");
-    // The record with the money and the note is saved at once.
-    TPlayManager::SaveAfterMove(&m_p);
+  }
+  // The record with the money and the note goes to the save at once.
+  void SaveNow(std::function<void()> onStored) override {
+    const TGameConfig* c = g_DataConfig.Get();
+    if (c && c->nKuafuServer != 0) return;  // the home server keeps the record
+    m_p.m_dwSaveRcdTick = GetTickCount64();
+    TPlayManager::SaveHumanRcd(&m_p, false, std::move(onStored));
   }
   std::int64_t QueryMoney(std::int32_t nId) override { return m_p.QueryMoney(nId); }
   std::int32_t Level() override { return m_p.Abil().m_WAbil.Level; }
@@ -256,16 +268,34 @@ class TAppConsoleCmdHost final : public IConsoleCmdHost {
     db->PostMsg(static_cast<std::uint32_t>(nIdent));
     return true;
   }
-  std::int64_t StartAssistOffline(const std::string& sUserID, std::int32_t nId, std::int32_t nCount) override {
+  std::int64_t StartAssistOffline(const std::string& sUserID, std::int32_t nId, std::int32_t nCount,
+                                  const std::string& sNote) override {
     TDbThread* db = AppGameDbThread();
     const TGameConfig* c = g_DataConfig.Get();
     // A cross server carries out no offline grants.
     if (!db || (c && c->nKuafuServer != 0)) return -1;
+    // A standalone world's character rows are a copy beside the database
+    // server's records, written again from them at each login: a grant
+    // there would be answered as done and then lost.
+    if (db->Dialect().Kind() == TSqlKind::Sqlite) {
+      OutErrorLog("assist: the offline grant of " + sUserID + " is refused: this game database holds a copy of the "
+                  "character rows, not the database server's records");
+      return -1;
+    }
+    // Nothing of the character may be on its way (a login loading it, its
+    // last save): the grant would be overwritten by it.
+    IEngineLinks* links = m_parts.Links.get();
+    if (!links || !links->HoldCharacterRecord(sUserID)) {
+      OutErrorLog("assist: the offline grant of " + sUserID + " is refused now: the character is logging in or "
+                  "playing, or a save of it is on its way to the database server");
+      return -1;
+    }
     auto ticket = std::make_shared<TAssistMoneyTicket>();
     const std::int64_t h = m_nextTicket++;
     m_tickets[h] = ticket;
+    m_held[h] = sUserID;
     db->PostMsg(static_cast<std::uint32_t>(TM_ASSISTMONEYOFFLINE), 0,
-                new TAssistMoneyParam(sUserID, nId, nCount, std::move(ticket)));
+                new TAssistMoneyParam(sUserID, nId, nCount, std::move(ticket), sNote));
     return h;
   }
   TCmdAssistState AssistState(std::int64_t handle) override {
@@ -282,7 +312,14 @@ class TAppConsoleCmdHost final : public IConsoleCmdHost {
     const auto it = m_tickets.find(handle);
     return it == m_tickets.end() || it->second->Cancel();
   }
-  void EndAssist(std::int64_t handle) override { m_tickets.erase(handle); }
+  // The grant is over (written or not): the character's logins go on.
+  void EndAssist(std::int64_t handle) override {
+    m_tickets.erase(handle);
+    const auto it = m_held.find(handle);
+    if (it == m_held.end()) return;
+    if (IEngineLinks* links = m_parts.Links.get()) links->ReleaseCharacterRecord(it->second);
+    m_held.erase(it);
+  }
 
   // The ban lists are the back-office ban lists' (installed with them).
   bool AddChatBlack(std::int32_t nChannel, std::int32_t nMinutes, const std::string& sUserID,
@@ -433,6 +470,7 @@ class TAppConsoleCmdHost final : public IConsoleCmdHost {
 
   TServiceParts& m_parts;
   std::map<std::int64_t, std::shared_ptr<TAssistMoneyTicket>> m_tickets;  // main window's thread
+  std::map<std::int64_t, std::string> m_held;  // grants holding their character's record
   std::int64_t m_nextTicket = 1;
 };
 
@@ -472,6 +510,23 @@ std::unique_ptr<TAppConsoleCmd> MakeAppConsoleCmd(TServiceParts& parts) {
     if (loop) loop->Post(std::move(fn));
   });
   return out;
+}
+
+bool AppConsoleNoteHas(const std::string& sAttrJson, const std::string& sNote) {
+  return RecordDatedNoteHas(sAttrJson, kConsoleMovedDatedKey, sNote) ||
+         RecordNoteHas(sAttrJson, kConsoleMovedKey, sNote);
+}
+
+bool AppConsoleNoteAdd(std::string& sAttrJson, const std::string& sNote) {
+  std::size_t early = 0;
+  if (!RecordDatedNoteAdd(sAttrJson, kConsoleMovedDatedKey, sNote, GetUnixTime(), kConsoleMovedKeepSecs,
+                          kConsoleMovedMost, &early))
+    return false;
+  if (early > 0)
+    OutErrorLogF("backend command: %zu request notes younger than %lld days left the record to keep it at %zu; a "
+                 "retry of them would move money again",
+                 early, static_cast<long long>(kConsoleMovedKeepSecs / 86400), kConsoleMovedMost);
+  return true;
 }
 
 TAppConsoleCmd::TAppConsoleCmd() = default;

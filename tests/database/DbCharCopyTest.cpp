@@ -21,6 +21,7 @@
 #include "database/worker/DbThread.h"
 #include "foundation/records/HumData.h"
 #include "foundation/records/SharedRecords.h"
+#include "foundation/wire/ExtMsgObjs.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "foundation/wire/idents/ThreadIdents.h"
 #include "support/CaptureLog.h"
@@ -51,6 +52,14 @@ class DbCharCopyFixture : public ::testing::TestWithParam<test::DbBackend> {
     h.topUp = [](std::uint64_t (&m)[100], std::int32_t id, std::uint64_t n) {
       if (id < 1 || id > 99 || n > 1000) return false;
       m[id - 1] = std::min<std::uint64_t>(m[id - 1] + n, 1000);
+      return true;
+    };
+    // Request notes as lines of the attribute text.
+    h.noteHas = [](const std::string& attr, const std::string& note) {
+      return ("\n" + attr).find("\n" + note + "\n") != std::string::npos;
+    };
+    h.noteAdd = [](std::string& attr, const std::string& note) {
+      attr += note + "\n";
       return true;
     };
     db = test::StartTestDb(GetParam(), (dir.path() / kGameDbFileName).string(), [&](TDbThread& t) {
@@ -242,6 +251,61 @@ TEST_P(DbCharCopyFixture, TopUpsChangeTheSavedBalanceAndAlwaysEndTheWait) {
     std::memcpy(&v, bytes.data() + 2 * 8, 8);
     EXPECT_EQ(v, c.after) << c.user << " " << c.count;
   }
+}
+
+// A top-up with a request note writes the note with the money, in the
+// record's extension the record's loads bring back: the same request again
+// (the platform's retry after a restart, the command set's ids forgotten)
+// finds it there and moves nothing; a write the database refuses moves
+// neither, and the try after it moves once.
+TEST_P(DbCharCopyFixture, ATopUpNotedInTheStoredRecordMovesOnce) {
+  THumanDBExtObj ext;
+  ext.Initiailize();
+  ext.HighGold = 17;  // kept through the note's write
+  ASSERT_EQ(db->Exec("INSERT INTO TBL_CHARACTER(FLD_USERID, FLD_CHARACTER, FLD_MONEY, FLD_appendstring) "
+                     "VALUES('u1', 'Knight', ?, ?)",
+                     {TSqlBytes{std::string(800, '\0')}, SqlText(ext.asstring(true))}),
+            TSqlStatus::Ok);
+  auto type3 = [&] {
+    std::string bytes;
+    db->Exec("SELECT FLD_MONEY FROM TBL_CHARACTER WHERE FLD_USERID = 'u1'", {}, [&](const TSqlRow& r) {
+      if (auto* b = std::get_if<TSqlBytes>(&r.cols[0])) bytes = b->data;
+      else if (auto* t = std::get_if<std::string>(&r.cols[0])) bytes = *t;
+      return false;
+    });
+    std::uint64_t v = 0;
+    if (bytes.size() == 800) std::memcpy(&v, bytes.data() + 2 * 8, 8);
+    return v;
+  };
+  struct TCase {
+    const char* note;
+    bool refused;  // the database refuses the write
+    std::int32_t state;
+    std::uint64_t after;
+  };
+  for (const TCase& c : {TCase{"q-1|assist|u1|3|5", false, TAssistMoneyTicket::Granted, 5},
+                         TCase{"q-1|assist|u1|3|5", false, TAssistMoneyTicket::Granted, 5},
+                         TCase{"q-2|assist|u1|3|5", true, TAssistMoneyTicket::Failed, 5},
+                         TCase{"q-2|assist|u1|3|5", false, TAssistMoneyTicket::Granted, 10},
+                         TCase{"q-2|assist|u1|3|5", false, TAssistMoneyTicket::Granted, 10}}) {
+    SCOPED_TRACE(std::string(c.note) + (c.refused ? " refused" : ""));
+    if (c.refused)
+      ASSERT_EQ(db->Exec("CREATE TRIGGER refuse_money BEFORE UPDATE ON TBL_CHARACTER BEGIN "
+                         "SELECT RAISE(ABORT, 'refused'); END",
+                         {}),
+                TSqlStatus::Ok);
+    auto ticket = std::make_shared<TAssistMoneyTicket>();
+    db->StartFlag();
+    db->PostMsg(TM_ASSISTMONEYOFFLINE, 0, new TAssistMoneyParam("u1", 3, 5, ticket, c.note));
+    EXPECT_TRUE(db->WaitFlag(20000));
+    EXPECT_EQ(ticket->state.load(), c.state);
+    EXPECT_EQ(type3(), c.after);
+    if (c.refused) ASSERT_EQ(db->Exec("DROP TRIGGER refuse_money", {}), TSqlStatus::Ok);
+  }
+  THumanDBExtObj back;
+  ASSERT_GT(back.Fromstring(One("SELECT FLD_appendstring FROM TBL_CHARACTER WHERE FLD_USERID = 'u1'"), true), 0u);
+  EXPECT_EQ(back.AttrJson, "q-1|assist|u1|3|5\nq-2|assist|u1|3|5\n");
+  EXPECT_EQ(back.HighGold, 17);
 }
 
 // The sender's ticket: a grant cancelled before the worker ran it writes

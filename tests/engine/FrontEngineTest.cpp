@@ -741,9 +741,10 @@ TEST_F(FrontEngineFixture, ManyMoreSavesThanTheWindowAllArriveOnceWhenAcknowledg
 
 // What waits for a save to be stored runs once the database server has
 // acknowledged it: not when it is refused, once after its retry is taken,
-// once for a refused save a newer one stands for; from a server that
-// acknowledges nothing, once the save is written (after the wait that
-// tells such a server apart).
+// once for a refused save a newer one stands for. From a server that
+// acknowledges nothing it never runs: a written save is done for the queue
+// (after the wait that tells such a server apart, and at once after that),
+// not known to be stored.
 TEST_F(FrontEngineFixture, WhatWaitsForASaveRunsOnceItIsStored) {
   std::atomic<int> ran1{0}, ran2{0}, ran3{0};
   auto save = [](const std::string& user, std::int64_t ver, std::atomic<int>* ran) {
@@ -783,9 +784,58 @@ TEST_F(FrontEngineFixture, WhatWaitsForASaveRunsOnceItIsStored) {
       clock.Advance(TFrontEngine::kSaveAckWaitMs);
       return front->GetSaveRcdCnt() == 0;
     }));
-    EXPECT_EQ(ran3, 1);
+    EXPECT_TRUE(front->NoSaveAcks());
+    EXPECT_EQ(ran3, 0);
+    // Done on its write from now on: still not stored.
+    front->AddToSaveRcdList(save("u4", 1, &ran3));
+    ASSERT_TRUE(WaitFor([&] { return front->GetSaveRcdCnt() == 0 && db.SaveCount() == 4; }));
+    EXPECT_EQ(ran3, 0);
+    EXPECT_EQ(front->StoredUnconfirmed(), 2u);
   }
   EXPECT_EQ(ran1 + ran2, 2);
+}
+
+// An outside write of a character's stored record (the console's offline
+// grant) goes ahead only while nothing of the character is on its way
+// through the link: not while a save of it is sent and not done, nor while
+// a load of it is pending. Held, a login's load waits, past its time-out,
+// and goes out at the release: the login opens on what was written.
+TEST_F(FrontEngineFixture, AnOutsideWriteOfARecordWaitsForTheLinkAndHoldsItsLoads) {
+  test::FakeClock clock;  // before the link's thread starts
+  FrontEngineTestStopFirst stopFirst{front};
+  db.SetAckSaves(false);
+  THumData old = test::MakeHumRecord("u1", "acc", "u1");
+  old.DataVer = 1;
+  db.PutRecord(old);
+  Start();
+  front->AddToSaveRcdList(Save("u1", 2));
+  ASSERT_TRUE(WaitFor([&] { return db.SaveCount() == 1; }));
+  EXPECT_FALSE(front->HoldRecord("u1"));  // sent, not known to be done
+  // Taken as a server that never answers: done on its write.
+  ASSERT_TRUE(WaitFor([&] {
+    clock.Advance(TFrontEngine::kSaveAckWaitMs);
+    return front->GetSaveRcdCnt() == 0;
+  }));
+  ASSERT_TRUE(front->HoldRecord("u1"));
+  ASSERT_TRUE(front->HoldRecord("nobody"));  // nothing of it on the way
+  front->ReleaseRecord("nobody");
+  // The outside write, while the character logs in.
+  THumData written = test::MakeHumRecord("u1", "acc", "u1");
+  written.DataVer = 9;
+  db.PutRecord(written);
+  const int loads = db.LoadCount();
+  Load("acc", "u1");
+  clock.Advance(6000);  // past the load's time-out
+  // A later login's load going out shows the link has looked at the held one since.
+  Load("acc", "other");
+  ASSERT_TRUE(WaitFor([&] { return db.LoadCount() == loads + 1; }));
+  EXPECT_EQ(users.Opened(), 0u);
+  EXPECT_EQ(front->PendingLoads(), 2);
+  EXPECT_FALSE(front->HoldRecord("other"));  // its load is pending
+  front->ReleaseRecord("u1");
+  ASSERT_TRUE(WaitFor([&] { return users.Opened() == 1; }));
+  std::lock_guard<std::mutex> g(users.mu);
+  EXPECT_EQ(users.opened[0]->HumanRcd.Data.DataVer, 9);
 }
 
 // The two saves of a move between players (a trade, a stall sale) go

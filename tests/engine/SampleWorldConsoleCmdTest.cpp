@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/SampleWorldKit.h"
@@ -156,6 +157,59 @@ TEST_F(SampleWorldConsoleCmd, MoneyMuteKickAndOfflineQuery) {
   }));
   const std::string logs = world.Logs();
   EXPECT_FALSE(StandInSpoke(logs, "backend command set")) << logs;
+}
+
+// The back office moves money of an online player while the database
+// server is away: the answers wait for the record that holds the moves to
+// be stored and come as timed out (state 2), never as done. The kill takes
+// the moves with the unstored record; the platform's tries after the
+// restart move each once and are done; the server killed again after
+// they were stored, their next tries move nothing.
+TEST_F(SampleWorldConsoleCmd, MoneyMovedWhileTheRecordCannotBeStoredIsNeverAnsweredDone) {
+  editRecord = [](THumData& r) { r.MoneyArr[0] = 100; };
+  std::optional<ServerProcess> server;
+  ASSERT_TRUE(StartWorld(server));
+  ASSERT_TRUE(Enter(20, 20)) << world.Logs();
+  ASSERT_TRUE(AwaitIdent(SM_GOLDCHANGED)) << Dump() << world.Logs();
+  const std::string add = R"({"msgid":2003,"on":1,"rolename":"u1","command":"money_add","id":1,"data":60,)"
+                          R"("questId":"k-1"})";
+  const std::string dec = R"({"msgid":2003,"on":1,"rolename":"u1","command":"money_dec","id":1,"data":30,)"
+                          R"("questId":"k-2"})";
+  const std::string query = R"({"msgid":2003,"on":1,"rolename":"u1","command":"money_query","id":1})";
+  const std::string timedOut = R"({"state":2,"msg":"请求超时!"})";
+  world.db.SetAvailable(false);
+  ASSERT_TRUE(WaitUntil([&] { return !world.db.HasClient(); }));
+  // Both asked at once: each waits for its own record's store.
+  std::string addAnswer;
+  std::thread asker([&] { addAnswer = Ask(add); });
+  const std::string decAnswer = Ask(dec);
+  asker.join();
+  EXPECT_EQ(addAnswer, timedOut) << world.Logs();
+  EXPECT_EQ(decAnswer, timedOut) << world.Logs();
+  EXPECT_EQ(Ask(query), R"({"state":1,"data":130})");  // moved in memory only
+  ASSERT_TRUE(KillWorld(server));
+
+  // The record as last stored: neither move.
+  world.db.SetAvailable(true);
+  ASSERT_TRUE(RestartWorld(server));
+  ASSERT_TRUE(EnterStored("u1", "acc", 8, 20)) << world.Logs();
+  EXPECT_EQ(Ask(query), R"({"state":1,"data":100})");
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(Ask(add), R"({"state":1})") << round << world.Logs();
+    EXPECT_EQ(Ask(dec), R"({"state":1})") << round << world.Logs();
+    EXPECT_EQ(Ask(query), R"({"state":1,"data":130})") << round;
+  }
+  THumData stored;
+  ASSERT_TRUE(world.db.SavedRecord("u1", stored));
+  EXPECT_EQ(stored.MoneyArr[0], 130u);
+  ASSERT_TRUE(KillWorld(server));
+
+  // Stored before the kill: the tries after the restart find the moves noted.
+  ASSERT_TRUE(RestartWorld(server));
+  ASSERT_TRUE(EnterStored("u1", "acc", 9, 40)) << world.Logs();
+  EXPECT_EQ(Ask(add), R"({"state":1})") << world.Logs();
+  EXPECT_EQ(Ask(dec), R"({"state":1})") << world.Logs();
+  EXPECT_EQ(Ask(query), R"({"state":1,"data":130})");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "engine/SampleWorldKit.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <thread>
@@ -114,6 +115,22 @@ std::string SampleWorld::Logs() const {
   if (!gate.Connect(static_cast<std::uint16_t>(world.gatePort)))
     return ::testing::AssertionFailure() << "the gate double could not connect";
   return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult SampleWorldE2E::KillWorld(std::optional<ServerProcess>& server) {
+  if (!server) return ::testing::AssertionFailure() << "no server runs";
+  server->Signal(SIGKILL);
+  int status = -1;
+  if (!server->WaitExit(status, 60s)) return ::testing::AssertionFailure() << "the killed server did not end";
+  server.reset();
+  if (status != 128 + SIGKILL) return ::testing::AssertionFailure() << "the server ended with " << status;
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult SampleWorldE2E::RestartWorld(std::optional<ServerProcess>& server) {
+  got.clear();
+  gate.Close();
+  return StartWorld(server);
 }
 
 bool SampleWorldE2E::Await(const WorldPred& pred, int ms) {

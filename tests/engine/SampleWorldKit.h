@@ -114,6 +114,12 @@ class SampleWorldE2E : public ::testing::Test {
   // once the server has linked to both peer doubles; it runs while `server`
   // holds it.
   ::testing::AssertionResult StartWorld(std::optional<ServerProcess>& server);
+  // SIGKILL of the running server (nothing of it is saved on the way out);
+  // `server` is empty afterwards.
+  ::testing::AssertionResult KillWorld(std::optional<ServerProcess>& server);
+  // A new server on the same program directory (its game database, logs
+  // and settings); the client's frames so far are forgotten.
+  ::testing::AssertionResult RestartWorld(std::optional<ServerProcess>& server);
   // Runs statements on the sample copy's game database file (its tables
   // made first), before StartWorld; the first failing one is named.
   ::testing::AssertionResult SeedGameDb(const std::vector<std::string>& sqls);

@@ -91,8 +91,78 @@ class SampleWorldRecharge : public SampleWorldE2E {
         std::count_if(got.begin(), got.end(), [](const WorldMsg& m) { return m.head.Ident == SM_PAYRESULT; }));
   }
 
+  // How often the log-on's account look-up has run.
+  std::size_t LogonChecks() {
+    const std::string logs = world.Logs();
+    std::size_t n = 0;
+    for (std::size_t at = logs.find("WHERE Account=?"); at != std::string::npos; at = logs.find("WHERE Account=?", at + 1))
+      ++n;
+    return n;
+  }
+  // The paid order granted to the online client's role, its record then
+  // held by the database server without an answer (stored there) or lost
+  // on the way (after the link took the server for one that never
+  // answers): the server is killed, and the restart settles the order.
+  void GrantAcrossKills(bool lost);
+
   int consolePort = FreeTcpPort();
 };
+
+void SampleWorldRecharge::GrantAcrossKills(bool lost) {
+  ASSERT_TRUE(SeedSettings(1, 99));
+  world.db.SetAckSaves(false);
+  std::optional<ServerProcess> server;
+  ASSERT_TRUE(StartWorld(server));
+  ASSERT_TRUE(Enter(20, 20)) << world.Logs();
+  const long long before = LogonGold();
+  ASSERT_GE(before, 0) << Dump();
+  if (lost) world.db.SetSwallow(true);
+  ASSERT_TRUE(PayOrder("E2E-1", 1));
+  EXPECT_EQ(Ask(R"({"msgid":2001,"roleid":"u1"})"), "1");
+  ASSERT_TRUE(AwaitIdent(SM_PAYRESULT)) << Dump() << world.Logs();
+  EXPECT_TRUE(Await([&](const std::vector<WorldMsg>&) { return GoldShown(before + 60); })) << Dump();
+  if (lost) {
+    // Written and taken as done by a link that no longer waits for answers.
+    EXPECT_TRUE(WaitUntil([&] { return world.Logs().find("taken as not acknowledging") != std::string::npos; },
+                          2 * kWorldWaitMs))
+        << world.Logs();
+  } else {
+    EXPECT_TRUE(WaitUntil([&] {
+      THumData r;
+      return world.db.SavedRecord("u1", r) && r.MoneyArr[0] == static_cast<std::uint64_t>(before + 60);
+    })) << world.Logs();
+  }
+  EXPECT_EQ(OrderCol("DrawLevel"), "-1") << "marked drawn on a record not known to be stored";
+  ASSERT_TRUE(KillWorld(server));
+
+  // The restart: the log-on's record decides.
+  world.db.SetSwallow(false);
+  world.db.SetAckSaves(true);
+  ASSERT_TRUE(RestartWorld(server));
+  ASSERT_TRUE(EnterStored("u1", "acc", 8, 20)) << world.Logs();
+  const long long back = LogonGold();
+  EXPECT_EQ(back, lost ? before : before + 60) << Dump();
+  EXPECT_TRUE(WaitUntil([&] { return OrderCol("DrawLevel") == "5"; })) << world.Logs();
+  if (lost) {
+    ASSERT_TRUE(AwaitIdent(SM_PAYRESULT)) << Dump() << world.Logs();
+    EXPECT_TRUE(Await([&](const std::vector<WorldMsg>&) { return GoldShown(before + 60); })) << Dump();
+  }
+  EXPECT_EQ(PayResults(), lost ? 1 : 0);
+  EXPECT_TRUE(WaitUntil([&] {
+    THumData r;
+    return world.db.SavedRecord("u1", r) && r.MoneyArr[0] == static_cast<std::uint64_t>(before + 60);
+  })) << world.Logs();
+  ASSERT_TRUE(KillWorld(server));
+
+  // Once more: nothing is left to settle.
+  ASSERT_TRUE(RestartWorld(server));
+  const std::size_t checks = LogonChecks();
+  ASSERT_TRUE(EnterStored("u1", "acc", 9, 40)) << world.Logs();
+  EXPECT_EQ(LogonGold(), before + 60) << Dump();
+  EXPECT_TRUE(WaitUntil([&] { return LogonChecks() >= checks + 2; })) << world.Logs();
+  EXPECT_EQ(PayResults(), 0);
+  EXPECT_EQ(OrderCol("DrawLevel"), "5");
+}
 
 TEST_F(SampleWorldRecharge, PayNoticeGrantsTheOrderOnce) {
   // Every currency is credited one for one.
@@ -204,7 +274,8 @@ TEST_F(SampleWorldRecharge, AClaimLeftByACrashIsGrantedOnceAtTheNextStart) {
 }
 
 // The same claim when the crash came after the grant was saved with the
-// record: the order is marked drawn and not granted again.
+// record: the log-on finds the grant in the record it loaded; the order is
+// marked drawn and not granted again.
 TEST_F(SampleWorldRecharge, AClaimLeftByACrashAfterTheSavedGrantIsOnlyMarked) {
   ASSERT_TRUE(SeedSettings(1, 99));
   ASSERT_TRUE(SeedGameDb({"INSERT INTO pay (sGameOrder, sRoleId, Account, nExtid, ProductId, Gold, DrawOut, DrawLevel, "
@@ -222,7 +293,7 @@ TEST_F(SampleWorldRecharge, AClaimLeftByACrashAfterTheSavedGrantIsOnlyMarked) {
   const long long before = LogonGold();
   ASSERT_GE(before, 0) << Dump();
   EXPECT_TRUE(WaitUntil([&] { return OrderCol("DrawLevel") == "5"; })) << world.Logs();
-  EXPECT_TRUE(LogSays("was granted before (the record holds it)")) << world.Logs();
+  EXPECT_TRUE(LogSays("the record its log-on loaded holds the grant; marked drawn now")) << world.Logs();
   EXPECT_EQ(PayResults(), 0);
   EXPECT_FALSE(GoldShown(before + 60)) << Dump();
 }
@@ -258,6 +329,16 @@ TEST_F(SampleWorldRecharge, ASecondRowOfOneOrderNumberIsNeverGranted) {
   EXPECT_FALSE(GoldShown(before + 120)) << Dump();
   EXPECT_EQ(PayResults(), 1);
 }
+
+// The grant's record stored by a database server that never answers: the
+// kill comes before any mark; the restart's log-on finds the grant in the
+// record it loads and only marks the order.
+TEST_F(SampleWorldRecharge, AGrantStoredWithoutAnAnswerIsMarkedOnceAfterAKill) { GrantAcrossKills(false); }
+
+// The grant's record lost after the link took the database server for one
+// that never answers: the order stays claimed through the kill, and the
+// restart's log-on, its record lacking the grant, grants it once.
+TEST_F(SampleWorldRecharge, AGrantWhoseRecordWasLostIsGrantedOnceAfterAKill) { GrantAcrossKills(true); }
 
 }  // namespace
 }  // namespace quarn::test

@@ -79,6 +79,7 @@ struct TCmdBenchPlayer final : IConsoleCmdPlayer {
   void Kick(const std::string&) override {}
   bool MovedBefore(const std::string&) override { return false; }
   void NoteMoved(const std::string&) override {}
+  void SaveNow(std::function<void()> onStored) override { onStored(); }  // stored at once
 };
 
 // One online player; nothing else answers.
@@ -101,7 +102,9 @@ class TCmdBenchHost final : public IConsoleCmdHost {
   std::optional<bool> PollDbReply(std::int32_t, const std::string&, std::int64_t&) override { return false; }
   void ClearDbReply() override {}
   bool PostDb(std::int32_t) override { return false; }
-  std::int64_t StartAssistOffline(const std::string&, std::int32_t, std::int32_t) override { return -1; }
+  std::int64_t StartAssistOffline(const std::string&, std::int32_t, std::int32_t, const std::string&) override {
+    return -1;
+  }
   TCmdAssistState AssistState(std::int64_t) override { return TCmdAssistState::Failed; }
   bool CancelAssist(std::int64_t) override { return true; }
   void EndAssist(std::int64_t) override {}

@@ -9,6 +9,7 @@
 #include "database/worker/DbThread.h"
 #include "foundation/Log.h"
 #include "foundation/records/SharedRecords.h"
+#include "foundation/wire/ExtMsgObjs.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "foundation/wire/idents/ThreadIdents.h"
 
@@ -71,34 +72,60 @@ bool PreOrder(TDbThread& db, const TCharRequestHooks& hooks, const TPreOrderMsg&
   return true;
 }
 
-bool AssistMoneyOffline(TDbThread& db, const TCharRequestHooks& hooks, const TAssistMoneyParam& p) {
+TAssistOutcome AssistMoneyOffline(TDbThread& db, const TCharRequestHooks& hooks, const TAssistMoneyParam& p) {
   constexpr std::size_t kMoneyBytes = 800;  // 100 balances
-  if (!hooks.topUp) return false;
-  bool written = false;
+  if (!hooks.topUp) return TAssistOutcome::Failed;
+  const bool noted = !p.sNote.empty();
+  if (noted && (!hooks.noteHas || !hooks.noteAdd)) return TAssistOutcome::Failed;
+  TAssistOutcome out = TAssistOutcome::Failed;
   const TSqlStatus st = db.InTransaction([&](TDbThread& t) {
     const TSqlDialect& d = t.Dialect();
     std::optional<std::string> money;
-    TSqlStatus s = t.Exec("SELECT FLD_MONEY FROM " + d.Table("TBL_CHARACTER") + " WHERE FLD_USERID = ?",
+    std::string append;
+    TSqlStatus s = t.Exec("SELECT FLD_MONEY, FLD_appendstring FROM " + d.Table("TBL_CHARACTER") +
+                              " WHERE FLD_USERID = ?",
                           {SqlText(p.sdata)}, [&](const TSqlRow& r) {
-                            if (r.Size() == 0) return false;
+                            if (r.Size() < 2) return false;
                             if (auto* b = std::get_if<TSqlBytes>(&r.cols[0]))
                               money = b->data;
                             else if (auto* x = std::get_if<std::string>(&r.cols[0]))
                               money = *x;
+                            append = r.Text(1);
                             return false;
                           });
     if (s != TSqlStatus::Ok || !money || money->size() != kMoneyBytes) return s;
+    THumanDBExtObj ext;
+    if (noted) {
+      // The note lives in the record's extension, which the record's loads
+      // bring back: written with the money, or neither.
+      if (!append.empty() && ext.Fromstring(append, true) == 0) {
+        OutErrorLog("TAssistMoneyParam.Exec: the record extension of " + p.sdata + " cannot be read; nothing written");
+        return s;
+      }
+      if (hooks.noteHas(ext.AttrJson, p.sNote)) {
+        out = TAssistOutcome::Before;
+        return s;
+      }
+      if (!hooks.noteAdd(ext.AttrJson, p.sNote)) {
+        OutErrorLog("TAssistMoneyParam.Exec: the record of " + p.sdata + " takes no note (its attribute text is no "
+                    "JSON object); nothing written");
+        return s;
+      }
+    }
     std::uint64_t arr[100];
     std::memcpy(arr, money->data(), kMoneyBytes);  // little-endian, as the host
     if (!hooks.topUp(arr, p.nId, static_cast<std::uint64_t>(static_cast<std::int64_t>(p.nCount)))) return s;
     std::string bytes(kMoneyBytes, '\0');
     std::memcpy(bytes.data(), arr, kMoneyBytes);
-    s = t.Exec("UPDATE " + d.Table("TBL_CHARACTER") + " SET FLD_MONEY = ? WHERE FLD_USERID = ?",
-               {TSqlBytes{bytes}, SqlText(p.sdata)});
-    written = s == TSqlStatus::Ok;
+    s = noted ? t.Exec("UPDATE " + d.Table("TBL_CHARACTER") +
+                           " SET FLD_MONEY = ?, FLD_appendstring = ? WHERE FLD_USERID = ?",
+                       {TSqlBytes{bytes}, SqlText(ext.asstring(true)), SqlText(p.sdata)})
+              : t.Exec("UPDATE " + d.Table("TBL_CHARACTER") + " SET FLD_MONEY = ? WHERE FLD_USERID = ?",
+                       {TSqlBytes{bytes}, SqlText(p.sdata)});
+    if (s == TSqlStatus::Ok) out = TAssistOutcome::Granted;
     return s;
   });
-  return st == TSqlStatus::Ok && written;
+  return st == TSqlStatus::Ok ? out : TAssistOutcome::Failed;
 }
 
 void InstallCharRequests(TDbThread& db, TCharRequestHooks hooks) {
@@ -137,10 +164,14 @@ void InstallCharRequests(TDbThread& db, TCharRequestHooks hooks) {
                    OutErrorLog("TAssistMoneyParam.Exec: the top-up of " + m->sdata +
                                " was cancelled by its sender before it ran; nothing written");
                  } else if (m) {
-                   const bool ok = AssistMoneyOffline(t, *h, *m);
-                   if (!ok)
+                   const TAssistOutcome o = AssistMoneyOffline(t, *h, *m);
+                   if (o == TAssistOutcome::Failed)
                      OutErrorLog("TAssistMoneyParam.Exec: nothing written for " + m->sdata + " (money " +
                                  std::to_string(m->nId) + ", " + std::to_string(m->nCount) + ")");
+                   if (o == TAssistOutcome::Before)
+                     OutDataLog("TAssistMoneyParam.Exec: the stored record of " + m->sdata + " holds request " +
+                                m->sNote + " already; nothing moved again");
+                   const bool ok = o != TAssistOutcome::Failed;
                    if (m->ticket) m->ticket->state.store(ok ? TAssistMoneyTicket::Granted : TAssistMoneyTicket::Failed);
                  }
                  t.EndFlag();

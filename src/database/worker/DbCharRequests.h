@@ -37,12 +37,15 @@ struct TAssistMoneyTicket {
 struct TAssistMoneyParam {
   static constexpr std::size_t kKeyRoom = 250;
   TAssistMoneyParam(std::string acfg, std::int32_t nAId, std::int32_t nACount,
-                    std::shared_ptr<TAssistMoneyTicket> t = nullptr)
-      : sdata(acfg.substr(0, kKeyRoom)), nId(nAId), nCount(nACount), ticket(std::move(t)) {}
+                    std::shared_ptr<TAssistMoneyTicket> t = nullptr, std::string note = {})
+      : sdata(acfg.substr(0, kKeyRoom)), nId(nAId), nCount(nACount), ticket(std::move(t)), sNote(std::move(note)) {}
   std::string sdata;  // the character's user id
   std::int32_t nId;   // money type
   std::int32_t nCount;
   std::shared_ptr<TAssistMoneyTicket> ticket;  // none: nobody waits
+  // The request's note, written in the record's attribute text with the
+  // money (empty: the request has none).
+  std::string sNote;
 };
 
 struct TCharRequestHooks {
@@ -57,6 +60,10 @@ struct TCharRequestHooks {
   // The top-up's change of the saved balances (the player layer's rules
   // for '+'); false: refused, nothing written.
   std::function<bool(std::uint64_t (&money)[100], std::int32_t id, std::uint64_t count)> topUp;
+  // The top-up's request note in the record's attribute JSON: whether it
+  // is there, and adding it (false: the text takes no note).
+  std::function<bool(const std::string& attrJson, const std::string& note)> noteHas;
+  std::function<bool(std::string& attrJson, const std::string& note)> noteAdd;
 };
 
 // The look (FLD_FEATURE) of a character (hero false) or hero; empty when
@@ -67,9 +74,14 @@ bool QuerySortLook(TDbThread& db, bool hero, const std::string& userId, std::str
 bool PreOrder(TDbThread& db, const TCharRequestHooks& hooks, const TPreOrderMsg& msg, std::string& orderId);
 
 // The top-up of one offline character in one transaction: its FLD_MONEY
-// (800 bytes) changed by hooks.topUp and written back. False when nothing
-// was written (no row, another length, refused, or the statement failed).
-bool AssistMoneyOffline(TDbThread& db, const TCharRequestHooks& hooks, const TAssistMoneyParam& p);
+// (800 bytes) changed by hooks.topUp and written back; with a note, the
+// note written in the record's extension (FLD_appendstring) in the same
+// statement, and a row whose extension holds the note already moved before
+// (`before` set, nothing written). False when nothing was written and the
+// note was not found (no row, another length, an extension that cannot be
+// read or take the note, refused, or the statement failed).
+enum class TAssistOutcome { Failed, Granted, Before };
+TAssistOutcome AssistMoneyOffline(TDbThread& db, const TCharRequestHooks& hooks, const TAssistMoneyParam& p);
 
 // Registers 1032 and 1125 (record TThreadMsgEx: sUserId the asking player,
 // sParam the looked-at user id), 1390 (record TPreOrderMsg) and 1081

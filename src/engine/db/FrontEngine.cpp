@@ -420,7 +420,19 @@ void TFrontEngine::DoLoadHumData(std::string_view body) {
       it = m_LoadHumTempList.erase(it);
     }
     if (recAccount.empty() && load && !foreign.empty()) foreign.push_back(std::move(load));
+    if (load) m_LoadsHandedOn.insert(recUser);
   }
+  // On its way to the user engine until it is there (HoldRecord sees it).
+  struct THandedOn {
+    TFrontEngine& e;
+    std::string user;
+    bool on;
+    ~THandedOn() {
+      if (!on) return;
+      std::lock_guard<std::mutex> g(e.m_DBCriticalSection);
+      if (auto it = e.m_LoadsHandedOn.find(user); it != e.m_LoadsHandedOn.end()) e.m_LoadsHandedOn.erase(it);
+    }
+  } handedOn{*this, recUser, load != nullptr};
   for (auto& f : foreign) {
     OutDebugLogF(">>Login: 5_2 %s,%s,%s,%s", f->sAccount.c_str(), recAccount.c_str(), f->sUserID.c_str(),
                  recUser.c_str());
@@ -533,7 +545,7 @@ void TFrontEngine::UnpairInFlight(std::deque<TSaveInFlight>::iterator it) {
 
 void TFrontEngine::SaveWritten(std::uint64_t nSeq) {
   bool character = false;
-  std::vector<std::function<void()>> stored;
+  std::size_t unconfirmed = 0;
   {
     std::lock_guard<std::mutex> g(m_DBCriticalSection);
     for (auto& p : m_SavePetInFlight)
@@ -547,8 +559,11 @@ void TFrontEngine::SaveWritten(std::uint64_t nSeq) {
       if (!it->boWritten) --m_nUnwritten;
       it->boWritten = true;
       if (m_NoAcks.load()) {
+        // Done for the queue, not stored: nothing tells that the database
+        // server took it, so what waits for it being stored never runs
+        // (the next load of the record decides from its notes).
         UnpairInFlight(it);
-        if (it->Rcd) stored = std::move(it->Rcd->OnStored);
+        if (it->Rcd) unconfirmed = it->Rcd->OnStored.size();
         m_SaveInFlight.erase(it);
         ++m_SavesWritten;  // before the count drops, as below
         ++m_DoneOnWrite;
@@ -557,7 +572,7 @@ void TFrontEngine::SaveWritten(std::uint64_t nSeq) {
       break;
     }
   }
-  for (auto& f : stored) f();
+  if (unconfirmed > 0) m_StoredUnconfirmed += unconfirmed;
   if (character && m_FirstSaveWrittenTick == 0) m_FirstSaveWrittenTick = std::max<Tick>(GetTickCount64(), 1);
 }
 
@@ -567,7 +582,7 @@ void TFrontEngine::CheckSaveAcks(Tick now) {
   // The protocol defines no reply to a save: this server sends none.
   m_NoAcks = true;
   int n = 0;
-  std::vector<std::function<void()>> stored;
+  std::size_t unconfirmed = 0;
   {
     std::lock_guard<std::mutex> g(m_DBCriticalSection);
     for (auto it = m_SaveInFlight.begin(); it != m_SaveInFlight.end();) {
@@ -576,8 +591,7 @@ void TFrontEngine::CheckSaveAcks(Tick now) {
         continue;
       }
       UnpairInFlight(it);
-      if (it->Rcd)
-        for (auto& f : it->Rcd->OnStored) stored.push_back(std::move(f));
+      if (it->Rcd) unconfirmed += it->Rcd->OnStored.size();
       it = m_SaveInFlight.erase(it);
       // Counted as written before it leaves the count: a reader that sees
       // the queue empty sees every save it held among the written ones.
@@ -587,9 +601,11 @@ void TFrontEngine::CheckSaveAcks(Tick now) {
       ++n;
     }
   }
-  for (auto& f : stored) f();
+  m_StoredUnconfirmed += unconfirmed;
   OutErrorLogF("[TFrontEngine] the database server at %s sent no save acknowledgement within %llu ms of a save: it is "
-               "taken as not acknowledging, and a save is done once written to the connection (%d now done)",
+               "taken as not acknowledging, and a save is done once written to the connection (%d now done); a "
+               "written save is not known to be stored, so nothing that waits for a stored save is carried out on "
+               "it: the next load of the record decides from its notes",
                AddrText().c_str(), static_cast<unsigned long long>(kSaveAckWaitMs), n);
 }
 
@@ -707,6 +723,9 @@ void TFrontEngine::ProcessLoads() {
       // time-out starts once the save is out (the first time only).
       if (l.boSaveHeld && !l.boSaveWaitOver && l.nReLoadCount >= 0 && LinkReady() && SaveNotSentLocked(l.sUserID))
         l.dwNewUserTick = static_cast<std::int64_t>(now);
+      // Behind an outside write of its record (short): not timed out.
+      if (l.nReLoadCount >= 0 && LinkReady() && m_RecordHolds.count(l.sUserID) != 0)
+        l.dwNewUserTick = static_cast<std::int64_t>(now);
       if (now - static_cast<Tick>(l.dwNewUserTick) > m_Set.dwLoadTimeout || l.nReLoadCount > m_Set.nMaxReLoadCount) {
         dead.push_back(std::move(it->second));
         it = m_LoadHumTempList.erase(it);
@@ -730,6 +749,10 @@ void TFrontEngine::ProcessLoads() {
   }
   // Only this thread removes entries, so the held pointers stay sound.
   for (TLoadDBInfo* l : held) {
+    {
+      std::lock_guard<std::mutex> g(m_DBCriticalSection);
+      if (m_RecordHolds.count(l->sUserID) != 0) continue;  // loaded once the outside write is done
+    }
     std::string holder;
     if (m_Users && m_Users->OnlinePlayerAccount(l->sUserID, holder)) {
       if (holder != l->sAccount) {
@@ -780,6 +803,27 @@ void TFrontEngine::ProcessLoads() {
     LoadHumRcdFromDB(*l);
     l->nReLoadCount = -1;
   }
+}
+
+bool TFrontEngine::HoldRecord(const std::string& sUserID) {
+  std::lock_guard<std::mutex> g(m_DBCriticalSection);
+  const auto load = m_LoadHumTempList.lower_bound({sUserID, std::string()});
+  if (load != m_LoadHumTempList.end() && load->first.first == sUserID) return false;
+  if (m_LoadsHandedOn.count(sUserID) != 0 || SaveNotSentLocked(sUserID)) return false;
+  for (const TSaveInFlight& f : m_SaveInFlight)
+    if (f.Rcd && f.Rcd->sUserID == sUserID) return false;
+  m_RecordHolds.insert(sUserID);
+  return true;
+}
+
+void TFrontEngine::ReleaseRecord(const std::string& sUserID) {
+  {
+    std::lock_guard<std::mutex> g(m_DBCriticalSection);
+    const auto it = m_RecordHolds.find(sUserID);
+    if (it == m_RecordHolds.end()) return;
+    m_RecordHolds.erase(it);
+  }
+  Wake();  // a load held behind it goes out now
 }
 
 void TFrontEngine::LoadHumRcdFromDB(const TLoadDBInfo& load) {

@@ -11,7 +11,11 @@
 // within kSaveAckWaitMs of the first save written there is taken as one that
 // never does (logged once), and from then on a save is done once its frame
 // is written to the connection. A connection lost before that puts the held
-// saves back in front of the queue. The saves go out as fast as the
+// saves back in front of the queue. Done is not stored: only an
+// acknowledgement stores a save, so what waits for a save being stored
+// (TSaveRcd::OnStored) runs on an acknowledgement only; a save done on its
+// write runs none of it (counted, StoredUnconfirmed), and the next load of
+// the record is where its notes decide. The saves go out as fast as the
 // connection takes them: at most kMaxSavesInFlight saves are waiting to be
 // written at a time, and once the database server has acknowledged a save
 // on the connection, at most that many are waiting for acknowledgements.
@@ -52,6 +56,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -174,7 +179,18 @@ class TFrontEngine : public TThreadPool {
   // The database server on the current connection sends no save
   // acknowledgements (decided kSaveAckWaitMs after the first save).
   bool NoSaveAcks() const { return m_NoAcks.load(); }
+  // Steps that waited for a save being stored whose save was done on its
+  // write only (not run).
+  std::uint64_t StoredUnconfirmed() const { return m_StoredUnconfirmed.load(); }
   int PendingLoads();
+  // An outside write of the character's stored record (the console's
+  // offline grant) may go ahead only while nothing of the character is on
+  // its way through the link: no load of it pending, or answered and not
+  // yet with the user engine; no save of it queued, sent and not done, or
+  // waiting for a retry. True: held; its loads wait (not timed out while
+  // the link is up) until ReleaseRecord. Any thread.
+  bool HoldRecord(const std::string& sUserID);
+  void ReleaseRecord(const std::string& sUserID);
   void SendDBSockMsg(std::int32_t wIdent, std::int32_t nRecog, std::int32_t nParam, std::uint64_t nTag,
                      std::int64_t nSeries, std::string_view sMsg);
   void SendDBBuffer(std::int32_t wIdent, std::int32_t nRecog, std::int32_t nParam, std::uint64_t nTag,
@@ -264,6 +280,8 @@ class TFrontEngine : public TThreadPool {
   // By character user id and admitted account.
   using TLoadKey = std::pair<std::string, std::string>;
   std::map<TLoadKey, std::unique_ptr<TLoadDBInfo>> m_LoadHumTempList;
+  std::multiset<std::string> m_LoadsHandedOn;  // answered, not yet with the user engine
+  std::multiset<std::string> m_RecordHolds;    // HoldRecord
   // A sent save, held until it is done.
   struct TSaveInFlight {
     std::unique_ptr<TSaveRcd> Rcd;
@@ -282,6 +300,7 @@ class TFrontEngine : public TThreadPool {
   std::atomic<int> m_SaveCount{0};
   std::atomic<std::uint64_t> m_SavesAcked{0};
   std::atomic<std::uint64_t> m_SavesWritten{0};
+  std::atomic<std::uint64_t> m_StoredUnconfirmed{0};
   // How the database server on this connection confirms saves (link thread).
   std::uint64_t m_SaveSeq = 0;
   bool m_AcksSeen = false;           // an acknowledgement came on this connection

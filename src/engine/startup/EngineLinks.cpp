@@ -122,6 +122,23 @@ class TEngineLinks final : public IEngineLinks {
     std::lock_guard<std::mutex> g(m_frontMu);
     m_front.reset();
   }
+  bool HoldCharacterRecord(const std::string& sUserID) override {
+    TFrontEngine* front = nullptr;
+    {
+      std::lock_guard<std::mutex> g(m_frontMu);
+      if (!m_front || !m_users || !m_front->HoldRecord(sUserID)) return false;
+      front = m_front.get();
+    }
+    // Held first: from now on no login of it reaches the user engine, so
+    // one seen nowhere there stays away until the release.
+    if (!m_users->HasCharacter(sUserID)) return true;
+    front->ReleaseRecord(sUserID);
+    return false;
+  }
+  void ReleaseCharacterRecord(const std::string& sUserID) override {
+    std::lock_guard<std::mutex> g(m_frontMu);
+    if (m_front) m_front->ReleaseRecord(sUserID);
+  }
   void SetSaveCopy(std::function<void(const TSaveRcd&)> copy) override {
     std::lock_guard<std::mutex> g(m_saveCopyMu);
     m_saveCopy = std::move(copy);

@@ -123,6 +123,16 @@ class IEngineLinks {
     (void)ident;
     (void)text;
   }
+  // An outside write of a character's stored record (the console's
+  // offline grant) may go ahead: nothing of the character is on its way
+  // through the database-server link and no login or player of it is in
+  // the user engine; its logins are held back until the release. False:
+  // not now (or no link). Any thread.
+  virtual bool HoldCharacterRecord(const std::string& sUserID) {
+    (void)sUserID;
+    return false;
+  }
+  virtual void ReleaseCharacterRecord(const std::string& sUserID) { (void)sUserID; }
   // Sees every character save as it is queued (any thread), before the
   // link takes it; empty: none. The game database's own character copy.
   virtual void SetSaveCopy(std::function<void(const TSaveRcd&)> copy) { (void)copy; }

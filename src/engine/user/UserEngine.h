@@ -186,6 +186,10 @@ class TUserEngine : public IFrontEngineUsers {
   // Turns the message trace of one player (by character name) on or off.
   bool SetMsgTrace(std::string_view sCharName, bool on);
 
+  // A login of the character waits to become a player, or a player object
+  // of it is listed (a ghost too). Any thread.
+  bool HasCharacter(const std::string& sUserID);
+
   // --- what the database-server link asks ---
   bool OnlinePlayerAccount(const std::string& sUserID, std::string& sAccount) override;
   int AddKickFails(const std::string& sUserID, int delta) override;

@@ -127,6 +127,15 @@ void TUserEngine::KickOnlineUser(const std::string& sUserID) {
   if (IEnginePlayer* p = GetPlayObject(sUserID)) p->m_boKickFlag = 41;
 }
 
+bool TUserEngine::HasCharacter(const std::string& sUserID) {
+  // The login pass holds the queue's lock while it lists the players it
+  // makes: under it, a login is in the queue or its player is listed.
+  std::lock_guard<std::mutex> g(m_LoadPlaySection);
+  for (const auto& info : m_LoadPlayList)
+    if (info && info->sUserID == sUserID) return true;
+  return GetPlayObject(sUserID) != nullptr;
+}
+
 bool TUserEngine::OnlinePlayerAccount(const std::string& sUserID, std::string& sAccount) {
   std::lock_guard<std::recursive_mutex> g(m_Lock);
   IEnginePlayer* p = GetPlayObject(sUserID);

@@ -87,11 +87,12 @@ struct TSaveRcd {
   // or neither. The link's queue unpairs it (boWithNext marks the first).
   std::unique_ptr<TSaveRcd> Partner;
   bool boWithNext = false;
-  // Run once, on the link's thread, when the database server has taken the
-  // save (acknowledged it; from a server that sends no acknowledgements,
-  // once it is written to the connection). A save refused and replaced by
-  // a newer one of the character hands them on to it; one never stored
-  // runs none.
+  // Run once, on the link's thread, when the database server has stored
+  // the save: it acknowledged it. A save refused and replaced by a newer
+  // one of the character hands them on to it; one never acknowledged runs
+  // none: lost, kept for the recovery file, or only written to a database
+  // server that sends no acknowledgements (the next load of the record
+  // decides from its notes then).
   std::vector<std::function<void()>> OnStored;
 };
 

@@ -25,6 +25,10 @@ struct TConsoleCmd::TState {
     TAnswer answer;
     std::string sTimeout;
     std::shared_ptr<std::atomic<int>> run;
+    // Work that answers later: the answer when its reply is late, and when.
+    bool later = false;
+    std::string sLate;
+    quarn::Tick lateDue = 0;
   };
   std::map<std::uint64_t, TPlayerJob> players;
   std::uint64_t nextJob = 1;
@@ -43,6 +47,7 @@ struct TConsoleCmd::TState {
   struct TAssistJob {
     std::string sUserID;
     std::int32_t nId = 0, nCount = 0;
+    std::string sNote;
     TAnswer answer;
     quarn::Tick queuedUntil = 0;  // latest start
     std::int64_t handle = -1;
@@ -124,7 +129,12 @@ void TConsoleCmd::OnPlayer(const std::string& sUserID, std::function<std::string
                            TAnswer answer, std::string sTimeout) {
   const std::uint64_t id = m->nextJob++;
   auto run = std::make_shared<std::atomic<int>>(kJobWaiting);
-  m->players[id] = {GetTickCount64() + kPlayerReplyMs, std::move(answer), sTimeout, run};
+  TState::TPlayerJob job;
+  job.due = GetTickCount64() + kPlayerReplyMs;
+  job.answer = std::move(answer);
+  job.sTimeout = sTimeout;
+  job.run = run;
+  m->players[id] = std::move(job);
   std::weak_ptr<TState> weak = m;
   const bool posted = m_host.OnPlayer(sUserID, [weak, post = m_post, id, run, sTimeout, sUserID,
                                                 fn = std::move(fn)](IConsoleCmdPlayer& p) {
@@ -153,6 +163,58 @@ void TConsoleCmd::OnPlayer(const std::string& sUserID, std::function<std::string
   });
   if (!posted) {
     // Gone between the look-up and the post: the not-online answer.
+    const auto it = m->players.find(id);
+    TAnswer a = std::move(it->second.answer);
+    m->players.erase(it);
+    a(std::move(sTimeout));
+  }
+}
+
+void TConsoleCmd::OnPlayerLater(const std::string& sUserID,
+                                std::function<void(IConsoleCmdPlayer&, TAnswer reply)> fn, TAnswer answer,
+                                std::string sTimeout, std::string sLate) {
+  const std::uint64_t id = m->nextJob++;
+  auto run = std::make_shared<std::atomic<int>>(kJobWaiting);
+  const quarn::Tick now = GetTickCount64();
+  TState::TPlayerJob job;
+  job.due = now + kPlayerReplyMs;
+  job.answer = std::move(answer);
+  job.sTimeout = sTimeout;
+  job.run = run;
+  job.later = true;
+  job.sLate = std::move(sLate);
+  job.lateDue = now + kPlayerReplyMs + kPlayerStoredMs;
+  m->players[id] = std::move(job);
+  std::weak_ptr<TState> weak = m;
+  const bool posted = m_host.OnPlayer(sUserID, [weak, post = m_post, id, run, sTimeout, sUserID,
+                                                fn = std::move(fn)](IConsoleCmdPlayer& p) {
+    int expect = kJobWaiting;
+    if (!run->compare_exchange_strong(expect, kJobTaken)) {
+      OutDebugLog("backend command: the work on " + sUserID + " came after its answer; not carried out");
+      return;
+    }
+    // The reply may come from another thread (a save stored), once.
+    auto once = std::make_shared<std::atomic<bool>>(false);
+    TAnswer reply = [weak, post, id, once](std::string text) {
+      if (once->exchange(true)) return;
+      post([weak, id, text = std::move(text)]() mutable {
+        auto st = weak.lock();
+        if (!st) return;
+        const auto it = st->players.find(id);
+        if (it == st->players.end()) return;  // answered as late already
+        TAnswer a = std::move(it->second.answer);
+        st->players.erase(it);
+        a(std::move(text));
+      });
+    };
+    try {
+      fn(p, reply);
+    } catch (const std::exception& e) {
+      OutErrorLog("backend command on " + sUserID, e);
+      reply(sTimeout);
+    }
+  });
+  if (!posted) {
     const auto it = m->players.find(id);
     TAnswer a = std::move(it->second.answer);
     m->players.erase(it);
@@ -196,8 +258,11 @@ bool TConsoleCmd::Repeat(const std::string& sRequestId, const std::string& sig, 
     if (auto st = weak.lock()) {
       const auto r = st->requests.find(sRequestId);
       if (r != st->requests.end()) {
-        r->second.outcome = text;
         waiting = std::move(r->second.waiting);
+        if (text == CmdUnconfirmed())
+          st->requests.erase(r);  // not an outcome: the next try asks the record again
+        else
+          r->second.outcome = text;
       }
     }
     first(text);
@@ -218,11 +283,13 @@ void TConsoleCmd::SlotQuery(std::int32_t nIdent, std::int64_t nParam, const std:
   PollSlot(GetTickCount64());
 }
 
-void TConsoleCmd::Assist(const std::string& sUserID, std::int32_t nId, std::int32_t nCount, TAnswer answer) {
+void TConsoleCmd::Assist(const std::string& sUserID, std::int32_t nId, std::int32_t nCount, std::string sNote,
+                         TAnswer answer) {
   TState::TAssistJob j;
   j.sUserID = sUserID;
   j.nId = nId;
   j.nCount = nCount;
+  j.sNote = std::move(sNote);
   j.answer = std::move(answer);
   j.queuedUntil = GetTickCount64() + kAssistQueueMs;
   m->assists.push_back(std::move(j));
@@ -243,9 +310,18 @@ void TConsoleCmd::PollPlayers(quarn::Tick now) {
       continue;
     }
     // Withdrawn unless the player's thread has it in hand: then its report
-    // (due at once) gives the answer.
+    // (due at once) gives the answer; for work that answers later, by
+    // its own time at the latest.
     int expect = kJobWaiting;
     if (!it->second.run->compare_exchange_strong(expect, kJobWithdrawn)) {
+      if (it->second.later && TickReached(now, it->second.lateDue)) {
+        TAnswer a = std::move(it->second.answer);
+        std::string t = std::move(it->second.sLate);
+        it = m->players.erase(it);
+        OutDebugLog("backend command: the player's record was not stored in time; answered as timed out");
+        a(std::move(t));
+        continue;
+      }
       ++it;
       continue;
     }
@@ -291,7 +367,7 @@ void TConsoleCmd::PollAssist(quarn::Tick now) {
         OutErrorLog("assist: the grants before the one of " + j.sUserID + " took too long; not granted");
         state = 0;
       } else {
-        j.handle = m_host.StartAssistOffline(j.sUserID, j.nId, j.nCount);
+        j.handle = m_host.StartAssistOffline(j.sUserID, j.nId, j.nCount, j.sNote);
         j.due = now + kAssistOwnMs;
         if (j.handle < 0) state = 0;
       }

@@ -34,6 +34,10 @@ class IConsoleCmdPlayer {
   // before a restart, and moves nothing again.
   virtual bool MovedBefore(const std::string& sRequest) = 0;
   virtual void NoteMoved(const std::string& sRequest) = 0;
+  // Hands the record to the save at once; `onStored` runs, on any thread,
+  // once the database server has stored it (acknowledged), never when that
+  // is not known.
+  virtual void SaveNow(std::function<void()> onStored) = 0;
   virtual std::int64_t QueryMoney(std::int32_t nId) = 0;
   virtual std::int32_t Level() = 0;           // of the worn abilities
   virtual std::int64_t OnlineTime() = 0;      // its online-time counter
@@ -84,8 +88,13 @@ class IConsoleCmdHost {
   virtual void ClearDbReply() = 0;
   // A message without a record; false: no worker.
   virtual bool PostDb(std::int32_t nIdent) = 0;
-  // The offline grant: a handle, or -1 when the worker cannot take it.
-  virtual std::int64_t StartAssistOffline(const std::string& sUserID, std::int32_t nId, std::int32_t nCount) = 0;
+  // The offline grant: a handle, or -1 when it cannot be made now (no
+  // worker; the character is loading, online or has a save on its way; no
+  // stored character rows to write). `sNote` (empty: none) is the
+  // request's note, written with the money: a grant that finds it there
+  // moved before and ends Granted without moving again.
+  virtual std::int64_t StartAssistOffline(const std::string& sUserID, std::int32_t nId, std::int32_t nCount,
+                                          const std::string& sNote) = 0;
   virtual TCmdAssistState AssistState(std::int64_t handle) = 0;
   // True when the grant was cancelled before it applied (it never will);
   // false when the worker has it in hand (the state will tell).
@@ -167,6 +176,10 @@ class TConsoleCmd {
   static constexpr quarn::Tick kAssistOwnMs = 10000;
   static constexpr quarn::Tick kAssistQueueMs = 300000;
   static constexpr quarn::Tick kPlayerReplyMs = 10000;
+  // How long a money request waits, once the player has moved the money,
+  // for the record that notes it to be stored; then it is answered as
+  // timed out (state 2), and a later try of it asks again.
+  static constexpr quarn::Tick kPlayerStoredMs = 10000;
   // Request ids ("questId") of the commands that move money: how many
   // finished ones are remembered, and the longest id taken.
   static constexpr std::size_t kRequestIdsKept = 10000;
@@ -199,15 +212,24 @@ class TConsoleCmd {
   // withdrawn (fn never runs) and sTimeout answers.
   void OnPlayer(const std::string& sUserID, std::function<std::string(IConsoleCmdPlayer&)> fn, TAnswer answer,
                 std::string sTimeout);
+  // As OnPlayer, for work whose answer comes later: fn gets `reply`, which
+  // it, or what it hands on, calls once from any thread. When no reply has
+  // come kPlayerStoredMs after the player's time to take the work, sLate
+  // answers (a reply after that is dropped).
+  void OnPlayerLater(const std::string& sUserID, std::function<void(IConsoleCmdPlayer&, TAnswer reply)> fn,
+                     TAnswer answer, std::string sTimeout, std::string sLate);
   // A request that carries a request id: true when it is a repeat, which
   // is then answered with the first request's outcome (when that is
   // there, else once it is); false when the request runs, its answer
-  // then recorded as the id's outcome. `sig` tells the same request from
-  // another that reuses the id (refused).
+  // then recorded as the id's outcome, unless it is the timed-out answer
+  // of a move not known to be stored (CmdUnconfirmed): the id is then
+  // forgotten here, and the next try asks the player's record again.
+  // `sig` tells the same request from another that reuses the id
+  // (refused).
   bool Repeat(const std::string& sRequestId, const std::string& sig, TAnswer& answer);
   void SlotQuery(std::int32_t nIdent, std::int64_t nParam, const std::string& sUserID,
                  std::function<std::string(bool got, std::int64_t value)> build, TAnswer answer);
-  void Assist(const std::string& sUserID, std::int32_t nId, std::int32_t nCount, TAnswer answer);
+  void Assist(const std::string& sUserID, std::int32_t nId, std::int32_t nCount, std::string sNote, TAnswer answer);
   void PollSlot(quarn::Tick now);
   void PollAssist(quarn::Tick now);
   void PollPlayers(quarn::Tick now);

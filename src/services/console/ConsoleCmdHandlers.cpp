@@ -79,16 +79,22 @@ std::string MoneySig(const std::string& command, const std::string& uid, std::in
 // A money change on the player's thread, once per request id: the id (with
 // what it stands for) is noted in the player's record with the money, so
 // the platform's retry after a restart finds it moved and is answered as
-// done. No id: it moves each time it is asked.
-bool MoveMoneyOnce(IConsoleCmdPlayer& p, const std::string& note, std::int32_t id, char op, std::uint64_t count,
-                   const std::string& reason) {
+// done. No id: it moves each time it is asked. Done is answered only once
+// the record that holds the move is stored (a move found noted before is
+// saved again for that: the note may be in this session's record only);
+// until then the answer is `late`'s, timed out, and a later try asks the
+// record again.
+void MoveMoneyOnce(IConsoleCmdPlayer& p, const std::string& note, std::int32_t id, char op, std::uint64_t count,
+                   const std::string& reason, const std::string& refused, const TConsoleCmd::TAnswer& reply) {
   if (!note.empty() && p.MovedBefore(note)) {
-    OutDataLog("backend command: request " + note + " moved its money before; answered as done");
-    return true;
+    OutDataLog("backend command: request " + note + " moved its money before; answered as done once stored");
+  } else if (!p.ChangeMoney(id, op, count, reason)) {
+    reply(refused);
+    return;
+  } else if (!note.empty()) {
+    p.NoteMoved(note);
   }
-  if (!p.ChangeMoney(id, op, count, reason)) return false;
-  if (!note.empty()) p.NoteMoved(note);
-  return true;
+  p.SaveNow([reply] { reply(CmdState(1)); });
 }
 
 std::string MoneyNote(const std::string& requestId, const std::string& sig) {
@@ -120,17 +126,17 @@ struct TConsoleCmd::THandlers {
     // Found but leaving (a ghost): its log-out save would overwrite an
     // offline grant, so nothing is granted.
     if (where == TCmdPresence::Found) return a(CmdState(0));
+    const std::string note = MoneyNote(CmdText(j, kCmdRequestId), MoneySig("assist", uid, id, count));
     if (where != TCmdPresence::Online) {
-      c.Assist(uid, id, count, std::move(a));
+      c.Assist(uid, id, count, note, std::move(a));
       return;
     }
-    const std::string note = MoneyNote(CmdText(j, kCmdRequestId), MoneySig("assist", uid, id, count));
-    c.OnPlayer(
+    c.OnPlayerLater(
         uid,
-        [id, count, note](IConsoleCmdPlayer& p) {
-          return CmdState(MoveMoneyOnce(p, note, id, '+', static_cast<std::uint64_t>(count), "扶持") ? 1 : 0);
+        [id, count, note](IConsoleCmdPlayer& p, TConsoleCmd::TAnswer reply) {
+          MoveMoneyOnce(p, note, id, '+', static_cast<std::uint64_t>(count), "扶持", CmdState(0), reply);
         },
-        std::move(a), CmdState(0));
+        std::move(a), CmdState(0), CmdUnconfirmed());
   }
 
   static void Mute(TConsoleCmd& c, const std::string& text, A& a) {
@@ -213,18 +219,16 @@ struct TConsoleCmd::THandlers {
         if (data <= 0) return a(CmdState(0));
         const bool add = command == "money_add";
         const std::string note = MoneyNote(CmdText(j, kCmdRequestId), MoneySig(command, uid, id, data));
-        c.OnPlayer(
+        TCmdAnswerJson shortOf = CmdAnswer(0);
+        shortOf["msg"] = "数量不足";
+        const std::string refused = add ? CmdState(0) : shortOf.dump();
+        c.OnPlayerLater(
             uid,
-            [id, data, add, note](IConsoleCmdPlayer& p) {
-              if (MoveMoneyOnce(p, note, id, add ? '+' : '-', static_cast<std::uint64_t>(data),
-                                add ? "后台增加" : "后台减少"))
-                return CmdState(1);
-              if (add) return CmdState(0);
-              TCmdAnswerJson o = CmdAnswer(0);
-              o["msg"] = "数量不足";
-              return o.dump();
+            [id, data, add, note, refused](IConsoleCmdPlayer& p, TConsoleCmd::TAnswer reply) {
+              MoveMoneyOnce(p, note, id, add ? '+' : '-', static_cast<std::uint64_t>(data), add ? "后台增加" : "后台减少",
+                            refused, reply);
             },
-            std::move(a), CmdState(0));
+            std::move(a), CmdState(0), CmdUnconfirmed());
       } else {
         a(CmdState(0));
       }

@@ -98,6 +98,14 @@ inline TCmdAnswerJson CmdAnswer(int state) {
 
 inline std::string CmdState(int state) { return CmdAnswer(state).dump(); }
 
+// A money request whose move is not known to be stored yet: timed out
+// (state 2), to be asked again.
+inline std::string CmdUnconfirmed() {
+  TCmdAnswerJson o = CmdAnswer(2);
+  o["msg"] = "请求超时!";
+  return o.dump();
+}
+
 inline std::string CmdStateData(int state, const std::string& data) {
   TCmdAnswerJson o = CmdAnswer(state);
   o["data"] = data;

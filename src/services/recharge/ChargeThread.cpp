@@ -2,15 +2,20 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "database/sql/SqlConnection.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
 #include "foundation/TextCoding.h"
 #include "foundation/records/SharedRecords.h"
+#include "foundation/wire/ExtMsgObjs.h"
 #include "foundation/wire/idents/ThreadIdents.h"
+#include "services/recharge/PayListResult.h"
 
 namespace quarn {
 
@@ -139,6 +144,7 @@ void TChargeThread::ConFailed() {
 }
 
 void TChargeThread::OnBegin() {
+  m_nextOldClaimSweep = static_cast<std::int64_t>(GetTickCount64()) + kOldClaimSweepMs;
   std::lock_guard<std::recursive_mutex> g(m_Lock);
   if (ISqlConnection* c = Con()) {
     if (c->Exec("SELECT 1", {}) != TSqlStatus::Ok) {
@@ -163,8 +169,9 @@ std::size_t TChargeThread::RecoverClaims() {
             " WHERE DrawOut=1 AND DrawLevel IN (?, ?)",
         {SqlInt(kClaimLevel), SqlInt(kAccountClaimLevel)}, [&](const TSqlRow& r) {
           const std::string line = StrFormat(
-              "recharge order %lld (%s, order number %s) of role %s, account %s, claimed at %s, was not granted "
-              "before the last stop: offered again to its role, whose record tells whether it was granted",
+              "recharge order %lld (%s, order number %s) of role %s, account %s, claimed at %s, was not marked "
+              "drawn before the last stop: it stays claimed for its role, whose record tells at its next log-on "
+              "whether it was granted",
               static_cast<long long>(r.Int(0)), table, r.Text(4).c_str(), r.Text(1).c_str(), r.Text(2).c_str(),
               r.Text(3).c_str());
           OutErrorLog(line);
@@ -203,6 +210,94 @@ std::size_t TChargeThread::RecoverClaims() {
             });
   }
   return found;
+}
+
+std::int64_t TChargeThread::RunDueIn() {
+  return std::max<std::int64_t>(0, m_nextOldClaimSweep - static_cast<std::int64_t>(GetTickCount64()));
+}
+
+void TChargeThread::OnRun() {
+  const std::int64_t now = static_cast<std::int64_t>(GetTickCount64());
+  if (now < m_nextOldClaimSweep) return;
+  m_nextOldClaimSweep = now + kOldClaimSweepMs;
+  try {
+    SettleOldClaims();
+  } catch (const std::exception& e) {
+    OutErrorLog("recharge: old claims", e);
+  }
+}
+
+std::size_t TChargeThread::SettleOldClaims() {
+  std::lock_guard<std::recursive_mutex> g(m_Lock);
+  ISqlConnection* c = Con();
+  if (!c) return 0;
+  const std::string before = SqlDateTime(GetUnixTime() - kOldClaimSecs);
+  std::size_t settled = 0;
+  for (std::int32_t kind : {0, 1}) {
+    const char* table = kind == 1 ? "diypay" : "pay";
+    struct TOld {
+      std::int64_t id = 0, level = 0;
+      std::string role;
+    };
+    std::vector<TOld> old;
+    const TSqlStatus st = c->Exec("SELECT Id,sRoleId,DrawLevel FROM " + c->Dialect().ReadTable(table) +
+                                      " WHERE DrawOut=1 AND DrawLevel IN (?, ?) AND DrawTime IS NOT NULL AND DrawTime < ?",
+                                  {SqlInt(kClaimLevel), SqlInt(kAccountClaimLevel), SqlText(before)},
+                                  [&](const TSqlRow& r) {
+                                    old.push_back({r.Int(0), r.Int(2), r.Text(1)});
+                                    return true;
+                                  });
+    if (st != TSqlStatus::Ok) {
+      OutErrorLog(StrFormat("recharge: the old claims of %s cannot be read: %s", table, c->LastError().c_str()));
+      if (st == TSqlStatus::Lost) ConFailed();
+      return settled;
+    }
+    std::set<std::int64_t> listed;  // a list's grant settles those
+    {
+      std::lock_guard<std::mutex> cg(m_claimMu);
+      for (const auto& [t, cl] : m_claims)
+        if (cl.kind == kind) listed.insert(cl.ids.begin(), cl.ids.end());
+    }
+    for (const TOld& o : old) {
+      if (o.role.empty() || listed.count(o.id) != 0 || !m_host.HoldStoredRecord(o.role)) continue;
+      std::optional<std::string> append;
+      std::int64_t roleLevel = 0;
+      const TSqlStatus rs = c->Exec("SELECT FLD_appendstring, FLD_LEVEL FROM " +
+                                        c->Dialect().ReadTable("TBL_CHARACTER") + " WHERE FLD_USERID=?",
+                                    {SqlText(o.role)}, [&](const TSqlRow& r) {
+                                      append = r.Text(0);
+                                      roleLevel = r.Int(1);
+                                      return false;
+                                    });
+      THumanDBExtObj ext;
+      const bool readable = rs == TSqlStatus::Ok && append && (append->empty() || ext.Fromstring(*append, true) > 0);
+      if (!readable) {
+        OutErrorLog(StrFormat("recharge order %lld (%s) claimed for %s: its stored record cannot be read; it stays "
+                              "claimed",
+                              static_cast<long long>(o.id), table, o.role.c_str()));
+      } else if (PayJournalHas(ext.AttrJson, kind, o.id)) {
+        OutErrorLog(StrFormat("recharge order %lld (%s) claimed for %s, who has not logged on since: its stored "
+                              "record holds the grant; marked drawn now",
+                              static_cast<long long>(o.id), table, o.role.c_str()));
+        PayUpdateID(o.role, roleLevel, o.id, 1, kind);
+        ++settled;
+      } else {
+        OutErrorLog(StrFormat("recharge order %lld (%s) claimed for %s, who has not logged on since: its stored "
+                              "record does not hold it; given back",
+                              static_cast<long long>(o.id), table, o.role.c_str()));
+        TClaim cl{o.role, kind, {o.id}, {}, {}, {}};
+        if (o.level == kAccountClaimLevel) cl.accountWide.insert(o.id);
+        GiveBack(cl, "its role's stored record does not hold it");
+        ++settled;
+      }
+      if (readable) {
+        std::lock_guard<std::mutex> cg(m_claimMu);
+        m_recovered[kind].erase(o.id);
+      }
+      m_host.ReleaseStoredRecord(o.role);
+    }
+  }
+  return settled;
 }
 
 std::size_t TChargeThread::RecoveredWaiting() const {
@@ -316,6 +411,18 @@ void TChargeThread::GiveBack(const TClaim& cl, const char* why) {
   std::lock_guard<std::recursive_mutex> g(m_Lock);
   ISqlConnection* c = Con();
   for (std::int64_t id : cl.ids) {
+    if (cl.unanswered.count(id) != 0) {
+      // A claim from before may have been granted to its role: until the
+      // role's record says it does not hold it, it stays claimed for that
+      // role (never freed for the account), offered to it again.
+      {
+        std::lock_guard<std::mutex> cg(m_claimMu);
+        m_recovered[cl.kind].insert(id);
+      }
+      OutDataLogF("recharge order %lld stays claimed for %s (%s): its record has not said whether it holds it",
+                  static_cast<long long>(id), cl.sUserID.c_str(), why);
+      continue;
+    }
     // Only a claim goes back, never a granted order; an order of the whole
     // account is freed for the account again.
     std::int64_t changed = 0;
@@ -333,13 +440,13 @@ void TChargeThread::GiveBack(const TClaim& cl, const char* why) {
   }
 }
 
-void TChargeThread::Offer(const std::string& sUserID, std::int32_t kind, const std::string& sLogHead,
-                          std::vector<std::int64_t> ids, const std::string& list, std::set<std::int64_t> accountWide) {
+void TChargeThread::Offer(const std::string& sUserID, std::int32_t kind, const std::string& sLogHead, TClaim claim,
+                          const std::string& list) {
   std::uint64_t ticket = 0;
   {
     std::lock_guard<std::mutex> g(m_claimMu);
     ticket = m_nextTicket++;
-    m_claims[ticket] = TClaim{sUserID, kind, ids, std::move(accountWide)};
+    m_claims[ticket] = std::move(claim);
   }
   std::string sCharName;
   if (m_host.QueuePayList(sUserID, kind, ticket, list, sCharName)) {
@@ -364,23 +471,25 @@ void TChargeThread::PayList(const std::string& sRoleId, std::int32_t kind) {
       return;
     }
     nlohmann::json list = nlohmann::json::array();
-    std::vector<std::int64_t> ids;
-    std::set<std::int64_t> wide;
+    TClaim cl{sRoleId, kind, {}, {}, {}, {}};
     for (const TOrderRow& o : recovered) {
-      ids.push_back(o.id);
-      if (o.accountWide) wide.insert(o.id);
+      // Claimed before the last stop: no record has answered for it yet.
+      cl.ids.push_back(o.id);
+      if (o.accountWide) cl.accountWide.insert(o.id);
+      cl.recovered.insert(o.id);
+      cl.unanswered.insert(o.id);
       list.push_back({o.id, o.productId, o.gold, o.createTime, o.extId, 0, o.sOrder});
     }
     for (const TOrderRow& o : rows) {
       if (!Claim(kind, o, sRoleId)) continue;
-      ids.push_back(o.id);
+      cl.ids.push_back(o.id);
       list.push_back({o.id, o.productId, o.gold, o.createTime, o.extId, 0, o.sOrder});
     }
-    if (ids.empty()) {
+    if (cl.ids.empty()) {
       OutDataLog(StrFormat("查询充值订单，userid：%s，订单为空", sRoleId.c_str()));
       return;
     }
-    Offer(sRoleId, kind, "", std::move(ids), list.dump(), std::move(wide));
+    Offer(sRoleId, kind, "", std::move(cl), list.dump());
   } catch (const std::exception& e) {
     OutErrorLog("PayList", e);
   }
@@ -396,38 +505,44 @@ void TChargeThread::PayListEx(const std::string& sJson) {
       return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
     };
     const std::string uid = text("uid"), account = text("uaccount");
+    std::int64_t level = 0;
+    if (const auto it = j.find("level"); it != j.end() && it->is_number_integer()) level = it->get<std::int64_t>();
+    // The grants the record the log-on loaded notes: that record is stored.
+    std::set<std::string> paid;
+    if (const auto it = j.find("paid"); it != j.end() && it->is_array())
+      for (const nlohmann::json& e : *it)
+        if (e.is_string()) paid.insert(e.get<std::string>());
     std::lock_guard<std::recursive_mutex> g(m_Lock);
     // Both tables, each its own list: `diypay` orders are offered beside `pay` ones.
     for (std::int32_t kind : {0, 1}) {
       std::vector<TOrderRow> rows;
       if (!ReadOrders("Account=?", account, kind, false, rows)) continue;
       std::erase_if(rows, [&uid](const TOrderRow& o) { return !o.sRole.empty() && o.sRole != uid; });  // other roles'
-      std::vector<TOrderRow> recovered;
-      TakeRecovered(uid, kind, recovered);
-      if (rows.empty() && recovered.empty()) continue;
-      if (!MayClaim(uid, rows.size() + recovered.size())) {
-        GiveBackRecovered(kind, recovered);
-        continue;
-      }
+      // The role's claims from before, the record it loaded answering for
+      // them: held, marked now; not held, listed again.
+      std::vector<TOrderRow> again;
+      SettleAtLogon(uid, kind, level, paid, again);
+      if (rows.empty() && again.empty()) continue;
+      if (!MayClaim(uid, rows.size() + again.size())) continue;  // the claims stay for the next log-on
       nlohmann::json list = nlohmann::json::array();
-      std::vector<std::int64_t> ids;
-      std::set<std::int64_t> wide;
-      for (const TOrderRow& o : recovered) {
-        ids.push_back(o.id);
-        if (o.accountWide) wide.insert(o.id);
+      TClaim cl{uid, kind, {}, {}, {}, {}};
+      for (const TOrderRow& o : again) {
+        cl.ids.push_back(o.id);
+        if (o.accountWide) cl.accountWide.insert(o.id);
+        cl.recovered.insert(o.id);
         list.push_back({o.id, o.productId, o.gold, o.createTime, o.extId, 1});
       }
       for (const TOrderRow& o : rows) {
         if (!Claim(kind, o, uid)) continue;
-        ids.push_back(o.id);
-        if (o.sRole.empty()) wide.insert(o.id);
+        cl.ids.push_back(o.id);
+        if (o.sRole.empty()) cl.accountWide.insert(o.id);
         list.push_back({o.id, o.productId, o.gold, o.createTime, o.extId, 1});
       }
-      if (ids.empty()) {
+      if (cl.ids.empty()) {
         OutDataLog(StrFormat("PayListEx 查询充值订单，userid：%s，订单为空", uid.c_str()));
         continue;
       }
-      Offer(uid, kind, "PayListEx ", std::move(ids), list.dump(), std::move(wide));
+      Offer(uid, kind, "PayListEx ", std::move(cl), list.dump());
     }
   } catch (const std::exception& e) {
     OutErrorLog("PayList", e);
@@ -500,15 +615,42 @@ void TChargeThread::GiveBackRecovered(std::int32_t kind, const std::vector<TOrde
   for (const TOrderRow& o : rows) m_recovered[kind].insert(o.id);
 }
 
-bool TChargeThread::SettleTicket(std::uint64_t ticket, std::vector<std::int64_t>& ids,
-                                 std::set<std::int64_t>& accountWide) {
+bool TChargeThread::SettleTicket(std::uint64_t ticket, TSettled& out) {
   std::lock_guard<std::mutex> g(m_claimMu);
   auto it = m_claims.find(ticket);
   if (it == m_claims.end()) return false;
-  ids = std::move(it->second.ids);
-  accountWide = std::move(it->second.accountWide);
+  out.ids = std::move(it->second.ids);
+  out.accountWide = std::move(it->second.accountWide);
+  out.recovered = std::move(it->second.recovered);
+  out.unanswered = std::move(it->second.unanswered);
   m_claims.erase(it);
   return true;
+}
+
+void TChargeThread::SettleAtLogon(const std::string& sUserID, std::int32_t kind, std::int64_t nLevel,
+                                  const std::set<std::string>& paid, std::vector<TOrderRow>& rows) {
+  std::vector<TOrderRow> claimed;
+  if (sUserID.empty() || !ReadOrders("sRoleId=?", sUserID, kind, true, claimed)) return;
+  std::set<std::int64_t> listed;  // in a list not settled yet: that list's grant decides
+  {
+    std::lock_guard<std::mutex> g(m_claimMu);
+    for (const auto& [t, cl] : m_claims)
+      if (cl.kind == kind) listed.insert(cl.ids.begin(), cl.ids.end());
+  }
+  for (TOrderRow& o : claimed) {
+    if (listed.count(o.id) != 0) continue;
+    {
+      std::lock_guard<std::mutex> g(m_claimMu);
+      m_recovered[kind].erase(o.id);
+    }
+    if (paid.count(PayJournalEntry(kind, o.id)) != 0) {
+      OutDataLogF("recharge order %lld (%s) of %s: the record its log-on loaded holds the grant; marked drawn now",
+                  static_cast<long long>(o.id), kind == 1 ? "diypay" : "pay", sUserID.c_str());
+      PayUpdateID(sUserID, nLevel, o.id, 1, kind);
+      continue;
+    }
+    rows.push_back(std::move(o));
+  }
 }
 
 void TChargeThread::DropTicket(std::uint64_t ticket) {
@@ -579,8 +721,13 @@ void TChargeThread::OnMsg(std::uint32_t wParam, std::uint64_t lParam, void* pPar
         break;
       case static_cast<std::int32_t>(kChargeGiveBackOrder):
         if (msg) {
-          TClaim cl{msg->sParam, static_cast<std::int32_t>(lParam), {msg->nPlayer}, {}};
-          if (msg->nParam != 0) cl.accountWide.insert(msg->nPlayer);
+          TClaim cl{msg->sParam, static_cast<std::int32_t>(lParam), {msg->nPlayer}, {}, {}, {}};
+          if (msg->nParam == kGiveBackToRole) {
+            cl.recovered.insert(msg->nPlayer);
+            cl.unanswered.insert(msg->nPlayer);
+          } else if (msg->nParam != 0) {
+            cl.accountWide.insert(msg->nPlayer);
+          }
           GiveBack(cl, "not granted from its list");
         }
         break;
@@ -590,6 +737,44 @@ void TChargeThread::OnMsg(std::uint32_t wParam, std::uint64_t lParam, void* pPar
   } catch (const std::exception& e) {
     OutErrorLog("TChargeThread.OnMsg", e);
   }
+}
+
+void TChargeThread::OnDropped(std::uint32_t wParam, std::uint64_t lParam, void* pParam) {
+  (void)lParam;
+  std::unique_ptr<TThreadMsg> msg(static_cast<TThreadMsg*>(pParam));
+  if (msg && (wParam == static_cast<std::uint32_t>(TM_PAYUPDATE_ID) ||
+              wParam == static_cast<std::uint32_t>(TM_DIYPAYUPDATE_ID)))
+    OutErrorLogF("recharge order %lld of %s is not marked drawn: the recharge worker has stopped; it stays claimed "
+                 "and the role's next log-on settles it",
+                 static_cast<long long>(msg->nPlayer), msg->sParam.c_str());
+}
+
+// ---- the slot ----
+
+void TChargeSlot::Set(std::shared_ptr<TChargeThread> worker) {
+  std::lock_guard<std::mutex> g(m_mu);
+  m_worker = std::move(worker);
+}
+
+std::shared_ptr<TChargeThread> TChargeSlot::Get() const {
+  std::lock_guard<std::mutex> g(m_mu);
+  return m_worker;
+}
+
+bool TChargeSlot::Post(std::uint32_t ident, std::uint64_t lParam, std::unique_ptr<TThreadMsg> msg) const {
+  std::shared_ptr<TChargeThread> w = Get();
+  if (!w) return false;
+  w->PostMsg(ident, lParam, msg.release());
+  return true;
+}
+
+void TChargeSlot::Release() {
+  std::shared_ptr<TChargeThread> w;
+  {
+    std::lock_guard<std::mutex> g(m_mu);
+    w.swap(m_worker);
+  }
+  if (w) w->Stop();
 }
 
 }  // namespace quarn

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <set>
 #include <vector>
@@ -21,13 +22,14 @@ std::int32_t PayResultCut32(std::int64_t v) { return static_cast<std::int32_t>(v
 
 // Claimed orders of the list that were not granted go back to be offered
 // again (the worker does the writing); an order of the whole account goes
-// back to the account, not to the role that claimed it.
+// back to the account, not to the role that claimed it. A claim from
+// before whose record has not answered here stays claimed for its role.
 void GiveBackRest(TChargeThread& charge, IPayPlayer& player, std::int32_t nType, const std::vector<std::int64_t>& ids,
-                  const std::set<std::int64_t>& accountWide) {
+                  const TChargeThread::TSettled& s) {
   for (std::int64_t id : ids) {
     auto* m = new TThreadMsg;
     m->nPlayer = id;
-    m->nParam = accountWide.count(id) != 0 ? 1 : 0;
+    m->nParam = s.unanswered.count(id) != 0 ? kGiveBackToRole : s.accountWide.count(id) != 0 ? 1 : 0;
     m->sParam = player.UserID();
     charge.PostMsg(kChargeGiveBackOrder, static_cast<std::uint64_t>(nType), m);
   }
@@ -68,16 +70,16 @@ int OnPayListResult(IPayPlayer& player, const std::string& sMessage, std::int32_
     charge.PostMsg(kChargeDropTicket, nTicket, nullptr);  // its claims go back: offered again later
     return 0;
   }
-  std::vector<std::int64_t> claimed;
-  std::set<std::int64_t> accountWide;
-  if (!charge.SettleTicket(nTicket, claimed, accountWide)) {
+  TChargeThread::TSettled settled;
+  if (!charge.SettleTicket(nTicket, settled)) {
     OutDataLog(StrFormat("OnPayListResult，%s: the list was given back before it arrived; nothing granted",
                          sName.c_str()));
     return 0;
   }
+  std::vector<std::int64_t> claimed = settled.ids;
   if (!arr.is_array()) {
     OutErrorLog(StrFormat("Erro------>OnPayListResult，%s: the list is no JSON array", sName.c_str()));
-    GiveBackRest(charge, player, nType, claimed, accountWide);
+    GiveBackRest(charge, player, nType, claimed, settled);
     return 0;
   }
   OutDataLog(StrFormat("OnPayListResult，%s Json：%s", sName.c_str(), sMessage.c_str()));
@@ -95,14 +97,19 @@ int OnPayListResult(IPayPlayer& player, const std::string& sMessage, std::int32_
       // Only an order this list claimed is granted, and each once.
       auto it = std::find(claimed.begin(), claimed.end(), id);
       if (it == claimed.end()) continue;
-      if (!payList.Add(id)) continue;
-      claimed.erase(it);
+      // Read whole before anything is taken: a bad row leaves the order
+      // among the claims that go back.
       productId = row.at(1).get<std::int64_t>();
       gold = row.at(2).get<std::int64_t>();
       const std::int64_t created = row.at(3).get<std::int64_t>();
       extId = row.at(4).get<std::int64_t>();
       const std::int64_t flag = row.at(5).get<std::int64_t>();
       const std::string orderNo = row.size() > 6 && row[6].is_string() ? row[6].get<std::string>() : std::string();
+      // A claim from before may still wait for its mark from an earlier
+      // grant (the record decides below); a new claim being settled
+      // already is not granted again.
+      if (!payList.Add(id) && settled.recovered.count(id) == 0) continue;
+      claimed.erase(it);
       OutDataLog(StrFormat("OnPayListResult，%s, product_id:%lld, gold：%lld，nExt1：%lld", sName.c_str(),
                            static_cast<long long>(productId), static_cast<long long>(gold),
                            static_cast<long long>(extId)));
@@ -116,6 +123,8 @@ int OnPayListResult(IPayPlayer& player, const std::string& sMessage, std::int32_
         mark();
         continue;
       }
+      // The record said it does not hold the order.
+      settled.unanswered.erase(id);
       if (!player.Charge(id, PayResultCut32(productId), PayResultCut32(gold), PayResultCut32(extId), orderNo)) {
         // Nothing was credited: the order goes back to wait for settings
         // that grant it.
@@ -124,7 +133,7 @@ int OnPayListResult(IPayPlayer& player, const std::string& sMessage, std::int32_
                               sName.c_str(), static_cast<long long>(id), static_cast<long long>(productId),
                               static_cast<long long>(gold), static_cast<long long>(extId)));
         payList.Remove(id);
-        GiveBackRest(charge, player, nType, {id}, accountWide);
+        GiveBackRest(charge, player, nType, {id}, settled);
         continue;
       }
       player.NoteGranted(nType, id);
@@ -139,20 +148,30 @@ int OnPayListResult(IPayPlayer& player, const std::string& sMessage, std::int32_
                           static_cast<long long>(extId)),
                 e);
     PostMarks(player, nType, marks);
-    GiveBackRest(charge, player, nType, claimed, accountWide);
+    GiveBackRest(charge, player, nType, claimed, settled);
     return applied;
   }
   PostMarks(player, nType, marks);
-  GiveBackRest(charge, player, nType, claimed, accountWide);
+  GiveBackRest(charge, player, nType, claimed, settled);
   if (applied > 0) player.SendPayResult();
   return applied;
 }
 
-namespace {
 std::string PayJournalEntry(std::int32_t nType, std::int64_t nOrderId) {
   return std::to_string(nType) + ":" + std::to_string(nOrderId);
 }
-}  // namespace
+
+std::vector<std::string> PayJournalEntries(const std::string& sAttrJson) {
+  std::vector<std::string> out;
+  if (sAttrJson.empty()) return out;
+  const nlohmann::json j = nlohmann::json::parse(sAttrJson, nullptr, false);
+  if (!j.is_object()) return out;
+  const auto it = j.find(kPayJournalKey);
+  if (it == j.end() || !it->is_array()) return out;
+  for (const nlohmann::json& v : *it)
+    if (v.is_string()) out.push_back(v.get<std::string>());
+  return out;
+}
 
 bool PayJournalHas(const std::string& sAttrJson, std::int32_t nType, std::int64_t nOrderId) {
   if (sAttrJson.empty()) return false;
@@ -164,7 +183,8 @@ bool PayJournalHas(const std::string& sAttrJson, std::int32_t nType, std::int64_
   return std::any_of(it->begin(), it->end(), [&e](const nlohmann::json& v) { return v.is_string() && v == e; });
 }
 
-bool PayJournalAdd(std::string& sAttrJson, std::int32_t nType, std::int64_t nOrderId) {
+bool PayJournalAdd(std::string& sAttrJson, std::int32_t nType, std::int64_t nOrderId,
+                   const std::function<bool(std::int32_t, std::int64_t)>& stillOpen) {
   // Ordered: the record's other keys keep their order.
   nlohmann::ordered_json j =
       sAttrJson.empty() ? nlohmann::ordered_json::object() : nlohmann::ordered_json::parse(sAttrJson, nullptr, false);
@@ -172,7 +192,24 @@ bool PayJournalAdd(std::string& sAttrJson, std::int32_t nType, std::int64_t nOrd
   nlohmann::ordered_json& list = j[kPayJournalKey];
   if (!list.is_array()) list = nlohmann::ordered_json::array();
   list.push_back(PayJournalEntry(nType, nOrderId));
-  while (list.size() > kPayJournalKept) list.erase(list.begin());
+  // The oldest go beyond the bound, but never one whose order still waits
+  // for its mark: the next log-on decides by it.
+  const auto isOpen = [&stillOpen](const nlohmann::ordered_json& e) {
+    std::int32_t t = 0;
+    long long id = 0;
+    return stillOpen && e.is_string() && std::sscanf(e.get_ref<const std::string&>().c_str(), "%d:%lld", &t, &id) == 2 &&
+           stillOpen(t, static_cast<std::int64_t>(id));
+  };
+  std::size_t settled = 0;
+  for (const auto& e : list) settled += isOpen(e) ? 0 : 1;
+  for (auto it = list.begin(); settled > kPayJournalKept && it != list.end();) {
+    if (isOpen(*it)) {
+      ++it;
+      continue;
+    }
+    it = list.erase(it);
+    --settled;
+  }
   sAttrJson = j.dump();
   return true;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace quarn {
 
@@ -51,13 +52,18 @@ int OnPayListResult(IPayPlayer& player, const std::string& sMessage, std::int32_
                     TChargeThread& charge, TPayList& payList);
 
 // The note of granted orders inside a record's attribute JSON (an
-// object; key kPayJournalKey, the latest kPayJournalKept orders as
-// "table:id"). Has: whether it holds the order. Add: false (text kept)
-// when the text is neither empty nor a JSON object.
+// object; key kPayJournalKey, orders as "table:id": the latest
+// kPayJournalKept, and beyond them those `stillOpen` names, whose mark is
+// not written yet). Has: whether it holds the order. Add: false (text
+// kept) when the text is neither empty nor a JSON object. Entries: every
+// order noted.
 inline constexpr const char* kPayJournalKey = "_payDrawn";
 inline constexpr std::size_t kPayJournalKept = 64;
 bool PayJournalHas(const std::string& sAttrJson, std::int32_t nType, std::int64_t nOrderId);
-bool PayJournalAdd(std::string& sAttrJson, std::int32_t nType, std::int64_t nOrderId);
+bool PayJournalAdd(std::string& sAttrJson, std::int32_t nType, std::int64_t nOrderId,
+                   const std::function<bool(std::int32_t, std::int64_t)>& stillOpen = {});
+std::string PayJournalEntry(std::int32_t nType, std::int64_t nOrderId);
+std::vector<std::string> PayJournalEntries(const std::string& sAttrJson);
 
 // Console request 2006: the worker reloads the settings and broadcasts them.
 void OnReChargeConfig(TChargeThread& charge);

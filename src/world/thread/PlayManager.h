@@ -47,8 +47,9 @@ class TPlayManager {
   // Queues the player's character record to the database-server link.
   static void SaveHumanRcd(IWorldPlayer* PlayObject, bool avQuit);
   // The same, and `onStored` runs (on the link's thread) once the database
-  // server has taken this save or a newer one that stands for it; never
-  // when the record is not stored.
+  // server has acknowledged this save or a newer one that stands for it;
+  // never when the record is not known to be stored (a server that sends
+  // no acknowledgements included).
   static void SaveHumanRcd(IWorldPlayer* PlayObject, bool avQuit, std::function<void()> onStored);
   // Gold or items crossed between the player and the game database or
   // another player: the record is queued at once (the periodic save starts

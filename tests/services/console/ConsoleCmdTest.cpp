@@ -56,11 +56,47 @@ struct CmdTestPlayer final : IConsoleCmdPlayer {
   std::int32_t BagItemCount(std::int32_t idx) override { return bag[idx]; }
   std::int32_t CurrTitle() override { return title; }
   void Kick(const std::string& note) override { kicks.push_back(note); }
-  // The notes of the player's saved record (they outlive a restart).
+  // The notes of the player's record (those stored outlive a restart).
   bool MovedBefore(const std::string& s) override { return notes.count(s) != 0; }
   void NoteMoved(const std::string& s) override { notes.insert(s); }
+  // The save: stored at once, or (acks off) held until the test stores it;
+  // what is stored is what a crash leaves.
+  void SaveNow(std::function<void()> onStored) override {
+    ++saves;
+    if (!acks) {
+      held.push_back({money, notes, std::move(onStored)});
+      return;
+    }
+    storedMoney = money;
+    storedNotes = notes;
+    onStored();
+  }
+  void StoreHeld() {
+    for (auto& h : held) {
+      storedMoney = h.money;
+      storedNotes = h.notes;
+      h.onStored();
+    }
+    held.clear();
+  }
+  // A crash: the record comes back as last stored.
+  void Crash() {
+    held.clear();
+    money = storedMoney;
+    notes = storedNotes;
+  }
+  struct THeld {
+    std::map<std::int32_t, std::int64_t> money;
+    std::set<std::string> notes;
+    std::function<void()> onStored;
+  };
   std::vector<std::string> reasons;
   std::set<std::string> notes;
+  bool acks = true;
+  int saves = 0;
+  std::vector<THeld> held;
+  std::map<std::int32_t, std::int64_t> storedMoney;
+  std::set<std::string> storedNotes;
 };
 
 struct CmdTestGuild {
@@ -134,14 +170,16 @@ class CmdTestHost final : public IConsoleCmdHost {
   struct Grant {
     std::string uid;
     std::int32_t id, count;
+    std::string note;
     TCmdAssistState state = TCmdAssistState::Pending;
     bool cancelled = false, inHand = false;
   };
   std::map<std::int64_t, Grant> grants;
   std::int64_t nextGrant = 1;
-  std::int64_t StartAssistOffline(const std::string& uid, std::int32_t id, std::int32_t count) override {
+  std::int64_t StartAssistOffline(const std::string& uid, std::int32_t id, std::int32_t count,
+                                  const std::string& note) override {
     if (!dbWorker) return -1;
-    grants[nextGrant] = {uid, id, count};
+    grants[nextGrant] = {uid, id, count, note};
     return nextGrant++;
   }
   TCmdAssistState AssistState(std::int64_t h) override { return grants.at(h).state; }
@@ -560,6 +598,80 @@ TEST_F(ConsoleCmdTest, AMoneyRequestRetriedAfterARestartMovesOnce) {
   EXPECT_EQ(p.money[1], 105);
 }
 
+// A money request is answered as done only once the record that holds the
+// move is stored. Until then it waits; not stored in time (a database
+// server that acknowledges nothing, the link down), it is answered as
+// timed out (state 2) and its id is not taken as done: a try after that
+// asks the record again. Stored later: that try is done without moving
+// again. A crash before the store: the move is gone with the record, and
+// the try after the restart moves it, once.
+TEST_F(ConsoleCmdTest, AMoneyRequestIsDoneOnlyOnceItsRecordIsStored) {
+  struct TCase {
+    const char* what;
+    std::string request;
+    std::int64_t moved;
+  };
+  const std::string unconfirmed = R"({"state":2,"msg":"请求超时!"})";
+  int n = 0;
+  for (const TCase& c :
+       {TCase{"money_add", R"({"command":"money_add","rolename":"u1","id":1,"data":5,"questId":"s-)", 5},
+        TCase{"money_dec", R"({"command":"money_dec","rolename":"u1","id":1,"data":4,"questId":"s-)", -4},
+        TCase{"assist", R"({"command":"assist","rolename":"u1","itemid":1,"count":3,"questId":"s-)", 3}}) {
+    for (const bool crash : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (crash ? ", crash" : ", stored late"));
+      host.online.clear();
+      CmdTestPlayer& p = host.online["u1"];
+      p.money[1] = 10;
+      p.storedMoney = p.money;
+      p.acks = false;
+      const std::string req = c.request + std::to_string(++n) + "\"}";
+      auto first = Send(req);
+      Run();
+      EXPECT_FALSE(first->has_value()) << "answered before the record was stored";
+      EXPECT_EQ(p.money[1], 10 + c.moved);
+      clock.Advance(TConsoleCmd::kPlayerReplyMs + TConsoleCmd::kPlayerStoredMs);
+      cmd.Tick();
+      EXPECT_EQ(first->value_or(""), unconfirmed);
+      std::optional<TConsoleCmd> restarted;
+      TConsoleCmd* set = &cmd;
+      if (crash) {
+        p.Crash();
+        restarted.emplace(host, [this](std::function<void()> fn) { mainLoop.push_back(std::move(fn)); });
+        set = &*restarted;
+      } else {
+        p.StoreHeld();
+        Run();
+      }
+      EXPECT_EQ(p.money[1], crash ? 10 : 10 + c.moved);
+      // The platform tries again: done once stored, the money moved once.
+      p.acks = true;
+      std::optional<std::string> again;
+      set->HandleCommand(req, [&again](std::string a) { again = std::move(a); });
+      Run();
+      EXPECT_EQ(again.value_or("<no answer>"), R"({"state":1})");
+      EXPECT_EQ(p.money[1], 10 + c.moved);
+      EXPECT_EQ(p.storedMoney[1], 10 + c.moved);
+      // And once more: the first outcome.
+      again.reset();
+      set->HandleCommand(req, [&again](std::string a) { again = std::move(a); });
+      Run();
+      EXPECT_EQ(again.value_or("<no answer>"), R"({"state":1})");
+      EXPECT_EQ(p.money[1], 10 + c.moved);
+      Run();
+    }
+  }
+  // Stored in time: done, after the store and not before.
+  CmdTestPlayer& p = host.online["u1"];
+  p.acks = false;
+  auto a = Send(R"({"command":"money_add","rolename":"u1","id":1,"data":1,"questId":"s-in-time"})");
+  Run();
+  EXPECT_FALSE(a->has_value());
+  p.StoreHeld();
+  Run();
+  EXPECT_EQ(a->value_or(""), R"({"state":1})");
+  EXPECT_EQ(cmd.Pending(), 0u);
+}
+
 // assist on a character that is found but leaving (a ghost) grants
 // nothing: neither on the player nor through the offline path its log-out
 // save would overwrite.
@@ -687,6 +799,7 @@ TEST_F(ConsoleCmdTest, OfflineGrantsRunOneAtATimeAndTimeOutCancelled) {
   ASSERT_EQ(host.grants.size(), 2u);
   EXPECT_EQ(host.grants[2].uid, "off2");
   EXPECT_EQ(host.grants[2].count, 6);
+  EXPECT_EQ(host.grants[2].note, "");  // no request id: nothing to note
   // Overdue while still waiting in the worker's queue: cancelled, 0.
   clock.Advance(TConsoleCmd::kAssistOwnMs);
   cmd.Tick();
@@ -710,6 +823,14 @@ TEST_F(ConsoleCmdTest, OfflineGrantsRunOneAtATimeAndTimeOutCancelled) {
   EXPECT_EQ(slow->value_or(""), R"({"state":1})");
   EXPECT_EQ(late->value_or(""), R"({"state":0})");
   EXPECT_EQ(host.grants.size(), 4u);
+  // A request id goes with the grant, to be noted in the stored record
+  // with the money (a retry after a restart finds it there).
+  auto noted = Send(R"({"command":"assist","rolename":"off7","itemid":2,"count":5,"questId":"o-1"})");
+  ASSERT_EQ(host.grants.size(), 5u);
+  EXPECT_EQ(host.grants[5].note, "o-1|assist|off7|2|5");
+  host.grants[5].state = TCmdAssistState::Granted;
+  cmd.Tick();
+  EXPECT_EQ(noted->value_or(""), R"({"state":1})");
   // No worker (a cross server): 0 at once.
   host.dbWorker = false;
   EXPECT_EQ(Ask(R"({"command":"assist","rolename":"off6","itemid":2,"count":1})"), R"({"state":0})");

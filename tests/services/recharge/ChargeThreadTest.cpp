@@ -11,9 +11,12 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <thread>
 
 #include "database/DbTestSupport.h"
+#include "foundation/Clock.h"
 #include "foundation/records/SharedRecords.h"
+#include "foundation/wire/ExtMsgObjs.h"
 #include "foundation/wire/idents/ThreadIdents.h"
 #include "services/recharge/ChargeThread.h"
 #include "services/recharge/PayListResult.h"
@@ -54,6 +57,19 @@ class ChargeHostDouble final : public IChargeHost {
     cv.notify_all();
   }
   bool HasRechargeConfig() override { return hasConfig.load(); }
+  // The roles whose stored record may be read now; the holds taken.
+  bool HoldStoredRecord(const std::string& sUserID) override {
+    std::lock_guard<std::mutex> g(mu);
+    if (!readable.count(sUserID)) return false;
+    ++holds;
+    return true;
+  }
+  void ReleaseStoredRecord(const std::string&) override {
+    std::lock_guard<std::mutex> g(mu);
+    --holds;
+  }
+  std::set<std::string> readable;
+  int holds = 0;
   // Waits for the next queued list (the worker's answer to a post).
   TQueued Next() {
     std::unique_lock<std::mutex> g(mu);
@@ -697,6 +713,174 @@ TEST_P(ChargeTest, SettingsAreDecodedAndBroadcast) {
   EXPECT_EQ(host.broadcasts, 1);
 }
 
+// A claim from before (a crash left it; here one of the whole account) may
+// have been granted to the role that claimed it. Each way a list gives its
+// claims back without that role's record answering (the player gone, the
+// player leaving first, the list not reaching it, a list that is no array,
+// a bad row) keeps it claimed for that role: another role of the account
+// is not offered it, and the role's next log-on, its record holding the
+// grant, marks it drawn without granting it again.
+TEST_P(ChargeTest, AClaimFromBeforeStaysWithItsRoleUntilItsRecordAnswers) {
+  enum class Way { Gone, LeftFirst, NotOnline, NoArray, BadRow };
+  struct TCase {
+    const char* what;
+    Way way;
+  };
+  int n = 0;
+  for (const TCase& c : {TCase{"the player is gone", Way::Gone}, TCase{"the player leaves first", Way::LeftFirst},
+                         TCase{"the list does not reach it", Way::NotOnline}, TCase{"no array", Way::NoArray},
+                         TCase{"a bad row", Way::BadRow}}) {
+    SCOPED_TRACE(c.what);
+    const std::string account = "acc" + std::to_string(++n);
+    const std::int64_t a = AddOrder("pay", "", account, 0, 60);
+    ASSERT_EQ(direct->Exec("UPDATE pay SET DrawOut=1,DrawLevel=-2,sRoleId='r1',DrawTime='2026-12-14 08:06:00' WHERE "
+                           "Id=?",
+                           {SqlInt(a)}),
+              TSqlStatus::Ok);
+    host.online = c.way == Way::NotOnline ? std::set<std::string>{"r2"} : std::set<std::string>{"r1", "r2"};
+    Start();  // the restart lists the claim
+    Post(TM_PAYLIST, "r1");
+    PayPlayerDouble player{&charge};
+    if (c.way != Way::NotOnline) {
+      const auto q = host.Next();
+      ASSERT_EQ(nlohmann::json::parse(q.list)[0][0].get<std::int64_t>(), a);
+      switch (c.way) {
+        case Way::Gone:
+          player.alive = false;
+          EXPECT_EQ(OnPayListResult(player, q.list, q.kind, q.ticket, *charge, payList), 0);
+          break;
+        case Way::LeftFirst:
+          Post(static_cast<std::int32_t>(kChargeGiveBackUser), "r1");
+          break;
+        case Way::NoArray:
+          EXPECT_EQ(OnPayListResult(player, "{}", q.kind, q.ticket, *charge, payList), 0);
+          break;
+        case Way::BadRow:
+          EXPECT_EQ(OnPayListResult(player, "[[" + std::to_string(a) + ",\"x\"]]", q.kind, q.ticket, *charge, payList),
+                    0);
+          break;
+        case Way::NotOnline:
+          break;
+      }
+    }
+    Drain();
+    EXPECT_TRUE(player.charges.empty());
+    EXPECT_EQ(Col("pay", a, "DrawOut"), "1");
+    EXPECT_EQ(Col("pay", a, "DrawLevel"), "-2");
+    EXPECT_EQ(Col("pay", a, "sRoleId"), "r1");
+    // Another role of the account logs on: nothing for it.
+    host.online = {"r1", "r2"};
+    Start();
+    Post(TM_CHARGECHECK, R"({"uid":"r2","uaccount":")" + account + R"("})");
+    // The claimer logs on with the record that holds the grant.
+    Post(TM_CHARGECHECK, R"({"uid":"r1","uaccount":")" + account + R"(","level":9,"paid":["0:)" +
+                             std::to_string(a) + R"("]})");
+    Drain();
+    EXPECT_EQ(host.Pending(), 0u);
+    EXPECT_EQ(Col("pay", a, "DrawOut"), "1");
+    EXPECT_EQ(Col("pay", a, "DrawLevel"), "9");
+    EXPECT_EQ(Col("pay", a, "sRoleId"), "r1");
+    charge.reset();
+  }
+}
+
+// A grant whose record is never known to be stored (a database server
+// that acknowledges nothing, a save lost) is not marked drawn: the order
+// stays claimed, and the role's next log-on settles it by the record it
+// loaded. Held there: marked, not granted again. Missing (the save was
+// lost with the credit): granted once more and marked once that save is
+// stored. A log-on after that finds nothing.
+TEST_P(ChargeTest, AGrantNotKnownStoredIsSettledByTheRecordTheNextLogOnLoads) {
+  for (const bool stored : {true, false}) {
+    SCOPED_TRACE(stored);
+    const std::int64_t a = AddOrder("pay", "r1", "acc", 0, 60, stored ? "GO-S" : "GO-L");
+    Start();
+    Post(TM_PAYLIST, "r1");
+    const auto q = host.Next();
+    PayPlayerDouble player{&charge};
+    player.holdSaves = true;  // never acknowledged
+    ASSERT_EQ(OnPayListResult(player, q.list, q.kind, q.ticket, *charge, payList), 1);
+    ASSERT_EQ(player.saved.size(), 1u);
+    EXPECT_TRUE(payList.Contains(a));
+    // The player leaves and logs on again on the same server.
+    Post(static_cast<std::int32_t>(kChargeGiveBackUser), "r1");
+    const std::string loaded = stored ? player.saved[0] : std::string();
+    nlohmann::json check{{"uid", "r1"}, {"uaccount", "acc"}, {"level", 42}, {"paid", PayJournalEntries(loaded)}};
+    Post(TM_CHARGECHECK, check.dump());
+    PayPlayerDouble back{&charge};
+    back.record = loaded;
+    if (!stored) {
+      const auto again = host.Next();
+      ASSERT_EQ(nlohmann::json::parse(again.list)[0][0].get<std::int64_t>(), a);
+      EXPECT_EQ(OnPayListResult(back, again.list, again.kind, again.ticket, *charge, payList), 1);
+    }
+    Drain();
+    EXPECT_EQ(player.charges.size() + back.charges.size(), stored ? 1u : 2u);
+    EXPECT_EQ(Col("pay", a, "DrawOut"), "1");
+    EXPECT_EQ(Col("pay", a, "DrawLevel"), "42");
+    EXPECT_FALSE(payList.Contains(a));
+    Start();
+    Post(TM_CHARGECHECK, check.dump());
+    Drain();
+    EXPECT_EQ(host.Pending(), 0u);
+    charge.reset();
+  }
+}
+
+// A claim a week old whose role has not logged on since is settled by the
+// role's stored record where the host lets it be read: the grant noted
+// there, it is marked drawn with the role's level; not noted, it is given
+// back (an order of the whole account to the account). A younger claim,
+// one a list holds, and one whose record the host does not let be read (a
+// standalone world's copy, the role on its way) stay claimed.
+TEST_P(ChargeTest, OldClaimsAreSettledByTheRolesStoredRecord) {
+  const std::string old = SqlDateTime(GetUnixTime() - TChargeThread::kOldClaimSecs - 3600);
+  auto claim = [&](const std::string& role, const std::string& account, std::int64_t level, const std::string& at) {
+    const std::int64_t id = AddOrder("pay", level == TChargeThread::kAccountClaimLevel ? "" : role, account, 0, 60);
+    EXPECT_EQ(direct->Exec("UPDATE pay SET DrawOut=1,DrawLevel=?,sRoleId=?,DrawTime=? WHERE Id=?",
+                           {SqlInt(level), SqlText(role), SqlText(at), SqlInt(id)}),
+              TSqlStatus::Ok);
+    return id;
+  };
+  const std::int64_t noted = claim("r1", "acc1", TChargeThread::kClaimLevel, old);
+  const std::int64_t lacking = claim("r2", "acc2", TChargeThread::kAccountClaimLevel, old);
+  const std::int64_t young = claim("r3", "acc3", TChargeThread::kClaimLevel, SqlDateTime(GetUnixTime()));
+  const std::int64_t away = claim("r4", "acc4", TChargeThread::kClaimLevel, old);
+  const std::int64_t listed = claim("r5", "acc5", TChargeThread::kClaimLevel, old);
+  auto stored = [&](const std::string& role, const std::string& attr) {
+    THumanDBExtObj ext;
+    ext.Initiailize();
+    ext.AttrJson = attr;
+    EXPECT_EQ(direct->Exec("INSERT INTO TBL_CHARACTER(FLD_USERID, FLD_CHARACTER, FLD_LEVEL, FLD_appendstring) "
+                           "VALUES(?, ?, 33, ?)",
+                           {SqlText(role), SqlText("C" + role), SqlText(ext.asstring(true))}),
+              TSqlStatus::Ok);
+  };
+  std::string note;
+  ASSERT_TRUE(PayJournalAdd(note, 0, noted));
+  stored("r1", note);
+  stored("r2", "");
+  stored("r3", "");
+  stored("r4", note);
+  stored("r5", "");
+  host.readable = {"r1", "r2", "r3", "r5"};
+  host.online = {"r5"};
+  Start();
+  Post(TM_PAYLIST, "r5");  // its list, not handled yet, holds the claim
+  (void)host.Next();
+  Drain();
+  EXPECT_EQ(charge->SettleOldClaims(), 2u);
+  EXPECT_EQ(host.holds, 0);
+  EXPECT_EQ(Col("pay", noted, "DrawLevel"), "33");
+  EXPECT_EQ(Col("pay", noted, "DrawOut"), "1");
+  EXPECT_EQ(Col("pay", lacking, "DrawOut"), "0");
+  EXPECT_EQ(Col("pay", lacking, "sRoleId"), "");
+  for (std::int64_t id : {young, away, listed}) {
+    EXPECT_EQ(Col("pay", id, "DrawOut"), "1") << id;
+    EXPECT_EQ(Col("pay", id, "DrawLevel"), "-1") << id;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, ChargeTest, ::testing::Values(DbBackend::Sqlite, DbBackend::Odbc),
                          test::DbBackendName);
 
@@ -843,6 +1027,79 @@ TEST(ChargeTsqlTest, StatementsUseTheDialectAndBindEveryValue) {
   EXPECT_EQ(rec->texts, expected);
   EXPECT_EQ(std::count(rec->bound.begin(), rec->bound.end(), role), 4);
   EXPECT_EQ(host.Pending(), 1u);
+}
+
+// The note of granted orders keeps its latest entries, and beyond them
+// the ones whose order still waits for its mark.
+TEST(PayJournalTest, KeepsTheLatestAndTheOnesStillOpen) {
+  std::string rec;
+  const auto open = [](std::int32_t t, std::int64_t id) { return t == 1 && id <= 3; };
+  for (std::int64_t id = 1; id <= static_cast<std::int64_t>(kPayJournalKept) + 10; ++id)
+    ASSERT_TRUE(PayJournalAdd(rec, id <= 3 ? 1 : 0, id, open));
+  struct TCase {
+    std::int32_t type;
+    std::int64_t id;
+    bool has;
+  };
+  for (const TCase& c : {TCase{1, 1, true}, TCase{1, 3, true}, TCase{0, 4, false}, TCase{0, 10, false},
+                         TCase{0, 11, true}, TCase{0, static_cast<std::int64_t>(kPayJournalKept) + 10, true}})
+    EXPECT_EQ(PayJournalHas(rec, c.type, c.id), c.has) << c.type << ":" << c.id;
+  EXPECT_EQ(PayJournalEntries(rec).size(), kPayJournalKept + 3);
+  EXPECT_EQ(PayJournalEntries(rec).front(), "1:1");
+  std::string bad = "[1]";
+  EXPECT_FALSE(PayJournalAdd(bad, 0, 1));
+  EXPECT_TRUE(PayJournalEntries(bad).empty());
+}
+
+// The worker as the other threads reach it: posts racing its release
+// never reach a freed worker, and what comes after its stop is freed (a
+// mark said in the error log).
+TEST(ChargeSlotTest, PostsRacingTheReleaseNeverReachAFreedWorker) {
+  ChargeHostDouble host;
+  TPayList payList;
+  test::CaptureLog log;
+  for (int round = 0; round < 50; ++round) {
+    TChargeSlot slot;
+    auto w = std::make_shared<TChargeThread>([]() -> std::unique_ptr<ISqlConnection> { return nullptr; }, host,
+                                             payList);
+    w->StartRun();
+    slot.Set(std::move(w));
+    std::atomic<bool> go{false}, released{false};
+    // Posting from before the release until after it.
+    std::thread poster([&] {
+      while (!go.load()) std::this_thread::yield();
+      for (int i = 0, after = 0; after < 20; ++i) {
+        if (released.load()) ++after;
+        auto m = std::make_unique<TThreadMsg>();
+        m->nPlayer = i;
+        m->sParam = "r1";
+        slot.Post(static_cast<std::uint32_t>(TM_PAYUPDATE_ID), 0, std::move(m));
+      }
+    });
+    go = true;
+    std::this_thread::yield();
+    slot.Release();
+    released = true;
+    poster.join();
+    EXPECT_FALSE(slot.Post(static_cast<std::uint32_t>(TM_PAYUPDATE_ID), 0, std::make_unique<TThreadMsg>()));
+  }
+  // A step that took the worker before the release (a save's on-stored
+  // step with its marks) posts after it: the worker is stopped, not freed.
+  TChargeSlot slot;
+  auto w = std::make_shared<TChargeThread>([]() -> std::unique_ptr<ISqlConnection> { return nullptr; }, host, payList);
+  w->StartRun();
+  slot.Set(std::move(w));
+  std::shared_ptr<TChargeThread> held = slot.Get();
+  slot.Release();
+  for (std::int64_t id : {77, 78}) {
+    auto m = new TThreadMsg;
+    m->nPlayer = id;
+    m->sParam = "r1";
+    held->PostMsg(static_cast<std::uint32_t>(TM_PAYUPDATE_ID), 0, m);
+  }
+  held.reset();
+  EXPECT_TRUE(log.Contains("recharge order 77 of r1 is not marked drawn", TLogChannel::Error));
+  EXPECT_TRUE(log.Contains("recharge order 78 of r1 is not marked drawn", TLogChannel::Error));
 }
 
 }  // namespace
