@@ -363,8 +363,17 @@ TEST_F(KuafuTest, ArrivalOfAVisitor) {
   p2.resize(cap);
   cross.svc.AddKuafuData(1, 2, 3, p2.data(), p2.size());
   cross.svc.AddKuafuData(1, 2, 3, "garbage", 7);
+  // Data that unpacks beyond the largest arrival is not unpacked whole.
+  const std::string huge(kMaxKuafuArrival + 1, '\0');
+  cap = compressBound(huge.size());
+  std::string bomb(cap, '\0');
+  compress(reinterpret_cast<Bytef*>(bomb.data()), &cap, reinterpret_cast<const Bytef*>(huge.data()), huge.size());
+  bomb.resize(cap);
+  cross.svc.AddKuafuData(4, 2, 3, bomb.data(), bomb.size());
   EXPECT_EQ(cross.arrivals.size(), 1u);
   EXPECT_TRUE(log.Contains(">>AddKuafuData exit:1 2 3", TLogChannel::Data));
+  EXPECT_TRUE(log.Contains(">>AddKuafuData exit:4 2 3", TLogChannel::Data));
+  EXPECT_TRUE(log.Contains("does not unpack", TLogChannel::Error));
 }
 
 // A character that is online on the cross server already is not taken in

@@ -83,10 +83,10 @@ class TKuafuServices {
   bool TongSvrWriteFromAccount(std::string_view sAccount, std::int32_t nIdx);
 
   // --- cross server ---
+  // A visiting player's arrival: buff holds its record and extension text,
+  // packed (unpacked within kMaxKuafuArrival bytes).
   void AddKuafuData(std::int32_t nSocket, std::int32_t nGateIdx, std::int32_t nCheckCode, const char* buff,
                     std::size_t nLen);
-  // The same with the record already unpacked (the gate link unpacks it, capped).
-  void AddKuafuRecord(std::int32_t nSocket, std::int32_t nGateIdx, std::int32_t nCheckCode, std::string data);
   // body: the bytes behind the head (DefMsg.nLength of them are used).
   void SysKuafuMsg(int nSocketIndex, const TDefaultMessage& DefMsg, std::string_view body);
   void GetKFVal(int nSocketIndex, const TKfSynVar* KfSynVar);
