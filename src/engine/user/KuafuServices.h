@@ -72,11 +72,9 @@ class TKuafuServices {
  public:
   explicit TKuafuServices(TKuafuLinks links);
 
-  // --- server-wide values by variable number ---
-  static void SetGlobalVal(std::int32_t nID, std::int64_t nValue);
-  static std::int64_t GetGlobalVal(std::int32_t nID);
-  static void SetGlobalAVal(std::int32_t nID, std::string sValue);
-  static std::string GetGlobalAVal(std::int32_t nID);
+  // The server-wide values by variable number are GetGlobalValByNo and the
+  // rest of foundation/globals/SysVars.h: scripts, Lua and the exchange
+  // below all read and write them there.
 
   // --- zone-interconnect answers (always false) ---
   bool TongSvrReadFromAccount(const TTongVarMsg* SynVar);
