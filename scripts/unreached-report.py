@@ -6,12 +6,17 @@ and a ctags file of src/, and prints what docs/unreached-kept.txt does not
 hold:
   fn<TAB>key<TAB>source<TAB>full name    a function of src/ nothing reachable calls
   hook<TAB>Class::Method<TAB>file:line   a virtual function nothing overrides
+A function's key is its qualified name; where the server's libraries define
+that name more than once (overloads), the key carries its parameters too, so
+that a kept overload never hides another one.
 The whole lists go to OUT/unreached-functions.tsv and OUT/unoverridden-hooks.tsv.
+The last line printed sums it up, whatever the outcome.
 Exit code 1 when anything is printed, 2 on bad arguments or input.
 """
 import argparse
 import collections
 import os
+import glob
 import re
 import subprocess
 import sys
@@ -54,6 +59,19 @@ def demangle(symbols):
     return names[:len(symbols)]
 
 
+# Long library spellings of the parameter types, shortened in keys.
+SPELLINGS = [
+    ("std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> >", "std::string"),
+    ("std::basic_string_view<char, std::char_traits<char> >", "std::string_view"),
+]
+
+
+def short_spellings(text):
+    for long, short in SPELLINGS:
+        text = text.replace(long, short)
+    return text
+
+
 def entry_key(name):
     """Qualified name without its parameters, return type and 'quarn::'."""
     name = name.replace("(anonymous namespace)", "{anon}")
@@ -74,7 +92,43 @@ def entry_key(name):
             depth -= 1
         elif ch == " " and depth == 0:
             start = i + 1          # a template function's return type comes first
-    return head[start:].replace("quarn::", "")
+    return short_spellings(head[start:].replace("quarn::", ""))
+
+
+def signature_key(name):
+    """entry_key with the parameter list (and a member's qualifiers) behind it."""
+    name = name.replace("(anonymous namespace)", "{anon}")
+    depth = 0
+    for i, ch in enumerate(name):
+        if ch == "<":
+            depth += 1
+        elif ch == ">":
+            depth -= 1
+        elif ch == "(" and depth == 0:
+            return entry_key(name) + short_spellings(name[i:].replace("quarn::", ""))
+    return entry_key(name)
+
+
+def function_symbols(path):
+    """Our function symbols a library or program defines: mangled name -> the files ("archive(member)")."""
+    out = subprocess.run(["nm", "--defined-only", "-P", "-A", path], capture_output=True, text=True,
+                         errors="replace").stdout
+    found = collections.defaultdict(set)
+    for line in out.splitlines():
+        head, sep, rest = line.rpartition(": ")
+        parts = rest.split()
+        if sep and len(parts) >= 2 and parts[1] in ("T", "t", "W", "w") and OURS.match(parts[0]):
+            # nm -A names an archive member "lib.a[member.o]"; the link log "lib.a(member.o)".
+            found[parts[0]].add(re.sub(r"\[(.*)\]$", r"(\1)", head))
+    return found
+
+
+def overloaded_keys(names):
+    """Keys that stand for more than one signature among `names`."""
+    signatures = collections.defaultdict(set)
+    for name in names:
+        signatures[entry_key(name)].add(signature_key(name))
+    return {key for key, sigs in signatures.items() if len(sigs) > 1}
 
 
 def is_special(key):
@@ -102,23 +156,41 @@ def source_index(root):
     return index
 
 
-def unreached_functions(link_log, root):
+def unreached_functions(link_log, root, defined, program):
+    """Functions of our libraries the program does not hold: their sections were dropped by the link,
+    or their whole object file was never linked (nothing refers to anything in it)."""
     rows = []
+    dropped = set()
     with open(link_log, encoding="utf-8", errors="replace") as f:
         for line in f:
             m = DROPPED.search(line.strip())
             if not m or not OURS.match(m.group("sym")):
                 continue
+            dropped.add(m.group("sym"))
             member = MEMBER.match(m.group("file"))
             if not member:
                 continue
             rows.append((m.group("sym"), member.group("archive"), member.group("obj")))
+    if program is not None:
+        for sym, files in sorted(defined.items()):
+            if sym in program or sym in dropped:
+                continue
+            for file in sorted(files):
+                member = MEMBER.match(file)
+                if member:
+                    rows.append((sym, member.group("archive"), member.group("obj")))
+    names = dict(zip(sorted(defined), demangle(sorted(defined))))
+    overloaded = overloaded_keys(names.values())
+    missing = sorted({r[0] for r in rows if r[0] not in names})
+    names.update(zip(missing, demangle(missing)))
     index = source_index(root)
     found = set()
-    for (sym, archive, obj), name in zip(rows, demangle([r[0] for r in rows])):
+    for (sym, archive, obj), name in ((r, names[r[0]]) for r in rows):
         key = entry_key(name)
         if not key or is_special(key) or re.search(r"::operator\b", name.split("(")[0]):
             continue
+        if key in overloaded:
+            key = signature_key(name)
         area = archive[len("libquarn_"):].split("_")[0]
         where = "|".join(index.get((area, obj), [obj]))
         found.add((key, where, name))
@@ -173,6 +245,10 @@ def main():
     ap.add_argument("--tags", required=True, help="ctags file of src/ (kinds f,p; fields n,K,s; properties)")
     ap.add_argument("--kept", required=True, help="the list of entries kept on purpose")
     ap.add_argument("--out", help="folder for the two whole lists")
+    ap.add_argument("--libs", help="the build folder whose libquarn_*.a name every function defined "
+                                   "(without it, overloads share one key)")
+    ap.add_argument("--program", help="the linked server program: functions of object files it never "
+                                      "linked are unreached too (with --libs)")
     args = ap.parse_args()
     for p in (args.link_log, args.tags):
         if not os.path.exists(p):
@@ -180,7 +256,19 @@ def main():
             return 2
     root = os.path.abspath(args.root)
     kept = read_kept(args.kept)
-    funcs = unreached_functions(args.link_log, root)
+    archives = sorted(glob.glob(os.path.join(args.libs, "**", "libquarn_*.a"), recursive=True)) if args.libs else []
+    if args.libs and not archives:
+        sys.stderr.write("no libquarn_*.a under %s\n" % args.libs)
+        return 2
+    if args.program and not (args.libs and os.path.exists(args.program)):
+        sys.stderr.write("--program needs --libs and the program: %s\n" % args.program)
+        return 2
+    defined = collections.defaultdict(set)
+    for archive in archives:
+        for sym, files in function_symbols(archive).items():
+            defined[sym] |= files
+    program = set(function_symbols(args.program)) if args.program else None
+    funcs = unreached_functions(args.link_log, root, defined, program)
     hooks = unoverridden_hooks(args.tags, root)
     if args.out:
         os.makedirs(args.out, exist_ok=True)
@@ -199,10 +287,18 @@ def main():
             shown += 1
     listed = {r[0] for r in funcs} | {h[0] for h in hooks}
     stale = sorted(k for k in kept if k not in listed)
-    sys.stderr.write("unreached functions: %d, hooks nothing overrides: %d; %d not kept on purpose\n"
-                     % (len(funcs), len(hooks), shown))
     for k in stale:
         sys.stderr.write("kept but no longer listed: %s\n" % k)
+    fn_keys = {r[0] for r in funcs}
+    hook_keys = {h[0] for h in hooks}
+    kept_now = len([k for k in listed if k in kept])
+    summary = ("unreached: %d (%d functions, %d hooks nothing overrides); kept: %d; not kept: %d; "
+               "kept lines no longer listed: %d"
+               % (len(listed), len(fn_keys), len(hook_keys), kept_now, len(listed) - kept_now, len(stale)))
+    if args.out:
+        with open(os.path.join(args.out, "summary.txt"), "w", encoding="utf-8") as f:
+            f.write(summary + "\n")
+    print(summary)
     return 1 if shown else 0
 
 

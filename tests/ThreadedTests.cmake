@@ -116,6 +116,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldMonCommandTest.cpp
   engine/SampleWorldMonGenTest.cpp
   engine/SampleWorldPetTest.cpp
+  engine/SampleWorldRecordFormsTest.cpp
   engine/SampleWorldPractiseTest.cpp
   engine/SampleWorldRechargeTest.cpp
   engine/SampleWorldTradingTest.cpp

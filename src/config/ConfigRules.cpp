@@ -65,16 +65,6 @@ std::string CfgShortText(const std::string& utf8, std::uint16_t n) {
   return std::string(CutGbk(round, n));
 }
 
-std::string CfgFieldText(const TCfgKey& k, const void* f) {
-  switch (k.type) {
-    case TCfgValType::Text: return *static_cast<const std::string*>(f);
-    case TCfgValType::Double: return FormatIniFloat(*static_cast<const double*>(f));
-    case TCfgValType::UInt32: return std::to_string(*static_cast<const std::uint32_t*>(f));
-    case TCfgValType::UInt64: return std::to_string(*static_cast<const std::uint64_t*>(f));
-    default: return std::to_string(CfgFieldAsInt(k, f));
-  }
-}
-
 std::int64_t CfgFieldUnits(const TCfgKey& k, const void* f) {
   if (k.scale == 0) return CfgFieldAsInt(k, f);
   switch (k.type) {

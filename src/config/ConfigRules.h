@@ -27,9 +27,6 @@ void CfgStoreInt(const TCfgKey& k, void* field, std::int64_t v);
 bool CfgIsInteger(TCfgValType t);
 bool CfgIs64(const TCfgKey& k);  // read and written with 64 bits
 
-// The field as text for a view (numbers in decimal, Booleans 1/0).
-std::string CfgFieldText(const TCfgKey& k, const void* field);
-
 // A text read into a short text(N) field: through the legacy code page and
 // cut to N bytes there (never inside a character).
 std::string CfgShortText(const std::string& utf8, std::uint16_t n);

@@ -4,10 +4,15 @@
 // creature's run (its message queue and timers). Each step is guarded.
 #include <algorithm>
 #include <exception>
+#include <string>
+#include <utility>
 
 #include "foundation/Log.h"
+#include "foundation/Profiler.h"
+#include "foundation/records/SmallRoutines.h"
 #include "player/PlayObject.h"
 #include "player/PlayOperate.h"
+#include "world/maps/EnvirThread.h"
 #include "world/thread/WorldNpc.h"
 
 namespace quarn {
@@ -25,30 +30,87 @@ void RunStep(const char* sStep, const std::string& who, F&& f) {
   }
 }
 
+// The run's steps by number: while step n runs, the world thread's progress
+// marker reads kRunMarkBase + n (the stuck-thread report names it), and its
+// counter time goes to stage kRunStageBase + n of the thread's run
+// statistics.
+constexpr std::int32_t kRunMarkBase = 100001;
+constexpr std::int32_t kRunStageBase = 100;
+enum TRunStepNo : std::int32_t {
+  kStepCloses,
+  kStepHeld,
+  kStepLabels,
+  kStepTempAbils,
+  kStepRecal,
+  kStepTimers,
+  kStepBody,
+  kStepHumanDetail,
+  kStepHpMpWarning,
+  kStepOtherParts,
+  kStepCreature,
+};
+// The moniter's flag of the players' runs.
+constexpr int kMoniterPlayerRun = 0;
+
+// Times the steps of one run on its world thread; the run's whole time in
+// milliseconds goes to the moniter when the run ends, by whatever way.
+class TRunTiming {
+ public:
+  explicit TRunTiming(IEnvirThread* thread) : m_thread(thread), m_stageTick(GeMilSec()), m_start(GetTickCount64()) {}
+  ~TRunTiming() { AddTime(kMoniterPlayerRun, static_cast<std::int64_t>(TickSince(GetTickCount64(), m_start))); }
+  TRunTiming(const TRunTiming&) = delete;
+  TRunTiming& operator=(const TRunTiming&) = delete;
+  void Begin(TRunStepNo n) {
+    if (m_thread) m_thread->SetGrobalFlag(kRunMarkBase + n);
+  }
+  void End(TRunStepNo n) {
+    if (m_thread) m_thread->SetFlagRunTime(kRunStageBase + n, m_stageTick);
+  }
+  template <class F>
+  void Step(TRunStepNo n, const char* sStep, const std::string& who, F&& f) {
+    Begin(n);
+    RunStep(sStep, who, std::forward<F>(f));
+    End(n);
+  }
+
+ private:
+  IEnvirThread* m_thread;
+  std::int64_t m_stageTick;
+  Tick m_start;
+};
+
 }  // namespace
 
 void TPlayObject::Run() {
   if (m_boNonePlay) return;
-  if (RunCloses()) return;
+  TRunTiming timing(WorldThread());
+  timing.Begin(kStepCloses);
+  const bool closed = RunCloses();
+  timing.End(kStepCloses);
+  if (closed) return;
   const Tick now = GetTickCount64();
-  if (!m_HeldMsgs.empty()) RunStep("held", m_sUserID, [&] { ReplayHeldMsgs(); });
+  if (!m_HeldMsgs.empty()) timing.Step(kStepHeld, "held", m_sUserID, [&] { ReplayHeldMsgs(); });
   if (m_boGhost) return;
-  RunStep("labels", m_sUserID, [&] { RunPendingLabels(now); });
-  RunStep("temp abilities", m_sUserID, [&] { ExpireTempAbils(GetUnixTime()); });
-  RunStep("recal", m_sUserID, [&] {
+  timing.Step(kStepLabels, "labels", m_sUserID, [&] { RunPendingLabels(now); });
+  timing.Step(kStepTempAbils, "temp abilities", m_sUserID, [&] { ExpireTempAbils(GetUnixTime()); });
+  timing.Step(kStepRecal, "recal", m_sUserID, [&] {
     if (!m_boRecal) return;
     m_boRecal = false;
     RecalcAbilitys(true);
     SendAbility(false);
   });
-  RunStep("timers", m_sUserID, [&] { RunTimers(now); });
-  RunStep("body", m_sUserID, [&] { RunBodySecond(now); });
-  RunStep("human detail", m_sUserID, [&] { RunHumanDetail(now); });
-  RunStep("hp mp warning", m_sUserID, [&] { RunHumHpMpCheck(now); });
+  timing.Step(kStepTimers, "timers", m_sUserID, [&] { RunTimers(now); });
+  timing.Step(kStepBody, "body", m_sUserID, [&] { RunBodySecond(now); });
+  timing.Step(kStepHumanDetail, "human detail", m_sUserID, [&] { RunHumanDetail(now); });
+  timing.Step(kStepHpMpWarning, "hp mp warning", m_sUserID, [&] { RunHumHpMpCheck(now); });
+  timing.Begin(kStepOtherParts);
   RunPlaySteps(TPlayStepKind::Run, *this);
+  timing.End(kStepOtherParts);
+  timing.Begin(kStepCreature);
   TAnimalObject::Run();
   // A caster who moved (a step of this run too) ends his dolls.
   if (!m_MiHunMonList.empty()) RunStep("dolls", m_sUserID, [&] { CheckMiHunMonList(); });
+  timing.End(kStepCreature);
 }
 
 // The object messages that came while the client read the notice, in the
@@ -139,7 +201,13 @@ void TPlayObject::RunTimers(Tick now) {
     }
     if (IWorldNpc* npc = ManageNpc()) {
       m_nScriptGotoCount = 0;
+      // The thread is marked with the timer while its label runs, and the
+      // label's time goes to the timer's total.
+      IEnvirThread* const thread = WorldThread();
+      std::int64_t tick = GeMilSec();
+      if (thread) thread->SetFlagHumTime(id, tick);
       PlayerScriptHost().GotoLable(npc, this, "@OnTimer" + std::to_string(id));
+      if (thread) thread->SetFlagHumTime(id, tick);
     }
   }
 }

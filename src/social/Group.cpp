@@ -265,13 +265,6 @@ bool TGroup::FillMemberViews(std::vector<TMemberView>& out) const {
   return std::find(m_GroupMembers.begin(), m_GroupMembers.end(), m_GroupOwnerID) != m_GroupMembers.end();
 }
 
-std::vector<TGroup::TMemberView> TGroup::MemberViews() const {
-  std::vector<TMemberView> out;
-  std::lock_guard<std::recursive_mutex> g(m_Lock);
-  FillMemberViews(out);
-  return out;
-}
-
 std::vector<TPlayObject*> TGroup::OnlineMembers() const {
   std::vector<TPlayObject*> out;
   std::lock_guard<std::recursive_mutex> g(m_Lock);

@@ -142,10 +142,8 @@ class TGroup final : public ICreatureGroup {
   };
 
   std::vector<TPlayObject*> OnlineMembers() const;
-  // Every member with its online player and link, in member order.
-  std::vector<TMemberView> MemberViews() const;
-  // The same into `out` (callers hold m_Lock); true when the owner is a
-  // member.
+  // Every member with its online player and link, in member order, into
+  // `out` (callers hold m_Lock); true when the owner is a member.
   bool FillMemberViews(std::vector<TMemberView>& out) const;
   void CheckGroup3Job(const std::vector<TMemberView>& view);
 

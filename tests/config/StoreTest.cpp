@@ -9,7 +9,6 @@
 
 #include "config/ConfigRegistry.h"
 #include "config/ConfigStore.h"
-#include "config/ConfigView.h"
 #include "foundation/IniDoc.h"
 #include "foundation/TextCoding.h"
 #include "support/CaptureLog.h"
@@ -216,20 +215,12 @@ TEST_F(StoreTest, SetConfigWritesOneKeyAtOnce) {
   EXPECT_EQ(d.Get("Setup", "BreakShield"), "1");
 }
 
-TEST_F(StoreTest, SecretsArePrivateAndMasked) {
+TEST_F(StoreTest, SecretsArePrivateAndNeverLogged) {
   Start();
   ASSERT_TRUE(store.Load());
   struct stat st;
   ASSERT_EQ(::stat((dir / "!Setup.txt").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);  // holds Gift_Key
-  bool sawPsw = false, sawKey = false;
-  for (auto& row : MaskedConfigView(*store)) {
-    if (row.key == "QuarnDBPsw") sawPsw = row.value == kMaskedValue && row.secret;
-    if (row.key == "Gift_Key") sawKey = row.value == kMaskedValue;
-    EXPECT_EQ(row.value.find("qzj"), std::string::npos) << row.key;
-  }
-  EXPECT_TRUE(sawPsw);
-  EXPECT_TRUE(sawKey);
   for (auto& l : log.Lines()) {
     EXPECT_EQ(l.text.find("qzj"), std::string::npos);
     EXPECT_EQ(l.text.find("Uw9FfRh6DcPr8ReB1OvRu5YaSh5GjBr8"), std::string::npos);

@@ -71,8 +71,8 @@ class RecordingSink : public IGateUserSink {
   void ProcessUserMessage(TPlayObject* p, const TDefaultMessage& h, std::string_view rest, bool hasRest) override {
     Add({"msg", 0, 0, p, h.Ident, std::string(rest), hasRest});
   }
-  void AddKuafuData(std::int32_t s, std::int32_t gateIdx, std::int32_t, std::string&& data) override {
-    Add({"kuafu", gateIdx, s, nullptr, 0, std::to_string(data.size()), false});
+  void AddKuafuData(std::int32_t s, std::int32_t gateIdx, std::int32_t, std::string_view packed) override {
+    Add({"kuafu", gateIdx, s, nullptr, 0, std::string(packed), false});
   }
   void UserConnectionClosed(TPlayObject* p) override { Add({"closed", 0, 0, p, 0, {}, false}); }
   void GateConnectionLost(TPlayObject* p) override { Add({"lost", 0, 0, p, 0, {}, false}); }
@@ -619,7 +619,9 @@ TEST_F(GateLinkTest, SkillTextsAreSentOnConnectAndReload) {
 // fixture's tear-down clears the settings.
 void GateLinkAllowHome(std::int32_t nServerId) { g_DataConfig.Get()->Runtime().sKuafuServerID[0] = nServerId; }
 
-TEST_F(GateLinkTest, CrossServerFramesNeedTheCrossServerAndACappedUnpack) {
+// The arrival's record goes to the user engine as the home server packed it
+// (the user engine unpacks it within its cap).
+TEST_F(GateLinkTest, CrossServerFramesNeedTheCrossServer) {
   CaptureLog log;
   Open();
   GateDouble g;
@@ -634,15 +636,11 @@ TEST_F(GateLinkTest, CrossServerFramesNeedTheCrossServerAndACappedUnpack) {
   SetEngineLinkSettings({1, false, false, false});
   GateLinkAllowHome(3);
   g.SendFrame(GM_DATA_KUAFU, 5, small, 1, 3);
-  const std::string bomb = Pack(std::string(kMaxKuafuUnpacked + 1, '\0'));
-  ASSERT_LT(bomb.size(), kMaxGateBody);
-  g.SendFrame(GM_DATA_KUAFU, 5, bomb, 1, 3);
   Sync(g);
   auto calls = sink.Calls();
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].kind, "kuafu");
-  EXPECT_EQ(calls[0].text, "5000");
-  EXPECT_TRUE(log.Contains("does not unpack"));
+  EXPECT_EQ(calls[0].text, small);
 }
 
 // The cross-server family of the player's queue (40000-40100) is queued by

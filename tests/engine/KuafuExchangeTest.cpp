@@ -126,21 +126,21 @@ class KuafuTest : public ::testing::Test {
 };
 
 TEST_F(KuafuTest, GlobalValueNumbers) {
-  TKuafuServices::SetGlobalVal(1600, 5);
+  SetGlobalValByNo(1600, 5);
   EXPECT_EQ(GlobalValues().GetGlobalVal(100), 5);
-  EXPECT_EQ(TKuafuServices::GetGlobalVal(1600), 5);
-  TKuafuServices::SetGlobalVal(199, -7);
+  EXPECT_EQ(GetGlobalValByNo(1600), 5);
+  SetGlobalValByNo(199, -7);
   EXPECT_EQ(GlobalValues().GetGlobalVal(99), -7);
   for (int n : {200, 1500, 99, 2000}) {
-    TKuafuServices::SetGlobalVal(n, 9);
-    EXPECT_EQ(TKuafuServices::GetGlobalVal(n), 0) << n;
+    SetGlobalValByNo(n, 9);
+    EXPECT_EQ(GetGlobalValByNo(n), 0) << n;
   }
-  TKuafuServices::SetGlobalAVal(2399, "x");
+  SetGlobalAValByNo(2399, "x");
   EXPECT_EQ(GlobalValues().GetGlobalAVal(499), "x");
-  TKuafuServices::SetGlobalAVal(800, "y");
-  EXPECT_EQ(TKuafuServices::GetGlobalAVal(800), "");
-  TKuafuServices::SetGlobalVal(105, std::int64_t{1} << 62);
-  EXPECT_EQ(TKuafuServices::GetGlobalVal(105), std::int64_t{1} << 62);
+  SetGlobalAValByNo(800, "y");
+  EXPECT_EQ(GetGlobalAValByNo(800), "");
+  SetGlobalValByNo(105, std::int64_t{1} << 62);
+  EXPECT_EQ(GetGlobalValByNo(105), std::int64_t{1} << 62);
 }
 
 // The whole road of a value: a home server asks over its link, the cross
@@ -159,8 +159,8 @@ TEST_F(KuafuTest, ValueExchangeOverTheLinkKeepsAll64Bits) {
   ASSERT_TRUE(link.Connected());
 
   const std::int64_t big = 4294967297LL;  // 2^32 + 1
-  TKuafuServices::SetGlobalVal(105, big);  // G5 on the cross server
-  TKuafuServices::SetGlobalAVal(705, "hello");
+  SetGlobalValByNo(105, big);  // G5 on the cross server
+  SetGlobalAValByNo(705, "hello");
   TKfSynVar req = Request(1, "G5", 7);
   req.sVar.Set("G6");  // the home server's variable
   ASSERT_TRUE(AddKuaFuSynVal(req));
@@ -174,8 +174,8 @@ TEST_F(KuafuTest, ValueExchangeOverTheLinkKeepsAll64Bits) {
     ASSERT_TRUE(reply.has_value());
     home.svc.SendKuafuSysMsg(*reply);
   }
-  EXPECT_EQ(TKuafuServices::GetGlobalVal(106), big);
-  EXPECT_EQ(TKuafuServices::GetGlobalAVal(706), "hello");
+  EXPECT_EQ(GetGlobalValByNo(106), big);
+  EXPECT_EQ(GetGlobalAValByNo(706), "hello");
   ASSERT_EQ(home.first.list.size(), 2u);
   EXPECT_EQ(home.first.list[0].nIdent, static_cast<std::uint32_t>(TM_KFBACKLABEL));
   EXPECT_EQ(home.first.list[0].lParam2, 7u);
@@ -363,8 +363,17 @@ TEST_F(KuafuTest, ArrivalOfAVisitor) {
   p2.resize(cap);
   cross.svc.AddKuafuData(1, 2, 3, p2.data(), p2.size());
   cross.svc.AddKuafuData(1, 2, 3, "garbage", 7);
+  // Data that unpacks beyond the largest arrival is not unpacked whole.
+  const std::string huge(kMaxKuafuArrival + 1, '\0');
+  cap = compressBound(huge.size());
+  std::string bomb(cap, '\0');
+  compress(reinterpret_cast<Bytef*>(bomb.data()), &cap, reinterpret_cast<const Bytef*>(huge.data()), huge.size());
+  bomb.resize(cap);
+  cross.svc.AddKuafuData(4, 2, 3, bomb.data(), bomb.size());
   EXPECT_EQ(cross.arrivals.size(), 1u);
   EXPECT_TRUE(log.Contains(">>AddKuafuData exit:1 2 3", TLogChannel::Data));
+  EXPECT_TRUE(log.Contains(">>AddKuafuData exit:4 2 3", TLogChannel::Data));
+  EXPECT_TRUE(log.Contains("does not unpack", TLogChannel::Error));
 }
 
 // A character that is online on the cross server already is not taken in

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <zlib.h>
 #include <thread>
 
 #include "PlayerDouble.h"
@@ -12,7 +13,10 @@
 #include "engine/login/LoginHandshake.h"
 #include "engine/session/FrmIDSoc.h"
 #include "engine/user/UserEngine.h"
+#include "engine/user/UserEngineServices.h"
 #include "engine/user/UserGateSink.h"
+#include "config/ConfigStore.h"
+#include "engine/EngineSettings.h"
 #include "foundation/LogThrottle.h"
 #include "foundation/globals/ProcessGlobals.h"
 #include "foundation/wire/SixBitCoding.h"
@@ -326,6 +330,49 @@ TEST_F(LoginFlow, TheDatabaseServerGoingAwayDuringPlayLosesNoSave) {
   THumData saved;
   ASSERT_TRUE(db.SavedRecord("u1", saved));
   EXPECT_EQ(saved.DataVer, 77);
+}
+
+// On the cross server, a home server's link brings a visitor: the record
+// arrives packed in a cross-server data frame of a connection without a
+// player, the user engine's arrival step takes it (its debug line names the
+// packed length) and the visitor joins the login queue and enters.
+TEST_F(LoginFlow, ACrossServerArrivalThroughTheGateBecomesAPlayer) {
+  struct CrossServer {
+    CrossServer() {
+      SetEngineLinkSettings({1, false, false, false});
+      g_DataConfig.Get()->Runtime().sKuafuServerID[0] = 3;
+    }
+    ~CrossServer() {
+      SetEngineLinkSettings({});
+      g_DataConfig.Get()->Runtime().sKuafuServerID[0] = -1;
+    }
+  } cross;
+  TUserEngineServiceLinks links;
+  links.KuafuServer = [] { return 1; };
+  TUserEngineServices services(*users, links);
+  sink->SetKuafu(&services.Kuafu);
+  test::CaptureLog log;
+  THumData rec = test::MakeHumRecord("visitor", "vacc", "Visitor");
+  const std::string raw = rec.asstring();
+  uLongf n = compressBound(raw.size());
+  std::string packed(n, '\0');
+  ASSERT_EQ(compress(reinterpret_cast<Bytef*>(packed.data()), &n, reinterpret_cast<const Bytef*>(raw.data()),
+                     raw.size()),
+            Z_OK);
+  packed.resize(n);
+  gate.SendFrame(GM_OPEN, 9, std::string("10.0.0.9") + '\0', 3, 0);
+  TMsgHeader h;
+  std::string body;
+  ASSERT_TRUE(gate.ReadFrameOf(GM_SERVERUSERINDEX, h, body));
+  gate.SendFrame(GM_DATA_KUAFU, 9, packed, h.wUserListIndex, 3);
+  ASSERT_TRUE(WaitFor([&] { return Player("visitor") != nullptr; }));
+  EXPECT_EQ(Player("visitor")->CharName(), "Visitor");
+  EXPECT_EQ(Player("visitor")->m_nSocket.load(), 9);
+  EXPECT_TRUE(log.Contains(">>>>AddKuafuData:" + std::to_string(packed.size()), TLogChannel::Debug));
+  // The visitor leaves before the services go.
+  EXPECT_TRUE(users->KickPlayObject("visitor"));
+  ASSERT_TRUE(WaitFor([&] { return users->GetPlayObject("visitor") == nullptr; }));
+  sink->SetKuafu(nullptr);
 }
 
 }  // namespace

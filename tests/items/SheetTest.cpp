@@ -277,20 +277,6 @@ TEST(Workbook, MissingOrCorruptFileLeavesItEmpty) {
   }
 }
 
-TEST(Workbook, ScriptNamesStayInTheDataFolder) {
-  test::TItemsEnv env;
-  std::string out;
-  EXPECT_TRUE(ResolveWorkbookName("Data\\cfg_x.xls", out));
-  EXPECT_EQ(std::filesystem::path(out).filename(), "cfg_x.xls");
-  EXPECT_NE(out.find("Envir/Data"), std::string::npos);
-  EXPECT_TRUE(ResolveWorkbookName("sub/t.xls", out));
-  EXPECT_FALSE(ResolveWorkbookName("../Setup.json", out));
-  EXPECT_FALSE(ResolveWorkbookName("a/../../b.xls", out));
-  EXPECT_FALSE(ResolveWorkbookName("a/../b.xls", out));
-  EXPECT_FALSE(ResolveWorkbookName("/etc/passwd", out));
-  EXPECT_FALSE(ResolveWorkbookName("C:\\x.xls", out));
-}
-
 TEST(Workbook, RowProtocol) {
   TXlsSheet s = test::MakeSheet({{std::string("Idx")}, {std::string("//x")}, {1.0}, {std::string(" ")}, {2.0}});
   std::vector<int> rows;

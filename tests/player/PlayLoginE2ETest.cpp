@@ -30,6 +30,7 @@
 #include "foundation/records/DBRequests.h"
 #include "foundation/records/HumData.h"
 #include "foundation/wire/Frames.h"
+#include "foundation/wire/ExtMsgObjs.h"
 #include "foundation/wire/ObjIdentRegistries.h"
 #include "foundation/wire/SixBitCoding.h"
 #include "foundation/wire/idents/ClientIdents.h"
@@ -154,6 +155,38 @@ TEST_F(PlayLoginE2E, NoticeEntryChatAndTheGatesCloseWithOneQuittingSave) {
   std::this_thread::sleep_for(50ms);
   EXPECT_EQ(db.QuitSaveCount("u1"), 1);
   EXPECT_NE(users->GetPlayObject("u2"), nullptr);
+}
+
+// The database server sends a character record as it is: one without an
+// extension text is exactly the record and ends in zero bytes of its own.
+// A server that sends it as a text body puts one zero byte behind it. Each
+// form, with and without an extension, logs the character in whole.
+TEST_F(PlayLoginE2E, ARecordWithOrWithoutExtensionAndTrailingZeroLogsIn) {
+  struct Case {
+    bool withExt;
+    bool asText;
+  };
+  const Case cases[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+  int n = 0;
+  for (const Case& c : cases) {
+    ++n;
+    SCOPED_TRACE(testing::Message() << "extension " << c.withExt << ", trailing zero " << c.asText);
+    const std::string user = "u" + std::to_string(n);
+    THumData rec = E2eRecord(user, "acc" + std::to_string(n), "Form" + std::to_string(n), 3 + n, 5);
+    if (c.withExt) {
+      THumanDBExtObj ext;
+      ext.Initiailize();
+      ext.HighGold = 4000 + n;
+      rec.AppendString = ext.asstring(true);
+    }
+    ASSERT_EQ(rec.asstring().size() == kHumDataSize, !c.withExt);
+    db.SetRecordsAsText(c.asText);
+    TPlayObject* p = Enter(n, rec, 6 + n);
+    ASSERT_NE(p, nullptr);
+    std::promise<std::int32_t> gold;
+    t.Async([&] { gold.set_value(p->m_HighGold); });
+    EXPECT_EQ(gold.get_future().get(), c.withExt ? 4000 + n : 0);
+  }
 }
 
 // The gate table as the user engine reaches it, looking on the world thread,

@@ -27,6 +27,7 @@
 #include "foundation/wire/idents/ClientIdents.h"
 #include "player/PlayEnvRows.h"
 #include "player/PlayerParts.h"
+#include "support/CaptureLog.h"
 #include "support/FakeClock.h"
 #include "support/MapFiles.h"
 #include "support/TempDir.h"
@@ -746,6 +747,46 @@ TEST_F(PlayRunDue, ThePlayersRunRefreshesHisHomeFromTheStartPoints) {
       return 0;
     });
   }
+// The players' runs in the world thread's statistics, with the thread
+// running its own ticks: a timer label that takes ten seconds (on the
+// test's clock) marks the thread with its timer while it runs; the next
+// run-statistics report lists the players' timer stage and the timer, and
+// the slow tick's dump has the moniter's sum of the players' runs (the
+// first run of a tick opens the period, the second's ten seconds count).
+TEST_F(PlayRunDue, APlayersTimerAndRunShowInTheWorldThreadsStatistics) {
+  CaptureLog capture;
+  host.manager = &manager;
+  std::vector<int> markers;
+  host.onGoto = [&](TPlayObject*, const std::string& label) {
+    if (label != "@OnTimer5") return;
+    markers.push_back(t.m_nGrobalFlag.load());
+    clock.Advance(10000);
+  };
+  const std::vector<TPlayObject*> ps = Enter({{10, 10}, {100, 100}});
+  ASSERT_EQ(ps.size(), 2u);
+  OnWorld([&] {
+    for (TPlayObject* p : ps) p->SetOnTimer(5, 100, 1);  // runs once
+    return 0;
+  });
+  clock.Advance(200);
+  for (TPlayObject* p : ps) p->WakeRun();
+  boStartReady = true;  // the thread's own ticks run the map from now on
+  auto has = [&](const std::string& text) { return capture.Contains(text, TLogChannel::Data); };
+  const auto until = std::chrono::steady_clock::now() + 30s;
+  while (!has(" moniter 0 , ") && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(2ms);
+  boStartReady = false;
+  OnWorld([] { return 0; });  // the tick under way is over
+  EXPECT_EQ(markers, (std::vector<int>{300000005, 300000005}));
+  std::string runTime, onTimer, data;
+  for (const auto& l : capture.Lines()) {
+    if (l.channel == TLogChannel::Data) data += l.text + "\n";
+    if (l.text.find(">>>>>>RunTime id:0  ") != std::string::npos) runTime = l.text;
+    if (l.text.find(">>>>>onTimer>>>") != std::string::npos) onTimer = l.text;
+  }
+  EXPECT_TRUE(has(" moniter 0 , 1 ")) << data;
+  // The timers' stage (105) and timer 5 each took the two labels' twenty seconds.
+  EXPECT_NE(runTime.find("  105-20000000000 "), std::string::npos) << data;
+  EXPECT_NE(onTimer.find(">>>onTimer5-20000000000 "), std::string::npos) << data;
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 # The report step of the unreached check (scripts/unreached-report.py): from
 # a link log of dropped sections and a tags file it prints the functions and
 # the never overridden virtual functions that the kept list does not hold,
-# and exits 1 while there is any.
+# and exits 1 while there is any; its last line sums the counts up. With the
+# libraries and the program it keys overloads by their parameters and counts
+# the functions of object files the link never took in.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 REPORT="$ROOT/scripts/unreached-report.py"
@@ -55,8 +57,13 @@ EOF
 # Nothing kept: every entry shows, and the exit code says so.
 : >"$T/none.txt"
 rc=0
-out=$(python3 "$REPORT" --root "$T/tree" --link-log "$T/link.log" --tags "$T/tags" --kept "$T/none.txt" --out "$T/out" 2>"$T/err") || rc=$?
+all=$(python3 "$REPORT" --root "$T/tree" --link-log "$T/link.log" --tags "$T/tags" --kept "$T/none.txt" --out "$T/out" 2>"$T/err") || rc=$?
 [ "$rc" = 1 ] || fail "exit code $rc with entries not kept, want 1"
+# The closing line sums up: 9 keys (7 functions, 2 hooks), none kept.
+[ "$(tail -n 1 <<<"$all")" = "unreached: 9 (7 functions, 2 hooks nothing overrides); kept: 0; not kept: 9; kept lines no longer listed: 0" ] ||
+  fail "closing line: $(tail -n 1 <<<"$all")"
+grep -qxF "$(tail -n 1 <<<"$all")" "$T/out/summary.txt" || fail "the summary file does not hold the closing line"
+out=$(head -n -1 <<<"$all")
 has "$out" "fn${t}Demo::Run${t}src/foundation/wire/Demo.cpp${t}quarn::Demo::Run()"
 has "$out" "fn${t}Demo::Kept${t}src/foundation/wire/Demo.cpp${t}quarn::Demo::Kept() const"
 has "$out" "fn${t}{anon}::Help${t}src/foundation/wire/Demo.cpp${t}quarn::(anonymous namespace)::Help(int)"
@@ -96,8 +103,11 @@ TCell::Hook${t}filled by a plug-in
 Gone::Away${t}was unreached once
 EOF
 rc=0
-out=$(python3 "$REPORT" --root "$T/tree" --link-log "$T/link.log" --tags "$T/tags" --kept "$T/kept.txt" 2>"$T/err") || rc=$?
+all=$(python3 "$REPORT" --root "$T/tree" --link-log "$T/link.log" --tags "$T/tags" --kept "$T/kept.txt" 2>"$T/err") || rc=$?
 [ "$rc" = 1 ] || fail "exit code $rc with one entry not kept, want 1"
+out=$(head -n -1 <<<"$all")
+[ "$(tail -n 1 <<<"$all")" = "unreached: 9 (7 functions, 2 hooks nothing overrides); kept: 8; not kept: 1; kept lines no longer listed: 1" ] ||
+  fail "closing line: $(tail -n 1 <<<"$all")"
 [ "$out" = "fn${t}Demo::Kept${t}src/foundation/wire/Demo.cpp${t}quarn::Demo::Kept() const" ] ||
   fail "only the entry whose kept line has no reason should show, got:"$'\n'"$out"
 grep -qF "kept.txt:3: a kept line is key<TAB>reason" "$T/err" || fail "the line without a reason is not named: $(cat "$T/err")"
@@ -108,12 +118,70 @@ printf 'Demo::Kept\tread by the console\n' >>"$T/kept.txt"
 rc=0
 out=$(python3 "$REPORT" --root "$T/tree" --link-log "$T/link.log" --tags "$T/tags" --kept "$T/kept.txt" 2>"$T/err") || rc=$?
 [ "$rc" = 0 ] || fail "exit code $rc with every entry kept, want 0"
-[ -z "$out" ] || fail "printed with every entry kept:"$'\n'"$out"
+[ "$out" = "unreached: 9 (7 functions, 2 hooks nothing overrides); kept: 9; not kept: 0; kept lines no longer listed: 1" ] ||
+  fail "printed more than the closing line with every entry kept:"$'\n'"$out"
 
 # A missing input is an error of its own, not an empty report.
 rc=0
 python3 "$REPORT" --root "$T/tree" --link-log "$T/nothing.log" --tags "$T/tags" --kept "$T/kept.txt" >/dev/null 2>&1 || rc=$?
 [ "$rc" = 2 ] || fail "exit code $rc for a missing link log, want 2"
+
+# Overloads and object files the link never takes in, from a real build: a
+# library with an overloaded name (one form called, one not), a function
+# called and one not, and a file nothing refers to, which the link leaves
+# out whole.
+CXX=${CXX:-c++}
+if command -v "$CXX" >/dev/null && command -v nm >/dev/null; then
+  mkdir -p "$T/real/tree/src/demo" "$T/real/build/src/demo"
+  cat >"$T/real/tree/src/demo/Over.cpp" <<'EOF'
+namespace quarn {
+int Pick(int n) { return n + 1; }
+int Pick(double d) { return static_cast<int>(d) + 2; }
+int Used() { return 3; }
+int Unused() { return 4; }
+}  // namespace quarn
+EOF
+  cat >"$T/real/tree/src/demo/Lonely.cpp" <<'EOF'
+namespace quarn {
+int Lonely() { return 5; }
+}  // namespace quarn
+EOF
+  cat >"$T/real/main.cpp" <<'EOF'
+namespace quarn { int Pick(int); int Used(); }
+int main() { return quarn::Pick(1) + quarn::Used() == 5 ? 0 : 1; }
+EOF
+  b="$T/real/build/src/demo"
+  if "$CXX" -O0 -ffunction-sections -c "$T/real/tree/src/demo/Over.cpp" -o "$b/Over.cpp.o" &&
+     "$CXX" -O0 -ffunction-sections -c "$T/real/tree/src/demo/Lonely.cpp" -o "$b/Lonely.cpp.o" &&
+     ar rcs "$b/libquarn_demo.a" "$b/Over.cpp.o" "$b/Lonely.cpp.o" &&
+     "$CXX" -O0 "$T/real/main.cpp" "$b/libquarn_demo.a" -o "$T/real/prog" \
+       -Wl,--gc-sections -Wl,--print-gc-sections >"$T/real/link.log" 2>&1; then
+    : >"$T/real/tags"
+    rc=0
+    all=$(python3 "$REPORT" --root "$T/real/tree" --link-log "$T/real/link.log" --tags "$T/real/tags" \
+      --kept "$T/none.txt" --libs "$T/real/build" --program "$T/real/prog" 2>"$T/err") || rc=$?
+    [ "$rc" = 1 ] || fail "exit code $rc for the real build, want 1: $(cat "$T/err")"
+    has "$all" "fn${t}Pick(double)${t}src/demo/Over.cpp${t}quarn::Pick(double)"
+    has "$all" "fn${t}Unused${t}src/demo/Over.cpp${t}quarn::Unused()"
+    has "$all" "fn${t}Lonely${t}src/demo/Lonely.cpp${t}quarn::Lonely()"
+    lacks "$all" "quarn::Pick(int)"
+    lacks "$all" "quarn::Used()"
+    [ "$(tail -n 1 <<<"$all")" = "unreached: 3 (3 functions, 0 hooks nothing overrides); kept: 0; not kept: 3; kept lines no longer listed: 0" ] ||
+      fail "closing line of the real build: $(tail -n 1 <<<"$all")"
+    # A kept key without the parameters no longer stands for an overload.
+    printf 'Pick\tboth forms\nUnused\ta test seam\nLonely\ta test seam\n' >"$T/real/kept.txt"
+    rc=0
+    all=$(python3 "$REPORT" --root "$T/real/tree" --link-log "$T/real/link.log" --tags "$T/real/tags" \
+      --kept "$T/real/kept.txt" --libs "$T/real/build" --program "$T/real/prog" 2>"$T/err") || rc=$?
+    [ "$rc" = 1 ] || fail "exit code $rc with the overload kept by its bare name, want 1"
+    has "$all" "fn${t}Pick(double)${t}src/demo/Over.cpp${t}quarn::Pick(double)"
+    grep -qxF "kept but no longer listed: Pick" "$T/err" || fail "the bare overload key is not named stale: $(cat "$T/err")"
+  else
+    fail "the real build for the overload checks failed: $(cat "$T/real/link.log")"
+  fi
+else
+  echo "no $CXX or nm: the real-build checks are skipped"
+fi
 
 if [ "$fails" != 0 ]; then
   echo "$fails check(s) failed"

@@ -46,6 +46,13 @@ std::string Frame(std::int32_t ident, std::int32_t recog, const std::string& bod
   StoreHead(out.data(), h);
   return out + body;
 }
+
+// A loaded record's body: the record's bytes as they are (a binary body is
+// its exact size), or as a text body with one zero byte behind.
+std::string RecordBody(std::string rec, bool asText) {
+  if (asText) rec.push_back('\0');
+  return rec;
+}
 }  // namespace
 
 struct DBServerDouble::TImpl : std::enable_shared_from_this<TImpl> {
@@ -71,6 +78,7 @@ struct DBServerDouble::TImpl : std::enable_shared_from_this<TImpl> {
   int petSaves = 0, petLoads = 0, nameQueries = 0;
   std::string lastNameQuery;
   std::map<std::string, THumData> heroes;  // by master user id
+  bool recordsAsText = false;  // load answers' records followed by one zero byte
   int heroSaves = 0, heroLoads = 0, heroNews = 0, heroDeletes = 0;
   TFrameSplitter split{TFrameFormat::DB(), 16 * 1024 * 1024, "DBServerDouble"};
   char buf[65536];
@@ -175,18 +183,21 @@ struct DBServerDouble::TImpl : std::enable_shared_from_this<TImpl> {
       auto an = static_cast<std::uint8_t>(body[0]);
       auto dn = static_cast<std::uint8_t>(body[180]);
       std::string rec;
+      bool asText;
       {
         std::lock_guard<std::mutex> g(mu);
+        asText = recordsAsText;
         ++loads;
         lastAccount = GbkToUtf8(body.substr(1, std::min<std::size_t>(an, 128)));
         lastAddr = body.substr(181, std::min<std::size_t>(dn, 15));
         auto it = records.find(user);
         if (it != records.end()) rec = it->second.asstring();
       }
+      // No record: nothing follows the header. A record goes as it is.
       if (rec.empty())
-        Send(s, Frame(DBR_LOADHUMANRCD, 0, std::string(1, '\0')));
+        Send(s, Frame(DBR_LOADHUMANRCD, 0, std::string()));
       else
-        Send(s, Frame(DBR_LOADHUMANRCD, 1, rec + std::string(1, '\0')));
+        Send(s, Frame(DBR_LOADHUMANRCD, 1, RecordBody(std::move(rec), asText)));
     } else if (h.nIdent == DB_NEWHERORCD || h.nIdent == DB_DELHERORCD || h.nIdent == DB_LOADHERORCD ||
                h.nIdent == DB_SAVEHERORCD) {
       HandleHero(s, h, body);
@@ -246,14 +257,16 @@ void DBServerDouble::TImpl::HandleCompanion(const std::shared_ptr<tcp::socket>& 
     const auto n = static_cast<std::uint8_t>(body[0]);
     const std::string owner = GbkToUtf8(body.substr(1, std::min<std::size_t>(n, 50)));
     std::vector<TPetData> set;
+    bool asText;
     {
       std::lock_guard<std::mutex> g(mu);
+      asText = recordsAsText;
       ++petLoads;
       if (auto it = pets.find(owner); it != pets.end()) set = it->second;
     }
     if (set.empty()) Send(s, Frame(DBR_LOADPETRCD, 0, Utf8ToGbk(owner) + std::string(1, '\0')));
     for (std::size_t i = 0; i < set.size(); ++i)
-      Send(s, Frame(DBR_LOADPETRCD, 1, set[i].asstring() + std::string(1, '\0'), i + 1,
+      Send(s, Frame(DBR_LOADPETRCD, 1, RecordBody(set[i].asstring(), asText), i + 1,
                     static_cast<std::int64_t>(set.size())));
   } else if (h.nIdent == DB_SAVEPETRCD) {
     TPetData rec;
@@ -306,15 +319,17 @@ void DBServerDouble::TImpl::HandleHero(const std::shared_ptr<tcp::socket>& s, co
     return;
   }
   std::string rec;
+  bool asText;
   {
     std::lock_guard<std::mutex> g(mu);
+    asText = recordsAsText;
     ++heroLoads;
     if (auto it = heroes.find(master); it != heroes.end()) rec = it->second.asstring();
   }
   if (rec.empty())
     Send(s, Frame(DBR_LOADHERORCD, 0, text(master)));
   else
-    Send(s, Frame(DBR_LOADHERORCD, 1, rec + std::string(1, '\0')));
+    Send(s, Frame(DBR_LOADHERORCD, 1, RecordBody(std::move(rec), asText)));
 }
 
 void DBServerDouble::PutHeroRecord(const THumData& rec) {
@@ -448,7 +463,12 @@ void DBServerDouble::SendGarbage(std::size_t n) {
 void DBServerDouble::SendLoadReply(const THumData& rec) {
   std::promise<void> done;
   auto f = done.get_future();
-  const std::string frame = Frame(DBR_LOADHUMANRCD, 1, rec.asstring() + std::string(1, '\0'));
+  bool asText;
+  {
+    std::lock_guard<std::mutex> g(m->mu);
+    asText = m->recordsAsText;
+  }
+  const std::string frame = Frame(DBR_LOADHUMANRCD, 1, RecordBody(rec.asstring(), asText));
   asio::post(m->io, [im = m, &frame, &done] {
     if (im->client) {
       asio::error_code ig;
@@ -457,6 +477,11 @@ void DBServerDouble::SendLoadReply(const THumData& rec) {
     done.set_value();
   });
   f.wait();
+}
+
+void DBServerDouble::SetRecordsAsText(bool on) {
+  std::lock_guard<std::mutex> g(m->mu);
+  m->recordsAsText = on;
 }
 
 void DBServerDouble::RefuseSaves(int n) {

@@ -50,6 +50,9 @@ class DBServerDouble {
   // Sends a character record as the answer of a load, unasked (the answer
   // of a request it swallowed).
   void SendLoadReply(const THumData& rec);
+  // Load answers (character, hero, pet) carry each record as it is, its
+  // exact size; on, as a text body: the record and one zero byte.
+  void SetRecordsAsText(bool on);
   // Refuses (answers with nRecog 0, stores nothing) the next n saves.
   void RefuseSaves(int n);
   bool HasClient() const;

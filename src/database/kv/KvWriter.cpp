@@ -66,16 +66,6 @@ void TKvWriter::Woken(bool wake) {
   if (wake) m_cv.notify_all();
 }
 
-void TKvWriter::Queue(TKvOp op) {
-  bool wake = false;
-  {
-    std::lock_guard<std::mutex> g(m_mu);
-    m_queue.Append(m_spare) = std::move(op);
-    wake = std::exchange(m_idle, false);
-  }
-  Woken(wake);
-}
-
 TKvWriter::TSlot TKvWriter::QueueLatest(std::int32_t type, const TKvRow& row, TSlot slot) {
   bool wake = false;
   {

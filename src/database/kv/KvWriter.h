@@ -176,8 +176,7 @@ class TKvWriter {
   void Start();
   // Drains (bounded) and ends the thread; the rest goes to the dump file.
   void Stop();
-  void Queue(TKvOp op);
-  // The same with the row copied straight into the queue.
+  // Queues one operation, the row copied straight into the queue.
   void Queue(std::int32_t type, const TKvRow& row);
   // Where a queued copy waits: valid while the writer has not taken the
   // queue since (the epoch counts the takings).

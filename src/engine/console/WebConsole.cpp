@@ -686,6 +686,4 @@ void TWebConsole::SetRequestDeadline(std::chrono::milliseconds limit) { m_impl->
 
 void TWebConsole::SetKeepAliveRest(std::chrono::seconds rest) { m_impl->keepAliveRest = rest; }
 
-int TWebConsole::Port() const { return m_impl->port; }
-
 }  // namespace quarn

@@ -34,7 +34,6 @@ class TWebConsole {
   // Stops listening and removes the token file (when it still holds this
   // console's token).
   void Stop();
-  int Port() const;
   // The token file's absolute path (after Start).
   std::string TokenPath() const;
   // How long a form request waits for the main thread to take it up before

@@ -28,6 +28,11 @@ std::string_view DBBodyText(std::string_view body) {
   return z == std::string_view::npos ? body : body.substr(0, z);
 }
 
+std::string_view DBRecordBody(std::string_view body, std::size_t recordSize) {
+  if (body.size() > recordSize && body.back() == '\0') body.remove_suffix(1);
+  return body;
+}
+
 namespace {
 
 void PutShort(std::string& out, std::size_t at, std::size_t room, std::string_view utf8) {

@@ -24,6 +24,13 @@ inline std::string DBTextBody(std::string_view text) {
 }
 // A text body as received: up to its first zero byte.
 std::string_view DBBodyText(std::string_view body);
+// A record body as received (a character, hero or pet record of
+// `recordSize` bytes, then its extension text). The database server sends
+// a record as it is, so one without an extension is exactly the record and
+// may end in zero bytes of its own; a server that sends it as a text body
+// puts one zero byte behind it. That zero is dropped; the record's own
+// bytes never are (an extension text is hexadecimal digits, never zero).
+std::string_view DBRecordBody(std::string_view body, std::size_t recordSize);
 
 // TLoadHuman (texts UTF-8 in memory, GBK short texts on the wire).
 std::string EncodeLoadHuman(const TLoadHuman& req);

@@ -8,6 +8,7 @@
 #include "engine/user/UserHeroes.h"
 #include "foundation/Log.h"
 #include "foundation/TextCoding.h"
+#include "foundation/records/HumData.h"
 #include "foundation/wire/Frames.h"
 #include "foundation/wire/idents/DBIdents.h"
 #include "foundation/wire/idents/GateIdents.h"
@@ -365,7 +366,7 @@ void TFrontEngine::ProcReceiveBuffer(const TDBMsgHeader& head, std::string_view 
 
 void TFrontEngine::DoLoadHumData(std::string_view body) {
   OutDebugLogF(">>Login: new 5_1 datalen %zu", body.size());
-  if (!body.empty() && body.back() == '\0') body.remove_suffix(1);
+  body = DBRecordBody(body, kHumDataSize);
   auto info = std::make_unique<TUserOpenInfo>();
   THumData& rec = info->HumanRcd.Data;
   if (!rec.fromstring(body)) {

@@ -11,6 +11,8 @@
 #include "foundation/Log.h"
 #include "foundation/TextCoding.h"
 #include "foundation/globals/ProcessGlobals.h"
+#include "foundation/records/HumData.h"
+#include "foundation/records/PetData.h"
 #include "foundation/wire/HexCoding.h"
 #include "foundation/wire/idents/DBIdents.h"
 
@@ -145,7 +147,7 @@ void TFrontEngine::DoLoadPetData(const TDBMsgHeader& head, std::string_view body
     if (m_Pets && !owner.empty()) m_Pets->SetLoadPetFinish(owner);
     return;
   }
-  if (!body.empty() && body.back() == '\0') body.remove_suffix(1);
+  body = DBRecordBody(body, kPetDataSize);
   TPetDataInfo rec;
   if (!rec.Data.fromstring(body)) {
     OutErrorLog("[TFrontEngine] loaded pet record refused (damaged)");
@@ -283,7 +285,7 @@ void TFrontEngine::DoLoadHeroData(const TDBMsgHeader& head, std::string_view bod
     OutDebugLogF("[TFrontEngine] no hero record for %s", TrimBlanks(GbkToUtf8(DBBodyText(body))).c_str());
     return;
   }
-  if (!body.empty() && body.back() == '\0') body.remove_suffix(1);
+  body = DBRecordBody(body, kHumDataSize);
   THumData rec;
   if (!rec.fromstring(body)) {
     OutErrorLog("[TFrontEngine] loaded hero record refused (damaged)");

@@ -7,7 +7,6 @@
 #include "engine/gate/RunSocket.h"
 #include "engine/gate/SocketThread.h"
 #include "foundation/Log.h"
-#include "engine/gate/CappedInflate.h"
 #include "foundation/wire/idents/GateIdents.h"
 
 namespace quarn {
@@ -142,13 +141,9 @@ void TSocketThread::HandleKuafuData(const TMsgHeader& head, const std::uint8_t* 
   if (u->PlayObject == nullptr) {
     u->boCertification = true;
     OutDebugLogF(">>Login_Kuafu: 1 %s, %d", u->sAccount.c_str(), head.wUserListIndex);
-    std::string unpacked;
-    if (!InflateCapped(body, len, kMaxKuafuUnpacked, unpacked)) {
-      OutErrorLogF("gate[%d]: cross-server arrival of socket %d (%zu bytes) does not unpack within %zu bytes, dropped",
-                   nIndex, head.nSocket, len, kMaxKuafuUnpacked);
-      return;
-    }
-    sink->AddKuafuData(head.nSocket, u->nGSocketIdx, head.wGSocketIdx, std::move(unpacked));
+    // The arrival's record, packed as the home server sent it.
+    sink->AddKuafuData(head.nSocket, u->nGSocketIdx, head.wGSocketIdx,
+                       std::string_view(reinterpret_cast<const char*>(body), len));
     return;
   }
   u->boCertification = true;

@@ -36,9 +36,10 @@ class IGateUserSink {
   virtual bool ForwardToKuafu(TPlayObject* /*player*/, const TDefaultMessage& /*head*/, std::string_view /*body*/) {
     return false;
   }
-  // Cross server: a visiting player's record, already unpacked (capped).
+  // Cross server: a visiting player's record, packed as its home server
+  // sent it.
   virtual void AddKuafuData(std::int32_t /*nSocket*/, std::int32_t /*nGateIdx*/, std::int32_t /*nCheckCode*/,
-                            std::string&& /*unpacked*/) {}
+                            std::string_view /*packed*/) {}
   // Cross server: a server-to-server message of a home server's link.
   virtual void SysKuafuMsg(int /*nGateIdx*/, const TDefaultMessage& /*head*/, std::string_view /*rest*/) {}
   // The account the player logged in with; empty when unknown.

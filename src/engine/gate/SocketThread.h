@@ -42,8 +42,6 @@ inline constexpr std::uint64_t kGateHeldFramesMaxMs = 1000;
 inline constexpr std::size_t kOutboxBlockRoom = 16;
 // Largest user list; user indexes go out as 16-bit numbers (index + 1).
 inline constexpr std::size_t kMaxGateUsers = 65534;
-// Largest unpacked cross-server arrival record.
-inline constexpr std::size_t kMaxKuafuUnpacked = 4 * 1024 * 1024;
 
 // Records carried by the slot's thread messages.
 struct TGateRecv {

@@ -86,15 +86,11 @@ void TKuafuServices::AddKuafuData(std::int32_t nSocket, std::int32_t nGateIdx, s
   OutDebugLogF(">>>>AddKuafuData:%zu", nLen);
   std::string data;
   if (!buff || nLen == 0 || !InflateCapped(buff, nLen, kMaxKuafuArrival, data)) {
+    OutErrorLogF("cross-server arrival of socket %d (%zu bytes) does not unpack within %zu bytes, dropped", nSocket,
+                 nLen, kMaxKuafuArrival);
     OutDataLogF(">>AddKuafuData exit:%d %d %d", nSocket, nGateIdx, nCheckCode);
     return;
   }
-  AddKuafuRecord(nSocket, nGateIdx, nCheckCode, std::move(data));
-}
-
-void TKuafuServices::AddKuafuRecord(std::int32_t nSocket, std::int32_t nGateIdx, std::int32_t nCheckCode,
-                                    std::string data) {
-  const std::size_t nLen = data.size();
   if (data.size() < kHumDataSize) {
     OutDataLogF(">>AddKuafuData exit:%d %d %d", nSocket, nGateIdx, nCheckCode);
     return;

@@ -72,21 +72,19 @@ class TKuafuServices {
  public:
   explicit TKuafuServices(TKuafuLinks links);
 
-  // --- server-wide values by variable number ---
-  static void SetGlobalVal(std::int32_t nID, std::int64_t nValue);
-  static std::int64_t GetGlobalVal(std::int32_t nID);
-  static void SetGlobalAVal(std::int32_t nID, std::string sValue);
-  static std::string GetGlobalAVal(std::int32_t nID);
+  // The server-wide values by variable number are GetGlobalValByNo and the
+  // rest of foundation/globals/SysVars.h: scripts, Lua and the exchange
+  // below all read and write them there.
 
   // --- zone-interconnect answers (always false) ---
   bool TongSvrReadFromAccount(const TTongVarMsg* SynVar);
   bool TongSvrWriteFromAccount(std::string_view sAccount, std::int32_t nIdx);
 
   // --- cross server ---
+  // A visiting player's arrival: buff holds its record and extension text,
+  // packed (unpacked within kMaxKuafuArrival bytes).
   void AddKuafuData(std::int32_t nSocket, std::int32_t nGateIdx, std::int32_t nCheckCode, const char* buff,
                     std::size_t nLen);
-  // The same with the record already unpacked (the gate link unpacks it, capped).
-  void AddKuafuRecord(std::int32_t nSocket, std::int32_t nGateIdx, std::int32_t nCheckCode, std::string data);
   // body: the bytes behind the head (DefMsg.nLength of them are used).
   void SysKuafuMsg(int nSocketIndex, const TDefaultMessage& DefMsg, std::string_view body);
   void GetKFVal(int nSocketIndex, const TKfSynVar* KfSynVar);

@@ -19,13 +19,6 @@ bool TextVarNo(int n) { return (n >= 700 && n <= 799) || (n >= 2000 && n <= 2399
 
 }  // namespace
 
-// ---- server-wide values -------------------------------------------------------
-
-void TKuafuServices::SetGlobalVal(std::int32_t nID, std::int64_t nValue) { SetGlobalValByNo(nID, nValue); }
-std::int64_t TKuafuServices::GetGlobalVal(std::int32_t nID) { return GetGlobalValByNo(nID); }
-void TKuafuServices::SetGlobalAVal(std::int32_t nID, std::string sValue) { SetGlobalAValByNo(nID, std::move(sValue)); }
-std::string TKuafuServices::GetGlobalAVal(std::int32_t nID) { return GetGlobalAValByNo(nID); }
-
 void TKuafuServices::GetKFVal(int nSocketIndex, const TKfSynVar* KfSynVar) {
   if (!KfSynVar || nSocketIndex < 0 || nSocketIndex > 31) return;
   const std::string sKfVar = KfSynVar->sKfVar.Get();
@@ -36,14 +29,14 @@ void TKuafuServices::GetKFVal(int nSocketIndex, const TKfSynVar* KfSynVar) {
       int n = GetValNameNo(sKfVar);
       if (!IntVarNo(n)) return;
       // The whole 64-bit value travels as decimal text.
-      value = std::to_string(GetGlobalVal(n));
+      value = std::to_string(GetGlobalValByNo(n));
       replyType = 1;
       break;
     }
     case 2: {
       int n = GetValNameNo(sKfVar);
       if (!TextVarNo(n)) return;
-      value = GetGlobalAVal(n);
+      value = GetGlobalAValByNo(n);
       replyType = 2;
       break;
     }

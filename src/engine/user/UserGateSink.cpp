@@ -40,12 +40,12 @@ void TUserGateSink::DoClientCertification(int nGateIdx, TGateUserInfo& user, std
 }
 
 void TUserGateSink::AddKuafuData(std::int32_t nSocket, std::int32_t nGateIdx, std::int32_t nCheckCode,
-                                 std::string&& unpacked) {
+                                 std::string_view packed) {
   if (!m_Kuafu) {
     OutErrorLogF("gate[%d]: cross-server arrival of socket %d dropped: no cross-server services", nGateIdx, nSocket);
     return;
   }
-  m_Kuafu->AddKuafuRecord(nSocket, nGateIdx, nCheckCode, std::move(unpacked));
+  m_Kuafu->AddKuafuData(nSocket, nGateIdx, nCheckCode, packed.data(), packed.size());
 }
 
 void TUserGateSink::SysKuafuMsg(int nGateIdx, const TDefaultMessage& head, std::string_view rest) {

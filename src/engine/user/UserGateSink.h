@@ -34,7 +34,7 @@ class TUserGateSink : public IGateUserSink {
   // go to the user engine's cross-server services (set before gates connect).
   void SetKuafu(TKuafuServices* kuafu) { m_Kuafu = kuafu; }
   void AddKuafuData(std::int32_t nSocket, std::int32_t nGateIdx, std::int32_t nCheckCode,
-                    std::string&& unpacked) override;
+                    std::string_view packed) override;
   void SysKuafuMsg(int nGateIdx, const TDefaultMessage& head, std::string_view rest) override;
 
  private:

@@ -41,11 +41,6 @@ bool TMemBufStore::AddBuf(const std::string& fileName, bool autoSave) {
   return true;
 }
 
-std::size_t TMemBufStore::Count() const {
-  std::lock_guard<std::mutex> g(m_lock);
-  return m_bufs.size();
-}
-
 bool TMemBufStore::Snapshot(const std::string& fileName, TBufStringList& out) const {
   std::string key = Key(fileName);
   std::lock_guard<std::mutex> g(m_lock);

@@ -44,7 +44,6 @@ class TMemBufStore {
   // Registers a file (not loaded, not modified, tick 0). A name that is
   // registered already keeps its first registration; returns false then.
   bool AddBuf(const std::string& fileName, bool autoSave);
-  std::size_t Count() const;
   // Writes registered copies to disk (see above); returns how many files
   // were written. A copy that cannot be written is logged with its file
   // name and stays modified, so a later run tries again.

@@ -59,11 +59,6 @@ void TThreadMsgBufMgr::Forget(TMsgBuffer* buf) {
   if (it != FAllThreadMsgBuferList.end()) FAllThreadMsgBuferList.erase(it);
 }
 
-std::size_t TThreadMsgBufMgr::Count() const {
-  std::lock_guard<std::mutex> lock(Fcs);
-  return FAllThreadMsgBuferList.size();
-}
-
 TThreadMsgBufMgr& g_ThreadMsgBufMgr() {
   // Never destroyed: threads may still serialise while statics are torn down.
   static auto* mgr = new TThreadMsgBufMgr();

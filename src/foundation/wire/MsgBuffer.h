@@ -60,13 +60,12 @@ class TMsgBuffer {
   std::size_t m_DataLen = 0;
 };
 
-// Keeps track of every thread's buffer (for the memory view of the console).
+// Keeps track of every thread's buffer.
 class TThreadMsgBufMgr {
  public:
   // A new buffer owned by the calling thread, recorded in the list.
   TMsgBuffer* NewThreadPrivateBuffer();
   void Forget(TMsgBuffer* buf);
-  std::size_t Count() const;
 
  private:
   mutable std::mutex Fcs;

@@ -209,11 +209,6 @@ const TItem* TItemMagange::FindItemOfMonIdx(std::int32_t monIdx) const {
   return t ? t->m_ItemList.FindItemIdxOfAniCount(999, monIdx) : nullptr;
 }
 
-std::size_t TItemMagange::Count() const {
-  const TItemTables* t = Tables();
-  return t ? t->m_ItemList.Count() : 0;
-}
-
 bool TItemMagange::GetBoxData(std::int32_t nBoxID, std::int32_t nCount, std::uint8_t btSex, std::uint8_t btJob,
                               std::vector<TBoxItemInfo>& out) const {
   const TItemTables* t = Tables();

@@ -74,7 +74,6 @@ class TItemMagange {
   std::int32_t GetStdItemIdx(std::string_view name) const;
   const TItem* FindItemOfMonIdx(std::int32_t monIdx) const;
   const TItemTables* Tables() const { return m_cur.load(std::memory_order_acquire); }
-  std::size_t Count() const;
 
   static bool AddBindMoneyList(std::vector<TBindMoney>& list, std::int32_t nGroupId, std::int32_t nOrder,
                                std::int32_t nItemId);

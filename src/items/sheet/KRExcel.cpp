@@ -80,29 +80,6 @@ bool ReadDataTable(TKRExcel& book, std::string_view fileName, std::string& path)
   return book.Read();
 }
 
-bool ResolveWorkbookName(std::string_view name, std::string& out) {
-  std::string norm(name);
-  for (char& c : norm)
-    if (c == '\\') c = '/';
-  bool dotdot = false;
-  std::size_t start = 0;
-  while (start <= norm.size()) {
-    std::size_t end = norm.find('/', start);
-    if (end == std::string::npos) end = norm.size();
-    if (norm.compare(start, end - start, "..") == 0) dotdot = true;
-    start = end + 1;
-  }
-  if (norm.empty() || norm.front() == '/' || (norm.size() > 1 && norm[1] == ':') || dotdot) {
-    OutErrorLog("workbook name refused (absolute or \"..\"): " + std::string(name.substr(0, 200)));
-    return false;
-  }
-  // Scripts name their workbooks relative to the environment directory or,
-  // with a leading "Data\", inside its data folder; both land in Data.
-  if (norm.size() > 5 && (norm.compare(0, 5, "Data/") == 0 || norm.compare(0, 5, "data/") == 0))
-    norm.erase(0, 5);
-  return DataFilePath(norm, out);
-}
-
 int ScanTableRows(const TXlsSheet& sheet, const std::function<void(int row)>& row) {
   int r = 0;
   for (;; ++r) {

@@ -73,10 +73,6 @@ bool DataFilePath(std::string_view fileName, std::string& out);
 // the workbook empty, when the file does not exist (nothing logged) or does
 // not read (logged). `path` receives the resolved path.
 bool ReadDataTable(TKRExcel& book, std::string_view fileName, std::string& path);
-// A workbook name handed in by a script or Lua: resolved under the
-// environment's data folder; absolute names and ".." are refused with a
-// log line (false).
-bool ResolveWorkbookName(std::string_view name, std::string& out);
 
 // The row protocol of the content tables: rows from 0 upward, column 0 read
 // as text: a blank text ends the table, a text starting with "//" skips the

@@ -45,6 +45,13 @@ class IEnvirThread {
   virtual void SetGrobalFlag(std::int32_t nFlag) { (void)nFlag; }
   // Adds a message's handling time (counter units) to its ident's total.
   virtual void AddMsgTime(std::int32_t wIdent, std::uint32_t nTime) { (void)wIdent, (void)nTime; }
+  // Adds the counter time since Tick to stage nFlag of the run statistics
+  // (0 to 200; the player's run uses 100 and up) and moves Tick to now.
+  virtual void SetFlagRunTime(std::int32_t nFlag, std::int64_t& Tick) { (void)nFlag, (void)Tick; }
+  // Marks the tick as running player timer nFlag (the progress marker
+  // becomes 300000000 + nFlag) and adds the counter time since Tick to that
+  // timer's total (0 to 256), moving Tick to now.
+  virtual void SetFlagHumTime(std::int32_t nFlag, std::int64_t& Tick) { (void)nFlag, (void)Tick; }
 };
 
 // The list of world threads and the way to start a new one.

@@ -176,10 +176,13 @@ std::int32_t TEnvirThread::RefQueueCount() {
   return static_cast<std::int32_t>(m_NoSenderRefmsglist.size());
 }
 
+// The counter counts nanoseconds: a 32-bit difference would run over after
+// two seconds, just where a stage is slow enough to be looked at, so the
+// differences are kept whole.
 void TEnvirThread::SetFlagRunTime(std::int32_t nFlag, std::int64_t& Tick) {
   if (nFlag < 0 || nFlag >= kRunTimeFlags) return;
   const std::int64_t now = NowNs();
-  g_BaseRunTime[static_cast<std::size_t>(nFlag)] += static_cast<std::int32_t>(now - Tick);
+  g_BaseRunTime[static_cast<std::size_t>(nFlag)] += now - Tick;
   Tick = now;
 }
 
@@ -187,7 +190,7 @@ void TEnvirThread::SetFlagHumTime(std::int32_t nFlag, std::int64_t& Tick) {
   m_nGrobalFlag = nFlag + 300000000;
   if (nFlag < 0 || nFlag >= kHumTimers) return;
   const std::int64_t now = NowNs();
-  m_HumTime[static_cast<std::size_t>(nFlag)] += static_cast<std::int32_t>(now - Tick);
+  m_HumTime[static_cast<std::size_t>(nFlag)] += now - Tick;
   Tick = now;
 }
 

@@ -79,8 +79,8 @@ class TEnvirThread : public TThreadPool, public IEnvirThread {
   TPathFind& PathFinder() { return *m_PathFind; }
 
   // ---- timing helpers used by the objects the thread runs ----
-  void SetFlagRunTime(std::int32_t nFlag, std::int64_t& Tick);
-  void SetFlagHumTime(std::int32_t nFlag, std::int64_t& Tick);
+  void SetFlagRunTime(std::int32_t nFlag, std::int64_t& Tick) override;
+  void SetFlagHumTime(std::int32_t nFlag, std::int64_t& Tick) override;
   void DoDebugInfo(std::int32_t avIdx, const std::string& avName, std::int64_t& avBegin);
   // The name a debug stage was first reported under ("" when never; this
   // thread only).

@@ -48,8 +48,6 @@ constexpr TParamSaveButton kFunctionSaveButtons[] = {
 
 TFunctionConfigForm::TFunctionConfigForm() : TParamForm("function", "功能设置") { FormCreate(); }
 
-std::span<const TParamPage> TFunctionConfigForm::Pages() { return kFunctionPages; }
-
 void TFunctionConfigForm::FormCreate() {
   AddPages("FunctionConfigControl", "", kFunctionPages, true, true);
   // Moving between the pages of "其它设置" never asks.

@@ -37,8 +37,6 @@ class TFunctionConfigForm final : public TParamForm {
  public:
   TFunctionConfigForm();
 
-  static std::span<const TParamPage> Pages();
-
   // The refining ore's name: at most this many legacy bytes.
   static constexpr std::size_t kBlackStoneBytes = 14;
   // The auction's Save with no job in its filter.

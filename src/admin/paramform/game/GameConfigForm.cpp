@@ -86,8 +86,6 @@ TGameConfigForm::TGameConfigForm(TSpeedRefreshSeams speedRefresh)
   FormCreate();
 }
 
-std::span<const TParamPage> TGameConfigForm::Pages() { return kGamePages; }
-
 void TGameConfigForm::FormCreate() {
   AddPages("GameConfigControl", "", kGamePages, true, true);
   AddSaveButtons(kGameSaveButtons);

@@ -5,7 +5,6 @@
 // each page adds its controls from its table in its own source file
 // (Build<Page>() below) and its fill steps, in the order of the opening.
 #include <memory>
-#include <span>
 
 #include "admin/paramform/ParamForm.h"
 #include "admin/paramform/game/SpeedRefresh.h"
@@ -18,8 +17,6 @@ class TGameConfigForm final : public TParamForm {
   // `speedRefresh`: how the game speed page's save reaches the world's
   // threads (none: the save refreshes nobody).
   explicit TGameConfigForm(TSpeedRefreshSeams speedRefresh);
-
-  static std::span<const TParamPage> Pages();
 
   // Set by the interval edits of the game speed page; read and cleared by
   // that page's Save. A new form (every opening) starts with it false.
