@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "config/ConfigStore.h"
 #include "engine/console/ConsoleAuth.h"
 #include "engine/console/ConsolePage.h"
 #include "engine/console/ConsoleRoutes.h"
@@ -455,6 +456,11 @@ struct TWebConsole::TImpl {
                       {"gates", ls.nGates},  {"databaseServer", ls.bDbUp},
                       {"sessionServer", ls.bSessionUp}, {"peerAddrs", ls.sPeerAddrs},
                       {"online", ls.nOnline}, {"highOnline", ls.nHighOnline}};
+      // The same addresses in the console's language.
+      if (ls.bKnown)
+        if (const TGameConfig* c = g_DataConfig.Get())
+          j["links"]["peerText"] = StrFormat("数据库服务器 %s:%d, 登录服务器 %s:%d", c->sDBAddr.c_str(), c->nDBPort,
+                                             c->sIDSAddr.c_str(), c->nIDSPort);
       res.set_content(j.dump(-1, ' ', false, json::error_handler_t::replace), "application/json");
     }));
     server.Get("/api/log", Handle([this](const httplib::Request& req, httplib::Response& res) {

@@ -211,6 +211,9 @@ class TCustomMagicForm final : public IAdminForm {
     return !SameSkill(*now, *m_shown) || (m_shownChecked && !PagesCheck());
   }
 
+  // 保存 is usable while it has something to write.
+  void AfterRequest() override { F().SetEnabled("btnSave", Unsaved()); }
+
  private:
   TForm& F() { return Form(); }
   magicedit::TMagicDataManager& Model() { return *magicedit::MagicData(); }
