@@ -993,8 +993,12 @@ TEST_F(ParamFormTest, AVoidedFormIsToldWhyAndTheLogNamesItsUnsavedEdits) {
   EXPECT_EQ(told["status"], 409);
   EXPECT_TRUE(told["void"].get<bool>());
   EXPECT_EQ(told["error"], "已执行 重新加载 › 参数设置, 请重新打开") << told.dump();
-  EXPECT_TRUE(log.Contains("[Form] 性能参数 (srvvalue): 窗口已失效: 已执行 重新加载 › 参数设置; 窗口中有未保存的修改", TLogChannel::Script));
-  EXPECT_TRUE(log.Contains("设置组 nSrvValueSet 的修改已生效, 但没有保存到 !Setup.txt", TLogChannel::Script));
+  // In the log view and, for a stop that takes the log view's lines no
+  // more, in the error log.
+  for (TLogChannel ch : {TLogChannel::Script, TLogChannel::Error}) {
+    EXPECT_TRUE(log.Contains("[Form] 性能参数 (srvvalue): 窗口已失效: 已执行 重新加载 › 参数设置; 窗口中有未保存的修改", ch));
+    EXPECT_TRUE(log.Contains("设置组 nSrvValueSet 的修改已生效, 但没有保存到 !Setup.txt", ch));
+  }
   // A take-over says so in the console's language.
   json b = ask("open", {{"form", "srvvalue"}}, "bob@127.0.0.1:2");
   json c = ask("open", {{"form", "srvvalue"}, {"takeOver", true}}, "carol@127.0.0.1:3");

@@ -435,8 +435,11 @@ void VoidAdminLeases(const std::string& why) {
     const bool unsaved = e.model && e.model->Unsaved();
     e.lease.Void(why);
     EndLease(e);
-    MainOutMessage("[Form] " + e.def.caption + " (" + id + "): 窗口已失效: " + why +
-                   (unsaved ? "; 窗口中有未保存的修改, 没有写入文件" : ""));
+    const std::string line = "[Form] " + e.def.caption + " (" + id + "): 窗口已失效: " + why +
+                             (unsaved ? "; 窗口中有未保存的修改, 没有写入文件" : "");
+    MainOutMessage(line);
+    // The log view takes no lines once the stop began: the error log has it.
+    if (unsaved) OutErrorLog(line);
   }
   // Settings edits in force that no Save wrote, also those of forms closed
   // since (closing asks nothing): a stop loses them.
@@ -445,8 +448,10 @@ void VoidAdminLeases(const std::string& why) {
     if (!r.form || !g_DataConfig.Unsaved(r.group) || !told.insert(r.groupName).second) continue;
     auto it = AdminForms().find(r.form);
     const std::string caption = it == AdminForms().end() ? std::string(r.form) : it->second.def.caption;
-    MainOutMessage("[Form] " + caption + ": 设置组 " + r.groupName + " 的修改已生效, 但没有保存到 !Setup.txt (" + why +
-                   ")");
+    const std::string line =
+        "[Form] " + caption + ": 设置组 " + r.groupName + " 的修改已生效, 但没有保存到 !Setup.txt (" + why + ")";
+    MainOutMessage(line);
+    OutErrorLog(line);
   }
 }
 
