@@ -8,9 +8,12 @@ browser's own key and mouse events: a text that is no number (refused, the
 box keeps it and has the focus back after the message), then "150" with a
 state poll between the keys, and presses Save right after, holding the button down until the
 change's answer has come. On the online monitor (a form that polls every
-second) it types a name across a poll and presses 搜索 the same way. Last
-the server stops and !Setup.txt must hold the value and the log must name
-the change.
+second) it types a name across a poll and presses 搜索 the same way.
+Every form that saves is walked once: an edit, its save and what the page
+says (kept past a poll), F5 showing the saved value. The server stops (the
+settings files, the list files' comment lines and the log are read), is
+started again on the same folder, and every saved value shows again; the
+menu's settings reload then voids the open form, which says why.
 
 Usage: cdp.py <quarnserver> <sample folder>
 Exit codes: 0 passed, 1 failed, 77 skipped (chromium is not installed and

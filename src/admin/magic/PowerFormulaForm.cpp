@@ -170,7 +170,7 @@ class TPowerFormulaForm final : public IAdminForm {
   void btnOKClick() {
     const std::string text = Form().At("mmFormula").text;
     if (m_onOK) m_onOK(text);
-    MainOutMessage("[Form] formula: confirmed by " + Who());
+    MainOutMessage("[Form] 威力公式配置 (formula): " + Who() + " 确定了公式");
     AskClose();
   }
 

@@ -22,7 +22,6 @@
 #include "config/GameConfig.h"
 #include "foundation/globals/NumberText.h"
 #include "foundation/globals/ProgramDir.h"
-#include "foundation/wire/HUtil32.h"
 
 namespace quarn {
 
