@@ -64,8 +64,8 @@ TEST_F(GeneralConfigFormTest, OpensCleanOnTheNetworkPageAndTypingStoresNothing) 
   const TGameConfig* before = g_DataConfig.Get();
   F().SetText("EditServerNumber", "7");
   EXPECT_EQ(g_DataConfig.Get(), before);
-  for (const char* b : {"ButtonNetWorkSave", "ButtonServerInfoSave", "ButtonShareDirSave"})
-    EXPECT_TRUE(F().At(b).enabled) << b;
+  for (const char* b : {"ButtonServerInfoSave", "ButtonShareDirSave"}) EXPECT_TRUE(F().At(b).enabled) << b;
+  EXPECT_FALSE(F().At("ButtonNetWorkSave").enabled);  // nothing of its page can be edited
   // The hint colour marks nothing.
   form->uModValue();
   F().UserSelect("ColorBoxHint", 3);
@@ -120,8 +120,8 @@ TEST_F(GeneralConfigFormTest, NetworkPageShowsEveryEndpointReadOnlyWithItsSource
   EXPECT_TRUE(F().Dialogs().empty()) << LastError().first;
   EXPECT_EQ(g_DataConfig->nServerNumber, 3);
   EXPECT_FALSE(F().At("ButtonNetWorkSave").enabled);
-  // Pressed anyway, it refuses nothing: its group is written from the
-  // values in force, never from a box.
+  // Its Save stays off for good; run anyway, it refuses nothing: its group
+  // is written from the values in force, never from a box.
   F().At("ButtonNetWorkSave").onClick();
   EXPECT_TRUE(F().Dialogs().empty()) << LastError().first;
   EXPECT_EQ(g_DataConfig->sIDSAddr, "login.example");

@@ -178,7 +178,9 @@ constexpr TParamControl kGeneralLook[] = {
     {.name = "LabelGeneralNote", .kind = K::Label, .caption = "调整的参数在保存后生效,部份参数必须重启程序才会生效"},
 };
 
-constexpr TParamSaveButton kGeneralSaves[] = {{"ButtonNetWorkSave", "NetWorkSheet"},
+// The network page's Save has nothing to write (every box there is shown
+// only): left out of the marks and greyed for good.
+constexpr TParamSaveButton kGeneralSaves[] = {{"ButtonNetWorkSave", "NetWorkSheet", "保存(&S)", false},
                                               {"ButtonServerInfoSave", "ServerInfoSheet"},
                                               {"ButtonShareDirSave", "ShareSheet"}};
 
@@ -206,6 +208,7 @@ class TGeneralConfigForm final : public TParamForm {
     AddControls(kGeneralShare);
     AddControls(kGeneralLook);
     AddSaveButtons(kGeneralSaves);
+    Form().SetEnabled("ButtonNetWorkSave", false);
     Form().At("EditServerIndex").text = "0";
     Form().At("LabelGateStartUp").caption = GeneralStartUpSet("Iocp-Service");
     Form().At("LabelIDSStartUp").caption = GeneralStartUpSet("Ssid-Service");
