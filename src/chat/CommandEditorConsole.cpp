@@ -16,6 +16,12 @@ namespace {
 
 using json = nlohmann::json;
 
+// The page's texts for the operator.
+constexpr const char* kCmdLevelRange = "所需权限必须是 0 到 10 之间的整数";
+constexpr const char* kCmdNoPage = "没有这一页命令 (页号 0 到 2)";
+constexpr const char* kCmdSaved = "已保存到 Command.ini";
+constexpr const char* kCmdChanged = "已修改 (已生效, 按保存写入 Command.ini)";
+
 TConsoleReply CmdEditorReply(int status, const json& j) {
   return {status, j.dump(-1, ' ', false, json::error_handler_t::replace)};
 }
@@ -55,17 +61,20 @@ const std::string& CmdEditorPage() {
   static const std::string page = std::string(R"HTML(<!doctype html>
 <html><head><meta charset="utf-8"><title>游戏命令设置</title>
 <style>body{font:12px sans-serif}table{border-collapse:collapse}td,th{border:1px solid #999;padding:1px 4px}
-tr.sel{background:#cde}.blue{color:#00f}</style></head><body>
+tr.sel{background:#cde}.blue{color:#00f}#msg{color:#b00}#msg.ok{color:#070}</style></head><body>
 <h3>游戏命令设置</h3>
 <div id="tabs"></div><table id="grid"></table>
 <fieldset><legend>命令设置</legend>
 命令名称: <input id="word" size="14"> 所需权限: <input id="level" type="number" min="0" max="10" value="10">
-<button id="ok" disabled>确定(O)</button> <button id="save">保存(S)</button><br>
+<button id="ok" disabled>确定(O)</button> <button id="save">保存(S)</button> <span id="msg"></span><br>
 命令功能: <span class="blue" id="desc"></span><br>命令格式: <span class="blue" id="fmt"></span></fieldset>
 <script>
 )HTML") + ConsoleTokenScript() + R"HTML(
 const H={'Authorization':'Bearer '+tok,'Content-Type':'application/json'};
 const caps=['普通命令','管理命令','调试命令'];let data=null,page=0,row=0;
+// What the server said of the last press: its message, or why it refused.
+function say(r){const m=document.getElementById('msg');m.textContent=r.ok?(r.said||''):(r.error||'失败');m.className=r.ok?'ok':'';}
+async function answer(p){const r=await p;let a={};try{a=await r.json();}catch(e){}if(a.ok===undefined)a.ok=r.ok;return a;}
 async function load(open){const r=await fetch(open?'/api/gamecmd/open':'/api/gamecmd',open?{method:'POST',headers:H,body:'{}'}:{headers:H});
  const a=await r.json();if(r.status==401){document.getElementById('tabs').textContent=tokenText(a);return;}data=a;draw();}
 function draw(){const t=document.getElementById('tabs');t.innerHTML='';
@@ -76,12 +85,15 @@ function draw(){const t=document.getElementById('tabs');t.innerHTML='';
   tr.onclick=()=>{row=i+1;document.getElementById('word').value=r[0];document.getElementById('level').value=r[1].split('/')[0];
    document.getElementById('fmt').textContent=r[2];document.getElementById('desc').textContent=r[3];
    document.getElementById('ok').disabled=true;draw();};g.appendChild(tr);});}
-for(const id of ['word','level'])document.getElementById(id).oninput=()=>{document.getElementById('ok').disabled=false;document.getElementById('save').disabled=false;};
-document.getElementById('ok').onclick=async()=>{const r=await (await fetch('/api/gamecmd/ok',{method:'POST',headers:H,
- body:JSON.stringify({page:page,row:row,word:document.getElementById('word').value,level:parseInt(document.getElementById('level').value)})})).json();
- if(!r.ok)alert(r.error);document.getElementById('ok').disabled=true;load();};
+for(const id of ['word','level'])document.getElementById(id).oninput=()=>{document.getElementById('ok').disabled=false;document.getElementById('save').disabled=false;say({ok:true});};
+// An emptied or typed level goes as typed: the server says what it takes.
+function levelOf(){const t=document.getElementById('level').value.trim();return /^-?\d+$/.test(t)?parseInt(t):t;}
+document.getElementById('ok').onclick=async()=>{const r=await answer(fetch('/api/gamecmd/ok',{method:'POST',headers:H,
+ body:JSON.stringify({page:page,row:row,word:document.getElementById('word').value,level:levelOf()})}));
+ say(r);if(r.ok){document.getElementById('ok').disabled=true;load();}};
 document.getElementById('save').onclick=async()=>{document.getElementById('save').disabled=true;
- const r=await (await fetch('/api/gamecmd/save',{method:'POST',headers:H,body:JSON.stringify({page:page})})).json();if(!r.ok)alert(r.error);};
+ const r=await answer(fetch('/api/gamecmd/save',{method:'POST',headers:H,body:JSON.stringify({page:page})}));say(r);
+ if(!r.ok)document.getElementById('save').disabled=false;};
 load(true);
 </script></body></html>
 )HTML";
@@ -116,19 +128,21 @@ void RegisterCommandEditorConsoleRoutes() {
                               !CmdEditorInt(j, "row", row) || !CmdEditorInt(j, "level", level) ||
                               !j.contains("word") || !j["word"].is_string())
                             return CmdEditorRefused(400, who, "command change",
-                                                    "body must be {\"page\": 0-2, \"row\": n, \"word\": text, "
-                                                    "\"level\": 0-10}");
+                                                    j.is_object() && j.contains("level") && !j["level"].is_number_integer()
+                                                        ? kCmdLevelRange
+                                                        : "请求无效: 需要 {\"page\": 0-2, \"row\": n, \"word\": 文本, "
+                                                          "\"level\": 0-10}");
                           if (page < 0 || page >= TCommandTableEditor::kPages)
-                            return CmdEditorRefused(400, who, "command change", "page outside 0-2");
+                            return CmdEditorRefused(400, who, "command change", kCmdNoPage);
                           const int pg = static_cast<int>(page);
                           int count = 0;
                           TCommandTableEditor::PageRows(pg, count);
                           if (row < 1 || row > count)
                             return CmdEditorRefused(400, who, "command change",
-                                                    "no row " + std::to_string(row) + " on page " +
-                                                        std::to_string(pg));
+                                                    "请先在表格中选择一个命令 (第 " + std::to_string(pg) + " 页没有第 " +
+                                                        std::to_string(row) + " 行)");
                           if (level < 0 || level > TCommandTableEditor::kMaxLevel)
-                            return CmdEditorRefused(400, who, "command change", "level outside 0-10");
+                            return CmdEditorRefused(400, who, "command change", kCmdLevelRange);
                           const std::string word = j["word"].get<std::string>();
                           editor->Select(pg, static_cast<int>(row));
                           const std::string before = editor->Word(pg);
@@ -141,6 +155,7 @@ void RegisterCommandEditorConsoleRoutes() {
                                       std::to_string(row) + " (" + before + ") to " + now.sWord + " " +
                                       now.sLevels + ": done");
                           return CmdEditorReply(200, {{"ok", true},
+                                                      {"said", kCmdChanged},
                                                       {"row", {now.sWord, now.sLevels, now.sFormat, now.sDesc}},
                                                       {"pageState", CmdEditorPageJson(*editor, pg)}});
                         }});
@@ -148,13 +163,16 @@ void RegisterCommandEditorConsoleRoutes() {
                           const json j = json::parse(body, nullptr, false);
                           std::int64_t page = -1;
                           if (j.is_discarded() || !j.is_object() || !CmdEditorInt(j, "page", page))
-                            return CmdEditorRefused(400, who, "command save", "body must be {\"page\": 0-2}");
+                            return CmdEditorRefused(400, who, "command save", "请求无效: 需要 {\"page\": 0-2}");
                           if (page < 0 || page >= TCommandTableEditor::kPages)
-                            return CmdEditorRefused(400, who, "command save", "page outside 0-2");
+                            return CmdEditorRefused(400, who, "command save", kCmdNoPage);
                           const bool ok = editor->Save(static_cast<int>(page));
                           OutDebugLog("[GameCmd] " + who + " saved page " + std::to_string(page) + " to Command.ini: " +
                                       (ok ? "done" : "failed"));
-                          return CmdEditorReply(ok ? 200 : 500, {{"ok", ok}});
+                          if (!ok)
+                            return CmdEditorReply(500, {{"ok", false},
+                                                        {"error", "游戏命令: 没有保存, Command.ini 未能写入 (见错误日志)"}});
+                          return CmdEditorReply(200, {{"ok", true}, {"said", kCmdSaved}});
                         }});
 }
 

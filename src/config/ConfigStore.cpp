@@ -125,6 +125,7 @@ void TConfigStore::Create(const std::string& programDir) {
   m_dir = programDir.empty() ? "." : programDir;
   m_created = true;
   m_unsaved.store(0);
+  for (auto& f : m_filed) f.reset();
   m_dummyIni = std::make_unique<TDummyUserIni>(m_dir);
   auto c = std::make_shared<TGameConfig>();
   LoadRedVar(*c);
@@ -269,6 +270,7 @@ bool TConfigStore::Load() {
   if (!ValidateEndpoints(*next)) return false;
   Publish(std::move(next));
   m_unsaved.store(0);
+  Filed();
   return true;
 }
 
@@ -285,6 +287,7 @@ bool TConfigStore::LoadConfig(bool reload) {
   }
   Publish(std::move(next));
   m_unsaved.store(0);
+  Filed();
   return true;
 }
 
@@ -327,8 +330,33 @@ bool TConfigStore::SaveConfig(TConfigType group) {
   }
   if (!redDone) ok = SaveRedVarOf(*cur) && ok;
   for (auto& pf : files) ok = SaveDoc(pf) && ok;
-  if (ok) m_unsaved.fetch_and(~GroupBit(group));
+  if (ok) {
+    m_unsaved.fetch_and(~GroupBit(group));
+    m_filed[static_cast<std::size_t>(group)] = cur;
+  }
   return ok;
+}
+
+void TConfigStore::Filed() {
+  std::shared_ptr<const TGameConfig> cur = Pin();
+  for (auto& f : m_filed) f = cur;
+}
+
+bool TConfigStore::DiffersFromFile(TConfigType group) {
+  std::lock_guard<std::recursive_mutex> w(m_writeMu);
+  if (static_cast<int>(group) < 0 || static_cast<int>(group) >= kConfigTypeCount) return false;
+  const std::shared_ptr<const TGameConfig> filed = m_filed[static_cast<std::size_t>(group)];
+  const std::shared_ptr<const TGameConfig> cur = Pin();
+  if (!filed || !cur) return true;  // no file read or written yet: not known to be the same
+  if (filed == cur) return false;
+  for (const TCfgSaveRef& s : Reg().Group(group))
+    if (CfgSaveText(s.ref, *cur, s.save->form) != CfgSaveText(s.ref, *filed, s.save->form)) return true;
+  return false;
+}
+
+void TConfigStore::ClearUnsaved(TConfigType group) {
+  if (static_cast<int>(group) >= 0 && static_cast<int>(group) < kConfigTypeCount)
+    m_unsaved.fetch_and(~GroupBit(group));
 }
 
 void TConfigStore::MarkUnsaved(TConfigType group) {

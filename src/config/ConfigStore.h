@@ -64,6 +64,13 @@ class TConfigStore {
   // every editor of a group (a form opened again, another tab) sees them.
   void MarkUnsaved(TConfigType group);
   bool Unsaved(TConfigType group) const;
+  // Clears the group's mark (an editor whose edits were all undone).
+  void ClearUnsaved(TConfigType group);
+  // True when a key of the group holds in force another text than the one
+  // the files got from the last load, reload or save of the group (also
+  // when none has happened yet): an editor's value typed back to the file's
+  // leaves its group the same as the file.
+  bool DiffersFromFile(TConfigType group);
   // Writes one key of .\!Setup.txt at once.
   bool SetConfig(std::string_view section, std::string_view key, std::int32_t v);
   bool SetConfig(std::string_view section, std::string_view key, bool v);
@@ -155,6 +162,10 @@ class TConfigStore {
   static constexpr std::uint64_t GroupBit(TConfigType g) { return std::uint64_t{1} << static_cast<int>(g); }
   static_assert(kConfigTypeCount <= 64, "one bit per settings group");
   std::atomic<std::uint64_t> m_unsaved{0};
+  // Per group, the copy whose keys the files hold (the last load, reload or
+  // save of the group); under m_writeMu.
+  std::shared_ptr<const TGameConfig> m_filed[kConfigTypeCount];
+  void Filed();
   const class TConfigRegistry* m_reg = nullptr;
   bool m_created = false;
   const class TConfigRegistry& Reg() const;

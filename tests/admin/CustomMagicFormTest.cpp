@@ -372,6 +372,24 @@ TEST_F(CustomMagicFormTest, UnsavedTellsWhatSaveHasNotWritten) {
 // The editor's own messages are plain information ("信息"); what a sheet
 // or a catalogue reports keeps its caption and is shown; the delete
 // question asks under "确定".
+// 保存 is usable while it has something to write: greyed after each
+// request (the console runs AfterRequest before it answers) while the
+// shown skill is as written, enabled by an edit, greyed again by the save.
+TEST_F(CustomMagicFormTest, SaveGreysWhileNothingIsUnsaved) {
+  form->AfterRequest();
+  EXPECT_FALSE(F().At("btnSave").enabled);
+  Show("C", 0);
+  F().SetText("edtMagName", "Haze");
+  form->AfterRequest();
+  EXPECT_TRUE(F().At("btnSave").enabled);
+  Press("btnSave");
+  form->AfterRequest();
+  EXPECT_FALSE(F().At("btnSave").enabled);
+  Press("btnNew");  // a new skill waits for its first save
+  form->AfterRequest();
+  EXPECT_TRUE(F().At("btnSave").enabled);
+}
+
 TEST_F(CustomMagicFormTest, MessagesCarryTheEditorsCaptions) {
   using Shown = std::vector<std::pair<std::string, std::string>>;
   auto shown = [&] {

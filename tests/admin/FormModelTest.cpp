@@ -131,6 +131,8 @@ TEST(FormModelTest, ScrollBarRangeChangeMovesAnOutsidePositionInAndRunsItsEvent)
 TEST(FormModelTest, CommittedSpinTextOutsideTheRangeOrNoThirtyTwoBitNumberIsRefused) {
   constexpr const char* kNoNumber = " 不是有效的整数值 (范围 1 - 20)";
   constexpr const char* kOutside = " 超出范围 (范围 1 - 20)";
+  // An emptied box (without a value of its own) is refused the same way.
+  constexpr const char* kEmptied = "请输入一个整数值 (范围 1 - 20)";
   const struct {
     const char* text;
     bool taken;
@@ -139,7 +141,7 @@ TEST(FormModelTest, CommittedSpinTextOutsideTheRangeOrNoThirtyTwoBitNumberIsRefu
   } cases[] = {{"abc", false, 10, kNoNumber}, {"2147483648", false, 10, kNoNumber},
                {"-2147483649", false, 10, kNoNumber}, {"12x", false, 10, kNoNumber},
                {"x1", false, 10, kNoNumber},  {"+", false, 10, kNoNumber},
-               {"1 2", false, 10, kNoNumber}, {"", true, 1, ""},
+               {"1 2", false, 10, kNoNumber}, {"", false, 10, kEmptied},
                {"7", true, 7, ""},            {" 8 ", true, 8, ""},
                {"+9", true, 9, ""},           {"20", true, 20, ""},
                {"99", false, 10, kOutside},   {"-5", false, 10, kOutside},
@@ -155,7 +157,7 @@ TEST(FormModelTest, CommittedSpinTextOutsideTheRangeOrNoThirtyTwoBitNumberIsRefu
     ASSERT_EQ(fx.form.Dialogs().size(), c.taken ? 0u : 1u) << "'" << c.text << "'";
     if (!c.taken) {
       EXPECT_EQ(fx.form.Dialogs()[0].focus, "spin");
-      EXPECT_EQ(fx.form.Dialogs()[0].text, "'" + std::string(c.text) + "'" + c.why);
+      EXPECT_EQ(fx.form.Dialogs()[0].text, *c.text ? "'" + std::string(c.text) + "'" + c.why : std::string(c.why));
     }
   }
   // A box without a range takes any 32-bit number.

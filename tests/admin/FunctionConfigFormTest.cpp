@@ -526,9 +526,11 @@ TEST_F(FunctionConfigFormTest, MarriageRingStoresAllFourAndMasterBoxesEmptied) {
   f->Form().SetValue("seQuarn_MarryCD_Value", 60);
   EXPECT_EQ(g_DataConfig->nMarryRingCD, 60);
   EXPECT_FALSE(g_DataConfig->boMRing_TranNoDeath);  // rewritten from its box
-  f->Form().CommitSpinText("EditMasterOKLevel", "");
-  EXPECT_EQ(f->Form().At("EditMasterOKLevel").value, 1);
-  EXPECT_EQ(g_DataConfig->nMasterOKLevel, 1);
+  // Emptied: its "0" would only become the minimum 1, so it is refused.
+  const std::int32_t level = g_DataConfig->nMasterOKLevel;
+  EXPECT_FALSE(f->Form().CommitSpinText("EditMasterOKLevel", ""));
+  EXPECT_EQ(f->Form().At("EditMasterOKLevel").value, level);
+  EXPECT_EQ(g_DataConfig->nMasterOKLevel, level);
 }
 
 }  // namespace

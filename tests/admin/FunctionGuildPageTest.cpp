@@ -127,7 +127,7 @@ TEST_F(FunctionGuildPageTest, WarLengthDigitsMoneyTypeAndInvertedBox) {
     const char* box;
     const char* typed;
     std::int64_t shown;
-  } digits[] = {{"edtGuildMasterOffTime", "12a", 12}, {"edtGuildRevoltTime", "a5b0", 50}, {"edtGuildMasterOffTime", "x", 0}};
+  } digits[] = {{"edtGuildMasterOffTime", "12a", 12}, {"edtGuildRevoltTime", "a5b0", 50}, {"edtGuildMasterOffTime", "x", 12}};  // no digit left: refused as an emptied box
   for (const auto& d : digits) {
     f->Form().CommitSpinText(d.box, d.typed);
     EXPECT_EQ(f->Form().At(d.box).value, d.shown) << d.typed;

@@ -111,12 +111,19 @@ TEST_F(GamePlayerRulePagesTest, CastleTextsAndEmptiedPrices) {
   EXPECT_EQ(g_DataConfig->sACMapName, " 3 ");
   std::vector<std::int32_t> taxes;
   g_DataConfig.SetPublishHook([&](const TGameConfig& c) { taxes.push_back(c.nCastleTaxRate); });
-  f.CommitSpinText("EditTaxRate", "");  // 0 first, then the box's minimum
-  EXPECT_EQ(taxes, (std::vector<std::int32_t>{0, 1}));
-  EXPECT_EQ(f.At("EditTaxRate").value, 1);
-  taxes.clear();
-  f.CommitSpinText("EditRepairDoorPrice", "");
-  EXPECT_EQ(g_DataConfig->nRepairDoorPrice, 10000);
+  // An emptied box whose "0" the box would only bring to its minimum is
+  // refused as a number outside the range: nothing is stored.
+  const std::int32_t door = g_DataConfig->nRepairDoorPrice;
+  for (const char* box : {"EditTaxRate", "EditRepairDoorPrice"}) {
+    f.ClearDialogs();
+    EXPECT_FALSE(f.CommitSpinText(box, "")) << box;
+    ASSERT_EQ(f.Dialogs().size(), 1u) << box;
+    EXPECT_EQ(f.Dialogs()[0].text.rfind("请输入一个整数值 (范围 ", 0), 0u) << f.Dialogs()[0].text;
+    EXPECT_EQ(f.Dialogs()[0].focus, box);
+  }
+  EXPECT_TRUE(taxes.empty());
+  EXPECT_EQ(f.At("EditTaxRate").value, 5);
+  EXPECT_EQ(g_DataConfig->nRepairDoorPrice, door);
 }
 
 TEST_F(GamePlayerRulePagesTest, ColourSwatchesFollowTheLowBitsAndEmptyMessageColourIsRefused) {
@@ -159,8 +166,12 @@ TEST_F(GamePlayerRulePagesTest, ColourSwatchesFollowTheLowBitsAndEmptyMessageCol
   f.SetValue("EditItemDropFColor", 200);
   EXPECT_EQ(g_DataConfig->btItemDropFColor, 200);
 
-  // Another colour box emptied reads as its minimum; the Save goes on.
-  f.CommitSpinText("EditHearMsgFColor", "");
+  // Another colour box emptied is refused as a number outside its range
+  // (the box keeps its colour); the Save goes on.
+  const std::int64_t hear = f.At("EditHearMsgFColor").value;
+  EXPECT_FALSE(f.CommitSpinText("EditHearMsgFColor", ""));
+  EXPECT_EQ(f.At("EditHearMsgFColor").value, hear);
+  f.ClearDialogs();
   f.At("ButtonMsgColorSave").onClick();
   EXPECT_TRUE(f.Dialogs().empty());
   EXPECT_TRUE(FileHas("CryMsgBColor=-1"));
@@ -208,8 +219,9 @@ TEST_F(GamePlayerRulePagesTest, ChatAndPriceEditsAreKeptAndSaved) {
   EXPECT_EQ(g_DataConfig->dwSayMsgTime, 3000u);
   f.SetValue("EditDisableSayMsgTime", 5);
   EXPECT_EQ(g_DataConfig->dwDisableSayMsgTime, 5000u);
-  f.CommitSpinText("EditSayMsgMaxLen", "");
-  EXPECT_EQ(g_DataConfig->nSayMsgMaxLen, 1);
+  EXPECT_FALSE(f.CommitSpinText("EditSayMsgMaxLen", ""));  // refused: 0 is below its range
+  EXPECT_EQ(g_DataConfig->nSayMsgMaxLen, 80);
+  f.ClearDialogs();
   f.SetValue("EditMakeDurgPrice", 500);
   EXPECT_EQ(g_DataConfig->nMakeDurgPrice, 500);
   f.At("ButtonMsgSave").onClick();
@@ -255,7 +267,8 @@ TEST_F(GamePlayerRulePagesTest, TimeConversionsCapsFlagTimeAndDefaults) {
       {"EditMakeGhostTime", "6000000", -1, [](const G& c) -> std::int64_t { return c.dwMakeGhostTime; }, -1},
       {"EditMakeGhostTime", "2147483", 2147483, [](const G& c) -> std::int64_t { return c.dwMakeGhostTime; },
        2147483000LL},
-      {"EditMakeGhostTime", "", 1, [](const G& c) -> std::int64_t { return c.dwMakeGhostTime; }, 1000},
+      // Emptied, without a value of its own: refused like a number outside.
+      {"EditMakeGhostTime", "", -1, [](const G& c) -> std::int64_t { return c.dwMakeGhostTime; }, -1},
       {"seEditFreeFightFlagTime", "200", 180, [](const G& c) -> std::int64_t { return c.dwFreeFightFlagTime; },
        10800000},
       {"seEditFreeFightFlagTime", "", 3, [](const G& c) -> std::int64_t { return c.dwFreeFightFlagTime; }, 180000},
@@ -413,8 +426,9 @@ TEST_F(GamePlayerRulePagesTest, DropRatesAndLevelAttributes) {
   EXPECT_FALSE(f.At("EditHumLevelAbil").enabled);
   f.UserSelect("cbbMIMode", 2);
   EXPECT_EQ(g_DataConfig->nMonItemMode, 2);
-  f.CommitSpinText("EditMonOneDropGoldRange", "");
-  EXPECT_EQ(g_DataConfig->nMonOneDropGoldRange, 1);
+  EXPECT_FALSE(f.CommitSpinText("EditMonOneDropGoldRange", ""));  // 0 would only become 1: refused
+  EXPECT_EQ(g_DataConfig->nMonOneDropGoldRange, 5);
+  f.ClearDialogs();
 
   f.SetChecked("chkHumLevelAbil", true);
   EXPECT_TRUE(f.At("seTao_Ac").enabled);

@@ -33,6 +33,10 @@ class GeneralConfigFormTest : public ::testing::Test {
       c.sGateAddr = "127.0.0.1";
       c.nGatePort = 5000;
     }));
+    Reopen();
+  }
+  // A new form over the settings in force.
+  void Reopen() {
     std::unique_ptr<IAdminForm> f = MakeGeneralConfigForm();
     form.reset(dynamic_cast<TParamForm*>(f.release()));
     form->Open();
@@ -58,128 +62,71 @@ TEST_F(GeneralConfigFormTest, OpensCleanOnTheNetworkPageAndTypingStoresNothing) 
   EXPECT_EQ(F().At("EditServerIndex").text, "0");
   EXPECT_EQ(F().At("EditGatePort").text, "5000");
   const TGameConfig* before = g_DataConfig.Get();
-  F().SetText("EditIDSPort", "7000");
+  F().SetText("EditServerNumber", "7");
   EXPECT_EQ(g_DataConfig.Get(), before);
-  for (const char* b : {"ButtonNetWorkSave", "ButtonServerInfoSave", "ButtonShareDirSave"})
-    EXPECT_TRUE(F().At(b).enabled) << b;
+  for (const char* b : {"ButtonServerInfoSave", "ButtonShareDirSave"}) EXPECT_TRUE(F().At(b).enabled) << b;
+  EXPECT_FALSE(F().At("ButtonNetWorkSave").enabled);  // nothing of its page can be edited
   // The hint colour marks nothing.
   form->uModValue();
   F().UserSelect("ColorBoxHint", 3);
   EXPECT_FALSE(form->boModValued());
 }
 
-// Ports and addresses: each bad value refused with its message and focus,
-// nothing in force or written, the form still marked.
-TEST_F(GeneralConfigFormTest, NetworkChecksRefuseBadPortsAndAddresses) {
-  const struct {
-    const char* edit;
-    const char* text;
-    const char* error;  // nullptr: passes
-  } cases[] = {
-      {"EditIDSPort", "0", nullptr},
-      {"EditIDSPort", "65535", nullptr},
-      {"EditIDSPort", "65536", "管理服务器端口设置错误！！！"},
-      {"EditIDSPort", "-1", "管理服务器端口设置错误！！！"},
-      {"EditIDSPort", "abc", "管理服务器端口设置错误！！！"},
-      {"EditIDSPort", "6e4", "管理服务器端口设置错误！！！"},
-      {"EditDBAddr", "0.0.0.0", nullptr},
-      {"EditDBAddr", "1.2.3", "数据库服务器地址设置错误！！！"},
-      {"EditDBAddr", "1.2.3.4.5", "数据库服务器地址设置错误！！！"},
-      {"EditDBAddr", "1.2.3.256", "数据库服务器地址设置错误！！！"},
-      {"EditGatePort", "70000", nullptr},  // read-only, never written: not checked
-      {"EditMsgSrvPort", "", "游戏主服务器端口设置错误！！！"},
-      {"EditMsgSrvAddr", "1.2.3", "游戏主服务器地址设置错误！！！"},
-      {"EditMsgSrvAddr", "", nullptr},  // no main game server
-      {"EditIDSAddr", "", "管理服务器地址设置错误！！！"},
-  };
-  for (const auto& c : cases) {
-    SetUp();
-    F().SetText("EditMsgSrvAddr", "127.0.0.1");
-    F().SetText("EditMsgSrvPort", "7100");
-    F().SetText(c.edit, c.text);
-    const G before = *g_DataConfig;
-    const std::string file = SetupExists() ? dir.Read("!Setup.txt") : std::string();
-    F().At("ButtonNetWorkSave").onClick();
-    if (!c.error) {
-      EXPECT_TRUE(F().Dialogs().empty()) << c.edit << " " << c.text;
-      EXPECT_TRUE(SetupExists());
-      EXPECT_FALSE(form->boModValued());
-      if (std::string(c.edit) == "EditMsgSrvAddr") EXPECT_EQ(g_DataConfig->sMsgSrvAddr, "");
-      continue;
-    }
-    // A read-only box (the gate pair, set at start) takes no focus.
-    const std::string focus = F().Usable(c.edit) ? c.edit : "";
-    EXPECT_EQ(LastError(), std::make_pair(std::string(c.error), focus)) << c.text;
-    EXPECT_EQ(SetupExists() ? dir.Read("!Setup.txt") : std::string(), file) << c.text;
-    EXPECT_TRUE(form->boModValued());
-    EXPECT_EQ(g_DataConfig->nIDSPort, before.nIDSPort);
-    EXPECT_EQ(g_DataConfig->sDBAddr, before.sDBAddr);
-  }
-}
-
-// Two bad values: the first in the page's order is named; once mended, the
-// second; then the page is written, the gate pair is not.
-TEST_F(GeneralConfigFormTest, FailuresComeOneByOneInOrderAndTheGatePairIsNeverWritten) {
-  F().SetText("EditGatePort", "5001");
-  F().SetText("EditLogServerPort", "x");
-  F().SetText("EditIDSAddr", "300.1.1.1");
-  F().SetText("EditMsgSrvAddr", "127.0.0.1");
-  F().SetText("EditMsgSrvPort", "7100");
-  F().At("ButtonNetWorkSave").onClick();
-  EXPECT_EQ(LastError().first, "管理服务器地址设置错误！！！");
-  F().SetText("EditIDSAddr", " 10.0.0.2 ");
-  F().At("ButtonNetWorkSave").onClick();
-  EXPECT_EQ(LastError().first, "日志服务器端口设置错误！！！");
-  EXPECT_FALSE(SetupExists());
-  F().SetText("EditLogServerPort", "10001");
-  F().ClearDialogs();
-  F().At("ButtonNetWorkSave").onClick();
-  EXPECT_TRUE(F().Dialogs().empty());
-  EXPECT_EQ(g_DataConfig->sIDSAddr, "10.0.0.2");
-  EXPECT_EQ(g_DataConfig->nLogServerPort, 10001);
-  EXPECT_EQ(g_DataConfig->nGatePort, 5000);
-  const std::string setup = dir.Read("!Setup.txt");
-  EXPECT_NE(setup.find("LogServerPort=10001"), std::string::npos) << setup;
-  EXPECT_EQ(setup.find("GatePort"), std::string::npos) << setup;
-  for (const char* b : {"ButtonNetWorkSave", "ButtonServerInfoSave", "ButtonShareDirSave"})
-    EXPECT_FALSE(F().At(b).enabled) << b;
-}
-
-// The gate pair, which no Save writes, and the login and database servers,
-// which the start takes from Setup.json only, are shown read-only with where
-// they come from; the game name, which !Setup.txt gives at the start, says
-// so; a page with no main game server (an empty address) saves.
-TEST_F(GeneralConfigFormTest, GatePairIsReadOnlyAndThePageSavesWithoutAMainGameServer) {
-  for (const char* e : {"EditGateAddr", "EditGatePort", "EditIDSAddr", "EditIDSPort", "EditDBAddr", "EditDBPort"}) {
+// Every endpoint of the network page is shown read-only with where it
+// comes from (the files' real paths): the gate, login and database servers
+// from Setup.json, the game-log link from its "Logger-Service" (the boxes
+// show that link, the one the server opens), the main game server from
+// !Setup.txt, which nothing reads. So the page has nothing to check: host
+// names and IPv6 addresses in force block no save.
+TEST_F(GeneralConfigFormTest, NetworkPageShowsEveryEndpointReadOnlyWithItsSource) {
+  ASSERT_TRUE(g_DataConfig.Modify([](G& c) {
+    c.sIDSAddr = "login.example";
+    c.sDBAddr = "::1";
+    c.sLogDBIpAddr = "10.0.0.9";
+    c.nLogDBPort = 7001;
+    c.sLogServerAddr = "127.0.0.1";  // what an old !Setup.txt holds: unused
+    c.nLogServerPort = 10000;
+  }));
+  Reopen();
+  for (const char* e : {"EditGateAddr", "EditGatePort", "EditIDSAddr", "EditIDSPort", "EditDBAddr", "EditDBPort",
+                        "EditLogServerAddr", "EditLogServerPort", "EditMsgSrvAddr", "EditMsgSrvPort"}) {
     EXPECT_FALSE(F().Usable(e)) << e;
     EXPECT_TRUE(F().Showing(e)) << e;
   }
-  EXPECT_EQ(F().At("LabelGateStartUp").parent, "GroupBoxGate");
-  EXPECT_EQ(F().At("LabelIDSStartUp").parent, "GroupBoxIDS");
-  EXPECT_EQ(F().At("LabelDBStartUp").parent, "GroupBoxDB");
-  EXPECT_EQ(F().At("LabelGameNameSaved").parent, "GroupBoxGameBase");
-  ASSERT_TRUE(g_DataConfig.Modify([](G& c) {
-    c.sMsgSrvAddr.clear();
-    c.nMsgSrvPort = 0;
-  }));
-  SetUp();
-  EXPECT_EQ(F().At("EditMsgSrvAddr").text, "");
-  F().SetText("EditLogServerPort", "10002");
+  EXPECT_EQ(F().At("EditLogServerAddr").text, "10.0.0.9");
+  EXPECT_EQ(F().At("EditLogServerPort").text, "7001");
+  const std::string json = ProgramPath("Setup.json").string();
+  const struct {
+    const char* label;
+    const char* group;
+    std::string says;
+  } labels[] = {
+      {"LabelGateStartUp", "GroupBoxGate", json + " 的 \"Iocp-Service\""},
+      {"LabelIDSStartUp", "GroupBoxIDS", json + " 的 \"Ssid-Service\""},
+      {"LabelDBStartUp", "GroupBoxDB", json + " 的 \"DGate-Service\""},
+      {"LabelLogStartUp", "GroupBoxLog", json + " 的 \"Logger-Service\""},
+      {"LabelMsgSrvUnused", "GroupBoxMsgSrv", ProgramPath("!Setup.txt").string() + " 的 [Server] MsgSrvAddr"},
+      {"LabelGameNameSaved", "GroupBoxGameBase", json + " 的 ServerName"},
+  };
+  for (const auto& l : labels) {
+    EXPECT_EQ(F().At(l.label).parent, l.group) << l.label;
+    EXPECT_NE(F().At(l.label).caption.find(l.says), std::string::npos) << F().At(l.label).caption;
+    EXPECT_EQ(F().At(l.label).caption.find(".\\"), std::string::npos) << F().At(l.label).caption;
+  }
+  // A change anywhere else leaves the network page's Save as it was: the
+  // other pages save while host names are in force.
+  F().SetText("EditServerNumber", "3");
+  F().At("ButtonServerInfoSave").onClick();
+  EXPECT_TRUE(F().Dialogs().empty()) << LastError().first;
+  EXPECT_EQ(g_DataConfig->nServerNumber, 3);
+  EXPECT_FALSE(F().At("ButtonNetWorkSave").enabled);
+  // Its Save stays off for good; run anyway, it refuses nothing: its group
+  // is written from the values in force, never from a box.
   F().At("ButtonNetWorkSave").onClick();
   EXPECT_TRUE(F().Dialogs().empty()) << LastError().first;
-  EXPECT_EQ(g_DataConfig->nLogServerPort, 10002);
-  EXPECT_NE(dir.Read("!Setup.txt").find("LogServerPort=10002"), std::string::npos);
-  EXPECT_FALSE(form->boModValued());
-  // A start-up gate address the page's address rule would refuse (a name)
-  // does not block the save: the read-only pair is not checked, nor written.
-  SetUp();
-  const std::string gate = g_DataConfig->sGateAddr;
-  F().SetText("EditGateAddr", "localhost");
-  F().SetText("EditLogServerPort", "10003");
-  F().At("ButtonNetWorkSave").onClick();
-  EXPECT_TRUE(F().Dialogs().empty()) << LastError().first;
-  EXPECT_EQ(g_DataConfig->nLogServerPort, 10003);
-  EXPECT_EQ(g_DataConfig->sGateAddr, gate);
+  EXPECT_EQ(g_DataConfig->sIDSAddr, "login.example");
+  EXPECT_EQ(g_DataConfig->nLogServerPort, 10000);
+  EXPECT_EQ(dir.Read("!Setup.txt").find("GatePort"), std::string::npos);
 }
 
 TEST_F(GeneralConfigFormTest, GamePageChecksNameNumbersAndHiddenValues) {
@@ -250,14 +197,14 @@ TEST_F(GeneralConfigFormTest, DirectoriesMustExistAndEndWithASeparator) {
 }
 
 TEST_F(GeneralConfigFormTest, PageChangeAfterAnEditAsks) {
-  F().SetText("EditIDSPort", "7001");
-  EXPECT_FALSE(F().UserSelectPage("PageControl", 1));
+  F().SetText("EditServerNumber", "7");
+  EXPECT_FALSE(F().UserSelectPage("PageControl", 2));
   ASSERT_FALSE(F().Dialogs().empty());
   EXPECT_TRUE(F().Dialogs().back().question);
   F().Answer(F().Dialogs().back().id, true);
   EXPECT_FALSE(form->boModValued());
-  EXPECT_EQ(F().At("EditIDSPort").text, "7001");
-  EXPECT_NE(g_DataConfig->nIDSPort, 7001);
+  EXPECT_EQ(F().At("EditServerNumber").text, "7");
+  EXPECT_NE(g_DataConfig->nServerNumber, 7);
 }
 
 }  // namespace

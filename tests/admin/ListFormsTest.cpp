@@ -81,14 +81,20 @@ TEST_F(OnlineMsgFormTest, AddAndDeleteRewriteTheFileAndTheLastMessageCanGo) {
   f->Form().SetText("ComboBoxMsg", "   ");
   EXPECT_FALSE(f->Form().At("ButtonAdd").enabled);  // blanks only
   f->Form().SetText("ComboBoxMsg", "  服务器维护 ");
+  f->BeginRequest("tester");
   Press(*f, "ButtonAdd");
+  EXPECT_EQ(f->Said(), "已增加并保存到 MsgList.txt");  // the write is said
   EXPECT_FALSE(f->Form().At("ButtonAdd").enabled);
   EXPECT_EQ(f->Form().At("ComboBoxMsg").text, "  服务器维护 ");  // the input stays
   EXPECT_EQ(ReadBytes(dir / "MsgList.txt"), Utf8ToGbk("服务器维护") + "\r\n");
   f->Form().UserSelect("StringGrid", 0);
+  f->BeginRequest("tester");
   Press(*f, "ButtonDelete");
+  EXPECT_EQ(f->Said(), "已删除并保存到 MsgList.txt");
   EXPECT_EQ(ReadBytes(dir / "MsgList.txt"), "");
   EXPECT_EQ(ListItems(*f, "StringGrid"), std::vector<std::string>{""});
+  // The input box let the deleted message go with it.
+  EXPECT_EQ(f->Form().At("ComboBoxMsg").text, "");
 }
 
 // A double click on a preset message puts it into the input box; the one
@@ -106,6 +112,17 @@ TEST_F(OnlineMsgFormTest, DoubleClickPutsThePresetIntoTheInputBox) {
   EXPECT_TRUE(f->Form().At("ButtonAdd").enabled);  // as typed text would
   Press(*f, "ButtonSend");
   EXPECT_EQ(ListItems(*f, "MemoMsg"), std::vector<std::string>{"〖系统〗乙 二"});
+  // A preset put into the box and deleted leaves the box empty; another
+  // text typed there stays.
+  f->Form().UserDblClick("StringGrid", 0);
+  EXPECT_EQ(f->Form().At("ComboBoxMsg").text, "甲");
+  Press(*f, "ButtonDelete");
+  EXPECT_EQ(ListItems(*f, "StringGrid"), std::vector<std::string>{"乙 二"});
+  EXPECT_EQ(f->Form().At("ComboBoxMsg").text, "");
+  f->Form().SetText("ComboBoxMsg", "别的");
+  f->Form().UserSelect("StringGrid", 0);
+  Press(*f, "ButtonDelete");
+  EXPECT_EQ(f->Form().At("ComboBoxMsg").text, "别的");
 }
 
 TEST_F(OnlineMsgFormTest, EncodingAndMarkAreKept) {
@@ -252,7 +269,9 @@ TEST_F(ViewListFormTest, TakeOffListAddsByIndexAndSavesTrimmedNames) {
   EXPECT_EQ(ListItems(*f, "ListBoxDisableTakeOffList"), (std::vector<std::string>{"20  Dup", "21  Dup", "12  Long Name"}));
   EXPECT_TRUE(side.DisableTakeOffList().empty());  // nothing live before the save
   EXPECT_TRUE(f->Form().At("ButtonDisableTakeOffSave").enabled);
+  f->BeginRequest("tester");
   Press(*f, "ButtonDisableTakeOffSave");
+  EXPECT_EQ(f->Said(), "已保存到 DisableTakeOffList.txt (3 个物品, 已生效)");
   EXPECT_FALSE(f->Form().At("ButtonDisableTakeOffSave").enabled);
   const std::vector<std::pair<std::string, std::int32_t>> want = {{"Dup", 20}, {"Dup", 21}, {"Long Name", 12}};
   EXPECT_EQ(side.DisableTakeOffList(), want);
@@ -294,7 +313,9 @@ TEST_F(ViewListFormTest, AdminListIsLiveAndSaveOnlyWrites) {
   f->Form().SetText("EditAdminName", "hero");
   Press(*f, "ButtonAdminListChange");
   EXPECT_EQ(ListItems(*f, "ListBoxAdminList"), (std::vector<std::string>{"Hero - 10", "hero - 3"}));
+  f->BeginRequest("tester");
   Press(*f, "ButtonAdminListSave");
+  EXPECT_EQ(f->Said(), "已保存到 AdminList.txt");
   EXPECT_FALSE(f->Form().At("ButtonAdminListSave").enabled);
   // Round trip keeps the address.
   engine.SetAdminList({});
@@ -365,8 +386,67 @@ TEST_F(ViewListFormTest, UserCommandsRefuseUsedNamesAndNumbers) {
   EXPECT_EQ(f->Form().At("SECMDNO").value, 1);
   Press(*f, "BTCmdDelete");
   EXPECT_EQ(cmds.Lines(), (std::vector<std::string>{"Fly=2", "Jump=3"}));
+  f->BeginRequest("tester");
   Press(*f, "ButtonCmdSave");
+  EXPECT_EQ(f->Said(), "已保存到 UserCmd.txt");
   EXPECT_FALSE(fs::is_empty(dir / "UserCmd.txt"));
+}
+
+// Every edit and save of the lists says what it did: in force at once or
+// at the Save, and which file the Save wrote.
+TEST_F(ViewListFormTest, EveryAddDeleteAndSaveSaysWhatItDid) {
+  auto f = Open();
+  const auto said = [&](const std::string& button) {
+    f->BeginRequest("tester");
+    Press(*f, button);
+    return f->Said();
+  };
+  PickItem(*f, "木剑");
+  EXPECT_EQ(said("ButtonDisableTakeOffAdd"), "已增加 木剑 (保存后生效)");
+  f->Form().UserSelect("ListBoxDisableTakeOffList", 0);
+  EXPECT_EQ(said("ButtonDisableTakeOffDel"), "已删除 木剑 (保存后生效)");
+  EXPECT_EQ(said("ButtonDisableTakeOffAddAll"), "已增加全部 4 个物品 (保存后生效)");
+  EXPECT_EQ(said("ButtonDisableTakeOffDelAll"), "已删除全部物品 (保存后生效)");
+  f->Form().SetText("EditAdminName", "Hero");
+  f->Form().SetValue("EditAdminPremission", 10);
+  EXPECT_EQ(said("ButtonAdminListAdd"), "已增加管理员 Hero (已生效, 保存后写入 AdminList.txt)");
+  f->Form().UserSelect("ListBoxAdminList", 0);
+  f->Form().SetValue("EditAdminPremission", 9);
+  EXPECT_EQ(said("ButtonAdminListChange"), "已修改管理员 Hero (已生效, 保存后写入 AdminList.txt)");
+  f->Form().UserSelect("ListBoxAdminList", 0);
+  EXPECT_EQ(said("ButtonAdminListDel"), "已删除管理员 Hero (已生效, 保存后写入 AdminList.txt)");
+  f->Form().SetText("EditCmdName", "Fly");
+  f->Form().SetValue("SECMDNO", 4);
+  EXPECT_EQ(said("BtCMDAppend"), "已增加命令 Fly=4 (已生效, 保存后写入 UserCmd.txt)");
+  f->Form().UserSelect("ListBoxUserCMD", 0);
+  EXPECT_EQ(said("BTCmdDelete"), "已删除命令 Fly=4 (已生效, 保存后写入 UserCmd.txt)");
+  f->Form().SetText("EditWilName", "New.wil");
+  Press(*f, "ButtonWilAdd");
+  EXPECT_EQ(said("ButtonWilSave"), "已保存到 WilImageList.txt (已生效)");
+}
+
+// The list files are hand-edited: their comments and other lines no entry
+// reads from stay where they are when an editor saves (the rule of every
+// list editor, as of AdminList.txt).
+TEST_F(ViewListFormTest, SavesKeepTheFilesCommentLines) {
+  WriteBytes(dir / "UserCmd.txt", Utf8ToGbk("; 用户命令 (名称 编号)\r\nMove 1\r\n\r\n;说明\r\nFly 2\r\n"));
+  WriteBytes(dir / "DisableTakeOffList.txt", Utf8ToGbk(";禁止取下\r\n木剑\t3\r\n"));
+  ReLoadUserCMD(dir.path().string(), cmds);
+  ASSERT_TRUE(side.LoadDisableTakeOffList());
+  auto f = Open();
+  f->Form().SetText("EditCmdName", "Jump");
+  f->Form().SetValue("SECMDNO", 3);
+  Press(*f, "BtCMDAppend");
+  f->Form().UserSelect("ListBoxUserCMD", 0);
+  Press(*f, "BTCmdDelete");  // Move goes
+  Press(*f, "ButtonCmdSave");
+  EXPECT_EQ(ReadBytes(dir / "UserCmd.txt"),
+            Utf8ToGbk("; 用户命令 (名称 编号)") + "\r\nFly\t2\r\n\r\n" + Utf8ToGbk(";说明") + "\r\nJump\t3\r\n");
+  PickItem(*f, "Long Name");
+  Press(*f, "ButtonDisableTakeOffAdd");
+  Press(*f, "ButtonDisableTakeOffSave");
+  EXPECT_EQ(ReadBytes(dir / "DisableTakeOffList.txt"),
+            Utf8ToGbk(";禁止取下") + "\r\n" + Utf8ToGbk("木剑") + "\t3\r\nLong Name\t12\r\n");
 }
 
 TEST_F(ViewListFormTest, WilOrderIsTheFileNumber) {

@@ -168,9 +168,10 @@ TEST_F(PowerFormulaTest, InsertButtonsWrapAndUpperCase) {
 }
 
 TEST_F(PowerFormulaTest, ParseListsVariablesOnceAndTrialComputesTheLastParse) {
-  Press("btnCompute");  // nothing parsed yet
+  // Nothing parsed yet: the message says why, and what to do.
+  Press("btnCompute");
   EXPECT_EQ(Result(), "试算结果：计算错误");
-  EXPECT_EQ(LastDialog(), "试算结果：计算错误！");
+  EXPECT_EQ(LastDialog(), "试算结果：计算错误！\n公式还没有解析: 请先点击“解析公式”, 再填写试算值并试算.");
 
   Form().SetText("mmFormula", "<SKILLLV>*<SKILLLV>+<RAN>+<a>*0+<A>");
   Press("btnExact");
@@ -182,8 +183,10 @@ TEST_F(PowerFormulaTest, ParseListsVariablesOnceAndTrialComputesTheLastParse) {
   Form().SetCell("vlValue", 1, 1, "3");
   Form().SetCell("vlValue", 3, 1, "2.5");
   Form().SetText("mmFormula", "<SKILLLV>");  // not parsed: the old parse runs
+  f->BeginRequest("test");
   Press("btnCompute");
   EXPECT_EQ(Result(), "试算结果：9");
+  EXPECT_EQ(f->Said(), "按上次解析的公式试算: 公式已修改, 请点击“解析公式”后再试算");
 
   // A fraction stays a fraction; "." whatever the locale's separator.
   struct Comma : std::numpunct<char> {
@@ -210,7 +213,7 @@ TEST_F(PowerFormulaTest, BadFormulaAndBadValuesOnlyShowMessages) {
   Press("btnExact");
   Press("btnCompute");
   EXPECT_EQ(Result(), "试算结果：计算错误");
-  EXPECT_EQ(LastDialog(), "试算结果：计算错误！");
+  EXPECT_EQ(LastDialog(), "试算结果：计算错误！\n公式无法用这些试算值计算: 请检查公式是否完整, 除数或取余的数是否为 0.");
   Form().At("lblResult").caption = "试算结果：";
 
   Form().SetText("mmFormula", "<SKILLLV>+1");

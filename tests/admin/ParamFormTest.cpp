@@ -28,6 +28,7 @@
 #include "engine/drops/MonDrops.h"
 #include "engine/user/LinkSettings.h"
 #include "engine/user/UserEngine.h"
+#include "support/CaptureLog.h"
 #include "support/TempDir.h"
 
 namespace quarn {
@@ -483,9 +484,10 @@ TEST_F(ParamFormTest, VersionDateIsCheckedAtSave) {
   g_DataConfig.Create(dir.path().string());
 }
 
-// Monster form: an emptied gold pile stores 0, then the box's minimum; a
-// stored value beyond a box's range shows limited and stays until edited;
-// either box's change stores both.
+// Monster form: an emptied gold pile (whose "0" the box would only bring
+// to its minimum) is refused as a number outside its range, nothing
+// stored; a stored value beyond a box's range shows limited and stays
+// until edited; either box's change stores both.
 TEST_F(ParamFormTest, MonsterFormEmptiedGoldPileAndLimitedValues) {
   Edit([](G& c) {
     c.nMonOneDropGoldCount = 1;
@@ -501,19 +503,20 @@ TEST_F(ParamFormTest, MonsterFormEmptiedGoldPileAndLimitedValues) {
   EXPECT_EQ(g_DataConfig->nMonOneDropGoldRange, 500);
   f.SetChecked("CheckBoxGoldToBag", true);
   EXPECT_EQ(g_DataConfig->nMonOneDropGoldRange, 500);  // not touched
-  f.CommitSpinText("EditMonOneDropGoldCount", "");
-  EXPECT_EQ(golds, (std::vector<std::int32_t>{1, 0, 1}));
-  EXPECT_EQ(g_DataConfig->nMonOneDropGoldCount, 1);
-  EXPECT_EQ(f.At("EditMonOneDropGoldCount").value, 1);
-  EXPECT_EQ(g_DataConfig->nMonOneDropGoldRange, 100);  // the shared handler stored both
-  // From a larger pile: emptied → 0, then 1.
   f.SetValue("EditMonOneDropGoldCount", 300);
+  EXPECT_EQ(g_DataConfig->nMonOneDropGoldCount, 300);
+  EXPECT_EQ(g_DataConfig->nMonOneDropGoldRange, 100);  // the shared handler stored both
   golds.clear();
-  f.CommitSpinText("EditMonOneDropGoldCount", "");
-  EXPECT_EQ(golds, (std::vector<std::int32_t>{0, 1}));
+  EXPECT_FALSE(f.CommitSpinText("EditMonOneDropGoldCount", ""));
+  EXPECT_TRUE(golds.empty());
+  EXPECT_EQ(f.At("EditMonOneDropGoldCount").value, 300);
+  ASSERT_EQ(f.Dialogs().size(), 1u);
+  EXPECT_EQ(f.Dialogs()[0].text, "请输入一个整数值 (范围 1 - 99999999)");
+  EXPECT_EQ(f.Dialogs()[0].focus, "EditMonOneDropGoldCount");
+  f.ClearDialogs();
   f.At("ButtonGeneralSave").onClick();
   const std::string setup = dir.Read("!Setup.txt");
-  EXPECT_NE(setup.find("MonOneDropGoldCount=1"), std::string::npos) << setup;
+  EXPECT_NE(setup.find("MonOneDropGoldCount=300"), std::string::npos) << setup;
   EXPECT_NE(setup.find("DropGoldToPlayBag=1"), std::string::npos) << setup;
 }
 
@@ -924,6 +927,86 @@ TEST_F(ParamFormTest, AnUnsavedEditStaysMarkedForTheTabThatTakesTheFormOver) {
   EXPECT_EQ(d["unsaved"], false);
   EXPECT_FALSE(saveOn(d));
   ask("close", {{"form", "srvvalue"}, {"lease", d["lease"]}}, "dave@127.0.0.1:4");
+}
+
+// The unsaved mark of a live edit goes when the operator types the file's
+// value back (登陆数量 2 → 150 → 2): the group is as the file holds it, its
+// Save greys and no other opening sees it marked. Another edit of the same
+// group still differing keeps it, and an edit the files cannot be compared
+// with (one kept for the Save) stays until a Save.
+TEST_F(ParamFormTest, TypingTheFilesValueBackClearsTheUnsavedMark) {
+  auto form = MakeForm("dummy");
+  form->Open();
+  TForm& f = form->Form();
+  f.SetValue("SpinLoginCount", 2);
+  f.At("ButtonSave").onClick();  // the file holds 2 now
+  ASSERT_NE(dir.Read("!Setup.txt").find("DummyLoginCount=2"), std::string::npos) << dir.Read("!Setup.txt");
+  ASSERT_FALSE(form->Unsaved());
+  EXPECT_FALSE(f.At("ButtonSave").enabled);
+  f.SetValue("SpinLoginCount", 150);
+  EXPECT_TRUE(form->Unsaved());
+  EXPECT_TRUE(f.At("ButtonSave").enabled);
+  EXPECT_TRUE(g_DataConfig.Unsaved(nDummy));
+  f.SetValue("SpinLoginCount", 2);
+  EXPECT_EQ(g_DataConfig->nDummyLoginCount, 2);
+  EXPECT_FALSE(form->Unsaved());
+  EXPECT_FALSE(f.At("ButtonSave").enabled);
+  EXPECT_FALSE(g_DataConfig.Unsaved(nDummy));
+  auto again = MakeForm("dummy");
+  again->Open();
+  EXPECT_FALSE(again->Unsaved());
+  // Two edits of the group: one typed back leaves the other marked.
+  f.SetValue("SpinLoginCount", 150);
+  f.SetValue("SpinLoginTime", f.At("SpinLoginTime").value + 1);
+  f.SetValue("SpinLoginCount", 2);
+  EXPECT_TRUE(form->Unsaved());
+  f.SetValue("SpinLoginTime", f.At("SpinLoginTime").value - 1);
+  EXPECT_FALSE(form->Unsaved());
+  // A value kept for the Save: marked until the Save, typed back or not.
+  TTwoPageForm two(false);
+  two.Open();
+  two.Form().At("btnMonItem").onClick();  // the file holds the gold pile in force
+  const std::int64_t gold = two.Form().At("EditGold").value;
+  two.ModValue();
+  two.Form().SetValue("EditGold", gold + 1);
+  two.Form().SetValue("EditGold", gold);
+  EXPECT_TRUE(two.Unsaved());
+}
+
+// The settings reload of the menu voids every open form, those whose model
+// goes with the lease too: each is told why at its next request; the log
+// names the forms that held unsaved edits and the groups in force unsaved.
+TEST_F(ParamFormTest, AVoidedFormIsToldWhyAndTheLogNamesItsUnsavedEdits) {
+  RegisterParamForms();
+  test::CaptureLog log;
+  auto ask = [](const std::string& op, json body, const std::string& who = "alice@127.0.0.1:1") {
+    TAdminReply r = AdminFormRequest(op, body.dump(), who);
+    json j = json::parse(r.body, nullptr, false);
+    j["status"] = r.status;
+    return j;
+  };
+  json a = ask("open", {{"form", "srvvalue"}});
+  ASSERT_EQ(a["status"], 200) << a.dump();
+  ask("change", {{"form", "srvvalue"}, {"lease", a["lease"]}, {"control", "EditZenMonTime"}, {"value", "78"}});
+  VoidAdminLeases("已执行 重新加载 › 参数设置");
+  json told = ask("state", {{"form", "srvvalue"}, {"lease", a["lease"]}});
+  EXPECT_EQ(told["status"], 409);
+  EXPECT_TRUE(told["void"].get<bool>());
+  EXPECT_EQ(told["error"], "已执行 重新加载 › 参数设置, 请重新打开") << told.dump();
+  // In the log view and, for a stop that takes the log view's lines no
+  // more, in the error log.
+  for (TLogChannel ch : {TLogChannel::Script, TLogChannel::Error}) {
+    EXPECT_TRUE(log.Contains("[Form] 性能参数 (srvvalue): 窗口已失效: 已执行 重新加载 › 参数设置; 窗口中有未保存的修改", ch));
+    EXPECT_TRUE(log.Contains("设置组 nSrvValueSet 的修改已生效, 但没有保存到 !Setup.txt", ch));
+  }
+  // A take-over says so in the console's language.
+  json b = ask("open", {{"form", "srvvalue"}}, "bob@127.0.0.1:2");
+  json c = ask("open", {{"form", "srvvalue"}, {"takeOver", true}}, "carol@127.0.0.1:3");
+  ASSERT_EQ(c["status"], 200) << c.dump();
+  EXPECT_TRUE(log.Contains("carol@127.0.0.1:3 已接管此窗口, 原窗口已失效", TLogChannel::Script));
+  EXPECT_NE(ask("state", {{"form", "srvvalue"}, {"lease", b["lease"]}})["error"].get<std::string>().find("接管"),
+            std::string::npos);
+  ask("close", {{"form", "srvvalue"}, {"lease", c["lease"]}}, "carol@127.0.0.1:3");
 }
 
 }  // namespace

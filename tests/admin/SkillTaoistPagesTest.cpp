@@ -238,7 +238,7 @@ TEST_F(SkillTaoistPagesTest, YinYangBoxesDisableTheMpGroupAndKeepTheBreakSwitch)
 }
 
 // The green poison's interval: a page load writes nothing, an edit is in
-// force at once, an emptied box ends at 1; the save writes the option group
+// force at once, an emptied box is refused, 0 ends at 1; the save writes the option group
 // before the skill settings file.
 TEST_F(SkillTaoistPagesTest, PoisonIntervalIsLiveNeverZeroAndItsGroupIsWrittenFirst) {
   const std::uint32_t before = g_DataConfig->dwPosionDecHealthTime;
@@ -248,9 +248,10 @@ TEST_F(SkillTaoistPagesTest, PoisonIntervalIsLiveNeverZeroAndItsGroupIsWrittenFi
   EXPECT_EQ(g_DataConfig->dwPosionDecHealthTime, before);
   F().CommitSpinText("seEditPosionDecHealthTime", "3000");
   EXPECT_EQ(g_DataConfig->dwPosionDecHealthTime, 3000u);
-  F().CommitSpinText("seEditPosionDecHealthTime", "");
-  EXPECT_EQ(F().At("seEditPosionDecHealthTime").value, 1);
-  EXPECT_EQ(g_DataConfig->dwPosionDecHealthTime, 1u);
+  EXPECT_FALSE(F().CommitSpinText("seEditPosionDecHealthTime", ""));  // emptied: refused
+  EXPECT_EQ(F().At("seEditPosionDecHealthTime").value, 3000);
+  EXPECT_EQ(g_DataConfig->dwPosionDecHealthTime, 3000u);
+  F().ClearDialogs();
   F().SetValue("seEditPosionDecHealthTime", 0);
   EXPECT_EQ(g_DataConfig->dwPosionDecHealthTime, 1u);
   // The skill file cannot be written: the option group is already on disk.

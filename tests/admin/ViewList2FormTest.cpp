@@ -238,6 +238,38 @@ TEST_F(ViewList2FormTest, PickUpDeletedAndSavedStaysGone) {
   EXPECT_EQ(empty.LoadDataFromFile((dir / "Envir" / "QuarnPickUpList.txt").string()), 0);
 }
 
+// The pick-up rows keep their order: an inserted row is shown where a new
+// opening (the page's F5) shows it, the file holds the rows in that order,
+// and a list read back from the file (a restart) shows them so again.
+TEST_F(ViewList2FormTest, PickUpRowsKeepTheirOrderAcrossReopeningAndTheFile) {
+  const auto rows = [](IAdminForm& f) {
+    std::vector<std::string> ids;
+    for (const std::string& r : f.Form().At("PickUpGride").items) ids.push_back(r.substr(r.find("| ") + 2, 1));
+    return ids;
+  };
+  auto f = Open();
+  for (const char* name : {"怪石", "木剑", "布衣"}) {
+    Pick(*f, "PickUpItemList", name);
+    Click(*f, "btnPickUpInsert");
+  }
+  const std::vector<std::string> shown = {"4", "2", "3"};
+  EXPECT_EQ(rows(*f), shown);
+  EXPECT_EQ(f->Form().At("PickUpGride").value, 2);  // the inserted row is current
+  EXPECT_EQ(rows(*Open()), shown);
+  Click(*f, "btnPickUpSave");
+  EXPECT_EQ(dir.Read("Envir/QuarnPickUpList.txt"), "4,1,1,1,1\r\n2,1,1,1,1\r\n3,1,1,1,1\r\n");
+  auto reread = std::make_unique<TPickUpList>(TPickUpList::TItemLookup{&TestItem, &TestItemByName});
+  ASSERT_EQ(reread->LoadDataFromFile((dir / "Envir" / "QuarnPickUpList.txt").string()), 3);
+  pick = std::move(reread);
+  auto g = Open();
+  EXPECT_EQ(rows(*g), shown);
+  // Saved again, the file is as it was; its comment lines stay.
+  dir.Write("Envir/QuarnPickUpList.txt", "// 内挂捡取\r\n4,1,1,1,1\r\n2,1,1,1,1\r\n3,1,1,1,1\r\n");
+  Click(*g, "btnLoadAll");
+  Click(*g, "btnPickUpSave");
+  EXPECT_EQ(dir.Read("Envir/QuarnPickUpList.txt").rfind("// 内挂捡取\r\n", 0), 0u) << dir.Read("Envir/QuarnPickUpList.txt");
+}
+
 // The finders of the item lists: the first line equal to the name, ASCII
 // letter case ignored, is chosen as a click chooses it; no match and an
 // empty name change nothing.

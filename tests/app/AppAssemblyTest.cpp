@@ -691,12 +691,18 @@ TEST_F(AppAssembly, AdminFormsAreServedAndTheirRefreshReachesTheWorldThreads) {
   EXPECT_FALSE(paramMenu.count("form:actionspeed"));
   // The power formula tester: opened by the custom magic editor only.
   EXPECT_FALSE(paramMenu.count("form:formula"));
+  // The global settings editor: 选项 › 表格数据更改, over the running table.
+  bool chgtable = false;
+  for (const TConsoleMenuEntry& e : ConsoleMenuEntries())
+    chgtable = chgtable || (e.id == "form:chgtable" && e.caption == "表格数据更改" && e.menu == "选项");
+  EXPECT_TRUE(chgtable);
+  EXPECT_NE(GlobalSetEditor(), nullptr);
   // The custom magic editor's model and catalogues exist for the process.
   EXPECT_NE(magicedit::MagicData(), nullptr);
   EXPECT_NE(magicedit::BuffData(), nullptr);
   EXPECT_NE(magicedit::AttrData(), nullptr);
   EXPECT_NE(MonData(), nullptr);
-  for (const char* id : {"game", "monster", "srvvalue", "actionspeed", "function", "formula"}) {
+  for (const char* id : {"game", "monster", "srvvalue", "actionspeed", "function", "formula", "chgtable"}) {
     const TAdminReply r = AdminFormRequest("open", nlohmann::json{{"form", id}}.dump(), "assembly");
     ASSERT_EQ(r.status, 200) << id << ": " << r.body;
     const std::string l = nlohmann::json::parse(r.body)["lease"];

@@ -423,6 +423,52 @@ TEST(WebConsoleRoutes, ARequestTheBusyMainThreadNeverTookUpIsWithdrawnAndOneItBe
   }
 }
 
+// Once the main loop has quit (the server stops), a form request or a
+// command is never run: it is answered at once that the server stops,
+// never after the start wait, which is long here (a browser left open
+// keeps polling). Tasks still queued when the loop leaves are dropped, so
+// that a request waiting on one is answered so too.
+TEST(WebConsoleRoutes, RequestsAfterTheMainLoopQuitAreAnsweredAtOnceThatTheServerStops) {
+  auto runsOwned = std::make_shared<std::atomic<int>>(0);
+  RegisterConsoleRoute({"POST", "/api/test/stopping", [runsOwned](const std::string&, const std::string&) {
+                          ++*runsOwned;
+                          return TConsoleReply{200, R"({"ok":true})"};
+                        }});
+  test::TempDir dir;
+  TServiceParts parts;
+  parts.World = std::make_unique<TWorldParts>();  // nothing of it runs here
+  test::FillTestParts(parts);
+  TMainWindowLoop loop;
+  {
+    TFrmMain frm(parts, loop);
+    TWebConsole console(frm, loop);
+    console.SetRouteStartWait(std::chrono::hours(1));
+    const int port = test::FreeLoopbackPort();
+    const std::string tokenFile = (dir.path() / "token.txt").string();
+    ASSERT_TRUE(console.Start(port, tokenFile));
+    std::string token;
+    std::ifstream(tokenFile) >> token;
+    // A task queued before the quit is dropped when the loop leaves.
+    bool dropped = false;
+    {
+      auto mark = std::shared_ptr<bool>(&dropped, [](bool* d) { *d = true; });
+      EXPECT_TRUE(loop.Post([mark] {}));
+    }
+    loop.Quit(0);
+    EXPECT_FALSE(loop.Post([] {}));
+    loop.Run();
+    EXPECT_TRUE(dropped);
+    const auto [st, body] = test::LoopbackHttp(port, "POST", "/api/test/stopping", token, "{}");
+    EXPECT_EQ(st, 503) << body;
+    EXPECT_EQ(nlohmann::json::parse(body)["error"], "服务器正在停止: 没有执行");
+    const auto [cst, cbody] = test::LoopbackHttp(port, "POST", "/api/command", token, R"({"command":"clearlog"})");
+    EXPECT_EQ(cst, 503) << cbody;
+    EXPECT_EQ(nlohmann::json::parse(cbody)["message"], "服务器正在停止: 没有执行");
+    EXPECT_EQ(runsOwned->load(), 0);
+    console.Stop();
+  }
+}
+
 // Every answer forbids framing by another page and sending the console's
 // address on: a page, an endpoint, a refusal for the token, for the host, a
 // path nobody serves. No answer sets a cookie, and the token in a cookie is

@@ -178,6 +178,15 @@ TEST_F(CommandEditorTest, ConsoleEndpointsBehindTheToken) {
           R"({"page":1,"row":)" + std::to_string(kick) + R"(,"word":" ","level":1})", std::string("not json")}) {
       EXPECT_EQ(test::LoopbackHttp(port, "POST", "/api/gamecmd/ok", token, body).first, 400) << body;
     }
+    // A level outside 0-10, or an emptied box, is refused in the console's
+    // language (the page shows the text as it is).
+    for (const std::string& level : {std::string("11"), std::string("\"\""), std::string("null")}) {
+      auto [lst, refused] = test::LoopbackHttp(port, "POST", "/api/gamecmd/ok", token,
+                                               R"({"page":1,"row":)" + std::to_string(kick) +
+                                                   R"(,"word":"X","level":)" + level + "}");
+      EXPECT_EQ(lst, 400) << level;
+      EXPECT_EQ(nlohmann::json::parse(refused)["error"], "所需权限必须是 0 到 10 之间的整数") << level;
+    }
     EXPECT_EQ(GameCommand()->KICK.sCmd, "Kick");
     auto [ost, changed] = test::LoopbackHttp(port, "POST", "/api/gamecmd/ok", token,
                                              R"({"page":1,"row":)" + std::to_string(kick) +
@@ -199,13 +208,16 @@ TEST_F(CommandEditorTest, ConsoleEndpointsBehindTheToken) {
     EXPECT_EQ(nlohmann::json::parse(opened)["pages"][1]["selected"], 0);
     EXPECT_EQ(nlohmann::json::parse(opened)["pages"][1]["rows"][kick - 1][0], "Boot");
     EXPECT_EQ(test::LoopbackHttp(port, "POST", "/api/gamecmd/save", token, R"({"page":5})").first, 400);
-    EXPECT_EQ(test::LoopbackHttp(port, "POST", "/api/gamecmd/save", token, R"({"page":1})").first, 200);
+    // The save says so.
+    auto [sst, saved] = test::LoopbackHttp(port, "POST", "/api/gamecmd/save", token, R"({"page":1})");
+    EXPECT_EQ(sst, 200);
+    EXPECT_EQ(nlohmann::json::parse(saved)["said"], "已保存到 Command.ini");
     TIniDoc d;
     d.LoadFile((dir / "Command.ini").string());
     EXPECT_EQ(d.Get("Command", "Kick").value_or(""), "Boot");
     EXPECT_TRUE(log.Contains("set page 1 row " + std::to_string(kick) + " (Kick) to Boot 8/10: done",
                              TLogChannel::Debug));
-    EXPECT_TRUE(log.Contains("page outside 0-2"));
+    EXPECT_TRUE(log.Contains("没有这一页命令 (页号 0 到 2)"));
 
     console.Stop();
     loop.Quit(0);

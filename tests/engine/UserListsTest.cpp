@@ -165,8 +165,11 @@ TEST(UserCmdList, LinesLoadInOrderAndRoundTrip) {
   const std::vector<std::string> want = {"Home=5", "home=7", "Hex=16", "回城=3"};
   EXPECT_EQ(cmds.Lines(), want);
 
+  // The save writes the records in the file's own form, where the old
+  // records were; the comments and the lines no command reads from stay.
   ASSERT_TRUE(SaveCmdList(dir.path().string(), cmds));
-  EXPECT_EQ(dir.Read("UserCmd.txt"), Utf8ToGbk("Home\t5\r\nhome\t7\r\nHex\t16\r\n回城\t3\r\n"));
+  EXPECT_EQ(dir.Read("UserCmd.txt"),
+            Utf8ToGbk("; comment\r\nHome\t5\r\nhome\t7\r\nBad x\r\nNeg -1\r\nNoNumber\r\n\r\nHex\t16\r\n回城\t3\r\n"));
   cmds.Clear();
   ReLoadUserCMD(dir.path().string(), cmds);
   EXPECT_EQ(cmds.Lines(), want);

@@ -1,6 +1,6 @@
-// The pick-up list: the file's lines, saving in reverse order, the switches,
-// the client table and its version, and the start-up load over real item
-// sheets.
+// The pick-up list: the file's lines, saving from the last entry to the
+// first (the file's order kept), the switches, the client table and its
+// version, and the start-up load over real item sheets.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -122,7 +122,7 @@ TEST(PickUpList, SwitchesByKind) {
   EXPECT_EQ(list.Count(), 0u);
 }
 
-TEST(PickUpList, SaveWritesReverseOrderAndRoundTrips) {
+TEST(PickUpList, SaveWritesTheFilesOrderAndRoundTrips) {
   test::TempDir dir;
   const std::string path = (dir / "Envir/QuarnPickUpList.txt").string();
   TPickUpList list = NewList();
@@ -134,12 +134,17 @@ TEST(PickUpList, SaveWritesReverseOrderAndRoundTrips) {
   // An empty list leaves the file alone.
   EXPECT_FALSE(NewList().SaveDatatoFile(path));
   EXPECT_FALSE(std::filesystem::exists(path));
+  // From the table's last entry to its first: a new entry is the table's
+  // first, so the file lists the entries in the order they came.
   ASSERT_TRUE(list.SaveDatatoFile(path));
-  EXPECT_EQ(dir.Read("Envir/QuarnPickUpList.txt"), "1002,0,1,0,1\r\n1001,1,0,1,0\r\n");
+  EXPECT_EQ(dir.Read("Envir/QuarnPickUpList.txt"), "1001,1,0,1,0\r\n1002,0,1,0,1\r\n");
+  // Read back and saved again, the file keeps its order and its lines
+  // that are no entry.
+  dir.Write("Envir/QuarnPickUpList.txt", "// 捡取\r\n1001,1,0,1,0\r\n\r\n1002,0,1,0,1\r\n");
   TPickUpList back = NewList();
   EXPECT_EQ(back.LoadDataFromFile(path), 2);
   ASSERT_TRUE(back.SaveDatatoFile(path));
-  EXPECT_EQ(dir.Read("Envir/QuarnPickUpList.txt"), "1001,1,0,1,0\r\n1002,0,1,0,1\r\n");
+  EXPECT_EQ(dir.Read("Envir/QuarnPickUpList.txt"), "// 捡取\r\n1001,1,0,1,0\r\n\r\n1002,0,1,0,1\r\n");
   // A file read as UTF-8 with a mark is written back so.
   dir.Write("Envir/QuarnPickUpList.txt", "\xEF\xBB\xBF" "2000,1,1,1,1\r\n");
   TPickUpList u = NewList();
@@ -154,8 +159,8 @@ TEST(PickUpList, ClientTableBytesAndVersion) {
   list.AddNewItemInfo(1002, 0, 1, 0, 1);
   const std::string body =
       R"({"LableName":"cfg_serverItemCfg","Value":[)"
-      R"({"Index":1002,"JPMsg":0,"AutoPick":1,"ShowName":0,"HideMode":1,"PickEffectColor":250},)"
-      R"({"Index":1001,"JPMsg":1,"AutoPick":0,"ShowName":1,"HideMode":0,"PickEffectColor":250}]})";
+      R"({"Index":1001,"JPMsg":1,"AutoPick":0,"ShowName":1,"HideMode":0,"PickEffectColor":250},)"
+      R"({"Index":1002,"JPMsg":0,"AutoPick":1,"ShowName":0,"HideMode":1,"PickEffectColor":250}]})";
   const std::string ver = TextMd5Hex(body);
   ASSERT_EQ(ver.size(), 32u);
   TPickUpList::TClientCopy c = list.BuildClientCopy(250);

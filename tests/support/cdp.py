@@ -8,9 +8,12 @@ browser's own key and mouse events: a text that is no number (refused, the
 box keeps it and has the focus back after the message), then "150" with a
 state poll between the keys, and presses Save right after, holding the button down until the
 change's answer has come. On the online monitor (a form that polls every
-second) it types a name across a poll and presses 搜索 the same way. Last
-the server stops and !Setup.txt must hold the value and the log must name
-the change.
+second) it types a name across a poll and presses 搜索 the same way.
+Every form that saves is walked once: an edit, its save and what the page
+says (kept past a poll), F5 showing the saved value. The server stops (the
+settings files, the list files' comment lines and the log are read), is
+started again on the same folder, and every saved value shows again; the
+menu's settings reload then voids the open form, which says why.
 
 Usage: cdp.py <quarnserver> <sample folder>
 Exit codes: 0 passed, 1 failed, 77 skipped (chromium is not installed and
@@ -356,6 +359,273 @@ def said(browser, text):
         "document.getElementById('msg').textContent") == text else None)
 
 
+def msg_of(browser):
+    return browser.eval("document.getElementById('msg').textContent")
+
+
+def set_text(browser, name, text):
+    """Types a text into a box as an operator does and leaves it with Enter."""
+    box = "c_" + name
+    browser.click(box)
+    browser.eval("document.getElementById(%s).select()" % json.dumps(box))
+    browser.type(text)
+    browser.enter()
+    browser.eval(SETTLED, wait=True)
+
+
+def leave_asks(browser):
+    """A reload of the page asks first (declined: the page stays)."""
+    browser.call("Page.enable")
+    browser.events.clear()
+    browser.send("Page.reload")
+    dialog = browser.event("Page.javascriptDialogOpening")
+    if dialog["params"].get("type") != "beforeunload":
+        raise RuntimeError("leaving the page opened %r" % dialog["params"])
+    browser.call("Page.handleJavaScriptDialog", {"accept": False})
+    browser.call("Page.disable")
+
+
+def reload_page(browser, ready="document.body&&document.body.dataset.ready=='1'"):
+    """F5 on a page without unsaved edits; waits until it is drawn again."""
+    browser.eval("window.__before=1")
+    browser.call("Page.reload")
+    wait_for("the page after F5", lambda: True if browser.eval("!window.__before&&(%s)" % ready) else None)
+
+
+def stays_past_a_poll(browser, text):
+    """What the server said stays at the form's next poll."""
+    browser.eval("req('state')", wait=True)
+    if msg_of(browser) != text:
+        raise RuntimeError("after a poll the page says %r, not %r" % (msg_of(browser), text))
+
+
+# One edit of each parameter form: its form, the page (None: no page
+# control), the number box stepped up, its Save, what the page says.
+PARAM_WALK = [
+    ("game", "TabSheet5", "EditSayMsgMaxLen", "ButtonMsgSave", "已保存"),
+    ("monster", "TabSheet1", "EditMonOneDropGoldRange", "ButtonGeneralSave", "已保存"),
+    ("itemset", "TabSheetGuildRecall", "EditGuildRecallTime", "ButtonItemSetSave", "已保存"),
+    ("function", "PasswordSheet", "EditErrorPasswordCount", "ButtonPasswordLockSave", "已保存"),
+    ("other", "TabSheet1", "SpinLoginTime", "ButtonSave", "已保存"),
+    ("hero", "TabSheet2", "SpinEditMaxPower", "ButtonBase1", "已保存"),
+    ("pets", None, "sePetMaxCount", "ButtonBase1", "已保存"),
+    # OK saves and closes: the page keeps the save's message.
+    ("srvvalue", None, "EditZenMonTime", "BitBtn1", "已保存, 窗口已关闭"),
+]
+
+
+def walk_saving_forms(browser, console, tok, prog):
+    """Every form that saves, once: an edit, its save and what the page says
+    (kept past a poll), F5 shows the saved value. Returns what a restart
+    must show again: (form, page, expression, value)."""
+    after = []
+    for form, page, box, save, says in PARAM_WALK:
+        open_form(browser, console, tok, form)
+        if page:
+            show_page(browser, page)
+        before = browser.eval("ctl.%s.value" % box)
+        browser.click("c_%s_up" % box)
+        value = wait_for("the step of " + box, lambda: (lambda v: v if v != before else None)(
+            browser.eval("ctl.%s.value" % box)))
+        wait_for("the Save of " + form, lambda: True if browser.eval("ctl.%s.enabled" % save) else None)
+        browser.click("c_" + save)
+        said(browser, says)
+        if not browser.eval("dead"):
+            stays_past_a_poll(browser, says)
+        reload_page(browser)
+        if page:
+            show_page(browser, page)
+        if browser.eval("ctl.%s.value" % box) != value:
+            raise RuntimeError("%s › %s shows %r after F5, not the saved %r" % (form, box, browser.eval(
+                "ctl.%s.value" % box), value))
+        after.append((form, page, "ctl.%s.value" % box, value))
+    # 基本设置: a typed box, checked at its page's Save.
+    open_form(browser, console, tok, "general")
+    show_page(browser, "ServerInfoSheet")
+    number = "2" if browser.eval("ctl.EditServerNumber.text") != "2" else "3"
+    set_text(browser, "EditServerNumber", number)
+    browser.click("c_ButtonServerInfoSave")
+    said(browser, "已保存")
+    reload_page(browser)
+    show_page(browser, "ServerInfoSheet")
+    if browser.eval("ctl.EditServerNumber.text") != number:
+        raise RuntimeError("基本设置 shows %r after F5" % browser.eval("ctl.EditServerNumber.text"))
+    # Its network page shows every endpoint read-only, each with its source.
+    show_page(browser, "NetWorkSheet")
+    labels = browser.eval("['LabelLogStartUp','LabelDBStartUp'].map(n=>document.getElementById('c_'+n).textContent)")
+    if browser.eval("['EditLogServerAddr','EditMsgSrvAddr','EditIDSAddr'].some(n=>ctl[n].enabled)") or not all(
+            os.path.join(prog, "Setup.json") in l for l in labels):
+        raise RuntimeError("the network page shows editable endpoints or no sources: %r" % labels)
+    after.append(("general", "ServerInfoSheet", "ctl.EditServerNumber.text", number))
+    after += walk_global_set(browser, console, tok)
+    after += walk_game_commands(browser, console, tok)
+    after += walk_online_messages(browser, console, tok)
+    after += walk_lists(browser, console, tok)
+    after += walk_custom_magic(browser, console, tok)
+    return after
+
+
+def walk_global_set(browser, console, tok):
+    """表格数据更改: a value of the grid saved into the running table and the sheet."""
+    open_form(browser, console, tok, "chgtable")
+    if browser.eval("document.title") != "表修改工具":
+        raise RuntimeError("表格数据更改 opened %r" % browser.eval("document.title"))
+    value = str(int(browser.eval("ctl.strngrd1.cells[1][2]")) + 1)
+    set_text(browser, "strngrd1_1_2", value)
+    browser.click("c_btn1")
+    wait_for("the editor's message", lambda: True if (browser.eval(
+        "document.getElementById('dtext').textContent") or "").startswith("保存成功！") else None)
+    browser.click("dlgOk")
+    said(browser, "已保存到 cfg_globalset.xls")
+    reload_page(browser)
+    if browser.eval("ctl.strngrd1.cells[1][2]") != value:
+        raise RuntimeError("the global settings grid shows %r after F5" % browser.eval("ctl.strngrd1.cells[1][2]"))
+    return [("chgtable", None, "ctl.strngrd1.cells[1][2]", value)]
+
+
+GAMECMD_READY = "document.querySelectorAll('#grid tr').length>1"
+
+
+def walk_game_commands(browser, console, tok):
+    """游戏命令: a level refused in the console's language, a level changed
+    and saved, each said; F5 shows it."""
+    tab = browser.open("http://127.0.0.1:%d/gamecmd?token=%s" % (console, tok))
+    browser.use(tab)
+    wait_for("the command editor", lambda: True if browser.eval(GAMECMD_READY) else None)
+    browser.eval("document.querySelectorAll('#grid tr')[1].click()")
+    level = "3" if browser.eval("document.getElementById('level').value") != "3" else "4"
+
+    def put_level(text):
+        browser.eval("(e=>{e.value=%s;e.dispatchEvent(new Event('input'));})(document.getElementById('level'))"
+                     % json.dumps(text))
+        browser.eval("document.getElementById('ok').click()")
+
+    put_level("")
+    said(browser, "所需权限必须是 0 到 10 之间的整数")
+    put_level(level)
+    said(browser, "已修改 (已生效, 按保存写入 Command.ini)")
+    browser.eval("document.getElementById('save').click()")
+    said(browser, "已保存到 Command.ini")
+    shown = "document.querySelectorAll('#grid tr')[1].children[1].textContent.split('/')[0]"
+    reload_page(browser, GAMECMD_READY)
+    if browser.eval(shown) != level:
+        raise RuntimeError("the first command's level shows %r after F5, not %s" % (browser.eval(shown), level))
+    return [("gamecmd", None, shown, level)]
+
+
+def walk_online_messages(browser, console, tok):
+    """在线消息: two presets added (each said), one put into the box and
+    deleted (the box lets it go); F5 shows the one left."""
+    open_form(browser, console, tok, "onlinemsg")
+    for text in ("浏览器检查一", "浏览器检查二"):
+        set_text(browser, "ComboBoxMsg", text)
+        wait_for("增加", lambda: True if browser.eval("ctl.ButtonAdd.enabled") else None)
+        browser.click("c_ButtonAdd")
+        said(browser, "已增加并保存到 MsgList.txt")
+    first = browser.eval("ctl.StringGrid.items.indexOf('浏览器检查一')")
+    browser.eval("(s=>{s.value='%d';s.dispatchEvent(new Event('change'));s.dispatchEvent(new MouseEvent('dblclick'));})"
+                 "(document.getElementById('c_StringGrid'))" % first)
+    wait_for("the preset in the box", lambda: True if browser.eval(
+        "document.getElementById('c_ComboBoxMsg').value") == "浏览器检查一" else None)
+    browser.click("c_ButtonDelete")
+    said(browser, "已删除并保存到 MsgList.txt")
+    if browser.eval("document.getElementById('c_ComboBoxMsg').value") != "":
+        raise RuntimeError("the deleted preset stays in the box")
+    reload_page(browser)
+    items = browser.eval("ctl.StringGrid.items")
+    if "浏览器检查二" not in items or "浏览器检查一" in items:
+        raise RuntimeError("在线消息 lists %r after F5" % items)
+    return [("onlinemsg", None, "ctl.StringGrid.items.includes('浏览器检查二')", True)]
+
+
+def walk_lists(browser, console, tok):
+    """列表信息 (administrators, user commands, items that cannot be taken
+    off) and 列表信息二 (pick-up rows): each add and save said; F5 shows
+    the lists, the pick-up rows in their order."""
+    open_form(browser, console, tok, "viewlist")
+    show_page(browser, "TabSheet10")
+    set_text(browser, "EditAdminName", "BrowserGm")
+    browser.click("c_ButtonAdminListAdd")
+    said(browser, "已增加管理员 BrowserGm (已生效, 保存后写入 AdminList.txt)")
+    browser.click("c_ButtonAdminListSave")
+    said(browser, "已保存到 AdminList.txt")
+    show_page(browser, "TabSheet14")
+    set_text(browser, "EditCmdName", "BrowserCmd")
+    set_text(browser, "SECMDNO", "77")
+    browser.click("c_BtCMDAppend")
+    said(browser, "已增加命令 BrowserCmd=77 (已生效, 保存后写入 UserCmd.txt)")
+    browser.click("c_ButtonCmdSave")
+    said(browser, "已保存到 UserCmd.txt")
+    show_page(browser, "TabSheet9")
+    item = browser.eval("ctl.ListBoxitemList3.items[0]")
+    browser.eval("(s=>{s.value='0';s.dispatchEvent(new Event('change'));})(document.getElementById('c_ListBoxitemList3'))")
+    wait_for("增加", lambda: True if browser.eval("ctl.ButtonDisableTakeOffAdd.enabled") else None)
+    browser.click("c_ButtonDisableTakeOffAdd")
+    said(browser, "已增加 %s (保存后生效)" % item)
+    browser.click("c_ButtonDisableTakeOffSave")
+    said(browser, "已保存到 DisableTakeOffList.txt (1 个物品, 已生效)")
+    lists = ("[ctl.ListBoxAdminList.items.includes('BrowserGm - 1'),ctl.ListBoxUserCMD.items.includes('BrowserCmd=77'),"
+             "ctl.ListBoxDisableTakeOffList.items.length]")
+    reload_page(browser)
+    if browser.eval(lists) != [True, True, 1]:
+        raise RuntimeError("列表信息 shows %r after F5" % browser.eval(lists))
+
+    open_form(browser, console, tok, "viewlist2")
+    show_page(browser, "TabSheet2")
+    for _ in range(2):
+        i = browser.eval("ctl.PickUpItemList.items.findIndex(n=>!ctl.PickUpGride.items.some(r=>r.split(' | ')[2]===n))")
+        browser.eval("(s=>{s.value='%d';s.dispatchEvent(new Event('change'));})(document.getElementById('c_PickUpItemList'))"
+                     % i)
+        browser.eval(SETTLED, wait=True)
+        browser.click("c_btnPickUpInsert")
+        wait_for("the row's message", lambda: True if msg_of(browser).startswith("已增加 ") else None)
+    rows = browser.eval("ctl.PickUpGride.items")
+    browser.click("c_btnPickUpSave")
+    said(browser, "已保存")
+    reload_page(browser)
+    show_page(browser, "TabSheet2")
+    if browser.eval("ctl.PickUpGride.items") != rows:
+        raise RuntimeError("the pick-up rows come back as %r after F5, not %r" % (browser.eval("ctl.PickUpGride.items"),
+                                                                                   rows))
+    return [("viewlist", None, lists, [True, True, 1]), ("viewlist2", "TabSheet2", "ctl.PickUpGride.items", rows)]
+
+
+def walk_custom_magic(browser, console, tok):
+    """自定义技能配置: its Save greys while nothing is unsaved; an edit saved;
+    F5 shows it."""
+    open_form(browser, console, tok, "custommagic")
+    show_page(browser, "tsMagicInfo")
+    save_off = "document.getElementById('c_btnSave').getAttribute('aria-disabled')"
+    if browser.eval(save_off) != "true":
+        raise RuntimeError("保存 of 自定义技能配置 is usable with nothing to save")
+    set_text(browser, "edtHeroMagicName", "浏览器英雄技能")
+    wait_for("保存 usable", lambda: True if browser.eval(save_off) == "false" else None)
+    browser.click("c_btnSave")
+    wait_for("the save's message", lambda: True if msg_of(browser).startswith("已保存: ") else None)
+    if browser.eval(save_off) != "true":
+        raise RuntimeError("保存 of 自定义技能配置 stays usable after the save")
+    reload_page(browser)
+    show_page(browser, "tsMagicInfo")
+    if browser.eval("ctl.edtHeroMagicName.text") != "浏览器英雄技能":
+        raise RuntimeError("自定义技能配置 shows %r after F5" % browser.eval("ctl.edtHeroMagicName.text"))
+    return [("custommagic", "tsMagicInfo", "ctl.edtHeroMagicName.text", "浏览器英雄技能")]
+
+
+def after_restart(browser, console, tok, checks):
+    """Each saved value again, after the server was stopped and started."""
+    for form, page, expr, value in checks:
+        if form == "gamecmd":
+            tab = browser.open("http://127.0.0.1:%d/gamecmd?token=%s" % (console, tok))
+            browser.use(tab)
+            wait_for("the command editor", lambda: True if browser.eval(GAMECMD_READY) else None)
+        else:
+            open_form(browser, console, tok, form)
+            if page:
+                show_page(browser, page)
+        if browser.eval(expr) != value:
+            raise RuntimeError("after the restart %s shows %r for %s, not %r" % (form, browser.eval(expr), expr, value))
+
+
 def sub_form_and_take_over(browser, console, tok):
     """A sub-form button opens its form in a tab of its own (with the tab's
     token, none in its address) and leaves the opener as it was; the
@@ -392,6 +662,11 @@ def sub_form_and_take_over(browser, console, tok):
         "ctl.CheckBoxControlActionInterval.value===%s&&ctl.ButtonSave.enabled" % json.dumps(switch)) else None)
     browser.click("c_ButtonSave")
     said(browser, "已保存")
+    # The first tab polls no more (its timers stopped, its heartbeat held):
+    # what tells it that another tab took its lease is that tab itself.
+    browser.session = first
+    browser.eval("for(let i=1;i<100000;i++)clearInterval(i);"
+                 "window.post=(p=>(op,b)=>op=='alive'?new Promise(()=>{}):p(op,b))(window.post)")
     # Another tab of this browser takes the game form over: the edit of the
     # first tab is in force and unsaved, and shows so.
     open_form(browser, console, tok, "game")
@@ -399,10 +674,12 @@ def sub_form_and_take_over(browser, console, tok):
             True, True, hit + 10]:
         raise RuntimeError("the tab that took the form over shows %r, not the unsaved edit" % browser.eval(
             "[unsaved,ctl.ButtonGameSpeedSave.enabled,ctl.EditHitIntervalTime.value]"))
-    browser.use(first)
-    browser.eval("req('state')", wait=True)  # its next poll
-    wait_for("the first tab's void", lambda: True if browser.eval(
-        "document.getElementById('msg').textContent").startswith("此窗口已失效") else None, timeout=30)
+    # Told at once, with the reason, while it stays in the background.
+    browser.session = first
+    void = wait_for("the first tab's void", lambda: (lambda t: t if t.startswith("此窗口已失效: ") else None)(
+        browser.eval("document.getElementById('msg').textContent")))
+    if "接管" not in void:
+        raise RuntimeError("the voided tab says %r, not who took the form over" % void)
     return [b"ControlActionInterval=%d" % (1 if switch else 0)]
 
 
@@ -416,7 +693,17 @@ def castle_saved_unclicked(browser, console, tok):
     if not all(str(v) for v in shown) or not shown[1]:
         raise RuntimeError("设置 shows %r before the row is clicked" % shown)
     browser.click("c_Button1")
-    said(browser, "已保存")
+    once = "本次打开只能保存一次: 再次修改请关闭并重新打开城堡管理."
+    said(browser, "已保存. " + once)
+    # The page says why 保存 stays off; a second edit is marked unsaved and
+    # leaving the page asks first.
+    if browser.eval("[document.getElementById('c_LabelSaveOnce').textContent,"
+                    "document.getElementById('c_LabelSaveOnce').style.display]") != [once, ""]:
+        raise RuntimeError("设置 does not say that it saves once per opening")
+    set_text(browser, "edtTunnelMap", shown[3] + "x")
+    wait_for("the unsaved mark", lambda: True if browser.eval(
+        "unsaved===true&&document.getElementById('dirty').textContent!==''") else None)
+    leave_asks(browser)
     return [("CastlePlaceMap=%s" % shown[0]).encode(), ("CastleHomeMap=%s" % shown[1]).encode(),
             b"CastleHomeY=%d" % shown[2], ("CastleSecretMap=%s" % shown[3]).encode()]
 
@@ -470,6 +757,10 @@ def clear_log_in_two_tabs(browser, console, tok):
         wait_for("the log view's lines", lambda: True if line in (browser.eval(
             "document.getElementById('log')?document.getElementById('log').textContent:''") or "") else None)
         browser.eval("window.__old=document.getElementById('log').firstChild")
+        status = wait_for("the status line", lambda: browser.eval("document.getElementById('st').textContent") or None)
+        if not status.startswith("状态: 运行中 | 内存 ") or "database server" in browser.eval(
+                "document.getElementById('links').textContent"):
+            raise RuntimeError("the main page's status says %r" % status)
         # The menu's buttons come from an answer of their own, which may
         # come after the log's.
         wait_for("the menu's buttons", lambda: True if browser.eval(
@@ -523,31 +814,63 @@ def main():
             f.write(b"\xef\xbb\xbf" + json.dumps(setup, ensure_ascii=False, indent=2).encode("utf-8"))
         os.chmod(os.path.join(prog, "Setup.json"), 0o600)
 
-        server = subprocess.Popen([server_bin], cwd=prog, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                  stderr=open(os.path.join(work, "server.err"), "wb"))
-        token_file = os.path.join(prog, "ConsoleToken.txt")
+        # Hand-edited list files with comment lines, which the editors' saves keep.
+        notes = {os.path.join("Envir", "DisableTakeOffList.txt"): b"; items that cannot be taken off\r\n",
+                 os.path.join("Envir", "QuarnPickUpList.txt"): b"// pick-up rows: index, four switches\r\n"}
+        for name, note in notes.items():
+            path = os.path.join(prog, name)
+            old = open(path, "rb").read() if os.path.exists(path) else b""
+            with open(path, "wb") as f:
+                f.write(note + old)
+        notes[os.path.join("Envir", "UserCmd.txt")] = b"; User commands: "
+        notes[os.path.join("Envir", "AdminList.txt")] = b"; Game masters: "
 
-        def token():
-            if server.poll() is not None:
-                raise RuntimeError("the server ended with code %d" % server.returncode)
-            try:
-                t = open(token_file).read().strip()
-            except OSError:
-                return None
-            return t if len(t) == 64 else None
+        def start():
+            """The server on the program folder; its process and its token
+            once it serves."""
+            token_file = os.path.join(prog, "ConsoleToken.txt")
+            if os.path.exists(token_file):
+                os.remove(token_file)
+            proc = subprocess.Popen([server_bin], cwd=prog, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                    stderr=open(os.path.join(work, "server.err"), "ab"))
 
-        tok = wait_for("the console's token", token)
+            def token():
+                if proc.poll() is not None:
+                    raise RuntimeError("the server ended with code %d" % proc.returncode)
+                try:
+                    t = open(token_file).read().strip()
+                except OSError:
+                    return None
+                return t if len(t) == 64 else None
 
-        def serving():
-            req = urllib.request.Request("http://127.0.0.1:%d/api/status" % console,
-                                         headers={"Authorization": "Bearer " + tok})
-            try:
-                with urllib.request.urlopen(req, timeout=5) as r:
-                    return True if json.load(r).get("stage") == "serving" else None
-            except OSError:
-                return None
+            t = wait_for("the console's token", token)
 
-        wait_for("the server to serve", serving)
+            def serving():
+                req = urllib.request.Request("http://127.0.0.1:%d/api/status" % console,
+                                             headers={"Authorization": "Bearer " + t})
+                try:
+                    with urllib.request.urlopen(req, timeout=5) as r:
+                        return True if json.load(r).get("stage") == "serving" else None
+                except OSError:
+                    return None
+
+            wait_for("the server to serve", serving)
+            return proc, t
+
+        def stop(proc):
+            proc.send_signal(signal.SIGTERM)
+            code = proc.wait(timeout=WAIT_S)
+            if code != 0:
+                raise RuntimeError("the server's stop ended with code %d" % code)
+
+        def logs():
+            text = b""
+            for name in glob.glob(os.path.join(prog, "Log", "**", "*.txt"), recursive=True):
+                with open(name, "rb") as f:
+                    text += f.read()
+            return text
+
+        server, tok = start()
 
         started = time.monotonic()
         url = "http://127.0.0.1:%d/form?form=skill&token=%s" % (console, tok)
@@ -651,6 +974,8 @@ def main():
             if browser.eval("ctl.EditSearchName.text") != "Alice":
                 raise RuntimeError("the monitor's search box holds %r" % browser.eval("ctl.EditSearchName.text"))
             print("online monitor shown after %.1f s" % (time.monotonic() - started))
+            restart_checks = walk_saving_forms(browser, console, tok, prog)
+            print("every saving form saved, its message shown, F5 after %.1f s" % (time.monotonic() - started))
             setup_holds = sub_form_and_take_over(browser, console, tok)
             print("sub-form used, form taken over after %.1f s" % (time.monotonic() - started))
             castle_holds = castle_saved_unclicked(browser, console, tok)
@@ -674,32 +999,49 @@ def main():
             clear_log_in_two_tabs(browser, console, tok)
             print("log view cleared in two tabs after %.1f s" % (time.monotonic() - started))
             main_page_menus_and_a_refused_token(browser, console)
+
+            stop(server)
+            server = None
+            with open(os.path.join(prog, "!Setup.txt"), "rb") as f:
+                settings = f.read()
+            for saved in [b"MagicAttackRage=9", b"MagicAddRate=150"] + setup_holds:
+                if saved not in settings:
+                    raise RuntimeError("!Setup.txt does not hold " + saved.decode())
+            with open(os.path.join(prog, "Envir", "Castle", "0", "KorvathW.txt"), "rb") as f:
+                castle = f.read()
+            for kept in castle_holds:
+                if kept not in castle:
+                    raise RuntimeError("the castle's settings do not hold %s:\n%s" % (kept.decode(), castle.decode("gbk", "replace")))
+            for name, note in notes.items():
+                with open(os.path.join(prog, name), "rb") as f:
+                    if not f.read().startswith(note):
+                        raise RuntimeError("%s lost its comment lines" % name)
+            text = logs()
+            for change in (b"seEditMagicAttackRage: nMagicAttackRage 8 -> 9", b"seEditMagicAddRate: nMagicAddRate 13 -> 150",
+                           # the stop names the edit the game form held unsaved
+                           "的修改已生效, 但没有保存到 !Setup.txt (服务器正在停止)".encode()):
+                if change not in text:
+                    raise RuntimeError("the log does not hold " + change.decode())
+            print("stopped, files and log checked after %.1f s" % (time.monotonic() - started))
+
+            # The same program folder started again: every saved value shows.
+            server, tok = start()
+            after_restart(browser, console, tok, restart_checks + [("skill", None, "ctl.seEditMagicAttackRage.value", 9)])
+            print("saved values shown after a restart after %.1f s" % (time.monotonic() - started))
+            # The menu's settings reload voids the open form, which is told why.
+            req = urllib.request.Request("http://127.0.0.1:%d/api/command" % console, method="POST",
+                                         data=json.dumps({"command": "reload-conf"}).encode(),
+                                         headers={"Authorization": "Bearer " + tok, "Content-Type": "application/json"})
+            with urllib.request.urlopen(req, timeout=WAIT_S) as r:
+                r.read()
+            browser.eval("req('state')", wait=True)
+            if not msg_of(browser).startswith("此窗口已失效: 已执行 ") or "参数设置" not in msg_of(browser):
+                raise RuntimeError("the voided form says %r" % msg_of(browser))
         finally:
             browser.close()
         print("browser steps took %.1f s" % (time.monotonic() - started))
-
-        server.send_signal(signal.SIGTERM)
-        code = server.wait(timeout=WAIT_S)
+        stop(server)
         server = None
-        if code != 0:
-            raise RuntimeError("the server's stop ended with code %d" % code)
-        with open(os.path.join(prog, "!Setup.txt"), "rb") as f:
-            settings = f.read()
-        for saved in [b"MagicAttackRage=9", b"MagicAddRate=150"] + setup_holds:
-            if saved not in settings:
-                raise RuntimeError("!Setup.txt does not hold " + saved.decode())
-        with open(os.path.join(prog, "Envir", "Castle", "0", "KorvathW.txt"), "rb") as f:
-            castle = f.read()
-        for kept in castle_holds:
-            if kept not in castle:
-                raise RuntimeError("the castle's settings do not hold %s:\n%s" % (kept.decode(), castle.decode("gbk", "replace")))
-        logs = b""
-        for name in glob.glob(os.path.join(prog, "Log", "**", "*.txt"), recursive=True):
-            with open(name, "rb") as f:
-                logs += f.read()
-        for change in (b"seEditMagicAttackRage: nMagicAttackRage 8 -> 9", b"seEditMagicAddRate: nMagicAddRate 13 -> 150"):
-            if change not in logs:
-                raise RuntimeError("the log does not name the change " + change.decode())
         print("browser check passed")
         return 0
     except Exception as e:  # the check's failure, with the server's errors

@@ -6,12 +6,15 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <set>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
 #include "admin/console/AdminConsole.h"
 #include "admin/form/FormLease.h"
 #include "admin/form/HintColour.h"
+#include "admin/paramform/ParamForm.h"
+#include "config/ConfigStore.h"
 #include "engine/console/ConsoleRoutes.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
@@ -286,12 +289,16 @@ TAdminReply RunRequest(const std::string& op, const std::string& text, const std
     TFormLease::TOpen o = e.lease.Open(who, takeOver, now, browser);
     if (o.status != 200)
       return AdminError(409, "the form is open", {{"holder", o.holder}, {"heldSeconds", o.heldMs / 1000}});
+    // The old holder's unsaved edits stay in force and the new holder sees
+    // them (a model the form keeps, the settings copy in force).
     if (!o.voided.empty() || lapsed) EndLease(e);
-    if (!o.voided.empty()) MainOutMessage("[Form] " + id + ": " + who + " took the form over; the old lease is void");
+    if (!o.voided.empty())
+      MainOutMessage("[Form] " + e.def.caption + " (" + id + "): " + who + " 已接管此窗口, 原窗口已失效");
     if (!e.model) e.model = e.def.factory();
     e.model->BeginRequest(who);
     e.model->Form().ClearDialogs();
     e.model->Open();
+    e.model->AfterRequest();
     json j = WholeForm(*e.model);
     j["lease"] = o.lease;
     j["lapseSeconds"] = TFormLease::kLapseMs / 1000;
@@ -303,8 +310,10 @@ TAdminReply RunRequest(const std::string& op, const std::string& text, const std
     return AdminReply(200, j);
   }
 
+  // A voided lease is told why, also when its form's model went with it.
   std::string why;
-  if (!e.model || !e.lease.Touch(StrOf(body, "lease"), now, &why)) return AdminError(409, why, {{"void", true}});
+  if (!e.lease.Touch(StrOf(body, "lease"), now, &why)) return AdminError(409, why, {{"void", true}});
+  if (!e.model) return AdminError(409, "此窗口未打开或已关闭, 请重新打开", {{"void", true}});
   // The open page's heartbeat: the lease lives on, nothing else runs.
   if (op == "alive") return AdminReply(200, json{{"ok", true}});
   IAdminForm& f = *e.model;
@@ -313,6 +322,7 @@ TAdminReply RunRequest(const std::string& op, const std::string& text, const std
 
   if (op == "state") {
     if (f.TimerMs() > 0) f.OnTimer();
+    f.AfterRequest();
     json j = WholeForm(f);
     if (f.FailStatus()) {
       j["ok"] = false;
@@ -373,6 +383,7 @@ TAdminReply RunRequest(const std::string& op, const std::string& text, const std
       return AdminError(400, "unknown request");
     }
   }
+  if (!f.CloseAsked()) f.AfterRequest();
   json j = Changes(f, op == "page" || op == "answer");
   if (!f.Said().empty()) j["said"] = f.Said();
   if (f.FailStatus()) {
@@ -419,9 +430,28 @@ void VoidAdminLeases(const std::string& why) {
   std::lock_guard<std::mutex> g(g_adminFormsMu);
   for (auto& [id, e] : AdminForms()) {
     if (e.lease.Holder().empty()) continue;
+    // Edits no Save wrote are named: they stay in force until the stop or
+    // a reload of the settings, but no form shows them as unsaved any more.
+    const bool unsaved = e.model && e.model->Unsaved();
     e.lease.Void(why);
     EndLease(e);
-    MainOutMessage("[Form] " + id + ": lease void: " + why);
+    const std::string line = "[Form] " + e.def.caption + " (" + id + "): 窗口已失效: " + why +
+                             (unsaved ? "; 窗口中有未保存的修改, 没有写入文件" : "");
+    MainOutMessage(line);
+    // The log view takes no lines once the stop began: the error log has it.
+    if (unsaved) OutErrorLog(line);
+  }
+  // Settings edits in force that no Save wrote, also those of forms closed
+  // since (closing asks nothing): a stop loses them.
+  std::set<std::string> told;
+  for (const TParamGroupRow& r : ParamGroupTable()) {
+    if (!r.form || !g_DataConfig.Unsaved(r.group) || !told.insert(r.groupName).second) continue;
+    auto it = AdminForms().find(r.form);
+    const std::string caption = it == AdminForms().end() ? std::string(r.form) : it->second.def.caption;
+    const std::string line =
+        "[Form] " + caption + ": 设置组 " + r.groupName + " 的修改已生效, 但没有保存到 !Setup.txt (" + why + ")";
+    MainOutMessage(line);
+    OutErrorLog(line);
   }
 }
 

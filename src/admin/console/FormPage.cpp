@@ -24,31 +24,37 @@ button[aria-disabled=true]{color:#999;cursor:default}
 #dlg{position:fixed;left:0;top:0;right:0;bottom:0;background:rgba(0,0,0,.3);display:none}
 #dlg>div{background:#fff;margin:15% auto;width:26em;padding:1em;border:1px solid #444}#bar{margin-bottom:.4em}
 #hint{position:fixed;display:none;border:1px solid #444;padding:2px 4px;max-width:30em;white-space:pre-line;z-index:9;pointer-events:none}
-#msg{color:#b00}#msg.ok{color:#070}input[type=number]{width:6em}span.ctl{white-space:pre-line}tr.cur{background:#cde}</style></head>
-<body><div id="bar"><b id="cap"></b> <button id="formClose">关闭</button> <span id="msg"></span></div>
+#msg{color:#b00}#msg.ok{color:#070}#dirty{color:#b60}input[type=number]{width:6em}span.ctl{white-space:pre-line}tr.cur{background:#cde}</style></head>
+<body><div id="bar"><b id="cap"></b> <button id="formClose">关闭</button> <span id="dirty"></span> <span id="msg"></span></div>
 <div id="root"></div><div id="dlg"><div><b id="dcap"></b><p id="dtext"></p><span id="dbtn"></span></div></div><div id="hint"></div>
 <script>
 )HTML") + ConsoleTokenScript() + R"HTML(
 const formId=new URLSearchParams(location.search).get('form')||'';
 const H=Object.assign({'Content-Type':'application/json'},tok?{'Authorization':'Bearer '+tok}:{});
 let lease='',ctl={},order=[],dialogs=[],dead=false,unsaved=false,hintColor='#ffffe1';
-let fresh=new Set(),chain=Promise.resolve(),pending=0,down=false,redraw=false,shownDialog=0;
+let fresh=new Set(),chain=Promise.resolve(),pending=0,down=false,redraw=false,shownDialog=0,msgByPoll=false;
 const $=id=>document.getElementById(id);
-function msg(t,ok){$('msg').textContent=t||'';$('msg').className=ok?'ok':'';}
+function msg(t,ok){$('msg').textContent=t||'';$('msg').className=ok?'ok':'';msgByPoll=false;}
 async function post(op,b){const r=await fetch('/api/form/'+op,{method:'POST',headers:H,
  body:JSON.stringify(Object.assign({form:formId,lease:lease},b||{}))});let j={};try{j=await r.json();}catch(e){}
  j.status=r.status;return j;}
-function take(j){if(j.controls){ctl={};order=[];for(const c of j.controls){ctl[c.name]=c;order.push(c.name);}}
+// What the server said stays until the operator's next edit or press: a
+// poll's answer clears only what a poll said.
+function take(j,op){if(j.controls){ctl={};order=[];for(const c of j.controls){ctl[c.name]=c;order.push(c.name);}}
  if(j.changed)for(const c of j.changed){ctl[c.name]=c;fresh.add(c.name);}if(j.dialogs)dialogs=j.dialogs;
  if(j.unsaved!==undefined)unsaved=j.unsaved;if(j.hintColor)hintColor=j.hintColor;
+ const poll=op=='state'||op=='alive';
  if(j.status==401){dead=true;msg(tokenText(j));}
- else if(j.status==409&&j.void){dead=true;msg('此窗口已失效: '+j.error);}else if(j.status&&j.status!=200)msg(j.error||('HTTP '+j.status));
- else msg(j.said||'',!!j.said);
+ else if(j.status==409&&j.void){dead=true;msg('此窗口已失效: '+(j.error||'请重新打开'));}
+ else if(j.status&&j.status!=200){msg(j.error||('HTTP '+j.status));msgByPoll=poll;}
+ else if(j.said)msg(j.said,true);
+ else if(!poll&&op!='page'&&op!='answer'||poll&&msgByPoll)msg('');
  if(j.openForm)window.open('/form?form='+encodeURIComponent(j.openForm),'_blank');
- if(j.closed){dead=true;msg('已关闭');}draw();}
+ // A closing button's answer keeps what its handler said (OK's "已保存").
+ if(j.closed){dead=true;msg(j.said?j.said+', 窗口已关闭':'已关闭',!!j.said);}draw();}
 // Requests leave one at a time, in order. A task gives its request when its
 // turn comes (null: nothing to send any more).
-function queue(task){pending++;chain=chain.then(async()=>{try{if(dead)return;const r=task();if(r)take(await post(r[0],r[1]));}
+function queue(task){pending++;chain=chain.then(async()=>{try{if(dead)return;const r=task();if(r)take(await post(r[0],r[1]),r[0]);}
  catch(e){msg(String(e));}finally{pending--;}});return chain;}
 function req(op,b){return queue(()=>[op,b]);}
 function usable(n){for(let c=ctl[n];c;c=c.parent?ctl[c.parent]:null)if(!c.enabled||!c.visible)return false;return !!ctl[n];}
@@ -127,7 +133,11 @@ function morph(o,n){
   else text();}
  else if(o.tagName=='TEXTAREA')text();
  else if(o.tagName=='SELECT'&&o.value!==n.value)o.value=n.value;}
-function draw(){if(down){redraw=true;return;}
+// The unsaved mark: edits in force that no Save wrote, or a box holding
+// text not sent (or refused).
+function dirty(){$('dirty').textContent=!dead&&lease&&(unsaved||typing())?'● 有未保存的修改':'';}
+document.addEventListener('input',()=>dirty(),true);
+function draw(){dirty();if(down){redraw=true;return;}
  const r=el('div',{id:'root'});for(const n of kids(''))r.appendChild(node(ctl[n]));morph($('root'),r);fresh.clear();
  const d=dialogs[0];$('dlg').style.display=d?'block':'none';if(!d){shownDialog=0;return;}
  $('dcap').textContent=d.caption;$('dtext').textContent=d.text;const b=el('span',{id:'dbtn'});
@@ -156,10 +166,16 @@ document.addEventListener('mouseover',e=>{const t=e.target.closest&&e.target.clo
 function typing(){return [...document.querySelectorAll('#root input[type=text],#root textarea')].some(i=>i.value!==i._srv);}
 window.addEventListener('beforeunload',e=>{if(!dead&&lease&&(unsaved||typing())){e.preventDefault();e.returnValue='';}});
 function poll(){if(!dead&&lease&&!pending)req('state');}
+// A tab of this browser that opens this form tells the others at once: the
+// one whose lease it took asks for its state and learns that it is void.
+// A tab the operator comes back to asks too.
+let tabs=null;try{tabs=new BroadcastChannel('quarnForms');tabs.onmessage=e=>{const d=e.data||{};
+ if(d.form===formId&&d.lease!==lease&&!dead&&lease)req('state');};}catch(e){}
+document.addEventListener('visibilitychange',()=>{if(!document.hidden)poll();});window.addEventListener('focus',poll);
 // The lease's heartbeat comes from a worker, whose timer a background tab
 // does not slow down the way it slows the page's own.
 function heartbeat(){try{const w=new Worker('/form/beat.js');w.onmessage=()=>{document.body.dataset.beat='1';
- if(!dead&&lease)post('alive').then(j=>{if(j.status==409&&j.void)take(j);});};}catch(e){}}
+ if(!dead&&lease)post('alive').then(j=>{if(j.status==409&&j.void)take(j,'alive');});};}catch(e){}}
 // This browser's id: a page it opens again (or reloads) takes its own
 // lease over without asking.
 function browserId(){let b='';try{b=localStorage.getItem('quarnFormBrowser')||'';if(!/^[0-9a-f]{32}$/.test(b)){
@@ -169,7 +185,8 @@ function browserId(){let b='';try{b=localStorage.getItem('quarnFormBrowser')||''
 async function openForm(takeOver){const j=await post('open',{takeOver:!!takeOver,browser:browserId()});
  if(j.status==409&&j.holder!==undefined){if(confirm('此窗口正由另一个浏览器 ('+j.holder+') 使用, 已 '+j.heldSeconds+' 秒. 接管?'))return openForm(true);dead=true;msg('未打开');return;}
  if(j.status==401){dead=true;msg(tokenText(j));return;}
- if(j.status!=200){msg(j.error||('HTTP '+j.status));return;}lease=j.lease;document.title=j.caption;$('cap').textContent=j.caption;take(j);
+ if(j.status!=200){msg(j.error||('HTTP '+j.status));return;}lease=j.lease;document.title=j.caption;$('cap').textContent=j.caption;take(j,'open');
+ if(tabs)tabs.postMessage({form:formId,lease:lease});
  if(j.timerMs)setInterval(poll,j.timerMs);heartbeat();
  document.body.dataset.ready='1';}
 $('formClose').onclick=()=>{if(!dead)req('close').then(()=>{dead=true;draw();});};

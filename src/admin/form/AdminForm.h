@@ -31,6 +31,10 @@ class IAdminForm {
   // page warns before it is closed or reloaded). Asked after every request;
   // a form may read its controls back to tell.
   virtual bool Unsaved() { return false; }
+  // Runs after each request's handlers, before the answer is built: a form
+  // that enables its buttons from what it shows (a Save usable only while
+  // something is unsaved) does it here.
+  virtual void AfterRequest() {}
 
   // ---- the request being handled ----
   void BeginRequest(std::string who) {

@@ -210,15 +210,18 @@ bool TForm::CommitSpinText(std::string_view name, std::string_view text) {
     m_changed.insert(c.name);
     return true;
   }
+  const std::string range =
+      c.min != c.max ? " (范围 " + std::to_string(c.min) + " - " + std::to_string(c.max) + ")" : std::string();
   if (t.empty()) {
-    v = c.min;  // an emptied box without a rule of its own reads as its minimum
+    // An emptied box without a rule of its own is refused as a number
+    // outside its range is: no value is made up behind the operator.
+    ShowError("请输入一个整数值" + range, c.name);
+    return false;
   } else {
     std::string_view digitsOf = t;
     if (digitsOf.front() == '+') digitsOf.remove_prefix(1);
     auto [end, ec] = std::from_chars(digitsOf.data(), digitsOf.data() + digitsOf.size(), v);
     const bool limited = c.min != c.max;
-    const std::string range =
-        limited ? " (范围 " + std::to_string(c.min) + " - " + std::to_string(c.max) + ")" : std::string();
     if (digitsOf.empty() || ec != std::errc() || end != digitsOf.data() + digitsOf.size()) {
       // Not a 32-bit number: nothing changes, the box keeps the text.
       ShowError("'" + CutUtf8(t, kMaxQuotedText) + "' 不是有效的整数值" + range, c.name);

@@ -114,8 +114,8 @@ class TForm {
   // or a number outside the box's range (when it has one), is refused: the
   // value stays, an error dialog (focus on the box) says why and names the
   // range, and false is returned. An emptied
-  // text runs the control's onEmptied when it has one, else reads as the
-  // minimum.
+  // text runs the control's onEmptied when it has one, else is refused the
+  // same way.
   bool CommitSpinText(std::string_view name, std::string_view text);
   // The user's pick: combo and list raise their event here.
   void UserSelect(std::string_view name, std::int64_t index);

@@ -18,6 +18,7 @@
 #include "items/defs/Item.h"
 #include "items/defs/ItemList.h"
 #include "items/defs/ItemManager.h"
+#include "items/host/ItemParts.h"
 #include "items/pickup/PickUpList.h"
 #include "items/skillpower/SkillPowerItem.h"
 
@@ -94,6 +95,9 @@ void RegisterListForms(TServiceParts& parts) {
   RegisterAdminForm({"onlinemsg", "在线消息", "管理", [] { return MakeOnlineMsgForm(ServerOnlineMsgSeams()); }, false});
   TServiceParts* p = &parts;
   RegisterAdminForm({"viewlist", "列表信息", "查看", [p] { return MakeViewListForm(ServerViewListSeams(*p)); }, false});
+  // The main window's "表格数据更改": the editor of the running global
+  // settings table.
+  RegisterAdminForm({"chgtable", "表格数据更改", "选项", [] { return MakeGlobalSetForm(&GlobalSetEditor); }, false});
 }
 
 }  // namespace quarn

@@ -52,13 +52,18 @@ inline constexpr const char* kListTextControlChars = "输入的内容不能含�
 bool HasControlChars(const std::string& s);
 
 std::unique_ptr<IAdminForm> MakeOnlineMsgForm(TOnlineMsgSeams seams);
+// The global settings editor "表修改工具" over `editor` (nullptr before the
+// service start: the grid stays empty and 保存 answers 503).
+class TGlobalSetEditor;
+std::unique_ptr<IAdminForm> MakeGlobalSetForm(std::function<TGlobalSetEditor*()> editor);
 std::unique_ptr<IAdminForm> MakeViewListForm(TViewListSeams seams);
 
 // The seams of the running server (settings store, user engine, registries).
 TOnlineMsgSeams ServerOnlineMsgSeams();
 TViewListSeams ServerViewListSeams(TServiceParts& parts);
 
-// Registers both forms (a new model at every opening).
+// Registers the list editors and the global settings editor (a new model
+// at every opening).
 void RegisterListForms(TServiceParts& parts);
 
 }  // namespace quarn

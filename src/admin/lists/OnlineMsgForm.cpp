@@ -56,7 +56,7 @@ class TOnlineMsgForm final : public IAdminForm {
     m_readFailed = r == TTextLoad::Failed;
     if (r == TTextLoad::Missing) {
       m_list.clear();
-      if (!SaveTextLines(m_path, m_list, m_encoding)) Fail(500, "MsgList.txt could not be created");
+      if (!SaveTextLines(m_path, m_list, m_encoding)) Fail(500, "在线消息: MsgList.txt 未能创建 (见错误日志)");
     } else if (r == TTextLoad::Failed) {
       m_list.clear();
     }
@@ -77,13 +77,13 @@ class TOnlineMsgForm final : public IAdminForm {
   // A list file that exists but could not be read is never rewritten: the
   // form shows an empty list, and a save would replace the messages in it.
   bool Unreadable() {
-    if (m_readFailed) Fail(500, "MsgList.txt could not be read; it is left as it is");
+    if (m_readFailed) Fail(500, "在线消息: MsgList.txt 无法读取, 文件保持原样, 没有保存");
     return m_readFailed;
   }
   bool Save() {
     const bool ok = SaveTextLines(m_path, m_list, m_encoding);
     LogWrite("StringGrid", "", std::to_string(m_list.size()) + " messages", ok ? "saved" : "write failed");
-    if (!ok) Fail(500, "MsgList.txt could not be written");
+    if (!ok) Fail(500, "在线消息: MsgList.txt 未能写入 (见错误日志)");
     return ok;
   }
   void InputChange() {
@@ -98,7 +98,7 @@ class TOnlineMsgForm final : public IAdminForm {
     if (!text.empty()) m_list.push_back(text);
     ShowList();
     Form().SetEnabled("ButtonAdd", false);
-    Save();
+    if (Save() && !text.empty()) Say("已增加并保存到 MsgList.txt");
   }
   void GridClick() { Form().SetEnabled("ButtonDelete", true); }
   // The preset message of the current row into the input box (the one
@@ -117,10 +117,17 @@ class TOnlineMsgForm final : public IAdminForm {
       Form().SetEnabled("ButtonDelete", false);
       return;
     }
+    const std::string gone = m_list[static_cast<std::size_t>(g.value)];
     m_list.erase(m_list.begin() + g.value);
     ShowList();
     if (m_list.empty()) Form().SetEnabled("ButtonDelete", false);
-    Save();
+    // The input box that holds the deleted message (put there by a double
+    // click) lets it go with it.
+    if (TrimBlanks(Form().At("ComboBoxMsg").text) == gone) {
+      Form().SetText("ComboBoxMsg", "");
+      Form().SetEnabled("ButtonAdd", false);
+    }
+    if (Save()) Say("已删除并保存到 MsgList.txt");
   }
   void SendClick() {
     const std::string input = Form().At("ComboBoxMsg").text;

@@ -336,9 +336,9 @@ class TViewList2Form final : public IAdminForm {
     m_filter = filter;
     m_rows.clear();
     if (const TPickUpList* l = Pick()) {
-      const auto& e = l->Entries();
-      for (auto it = e.rbegin(); it != e.rend(); ++it)
-        if (filter.empty() || filter == PickUpCategory(it->StdMode)) m_rows.push_back(*it);
+      // The table from its last entry to its first, as the file holds it.
+      for (const TPickUpListInfo& e : l->Entries())
+        if (filter.empty() || filter == PickUpCategory(e.StdMode)) m_rows.push_back(e);
     }
     Form().At("PickUpGride").value = -1;
     ShowRows();

@@ -35,6 +35,11 @@ constexpr const char* kWilEmpty = "请输入WIL文件名称！！！";
 constexpr const char* kWilRepeat = "此WIL文件名称已经在列表中了！！！";
 // The image file name the add box offers at each opening.
 constexpr const char* kWilFirstName = "Prguse.wil";
+// What an edit of a list says: the take-off list is in force at its Save,
+// the administrators and the user commands at once (their Save writes the
+// file named after this text).
+constexpr const char* kTakeOffPending = " (保存后生效)";
+constexpr const char* kLivePending = " (已生效, 保存后写入 ";
 
 std::string Trimmed(std::string_view s) { return std::string(TrimBlanks(s)); }
 
@@ -225,15 +230,18 @@ class TViewListForm final : public IAdminForm {
     m_takeOff.emplace_back(idx, name);
     ShowTakeOff();
     SetTakeOffMod(true);
+    Say("已增加 " + name + kTakeOffPending);
   }
   void TakeOffDel() {
     TControl& c = Form().At("ListBoxDisableTakeOffList");
     if (c.value < 0 || c.value >= static_cast<std::int64_t>(m_takeOff.size())) return;
+    const std::string name = m_takeOff[static_cast<std::size_t>(c.value)].second;
     m_takeOff.erase(m_takeOff.begin() + c.value);
     c.value = -1;
     ShowTakeOff();
     SetTakeOffMod(true);
     Form().SetEnabled("ButtonDisableTakeOffDel", false);
+    Say("已删除 " + name + kTakeOffPending);
   }
   void TakeOffAddAll() {
     m_takeOff.clear();
@@ -241,6 +249,7 @@ class TViewListForm final : public IAdminForm {
     Form().At("ListBoxDisableTakeOffList").value = -1;
     ShowTakeOff();
     SetTakeOffMod(true);
+    Say("已增加全部 " + std::to_string(m_takeOff.size()) + " 个物品" + kTakeOffPending);
   }
   void TakeOffDelAll() {
     m_takeOff.clear();
@@ -248,10 +257,11 @@ class TViewListForm final : public IAdminForm {
     ShowTakeOff();
     Form().SetEnabled("ButtonDisableTakeOffDel", false);
     SetTakeOffMod(true);
+    Say(std::string("已删除全部物品") + kTakeOffPending);
   }
   void TakeOffSave() {
     TSideLists* sl = m_s.sideLists ? m_s.sideLists() : nullptr;
-    if (!sl) return Fail(500, "the take-off list is not loaded");
+    if (!sl) return Fail(500, "禁止取下物品列表未加载, 没有保存");
     // Each line is read back the way the page shows it: the index text up
     // to the first blank, "/", "," or tab, then the name, trimmed.
     std::vector<std::pair<std::string, std::int32_t>> list;
@@ -265,8 +275,9 @@ class TViewListForm final : public IAdminForm {
     sl->SetDisableTakeOffList(std::move(list));
     const bool ok = sl->SaveDisableTakeOffList();
     LogWrite("ButtonDisableTakeOffSave", "", std::to_string(n) + " items", ok ? "saved" : "write failed");
-    if (!ok) return Fail(500, "DisableTakeOffList.txt could not be written");
+    if (!ok) return Fail(500, "禁止取下物品: 没有保存, DisableTakeOffList.txt 未能写入 (见错误日志)");
     SetTakeOffMod(false);
+    Say("已保存到 DisableTakeOffList.txt (" + std::to_string(n) + " 个物品, 已生效)");
   }
 
   // ---------------- administrators ----------------
@@ -331,6 +342,7 @@ class TViewListForm final : public IAdminForm {
     LogWrite("ButtonAdminListAdd", "", a.sChrName + " " + std::to_string(a.nLv) + " " + a.sIPaddr, "live");
     RefAdminList();
     Form().SetEnabled("ButtonAdminListSave", true);
+    Say("已增加管理员 " + a.sChrName + kLivePending + "AdminList.txt)");
   }
   void AdminChange() {
     TUserEngine* u = m_s.users ? m_s.users() : nullptr;
@@ -350,6 +362,7 @@ class TViewListForm final : public IAdminForm {
     LogWrite("ButtonAdminListChange", old, a.sChrName + " " + std::to_string(a.nLv) + " " + a.sIPaddr, "live");
     RefAdminList();
     Form().SetEnabled("ButtonAdminListSave", true);
+    Say("已修改管理员 " + a.sChrName + kLivePending + "AdminList.txt)");
   }
   void AdminDel() {
     TUserEngine* u = m_s.users ? m_s.users() : nullptr;
@@ -367,13 +380,15 @@ class TViewListForm final : public IAdminForm {
     LogWrite("ButtonAdminListDel", old, "", "live");
     RefAdminList();
     Form().SetEnabled("ButtonAdminListSave", true);
+    Say("已删除管理员 " + old + kLivePending + "AdminList.txt)");
   }
   void AdminSave() {
     TUserEngine* u = m_s.users ? m_s.users() : nullptr;
     const bool ok = u && SaveAdminList(m_s.envirDir(), *u) == 1;
     LogWrite("ButtonAdminListSave", "", "AdminList.txt", ok ? "saved" : "write failed");
-    if (!ok) return Fail(500, "AdminList.txt could not be written");
+    if (!ok) return Fail(500, "管理员列表: 没有保存, AdminList.txt 未能写入 (见错误日志)");
     Form().SetEnabled("ButtonAdminListSave", false);
+    Say("已保存到 AdminList.txt");
   }
 
   // ---------------- user commands ----------------
@@ -423,6 +438,7 @@ class TViewListForm final : public IAdminForm {
     LogWrite("BtCMDAppend", "", name + "=" + std::to_string(no), "live");
     RefCmdList();
     Form().SetEnabled("ButtonCmdSave", true);
+    Say("已增加命令 " + name + "=" + std::to_string(no) + kLivePending + "UserCmd.txt)");
   }
   void CmdDel() {
     TLockedStringList* l = m_s.userCmds ? m_s.userCmds() : nullptr;
@@ -439,13 +455,15 @@ class TViewListForm final : public IAdminForm {
     if (removed) LogWrite("BTCmdDelete", old, "", "live");
     RefCmdList();
     Form().SetEnabled("ButtonCmdSave", true);
+    if (removed) Say("已删除命令 " + old + kLivePending + "UserCmd.txt)");
   }
   void CmdSave() {
     TLockedStringList* l = m_s.userCmds ? m_s.userCmds() : nullptr;
     const bool ok = l && SaveCmdList(m_s.envirDir(), *l);
     LogWrite("ButtonCmdSave", "", "UserCmd.txt", ok ? "saved" : "write failed");
-    if (!ok) return Fail(500, "UserCmd.txt could not be written");
+    if (!ok) return Fail(500, "用户命令: 没有保存, UserCmd.txt 未能写入 (见错误日志)");
     Form().SetEnabled("ButtonCmdSave", false);
+    Say("已保存到 UserCmd.txt");
   }
 
   // ---------------- image files ----------------
@@ -514,12 +532,13 @@ class TViewListForm final : public IAdminForm {
   }
   void WilSave() {
     TLockedStringList* l = m_s.wilImages ? m_s.wilImages() : nullptr;
-    if (!l) return Fail(500, "the image file list is not loaded");
+    if (!l) return Fail(500, "WIL资源列表未加载, 没有保存");
     const auto& items = Form().At("ListBoxWilNameList").items;
     l->Assign(items);
     const bool ok = SaveWilImageList(m_s.envirDir());
     LogWrite("ButtonWilSave", "", std::to_string(items.size()) + " files", ok ? "saved" : "write failed");
-    if (!ok) return Fail(500, "WilImageList.txt could not be written");
+    if (!ok) return Fail(500, "WIL调用资源: 没有保存, WilImageList.txt 未能写入 (见错误日志)");
+    Say("已保存到 WilImageList.txt (已生效)");
   }
 
   TViewListSeams m_s;

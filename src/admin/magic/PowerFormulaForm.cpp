@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <optional>
 #include <unordered_map>
 
 #include "admin/console/AdminConsole.h"
@@ -115,10 +116,12 @@ class TPowerFormulaForm final : public IAdminForm {
     TControl& grid = f.At(kGrid);
     grid.cells.resize(1);
     f.MarkChanged(kGrid);
+    m_parsed.reset();
     if (!m_formula.LoadFormulation(f.At("mmFormula").text)) {
       f.ShowError("公式解析失败，请检查公式内容！");
       return;
     }
+    m_parsed = f.At("mmFormula").text;
     for (const auto& c : m_formula.Cells()) {
       if (c.btType != fcVariable) continue;
       bool listed = false;
@@ -148,11 +151,18 @@ class TPowerFormulaForm final : public IAdminForm {
     }
     std::int64_t result = 0;
     TControl& label = f.At("lblResult");
+    // The trial computes the formula as last parsed; the operator is told
+    // when that is none, or not the text in the box.
+    const bool stale = m_parsed && *m_parsed != f.At("mmFormula").text;
     if (m_formula.Compute(values, result)) {
       label.caption = kResultHead + std::to_string(result);
+      if (stale) Say("按上次解析的公式试算: 公式已修改, 请点击“解析公式”后再试算");
     } else {
       label.caption = std::string(kResultHead) + "计算错误";
-      f.ShowError(std::string(kResultHead) + "计算错误！");
+      f.ShowError(std::string(kResultHead) + "计算错误！" +
+                  (!m_parsed ? "\n公式还没有解析: 请先点击“解析公式”, 再填写试算值并试算."
+                   : stale   ? "\n公式已修改: 试算的是上次解析的公式, 请先点击“解析公式”."
+                             : "\n公式无法用这些试算值计算: 请检查公式是否完整, 除数或取余的数是否为 0."));
     }
     f.MarkChanged("lblResult");
   }
@@ -160,11 +170,12 @@ class TPowerFormulaForm final : public IAdminForm {
   void btnOKClick() {
     const std::string text = Form().At("mmFormula").text;
     if (m_onOK) m_onOK(text);
-    MainOutMessage("[Form] formula: confirmed by " + Who());
+    MainOutMessage("[Form] 威力公式配置 (formula): " + Who() + " 确定了公式");
     AskClose();
   }
 
   TFormulation m_formula;
+  std::optional<std::string> m_parsed;  // the text 解析公式 last parsed
   std::function<void(const std::string&)> m_onOK;
 };
 

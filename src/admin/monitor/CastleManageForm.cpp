@@ -16,6 +16,8 @@ namespace quarn {
 
 namespace {
 
+constexpr const char* kCastleSavedOnce = "本次打开只能保存一次: 再次修改请关闭并重新打开城堡管理.";
+
 
 struct TCastleUnitRow {
   std::string name, pos, hp, door;
@@ -69,6 +71,8 @@ class TCastleManageForm final : public IAdminForm {
     f.MarkChanged("ListViewCastle");
     m_shown = false;
     f.SetEnabled("Button1", false);
+    f.At("LabelSaveOnce").visible = false;
+    f.MarkChanged("LabelSaveOnce");
     RefCastleList();
     if (f.At("ListViewCastle").cells.size() > 1) {
       f.At("ListViewCastle").value = 1;
@@ -119,6 +123,9 @@ class TCastleManageForm final : public IAdminForm {
     f.Add({.name = "Edit5", .kind = TCtlKind::Edit, .parent = "TabSheet3", .caption = "所属行会:"}).enabled = false;
     f.Add({.name = "Button1", .kind = TCtlKind::Button, .parent = "TabSheet3", .caption = "保存(&S)"}).onClick =
         [this] { Button1Click(); };
+    // After its one save the page says why 保存 stays off.
+    f.Add({.name = "LabelSaveOnce", .kind = TCtlKind::Label, .parent = "TabSheet3", .caption = kCastleSavedOnce})
+        .visible = false;
     TControl siege{.name = "Gridactcastle", .kind = TCtlKind::Grid, .parent = "TabSheet4"};
     siege.cells.assign(9, std::vector<std::string>(3));
     siege.readOnly = true;
@@ -214,6 +221,7 @@ class TCastleManageForm final : public IAdminForm {
     f.SetValue("seNomeX", x.homeX);
     f.SetValue("seNomeY", x.homeY);
     f.SetText("edtTunnelMap", x.secret);
+    m_written = Settings();
     // The Save of 设置 writes what the page shows now; once pressed it
     // stays off until the form is opened again.
     if (!m_shown) {
@@ -252,11 +260,28 @@ class TCastleManageForm final : public IAdminForm {
     LogWrite("Button1", before,
              palace + "," + home + "," + std::to_string(x) + "," + std::to_string(y) + "," + secret, "saved");
     f.SetEnabled("Button1", false);
-    Say("已保存");
+    m_written = Settings();
+    f.At("LabelSaveOnce").visible = true;
+    f.MarkChanged("LabelSaveOnce");
+    Say(std::string("已保存. ") + kCastleSavedOnce);
+  }
+
+ public:
+  // The page's map settings differ from what the castle holds as last shown
+  // or saved: after the one save of an opening such an edit cannot be
+  // saved, and the page warns before it is left.
+  bool Unsaved() override { return m_shown && Settings() != m_written; }
+
+ private:
+  std::string Settings() {
+    TForm& f = Form();
+    return f.At("edtPalace").text + '\n' + f.At("edtHomeMap").text + '\n' + std::to_string(f.At("seNomeX").value) +
+           '\n' + std::to_string(f.At("seNomeY").value) + '\n' + f.At("edtTunnelMap").text;
   }
 
   TMonitorSeams m_seams;
   bool m_shown = false;  // the castle's map settings are on 设置
+  std::string m_written;  // the map settings as last shown or saved
 };
 
 }  // namespace

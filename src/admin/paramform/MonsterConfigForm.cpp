@@ -19,8 +19,8 @@ constexpr TParamPage kMonsterPages[] = {{"TabSheet1", "基本参数"}, {"TabShee
 
 constexpr TParamControl kMonster[] = {
     {.name = "GroupBox8", .kind = TCtlKind::Group, .parent = "TabSheet1", .caption = "爆物品设置"},
-    // An emptied gold pile turns into "0", which is stored; the box then
-    // brings it to 1 at least, which is stored again.
+    // An emptied gold pile would turn into "0", which the box would only
+    // bring up to 1: it is refused as a number outside the range is.
     {.name = "EditMonOneDropGoldCount", .kind = TCtlKind::Spin, .parent = "GroupBox8", .caption = "金币堆:",
      .field = kGoldCount, .min = 1, .max = 99999999, .emptied = 0},
     {.name = "EditMonOneDropGoldRange", .kind = TCtlKind::Spin, .parent = "GroupBox8", .caption = "爆物品面积:",

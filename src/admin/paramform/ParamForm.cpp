@@ -57,7 +57,12 @@ void TParamForm::AddControls(std::span<const TParamControl> table) {
     const TParamControl* dp = &d;
     if (d.kind != TCtlKind::Group && d.kind != TCtlKind::Label && d.kind != TCtlKind::Button) {
       c.onChange = [this, dp] { Changed(*dp); };
-      if (d.kind == TCtlKind::Spin && d.emptied != kParamNoEmptiedRule) c.onEmptied = [this, dp] { Emptied(*dp); };
+      // An emptied box's own value: one it keeps, or one inside its range.
+      // A value the box would only bring up to its minimum is no rule: the
+      // emptied box is refused like a number outside its range.
+      const bool inRange = d.min == d.max || (d.emptied >= d.min && d.emptied <= d.max);
+      if (d.kind == TCtlKind::Spin && d.emptied != kParamNoEmptiedRule && (d.keepEmptied || inRange))
+        c.onEmptied = [this, dp] { Emptied(*dp); };
     }
     Form().Add(std::move(c));
     if (d.unit && *d.unit) {
@@ -162,10 +167,15 @@ void TParamForm::Open() {
   for (const auto& [pc, first] : m_pageControls)
     if (first) Form().SetActivePage(pc, 0);
   uModValue();
-  // What is in force and not yet written stays marked, whoever edited it.
+  // What is in force and not yet written stays marked, whoever edited it;
+  // a mark whose group is the same as the file came from an edit this form
+  // cannot see, and stays until a Save.
   for (const auto& [name, def] : m_saves)
     for (TConfigType g : def.groups)
-      if (g_DataConfig.Unsaved(g)) m_marks.insert(g);
+      if (g_DataConfig.Unsaved(g)) {
+        m_marks.insert(g);
+        if (!g_DataConfig.DiffersFromFile(g)) m_sticky.insert(g);
+      }
   if (!m_marks.empty())
     for (const std::string& b : m_governed) Form().SetEnabled(b, true);
 }
@@ -343,11 +353,27 @@ bool TParamForm::StoreText(std::string_view control, const TSettingAccess& field
 }
 
 void TParamForm::ModValue(std::string_view control) {
+  // A value in force whose field its groups write: the mark goes again when
+  // the groups are as the files hold them (the file's value typed back).
+  // Any other edit (kept for the Save, or of a field no group writes)
+  // stays marked until a Save.
+  const TParamControl* c = Bound(control);
+  const bool settles = c && c->store == TParamStore::Live && !FieldMarks(control).empty();
   for (TConfigType g : MarksOf(control)) {
     m_marks.insert(g);
     g_DataConfig.MarkUnsaved(g);
+    if (!settles) m_sticky.insert(g);
   }
-  if (m_marks.empty()) return;
+  if (settles)
+    for (TConfigType g : MarksOf(control))
+      if (!m_sticky.count(g) && !g_DataConfig.DiffersFromFile(g)) {
+        m_marks.erase(g);
+        g_DataConfig.ClearUnsaved(g);
+      }
+  if (m_marks.empty()) {
+    uModValue();
+    return;
+  }
   for (const std::string& b : m_governed) Form().SetEnabled(b, true);
 }
 
@@ -355,6 +381,7 @@ void TParamForm::ModValue() {
   for (const auto& [name, def] : m_saves)
     for (TConfigType g : def.groups) {
       m_marks.insert(g);
+      m_sticky.insert(g);
       g_DataConfig.MarkUnsaved(g);
     }
   if (m_marks.empty()) return;
@@ -367,6 +394,7 @@ void TParamForm::Click(std::string_view control) {
 
 void TParamForm::uModValue() {
   m_marks.clear();
+  m_sticky.clear();
   for (const std::string& b : m_governed) Form().SetEnabled(b, false);
 }
 
@@ -414,7 +442,8 @@ bool TParamForm::SaveGroups(std::string_view button) {
   // Edits of other groups stay marked (and their Save buttons enabled).
   for (TConfigType g : def.groups) {
     m_marks.erase(g);
-      }
+    m_sticky.erase(g);
+  }
   if (m_marks.empty()) uModValue();
   return true;
 }
@@ -472,17 +501,28 @@ std::vector<TConfigType> TParamForm::PageGroups(std::string_view control) const 
   return out;
 }
 
-const std::vector<TConfigType>& TParamForm::MarksOf(std::string_view control) const {
-  auto it = m_marksOf.find(control);
-  if (it != m_marksOf.end()) return it->second;
+std::vector<TConfigType> TParamForm::FormGroups() const {
   std::vector<TConfigType> formGroups;
   for (const auto& [name, def] : m_saves)
     for (TConfigType g : def.groups)
       if (std::find(formGroups.begin(), formGroups.end(), g) == formGroups.end()) formGroups.push_back(g);
+  return formGroups;
+}
+
+std::vector<TConfigType> TParamForm::FieldMarks(std::string_view control) const {
+  const std::vector<TConfigType> formGroups = FormGroups();
   std::vector<TConfigType> out;
   if (const TParamControl* c = Bound(control))
     for (TConfigType g : SettingGroupsOf(c->field))
       if (std::find(formGroups.begin(), formGroups.end(), g) != formGroups.end()) out.push_back(g);
+  return out;
+}
+
+const std::vector<TConfigType>& TParamForm::MarksOf(std::string_view control) const {
+  auto it = m_marksOf.find(control);
+  if (it != m_marksOf.end()) return it->second;
+  const std::vector<TConfigType> formGroups = FormGroups();
+  std::vector<TConfigType> out = FieldMarks(control);
   if (out.empty()) out = PageGroups(control);
   if (out.empty()) out = formGroups;
   return m_marksOf.emplace(std::string(control), std::move(out)).first->second;

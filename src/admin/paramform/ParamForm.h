@@ -60,11 +60,12 @@ struct TParamControl {
   std::uint16_t maxChars = 0;  // edit: at most this many characters
   // Spin: a shown value below it stores it (the box keeps showing the value).
   std::int32_t storeAtLeast = kParamNoFloor;
-  // Spin: an emptied text turns into this value, which is stored. Then,
-  // by default, the box limits it to its range and that value is stored
-  // again (where a value below the minimum would do harm, or the box's page
-  // says so). With keepEmptied the box shows and keeps the value even below
-  // its minimum, as an emptied box of the frame does ("0" stays 0).
+  // Spin: an emptied text turns into this value, which is stored, when it
+  // lies in the box's range; with keepEmptied the box shows and keeps the
+  // value even below its minimum, as an emptied box of the frame does ("0"
+  // stays 0). A value outside the range without keepEmptied (one the box
+  // would only bring to its minimum) makes no rule: the emptied box is
+  // refused like a number outside its range.
   std::int32_t emptied = kParamNoEmptiedRule;
   bool keepEmptied = false;
   // The unit shown right after the control ("秒", "分", "%"...), a label
@@ -163,7 +164,8 @@ class TParamForm : public IAdminForm {
   bool Unsaved() override { return boModValued(); }
   bool GroupMarked(TConfigType g) const { return m_marks.count(g) != 0; }
   // Marks the groups the control's edit touches and enables every Save
-  // button of the form.
+  // button of the form; a live edit that leaves its groups as the files
+  // hold them (the file's value typed back) clears their marks instead.
   void ModValue(std::string_view control);
   // Marks every group of the form (a default button's values).
   void ModValue();
@@ -219,9 +221,14 @@ class TParamForm : public IAdminForm {
   void Changed(const TParamControl& c);
   void Emptied(const TParamControl& c);
   std::vector<TConfigType> PageGroups(std::string_view control) const;
+  std::vector<TConfigType> FormGroups() const;
+  // The form's groups that write the control's field.
+  std::vector<TConfigType> FieldMarks(std::string_view control) const;
 
   bool m_opened = false;
   std::set<TConfigType> m_marks;
+  // Marks that only a Save clears (edits the files cannot be compared with).
+  std::set<TConfigType> m_sticky;
   std::vector<const TParamControl*> m_bound;  // table order
   std::map<std::string, const TParamControl*, std::less<>> m_byName;
   struct TSaveDef {

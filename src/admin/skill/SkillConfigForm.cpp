@@ -178,7 +178,7 @@ bool TSkillConfigForm::SaveSteps(const std::string& button, const std::vector<TS
         // or not the files are written (the values are in force either way).
         if (AmuletCounts() != before) {
           const std::size_t n = PostAmuletRefresh(m_amulets);
-          MainOutMessage(StrFormat("[Form] skill: amulet counts changed; refresh posted to %zu world threads", n));
+          MainOutMessage(StrFormat("[Form] 技能设置 (skill): 护身符数量已修改, 已通知 %zu 个世界线程刷新", n));
         }
         break;
       }

@@ -32,14 +32,16 @@ const $=id=>document.getElementById(id);
 function lost(a){if(gone)return;gone=true;clearInterval(timer);$('gone').textContent=tokenText(a);}
 async function j(u,o){const r=await fetch(u,Object.assign({headers:H},o||{}));let a={};try{a=await r.json();}catch(e){}
  if(r.status==401){lost(a);throw new Error(tokenText(a));}return a;}
+// The server's stage as the status line says it.
+const STAGES={created:'已创建',loading:'正在加载数据',started:'已启动',serving:'运行中','ended-early':'启动未完成',closing:'正在停止',stopped:'已停止'};
 function mark(up,t){const s=document.createElement('span');s.className=up?'up':'down';s.textContent=t+(up?': 正常':': 断开');return s;}
 async function status(){const s=await j('/api/status');$('cap').textContent=s.caption;
-$('st').textContent='状态 '+s.stage+' | 内存 '+s.memoryMB+' MB';
+$('st').textContent='状态: '+(STAGES[s.stage]||s.stage)+' | 内存 '+s.memoryMB+' MB';
 const l=s.links,d=$('links');d.innerHTML='';if(!l)return;
 d.appendChild(mark(l.gateListening,'网关监听 '+l.gateAddr+' ('+l.gates+' 个网关)'));
 d.appendChild(mark(l.databaseServer,'数据库服务器'));d.appendChild(mark(l.sessionServer,'登录服务器'));
 const o=document.createElement('span');o.textContent='在线 '+l.online+' (最高 '+l.highOnline+')';d.appendChild(o);
-const a=document.createElement('div');a.textContent=l.peerAddrs;d.appendChild(a);}
+const a=document.createElement('div');a.textContent=l.peerText||l.peerAddrs;d.appendChild(a);}
 // One log request at a time: two at once would both add the same lines.
 let logs=Promise.resolve();function log(){logs=logs.then(pull,pull);return logs;}
 async function pull(){const l=await j('/api/log?since='+since);since=l.next;const e=$('log');

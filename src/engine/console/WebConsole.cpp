@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "config/ConfigStore.h"
 #include "engine/console/ConsoleAuth.h"
 #include "engine/console/ConsolePage.h"
 #include "engine/console/ConsoleRoutes.h"
@@ -68,6 +69,8 @@ namespace {
 // A form request not taken up by the main thread within this time is
 // withdrawn (503, nothing done); one it has begun is always answered.
 constexpr std::chrono::seconds kRouteStartWait{30};
+// The answer to a request the stopping server will never run.
+constexpr const char* kConsoleStopping = "服务器正在停止: 没有执行";
 constexpr int kRoutePending = 0, kRouteRunning = 1, kRouteWithdrawn = 2;
 // The answer of a request whose handler failed (its text goes to the log).
 constexpr const char* kConsoleInternalError = "internal error";
@@ -455,6 +458,11 @@ struct TWebConsole::TImpl {
                       {"gates", ls.nGates},  {"databaseServer", ls.bDbUp},
                       {"sessionServer", ls.bSessionUp}, {"peerAddrs", ls.sPeerAddrs},
                       {"online", ls.nOnline}, {"highOnline", ls.nHighOnline}};
+      // The same addresses in the console's language.
+      if (ls.bKnown)
+        if (const TGameConfig* c = g_DataConfig.Get())
+          j["links"]["peerText"] = StrFormat("数据库服务器 %s:%d, 登录服务器 %s:%d", c->sDBAddr.c_str(), c->nDBPort,
+                                             c->sIDSAddr.c_str(), c->nIDSPort);
       res.set_content(j.dump(-1, ' ', false, json::error_handler_t::replace), "application/json");
     }));
     server.Get("/api/log", Handle([this](const httplib::Request& req, httplib::Response& res) {
@@ -493,7 +501,9 @@ struct TWebConsole::TImpl {
         // before it starts and the asker is told that nothing was done.
         auto turn = std::make_shared<std::atomic<int>>(kRoutePending);
         std::string body = req.body;
-        loop.Post([route, body, who, done, turn] {
+        // The task alone holds the promise: a task the stopping loop drops
+        // breaks it, and this thread learns so at once.
+        const bool queued = loop.Post([route, body, who, done = std::move(done), turn] {
           int expected = kRoutePending;
           if (!turn->compare_exchange_strong(expected, kRouteRunning)) return;  // withdrawn
           TConsoleReply r;
@@ -511,13 +521,19 @@ struct TWebConsole::TImpl {
         });
         TConsoleReply r;
         int expected = kRoutePending;
-        if (fut.wait_for(routeStartWait) != std::future_status::ready &&
-            turn->compare_exchange_strong(expected, kRouteWithdrawn)) {
+        if (!queued) {
+          r = {503, json{{"ok", false}, {"error", kConsoleStopping}}.dump()};
+        } else if (fut.wait_for(routeStartWait) != std::future_status::ready &&
+                   turn->compare_exchange_strong(expected, kRouteWithdrawn)) {
           OutErrorLog("[Console] " + who + " " + route.method + " " + route.path +
                       ": withdrawn, the main thread did not take it up in time");
           r = {503, json{{"ok", false}, {"error", "the main thread is busy: nothing was done, ask again"}}.dump()};
         } else {
-          r = fut.get();  // answered, or running on the main thread: its answer comes
+          try {
+            r = fut.get();  // answered, or running on the main thread: its answer comes
+          } catch (const std::future_error&) {  // dropped by the stopping loop, never run
+            r = {503, json{{"ok", false}, {"error", kConsoleStopping}}.dump()};
+          }
         }
         res.status = r.status;
         res.set_content(r.body, r.contentType);
@@ -544,7 +560,7 @@ struct TWebConsole::TImpl {
       auto done = std::make_shared<std::promise<TCommandResult>>();
       auto fut = done->get_future();
       // The command runs on the main thread; this thread only waits.
-      loop.Post([this, cmd, confirm, force, who, done] {
+      const bool queued = loop.Post([this, cmd, confirm, force, who, done = std::move(done)] {
         TCommandResult r;
         try {
           r = frm.RunCommand(cmd, confirm, who, force);
@@ -557,8 +573,14 @@ struct TWebConsole::TImpl {
         done->set_value(r);
       });
       TCommandResult r;
-      if (fut.wait_for(std::chrono::seconds(10)) == std::future_status::ready) {
-        r = fut.get();
+      if (!queued) {
+        r = {false, 503, kConsoleStopping};
+      } else if (fut.wait_for(std::chrono::seconds(10)) == std::future_status::ready) {
+        try {
+          r = fut.get();
+        } catch (const std::future_error&) {  // dropped by the stopping loop, never run
+          r = {false, 503, kConsoleStopping};
+        }
       } else {
         r = {true, 202, "queued: the main thread is busy"};
       }

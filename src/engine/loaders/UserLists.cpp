@@ -14,14 +14,6 @@ constexpr std::string_view kUserCmdFile = "UserCmd.txt";
 constexpr std::string_view kAdminSeparators = "/\\ \t";
 constexpr std::string_view kCmdSeparators = " \t";
 
-// Encoding to write a list file back in: the one it was read in, GBK when new.
-TTextEncoding EncodingOf(const std::string& path) {
-  std::vector<std::string> lines;
-  TTextEncoding enc = TTextEncoding::Gbk;
-  if (LoadTextLines(path, lines, &enc) != TTextLoad::Ok) return TTextEncoding::Gbk;
-  return enc;
-}
-
 bool NeedsQuotes(std::string_view s) {
   if (!s.empty() && s.front() == '"') return true;
   return s.find_first_of(kAdminSeparators) != std::string_view::npos;
@@ -110,12 +102,6 @@ int SaveAdminList(const std::string& envirDir, TUserEngine& engine) {
   // the places of the old ones, in the list's order, and those past the old
   // ones follow at the end.
   engine.EditAdminList([&](std::vector<TAdminInfo>& list) {
-    std::vector<std::string> old;
-    TTextEncoding enc = TTextEncoding::Gbk;
-    if (LoadTextLines(path, old, &enc) != TTextLoad::Ok) {
-      old.clear();
-      enc = TTextEncoding::Gbk;
-    }
     std::vector<std::string> records;
     for (const TAdminInfo& a : list) {
       if (!AdminMarkOfLevel(a.nLv)) {
@@ -128,17 +114,10 @@ int SaveAdminList(const std::string& envirDir, TUserEngine& engine) {
         MainOutMessage(path + ": administrator " + a.sChrName + " holds a double quote and will not read back whole");
       records.push_back(FormatAdminLine(a));
     }
-    std::vector<std::string> lines;
-    std::size_t next = 0;
-    for (const std::string& line : old) {
+    ok = SaveListKeepingNotes(path, [](const std::string& line) {
       TAdminInfo info;
-      if (!ParseAdminLine(line, info))
-        lines.push_back(line);
-      else if (next < records.size())
-        lines.push_back(records[next++]);
-    }
-    for (; next < records.size(); ++next) lines.push_back(records[next]);
-    ok = SaveTextLines(path, lines, enc);
+      return ParseAdminLine(line, info);
+    }, records);
   });
   return ok ? 1 : 0;
 }
@@ -158,7 +137,8 @@ void ReLoadUserCMD(const std::string& envirDir, TLockedStringList& list) {
 bool SaveCmdList(const std::string& envirDir, TLockedStringList& list) {
   std::string path = FileInFolder(FolderPath(envirDir), kUserCmdFile);
   bool ok = false;
-  // The whole rewrite under the list's lock (as the administrator list).
+  // The whole rewrite under the list's lock, the file's notes kept (as the
+  // administrator list).
   list.Edit([&](std::vector<std::string>& entries) {
     std::vector<std::string> lines;
     for (const std::string& e : entries) {
@@ -169,7 +149,10 @@ bool SaveCmdList(const std::string& envirDir, TLockedStringList& list) {
       else
         lines.push_back(e.substr(0, eq) + "\t" + e.substr(eq + 1));
     }
-    ok = SaveTextLines(path, lines, EncodingOf(path));
+    ok = SaveListKeepingNotes(path, [](const std::string& line) {
+      std::string entry;
+      return ParseUserCmdLine(line, entry);
+    }, lines);
   });
   return ok;
 }

@@ -17,12 +17,14 @@ constexpr std::uint64_t kNoTimerWaitMs = 60'000;
 constexpr std::uint64_t kInjectedClockWaitMs = 50;
 }  // namespace
 
-void TMainWindowLoop::Post(TTask task) {
+bool TMainWindowLoop::Post(TTask task) {
   {
     std::lock_guard<std::mutex> lk(m_mu);
+    if (m_quit) return false;
     m_tasks.push_back(std::move(task));
   }
   m_cv.notify_one();
+  return true;
 }
 
 void TMainWindowLoop::SetTimer(const std::string& name, std::uint64_t intervalMs, TTask fn) {
@@ -99,7 +101,14 @@ int TMainWindowLoop::Run() {
     }
     lk.lock();
   }
-  return m_code;
+  // Nothing runs them any more: whoever waits on one (a console request)
+  // is told at once instead of at its deadline.
+  std::deque<TTask> dropped;
+  dropped.swap(m_tasks);
+  const int code = m_code;
+  lk.unlock();
+  dropped.clear();
+  return code;
 }
 
 }  // namespace quarn

@@ -15,14 +15,16 @@ class TMainWindowLoop {
  public:
   using TTask = std::function<void()>;
 
-  // Queues a task for the main thread; any thread.
-  void Post(TTask task);
+  // Queues a task for the main thread; any thread. False once the loop
+  // quit: the task is dropped (it would never run).
+  bool Post(TTask task);
   // Arms (or re-arms) a timer: `fn` runs every `intervalMs` while enabled.
   // Main thread only (or before Run).
   void SetTimer(const std::string& name, std::uint64_t intervalMs, TTask fn);
   void Enable(const std::string& name, bool on);
   bool Enabled(const std::string& name) const;
-  // Runs until Quit; returns the exit code given to Quit.
+  // Runs until Quit; returns the exit code given to Quit. Tasks still
+  // queued then are dropped (their captures freed on this thread).
   int Run();
   void Quit(int code = 0);  // any thread
 

@@ -2,6 +2,7 @@
 // that produces work is stopped and joined, and the queues it feeds are
 // drained (bounded, logged), before the objects it uses are freed.
 #include "config/ConfigStore.h"
+#include "engine/console/ConsoleRoutes.h"
 #include "engine/drops/DropSets.h"
 #include "engine/startup/DenySayList.h"
 #include "engine/startup/FrmMain.h"
@@ -51,6 +52,9 @@ void TFrmMain::StopService() {
   m_stopLog.clear();
   o.Free("g_TongClient");
   StopLogLine("begin");
+  // The console's open forms end first: the log names those that held
+  // edits no Save wrote, and nothing is edited while the objects go.
+  VoidConsoleLeases("服务器正在停止");
 
   // Producers first: the gate listener, the main loop and the world threads
   // end and are joined before anything they use goes.

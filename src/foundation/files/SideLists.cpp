@@ -142,7 +142,12 @@ bool TSideLists::SaveDisableTakeOffList() const {
     for (auto& [name, idx] : m_DisableTakeOffList) lines.push_back(name + "\t" + std::to_string(idx));
     enc = m_takeOffEncoding;
   }
-  return SaveTextLines(EnvirFile("DisableTakeOffList.txt"), lines, enc);
+  // The file's comments and other lines no entry reads from stay.
+  return SaveListKeepingNotes(EnvirFile("DisableTakeOffList.txt"), [](const std::string& line) {
+    std::string name;
+    std::int32_t n = 0;
+    return ParseNameNumberLine(line, name, n);
+  }, lines, enc);
 }
 
 std::vector<std::pair<std::string, std::int32_t>> TSideLists::DisableTakeOffList() const {

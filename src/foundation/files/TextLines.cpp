@@ -101,6 +101,33 @@ TTextLoad LoadTextLines(const std::string& path, std::vector<std::string>& lines
   return r;
 }
 
+std::vector<std::string> KeepNoteLines(const std::vector<std::string>& old,
+                                       const std::function<bool(const std::string&)>& isRecord,
+                                       const std::vector<std::string>& records) {
+  std::vector<std::string> lines;
+  lines.reserve(old.size() + records.size());
+  std::size_t next = 0;
+  for (const std::string& line : old) {
+    if (!isRecord(line))
+      lines.push_back(line);
+    else if (next < records.size())
+      lines.push_back(records[next++]);
+  }
+  for (; next < records.size(); ++next) lines.push_back(records[next]);
+  return lines;
+}
+
+bool SaveListKeepingNotes(const std::string& path, const std::function<bool(const std::string&)>& isRecord,
+                          const std::vector<std::string>& records, TTextEncoding encoding) {
+  std::vector<std::string> old;
+  TTextEncoding read = encoding;
+  if (LoadTextLines(path, old, &read) != TTextLoad::Ok) {
+    old.clear();
+    read = encoding;
+  }
+  return SaveTextLines(path, KeepNoteLines(old, isRecord, records), read);
+}
+
 bool SaveTextLines(const std::string& path, const std::vector<std::string>& lines, TTextEncoding encoding) {
   std::string err;
   if (!WriteFileAtomic(path, EncodeFileText(JoinTextLines(lines), encoding), 0644, &err)) {

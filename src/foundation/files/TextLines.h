@@ -8,6 +8,7 @@
 // line is followed by CR LF, in the encoding the file was read in (UTF-16
 // files are written back as UTF-8 with a mark), atomically.
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,19 @@ TTextLoad LoadTextFile(const std::string& path, std::string& text, TTextEncoding
 // returns false when the file cannot be written.
 bool SaveTextLines(const std::string& path, const std::vector<std::string>& lines,
                    TTextEncoding encoding = TTextEncoding::Gbk);
+
+// A hand-edited list file holds records and notes (comments, blank lines,
+// lines no record reads from). Rewritten, its notes stay where they are:
+// the records take the places of the old record lines in order, and the
+// records past them follow at the end. `isRecord` tells a record line.
+std::vector<std::string> KeepNoteLines(const std::vector<std::string>& old,
+                                       const std::function<bool(const std::string&)>& isRecord,
+                                       const std::vector<std::string>& records);
+// Writes `records` into the list file at `path` keeping its notes, in the
+// encoding the file was read in (`encoding` when it is missing or cannot
+// be read, and then the records alone). False (logged) when not written.
+bool SaveListKeepingNotes(const std::string& path, const std::function<bool(const std::string&)>& isRecord,
+                          const std::vector<std::string>& records, TTextEncoding encoding = TTextEncoding::Gbk);
 
 // Removes characters up to and including the blank (control characters and
 // blanks) from both ends, as the list loaders trim their lines.

@@ -23,6 +23,10 @@ void WireItemParts(TServiceParts& parts);
 // the grid, POST /api/globalset {"rows": [[...], ...]} saves it. `editor`
 // answers the editor, or nullptr before the service start.
 void RegisterGlobalSetConsoleRoutes(std::function<TGlobalSetEditor*()> editor);
+// The editor over the process's global settings table (made at its first
+// use), or nullptr before the service start and after its stop. The
+// console's form "表修改工具" and the endpoints above use it.
+TGlobalSetEditor* GlobalSetEditor();
 
 // The hosts over the process's item manager (usable before it exists:
 // every look-up then fails).

@@ -178,6 +178,8 @@ void RegisterGlobalSetConsoleRoutes(std::function<TGlobalSetEditor*()> Editor) {
                         }});
 }
 
+TGlobalSetEditor* GlobalSetEditor() { return Editor(); }
+
 void WireItemParts(TServiceParts& parts) {
   if (!parts.Other) parts.Other = MakePlaceholderOther();
   parts.Other = std::make_unique<TItemOtherServices>(std::move(parts.Other), parts.Links.get());

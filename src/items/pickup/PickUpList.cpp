@@ -139,11 +139,17 @@ bool TPickUpList::SaveDatatoFile(const std::string& path) const {
   if (m_list.empty()) return false;
   std::vector<std::string> lines;
   lines.reserve(m_list.size());
-  for (auto it = m_list.rbegin(); it != m_list.rend(); ++it)
-    lines.push_back(std::to_string(it->w_Index) + "," + std::to_string(it->nJPMsg) + "," +
-                    std::to_string(it->nAutoPick) + "," + std::to_string(it->nShowName) + "," +
-                    std::to_string(it->nHideMode));
-  return SaveTextLines(path, lines, m_encoding);
+  for (const TPickUpListInfo& e : m_list)  // from the table's last entry to its first
+    lines.push_back(std::to_string(e.w_Index) + "," + std::to_string(e.nJPMsg) + "," + std::to_string(e.nAutoPick) +
+                    "," + std::to_string(e.nShowName) + "," + std::to_string(e.nHideMode));
+  // The file's comments and other lines no entry reads from stay.
+  return SaveListKeepingNotes(path, [](const std::string& line) {
+    const std::vector<std::string> items = SplitDelimitedText(line, ',');
+    if (items.size() != kPickUpLineFields) return false;
+    for (const std::string& item : items)
+      if (!ParseInt32(item)) return false;
+    return true;
+  }, lines, m_encoding);
 }
 
 TPickUpList::TClientCopy TPickUpList::BuildClientCopy(std::int32_t nPickEffectColor) const {
@@ -152,7 +158,7 @@ TPickUpList::TClientCopy TPickUpList::BuildClientCopy(std::int32_t nPickEffectCo
   text += "\",\"Value\":[";
   text.reserve(text.size() + m_list.size() * 96);
   bool first = true;
-  for (auto it = m_list.rbegin(); it != m_list.rend(); ++it) {
+  for (auto it = m_list.begin(); it != m_list.end(); ++it) {  // the last entry first
     if (!first) text += ',';
     first = false;
     TJsonObjText j;

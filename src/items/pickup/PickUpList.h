@@ -63,7 +63,10 @@ class TPickUpList {
   void ClearPickUpList();
   // kind 1 JPMsg, 2 AutoPick, 3 ShowName, 4 HideMode; anything else false.
   bool CheckItemCanPick(std::int32_t nIndex, std::int32_t nKind) const;
-  // In table order.
+  // From the table's last entry to its first: the order of the file and
+  // of the client copy. A new entry is the table's first, the last one
+  // here: a list loaded and saved writes its file's order back, and the
+  // editor shows an added entry where it shows it after a refill.
   const std::vector<TPickUpListInfo>& Entries() const { return m_list; }
   std::size_t Count() const { return m_list.size(); }
 
@@ -72,8 +75,9 @@ class TPickUpList {
   // skipped; the load goes on. Returns the number of entries added.
   int LoadDataFromFile(const std::string& path);
   // Writes one line per entry, last entry first, atomically and in the
-  // encoding the list was read in. Nothing when the folder is missing or
-  // the list is empty. True when written.
+  // encoding the list was read in, keeping the file's lines that are no
+  // entry. Nothing when the folder is missing or the list is empty. True
+  // when written.
   bool SaveDatatoFile(const std::string& path) const;
 
   // The client table's text and version (built without any lock).

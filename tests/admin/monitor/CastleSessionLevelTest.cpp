@@ -85,9 +85,23 @@ TEST_F(CastleForm, OpeningShowsTheCastleAtOnceAndASaveRightAwayKeepsItsMaps) {
   RunOn(one, [&] { homeY = castle->m_nHomeY; });
   EXPECT_EQ(Ctl(*form, "seNomeY").value, homeY);
   form->BeginRequest("tester");
+  EXPECT_FALSE(form->Unsaved());
   form->Form().SetValue("seNomeX", 77);
+  EXPECT_TRUE(form->Unsaved());
+  EXPECT_FALSE(Ctl(*form, "LabelSaveOnce").visible);
   Press(*form, "Button1");
-  EXPECT_EQ(form->Said(), "已保存");
+  // Saved once in this opening: 保存 stays off, and the page says so.
+  EXPECT_EQ(form->Said(), "已保存. 本次打开只能保存一次: 再次修改请关闭并重新打开城堡管理.");
+  EXPECT_FALSE(Ctl(*form, "Button1").enabled);
+  EXPECT_TRUE(Ctl(*form, "LabelSaveOnce").visible);
+  EXPECT_EQ(Ctl(*form, "LabelSaveOnce").caption, "本次打开只能保存一次: 再次修改请关闭并重新打开城堡管理.");
+  EXPECT_FALSE(form->Unsaved());
+  // A second edit cannot be saved: it is marked unsaved (the page warns
+  // before it is left), and typed back it is not.
+  form->Form().SetText("edtTunnelMap", "elsewhere");
+  EXPECT_TRUE(form->Unsaved());
+  form->Form().SetText("edtTunnelMap", secret0);
+  EXPECT_FALSE(form->Unsaved());
   std::string home, palace, secret;
   std::int32_t x = 0, y = 0;
   RunOn(one, [&] {

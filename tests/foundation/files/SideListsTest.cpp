@@ -87,8 +87,10 @@ TEST(SideLists, TakeOffListKeepsIndexZero) {
   EXPECT_TRUE(lists.InDisableTakeOffList(0));
   EXPECT_TRUE(lists.InDisableTakeOffList(12));
   EXPECT_FALSE(lists.InDisableTakeOffList(-1));
+  // The save writes the entries in the file's own form; a line no entry
+  // reads from stays as it is, where it is.
   ASSERT_TRUE(lists.SaveDisableTakeOffList());
-  EXPECT_EQ(dir.Read("DisableTakeOffList.txt"), "Ring\t0\r\nHelmet\t12\r\n");
+  EXPECT_EQ(dir.Read("DisableTakeOffList.txt"), "Ring\t0\r\nHelmet\t12\r\nBad\r\n");
 }
 
 TEST(SideLists, NameListsKeepLinesAndDenyMarks) {

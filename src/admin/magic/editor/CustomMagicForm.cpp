@@ -211,6 +211,9 @@ class TCustomMagicForm final : public IAdminForm {
     return !SameSkill(*now, *m_shown) || (m_shownChecked && !PagesCheck());
   }
 
+  // 保存 is usable while it has something to write.
+  void AfterRequest() override { F().SetEnabled("btnSave", Unsaved()); }
+
  private:
   TForm& F() { return Form(); }
   magicedit::TMagicDataManager& Model() { return *magicedit::MagicData(); }
@@ -463,7 +466,8 @@ class TCustomMagicForm final : public IAdminForm {
     g.cells.push_back({});
     F().At(kCustomList.select).items.emplace_back();
     SetRow(kCustomList, g.cells.size() - 1, *added);
-    MainOutMessage("[Form] custommagic: skill " + std::to_string(added->iMagicID) + " made in memory by " + Who());
+    MainOutMessage("[Form] 自定义技能配置 (custommagic): " + Who() + " 新建技能 " + std::to_string(added->iMagicID) +
+                   " (只在内存中, 保存后写入表格)");
     JumpToMagic(added->iMagicID);
   }
 

@@ -228,8 +228,8 @@ void BuildTextColourPage(TGameConfigForm& form) {
   }
   // An emptied "千里传音文字" text colour is kept as empty (shown as a value
   // below the box's range, so that any number typed next is a change); the
-  // Save refuses it. The other colour boxes read an emptied text as their
-  // minimum.
+  // Save refuses it. The other colour boxes refuse an emptied text as a
+  // number outside their range.
   form.Form().At(kRequiredColour).onEmptied = [&form] {
     TControl& c = form.Form().At(kRequiredColour);
     c.value = c.min - 1;

@@ -1,10 +1,11 @@
-// The basic settings form "基本设置": the server's endpoints, its name and
-// test-mode settings, its working directories and the console's hint
-// colour. Unlike the other parameter forms nothing is stored while typing:
-// each page's Save reads its page, checks every value in a fixed order and
+// The basic settings form "基本设置": the server's endpoints (shown only,
+// each with where it comes from), its name and test-mode settings, its
+// working directories and the console's hint colour. Unlike the other
+// parameter forms nothing is stored while typing: each page's Save reads
+// its page, checks every value the operator can edit in a fixed order and
 // only when all pass puts them in force and writes the page's group
-// (nInternetSet, nGameSet, nDirectorySet); a failed check names the value
-// and leaves the settings, the files and the marks as they were.
+// (nGameSet, nDirectorySet); a failed check names the value and leaves the
+// settings, the files and the marks as they were.
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -21,7 +22,6 @@
 #include "config/GameConfig.h"
 #include "foundation/globals/NumberText.h"
 #include "foundation/globals/ProgramDir.h"
-#include "foundation/wire/HUtil32.h"
 
 namespace quarn {
 
@@ -31,9 +31,6 @@ using G = TGameConfig;
 using K = TCtlKind;
 constexpr TParamStore kTyped = TParamStore::AtSave;
 
-// Addresses are kept to this many characters.
-constexpr std::size_t kGeneralAddrChars = 15;
-constexpr std::int64_t kGeneralPortMax = 65535;
 
 constexpr TParamPage kGeneralPages[] = {
     {"NetWorkSheet", "网络设置"}, {"ServerInfoSheet", "游戏设置"}, {"ShareSheet", "目录设置"}, {"TabSheet1", "操作界面"}};
@@ -50,8 +47,15 @@ constexpr std::int32_t kGeneralHintColourIndex = 16;  // the system's hint backg
 // The console's hint colour: in force at once, kept for the process only.
 std::atomic<std::int32_t> g_GeneralHintColour{kGeneralHintColourIndex};
 
-constexpr const char* kGeneralStartUpSet = "启动时由 .\\Setup.json 设置";
-constexpr const char* kGeneralNameSaved = "保存到 !Setup.txt, 启动时优先于 .\\Setup.json 的 ServerName";
+// Where a read-only box's value comes from, with the files' real paths
+// (the labels' captions are set when the form is made).
+std::string GeneralStartUpSet(const char* section) {
+  return std::string("启动时由 ") + ProgramPath("Setup.json").string() + " 的 \"" + section + "\" 设置";
+}
+std::string GeneralNameSaved() {
+  return "保存到 " + ProgramPath("!Setup.txt").string() + ", 启动时优先于 " + ProgramPath("Setup.json").string() +
+         " 的 ServerName";
+}
 
 constexpr TParamControl kGeneralNet[] = {
     {.name = "GroupBoxGate", .kind = K::Group, .parent = "NetWorkSheet", .caption = "网络接口"},
@@ -61,7 +65,7 @@ constexpr TParamControl kGeneralNet[] = {
      .field = SettingField<&G::sGateAddr>("sGateAddr"), .enabled = false, .store = kTyped},
     {.name = "EditGatePort", .kind = K::Edit, .parent = "GroupBoxGate", .caption = "网关端口:",
      .field = SettingField<&G::nGatePort>("nGatePort"), .enabled = false, .store = kTyped},
-    {.name = "LabelGateStartUp", .kind = K::Label, .parent = "GroupBoxGate", .caption = kGeneralStartUpSet},
+    {.name = "LabelGateStartUp", .kind = K::Label, .parent = "GroupBoxGate"},
     {.name = "GroupBoxIDS", .kind = K::Group, .parent = "NetWorkSheet", .caption = "登录服务器"},
     // The login and database servers too: the start reads them from
     // Setup.json only (the save writes them to !Setup.txt, which no start
@@ -70,23 +74,29 @@ constexpr TParamControl kGeneralNet[] = {
      .field = SettingField<&G::sIDSAddr>("sIDSAddr"), .enabled = false, .store = kTyped},
     {.name = "EditIDSPort", .kind = K::Edit, .parent = "GroupBoxIDS", .caption = "服务器端口:",
      .field = SettingField<&G::nIDSPort>("nIDSPort"), .enabled = false, .store = kTyped},
-    {.name = "LabelIDSStartUp", .kind = K::Label, .parent = "GroupBoxIDS", .caption = kGeneralStartUpSet},
+    {.name = "LabelIDSStartUp", .kind = K::Label, .parent = "GroupBoxIDS"},
     {.name = "GroupBoxDB", .kind = K::Group, .parent = "NetWorkSheet", .caption = "数据库服务器"},
     {.name = "EditDBAddr", .kind = K::Edit, .parent = "GroupBoxDB", .caption = "服务器地址:",
      .field = SettingField<&G::sDBAddr>("sDBAddr"), .enabled = false, .store = kTyped},
     {.name = "EditDBPort", .kind = K::Edit, .parent = "GroupBoxDB", .caption = "服务器端口:",
      .field = SettingField<&G::nDBPort>("nDBPort"), .enabled = false, .store = kTyped},
-    {.name = "LabelDBStartUp", .kind = K::Label, .parent = "GroupBoxDB", .caption = kGeneralStartUpSet},
+    {.name = "LabelDBStartUp", .kind = K::Label, .parent = "GroupBoxDB"},
+    // The game-log link the server opens is the one of Setup.json's
+    // "Logger-Service" (shown here), and no link to a main game server
+    // exists: the keys this page once wrote to !Setup.txt are read by
+    // nothing, so nothing here is editable either.
     {.name = "GroupBoxLog", .kind = K::Group, .parent = "NetWorkSheet", .caption = "日志服务器"},
     {.name = "EditLogServerAddr", .kind = K::Edit, .parent = "GroupBoxLog", .caption = "服务器地址:",
-     .field = SettingField<&G::sLogServerAddr>("sLogServerAddr"), .store = kTyped},
+     .field = SettingField<&G::sLogDBIpAddr>("sLogDBIpAddr"), .enabled = false, .store = TParamStore::None},
     {.name = "EditLogServerPort", .kind = K::Edit, .parent = "GroupBoxLog", .caption = "服务器端口:",
-     .field = SettingField<&G::nLogServerPort>("nLogServerPort"), .store = kTyped},
+     .field = SettingField<&G::nLogDBPort>("nLogDBPort"), .enabled = false, .store = TParamStore::None},
+    {.name = "LabelLogStartUp", .kind = K::Label, .parent = "GroupBoxLog"},
     {.name = "GroupBoxMsgSrv", .kind = K::Group, .parent = "NetWorkSheet", .caption = "游戏主服务器"},
     {.name = "EditMsgSrvAddr", .kind = K::Edit, .parent = "GroupBoxMsgSrv", .caption = "服务器地址:",
-     .field = SettingField<&G::sMsgSrvAddr>("sMsgSrvAddr"), .store = kTyped},
+     .field = SettingField<&G::sMsgSrvAddr>("sMsgSrvAddr"), .enabled = false, .store = TParamStore::None},
     {.name = "EditMsgSrvPort", .kind = K::Edit, .parent = "GroupBoxMsgSrv", .caption = "服务器端口:",
-     .field = SettingField<&G::nMsgSrvPort>("nMsgSrvPort"), .store = kTyped},
+     .field = SettingField<&G::nMsgSrvPort>("nMsgSrvPort"), .enabled = false, .store = TParamStore::None},
+    {.name = "LabelMsgSrvUnused", .kind = K::Label, .parent = "GroupBoxMsgSrv"},
 };
 
 constexpr TParamControl kGeneralGame[] = {
@@ -95,7 +105,7 @@ constexpr TParamControl kGeneralGame[] = {
      .field = SettingField<&G::sServerName>("sServerName"), .store = kTyped},
     // The start reads the name from Setup.json, then from !Setup.txt, whose
     // name (the one this box saves) is the one in force.
-    {.name = "LabelGameNameSaved", .kind = K::Label, .parent = "GroupBoxGameBase", .caption = kGeneralNameSaved},
+    {.name = "LabelGameNameSaved", .kind = K::Label, .parent = "GroupBoxGameBase"},
     {.name = "EditServerIndex", .kind = K::Edit, .parent = "GroupBoxGameBase", .caption = "服务器号:",
      .store = kTyped, .fill = false},
     {.name = "EditServerNumber", .kind = K::Edit, .parent = "GroupBoxGameBase", .caption = "服务器数:",
@@ -168,7 +178,9 @@ constexpr TParamControl kGeneralLook[] = {
     {.name = "LabelGeneralNote", .kind = K::Label, .caption = "调整的参数在保存后生效,部份参数必须重启程序才会生效"},
 };
 
-constexpr TParamSaveButton kGeneralSaves[] = {{"ButtonNetWorkSave", "NetWorkSheet"},
+// The network page's Save has nothing to write (every box there is shown
+// only): left out of the marks and greyed for good.
+constexpr TParamSaveButton kGeneralSaves[] = {{"ButtonNetWorkSave", "NetWorkSheet", "保存(&S)", false},
                                               {"ButtonServerInfoSave", "ServerInfoSheet"},
                                               {"ButtonShareDirSave", "ShareSheet"}};
 
@@ -196,7 +208,15 @@ class TGeneralConfigForm final : public TParamForm {
     AddControls(kGeneralShare);
     AddControls(kGeneralLook);
     AddSaveButtons(kGeneralSaves);
+    Form().SetEnabled("ButtonNetWorkSave", false);
     Form().At("EditServerIndex").text = "0";
+    Form().At("LabelGateStartUp").caption = GeneralStartUpSet("Iocp-Service");
+    Form().At("LabelIDSStartUp").caption = GeneralStartUpSet("Ssid-Service");
+    Form().At("LabelDBStartUp").caption = GeneralStartUpSet("DGate-Service");
+    Form().At("LabelLogStartUp").caption = GeneralStartUpSet("Logger-Service");
+    Form().At("LabelMsgSrvUnused").caption =
+        "来自 " + ProgramPath("!Setup.txt").string() + " 的 [Server] MsgSrvAddr, MsgSrvPort; 本服务器不使用";
+    Form().At("LabelGameNameSaved").caption = GeneralNameSaved();
     // A Save that passed leaves the whole form clean.
     for (const TParamSaveButton& b : kGeneralSaves)
       Form().At(b.button).onClick = [this, name = std::string(b.button)] {
@@ -212,7 +232,6 @@ class TGeneralConfigForm final : public TParamForm {
       const std::int64_t v = Form().At("ColorBoxHint").value;
       if (v >= 0) g_GeneralHintColour = static_cast<std::int32_t>(v);
     });
-    SetSaveStep("ButtonNetWorkSave", [this](TSaveCopies& copies) { return SaveNet(copies); });
     SetSaveStep("ButtonServerInfoSave", [this](TSaveCopies& copies) { return SaveGame(copies); });
     SetSaveStep("ButtonShareDirSave", [this](TSaveCopies& copies) { return SaveShare(copies); });
   }
@@ -230,43 +249,6 @@ class TGeneralConfigForm final : public TParamForm {
   bool Refused(const char* text, const char* edit) {
     Refuse(text, Form().Usable(edit) ? edit : "");
     return false;
-  }
-
-  bool SaveNet(TSaveCopies& copies) {
-    struct TPair {
-      const char* addr;
-      const char* port;
-      const char* addrError;
-      const char* portError;
-      std::string G::*addrField;
-      std::int32_t G::*portField;
-    };
-    // The gate pair is shown read-only and never written: it is not
-    // checked either (a start-up address the check would refuse would block
-    // every save of the page, with nothing the operator could change).
-    static constexpr TPair kPairs[] = {
-        {"EditIDSAddr", "EditIDSPort", "管理服务器地址设置错误！！！", "管理服务器端口设置错误！！！", &G::sIDSAddr,
-         &G::nIDSPort},
-        {"EditDBAddr", "EditDBPort", "数据库服务器地址设置错误！！！", "数据库服务器端口设置错误！！！", &G::sDBAddr,
-         &G::nDBPort},
-        {"EditLogServerAddr", "EditLogServerPort", "日志服务器地址设置错误！！！", "日志服务器端口设置错误！！！",
-         &G::sLogServerAddr, &G::nLogServerPort},
-        {"EditMsgSrvAddr", "EditMsgSrvPort", "游戏主服务器地址设置错误！！！", "游戏主服务器端口设置错误！！！",
-         &G::sMsgSrvAddr, &G::nMsgSrvPort},
-    };
-    for (const TPair& p : kPairs) {
-      std::string addr = Text(p.addr);
-      // No main game server is an empty address (the server runs without
-      // that link, as the sample does); any other address must be dotted.
-      const bool none = addr.empty() && p.addrField == &G::sMsgSrvAddr;
-      if (!none && (!GeneralPlain(addr) || !IsIPaddr(addr))) return Refused(p.addrError, p.addr);
-      const std::int64_t port = Number(p.port);
-      if (port < 0 || port > kGeneralPortMax) return Refused(p.portError, p.port);
-      if (addr.size() > kGeneralAddrChars) addr.resize(kGeneralAddrChars);
-      copies.push_back([f = p.addrField, addr](G& c) { c.*f = addr; });
-      copies.push_back([f = p.portField, port](G& c) { c.*f = static_cast<std::int32_t>(port); });
-    }
-    return true;
   }
 
   bool SaveGame(TSaveCopies& copies) {
