@@ -84,6 +84,9 @@ class TAppCmdPlayer final : public IConsoleCmdPlayer {
     return m_p.ChangeMoney(nId, op, nCount, 0, sReason, true);
   }
   bool MovedBefore(const std::string& sRequest) override { return AppConsoleNoteHas(m_p.m_sAttrJson, sRequest); }
+  bool StoredBefore(const std::string& sRequest) override {
+    return AppConsoleNoteHas(m_p.m_sAttrJsonLoaded, sRequest);
+  }
   void NoteMoved(const std::string& sRequest) override {
     if (!AppConsoleNoteAdd(m_p.m_sAttrJson, sRequest))
       OutErrorLog("backend command " + sRequest + " moved money of " + m_p.m_sUserID +

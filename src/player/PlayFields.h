@@ -206,6 +206,9 @@ struct TPlayRecordFields {
   std::int32_t m_HighGold = 0;
   std::int32_t m_nSuckDamageLimit = 0;
   std::string m_sAttrJson;  // the extension's attribute JSON, kept as read
+  // The attribute JSON as the record came from the database server (the
+  // log-on's load): what it notes is stored there.
+  std::string m_sAttrJsonLoaded;
 };
 
 // The warehouse and skills as lists until their subsystems take them over

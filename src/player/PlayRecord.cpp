@@ -153,6 +153,7 @@ void TPlayObject::GetHumData(const THumDataInfo& rcd, int AType) {
   std::copy(std::begin(d.SysVar), std::end(d.SysVar), m_SysVal.begin());
   m_Vart->SetRecordVals(d.Uval, ext.BVal, ext.JVal);
   m_sAttrJson = ext.AttrJson;
+  m_sAttrJsonLoaded = ext.AttrJson;
   m_sSDKID = d.sSdkid.Get();
   std::copy(std::begin(d.MoneyArr), std::end(d.MoneyArr), m_MoneyArr.begin());
   Bodyt().InitBody(ext.AllUseItems);

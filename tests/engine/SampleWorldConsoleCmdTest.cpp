@@ -212,5 +212,29 @@ TEST_F(SampleWorldConsoleCmd, MoneyMovedWhileTheRecordCannotBeStoredIsNeverAnswe
   EXPECT_EQ(Ask(query), R"({"state":1,"data":130})");
 }
 
+// The database server acknowledges no save, as the protocol has none: a
+// money_add on the online player is answered as timed out, never as done.
+// It stored the record unseen, though: after a log-out the log-on loads
+// the record that holds the move, and the platform's try is done at once,
+// moving nothing again.
+TEST_F(SampleWorldConsoleCmd, AMoveTheLoadedRecordHoldsIsDoneWithoutAnAcknowledgement) {
+  editRecord = [](THumData& r) { r.MoneyArr[0] = 100; };
+  world.db.SetAckSaves(false);
+  std::optional<ServerProcess> server;
+  ASSERT_TRUE(StartWorld(server));
+  ASSERT_TRUE(Enter(20, 20)) << world.Logs();
+  ASSERT_TRUE(AwaitIdent(SM_GOLDCHANGED)) << Dump() << world.Logs();
+  const std::string add = R"({"msgid":2003,"on":1,"rolename":"u1","command":"money_add","id":1,"data":60,)"
+                          R"("questId":"na-1"})";
+  const std::string query = R"({"msgid":2003,"on":1,"rolename":"u1","command":"money_query","id":1})";
+  EXPECT_EQ(Ask(add), R"({"state":2,"msg":"请求超时!"})") << world.Logs();
+  THumanDBExtObj ext;
+  ASSERT_TRUE(LeaveAndReadSave(ext)) << world.Logs();
+  ASSERT_TRUE(EnterStored("u1", "acc", 8, 20)) << world.Logs();
+  EXPECT_EQ(Ask(query), R"({"state":1,"data":160})");
+  EXPECT_EQ(Ask(add), R"({"state":1})") << world.Logs();
+  EXPECT_EQ(Ask(query), R"({"state":1,"data":160})");
+}
+
 }  // namespace
 }  // namespace quarn::test

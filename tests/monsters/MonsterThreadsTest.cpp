@@ -180,6 +180,42 @@ TEST_F(MonsterThreads, AnEidolonJumpsAfterAMasterOnAnotherThreadOnlyInHisFollowM
   }
 }
 
+// A caster who went to a map of another world thread ends his doll, which
+// stayed behind, without reading it there: its own thread keeps writing it
+// meanwhile, and makes it a ghost.
+TEST_F(MonsterThreads, ACasterOnAnotherThreadEndsHisDollWithoutReadingIt) {
+  std::unique_ptr<Cast> c;
+  KitPlayer* caster = nullptr;
+  TMonster* doll = nullptr;
+  OnWorld([&] {
+    c = std::make_unique<Cast>(home);
+    caster = c->Put<KitPlayer>(CRET_PLAYER, RC_PLAYOBJECT, 20, 20);
+    doll = c->Mon(21, 20);
+    doll->m_CanTransfer = true;
+    doll->m_RecallCret = caster->FStru;
+    doll->m_RecallCretX = 20;
+    doll->m_RecallCretY = 20;
+    caster->m_MiHunMonList.push_back(doll);
+    caster->CheckMiHunMonList();
+    EXPECT_EQ(caster->m_MiHunMonList.size(), 1u) << "kept while he stands";
+  });
+  GoFar(caster, 10, 10);
+  ASSERT_EQ(caster->m_PEnvir, far);
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    for (int i = 0; !done.load() || i < 10; ++i) OnWorld([&] { doll->m_boDeath = false; });
+  });
+  OnFar([&] {
+    caster->CheckMiHunMonList();
+    EXPECT_TRUE(caster->m_MiHunMonList.empty());
+  });
+  done = true;
+  writer.join();
+  OnWorld([&] { EXPECT_TRUE(doll->m_boGhost) << "ended on its own thread"; });
+  OnFar([&] { Leave(caster); });
+  OnWorld([&] { c.reset(); });
+}
+
 TEST_F(MonsterThreads, TheOwnerWalkOfTheRelationChecksEndsAtAnOwnerOnAnotherThread) {
   struct Case {
     const char* what;

@@ -79,6 +79,7 @@ struct TCmdBenchPlayer final : IConsoleCmdPlayer {
   void Kick(const std::string&) override {}
   bool MovedBefore(const std::string&) override { return false; }
   void NoteMoved(const std::string&) override {}
+  bool StoredBefore(const std::string&) override { return false; }
   void SaveNow(std::function<void()> onStored) override { onStored(); }  // stored at once
 };
 

@@ -34,6 +34,9 @@ class IConsoleCmdPlayer {
   // before a restart, and moves nothing again.
   virtual bool MovedBefore(const std::string& sRequest) = 0;
   virtual void NoteMoved(const std::string& sRequest) = 0;
+  // The request is noted in the record as the database server gave it at
+  // the player's log-on: that move is stored.
+  virtual bool StoredBefore(const std::string& sRequest) = 0;
   // Hands the record to the save at once; `onStored` runs, on any thread,
   // once the database server has stored it (acknowledged), never when that
   // is not known.

@@ -80,12 +80,20 @@ std::string MoneySig(const std::string& command, const std::string& uid, std::in
 // what it stands for) is noted in the player's record with the money, so
 // the platform's retry after a restart finds it moved and is answered as
 // done. No id: it moves each time it is asked. Done is answered only once
-// the record that holds the move is stored (a move found noted before is
-// saved again for that: the note may be in this session's record only);
-// until then the answer is `late`'s, timed out, and a later try asks the
-// record again.
+// the record that holds the move is stored: noted in the record the
+// player's log-on loaded, it is done at once; a move found noted in this
+// session's record only is saved again for that; until then the answer is
+// `late`'s, timed out, and a later try asks the record again (a database
+// server that acknowledges no save stores the move unseen: the next
+// log-on's record shows it).
 void MoveMoneyOnce(IConsoleCmdPlayer& p, const std::string& note, std::int32_t id, char op, std::uint64_t count,
                    const std::string& reason, const std::string& refused, const TConsoleCmd::TAnswer& reply) {
+  if (!note.empty() && p.StoredBefore(note)) {
+    OutDataLog("backend command: request " + note + " moved its money before and its record is stored; answered "
+               "as done");
+    reply(CmdState(1));
+    return;
+  }
   if (!note.empty() && p.MovedBefore(note)) {
     OutDataLog("backend command: request " + note + " moved its money before; answered as done once stored");
   } else if (!p.ChangeMoney(id, op, count, reason)) {

@@ -166,15 +166,19 @@ void TWendrixSaleOps::UnLockSellItem(const std::string& sOrder, const std::strin
   const auto it = m_items.find(sOrder);
   if (it == m_items.end()) {
     // The same withdrawal again (its row and mail were written, its answer
-    // was lost with a crash, say) is answered as done.
-    std::int64_t withdrawn = 0;
-    m_w.Exec("SELECT COUNT(*) FROM " + m_w.Dialect().Table("TBL_WENDRIX_SELLITEM") +
-                 " WHERE FLD_ORDER = ? AND FLD_USERID = ? AND FLD_STATE = ?",
-             {SqlText(sOrder), SqlText(sUserID), SqlInt(kItemWithdrawn)}, [&](const TSqlRow& r) {
-               withdrawn = r.Int(0);
+    // was lost with a crash, say) is answered as done: every row of the
+    // order is this seller's withdrawal. An order listed again after a
+    // withdrawal keeps the older row: once a later sale of it was bought
+    // or returned, the withdrawal asked now did not happen.
+    std::int64_t rows = 0, withdrawn = 0;
+    m_w.Exec("SELECT COUNT(*), SUM(CASE WHEN FLD_USERID = ? AND FLD_STATE = ? THEN 1 ELSE 0 END) FROM " +
+                 m_w.Dialect().Table("TBL_WENDRIX_SELLITEM") + " WHERE FLD_ORDER = ?",
+             {SqlText(sUserID), SqlInt(kItemWithdrawn), SqlText(sOrder)}, [&](const TSqlRow& r) {
+               rows = r.Int(0);
+               withdrawn = r.Int(1);
                return false;
              });
-    if (withdrawn > 0) {
+    if (rows > 0 && withdrawn == rows) {
       OutDataLogF("TWendrixSellDbThread.UnLockSellItem: order %s was withdrawn to %s already; answered as done",
                   sOrder.c_str(), sUserID.c_str());
       m_w.PostStateForWendrixSell(sUserID, sOrder, "2", "1", sHttpurl, "", "", nQuestID);

@@ -171,7 +171,11 @@ TBaseObject* TBaseObject::MakeMon(const std::string& sMonName, std::int64_t dwRo
 void TBaseObject::CheckMiHunMonList() {
   for (std::size_t i = m_MiHunMonList.size(); i-- > 0;) {
     TBaseObject* d = m_MiHunMonList[i];
-    const bool keep = SlaveLive(d) && !d->m_boDeath && !d->m_boGhost && CretFromIdent(d->m_RecallCret) == this &&
+    // A doll of another world thread is on another map than its caster
+    // (who went there): it ends, and nothing of it is read here (its ghost
+    // is made on its own thread).
+    const bool here = SlaveLive(d) && d->IsOnOwnerThread();
+    const bool keep = here && !d->m_boDeath && !d->m_boGhost && CretFromIdent(d->m_RecallCret) == this &&
                       d->m_PEnvir == m_PEnvir && d->m_RecallCretX == m_nCurrX && d->m_RecallCretY == m_nCurrY;
     if (keep) continue;
     m_MiHunMonList.erase(m_MiHunMonList.begin() + static_cast<long>(i));

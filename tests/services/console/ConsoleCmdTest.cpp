@@ -59,6 +59,7 @@ struct CmdTestPlayer final : IConsoleCmdPlayer {
   // The notes of the player's record (those stored outlive a restart).
   bool MovedBefore(const std::string& s) override { return notes.count(s) != 0; }
   void NoteMoved(const std::string& s) override { notes.insert(s); }
+  bool StoredBefore(const std::string& s) override { return loaded.count(s) != 0; }
   // The save: stored at once, or (acks off) held until the test stores it;
   // what is stored is what a crash leaves.
   void SaveNow(std::function<void()> onStored) override {
@@ -85,6 +86,17 @@ struct CmdTestPlayer final : IConsoleCmdPlayer {
     money = storedMoney;
     notes = storedNotes;
   }
+  // A log-out and a log-on: the record comes back as the database server
+  // stored it, acknowledged or not.
+  void Relog() {
+    for (auto& h : held) {
+      storedMoney = h.money;
+      storedNotes = h.notes;
+    }
+    held.clear();
+    money = storedMoney;
+    notes = loaded = storedNotes;
+  }
   struct THeld {
     std::map<std::int32_t, std::int64_t> money;
     std::set<std::string> notes;
@@ -92,6 +104,7 @@ struct CmdTestPlayer final : IConsoleCmdPlayer {
   };
   std::vector<std::string> reasons;
   std::set<std::string> notes;
+  std::set<std::string> loaded;  // the notes of the record the log-on loaded
   bool acks = true;
   int saves = 0;
   std::vector<THeld> held;
@@ -670,6 +683,45 @@ TEST_F(ConsoleCmdTest, AMoneyRequestIsDoneOnlyOnceItsRecordIsStored) {
   Run();
   EXPECT_EQ(a->value_or(""), R"({"state":1})");
   EXPECT_EQ(cmd.Pending(), 0u);
+}
+
+// A database server that acknowledges no save (it stores them unseen): a
+// money request on an online player is answered as timed out, also when
+// tried again while he plays on. The record his next log-on loads holds
+// the move: the try after that is done at once, moving nothing again.
+TEST_F(ConsoleCmdTest, AMoveTheLoadedRecordHoldsIsDoneWithoutAnAcknowledgement) {
+  const std::string unconfirmed = R"({"state":2,"msg":"请求超时!"})";
+  struct TCase {
+    const char* request;
+    std::int64_t moved;
+  } const cases[] = {
+      {R"({"command":"money_add","rolename":"u1","id":1,"data":5,"questId":"na-1"})", 5},
+      {R"({"command":"money_dec","rolename":"u1","id":1,"data":4,"questId":"na-2"})", -4},
+      {R"({"command":"assist","rolename":"u1","itemid":1,"count":3,"questId":"na-3"})", 3},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.request);
+    host.online.clear();
+    CmdTestPlayer& p = host.online["u1"];
+    p.money[1] = 10;
+    p.storedMoney = p.money;
+    p.acks = false;
+    for (int session = 0; session < 2; ++session) {
+      auto tried = Send(c.request);
+      Run();
+      clock.Advance(TConsoleCmd::kPlayerReplyMs + TConsoleCmd::kPlayerStoredMs);
+      cmd.Tick();
+      EXPECT_EQ(tried->value_or(""), unconfirmed) << session;
+      EXPECT_EQ(p.money[1], 10 + c.moved) << session;
+    }
+    p.Relog();
+    const int saves = p.saves;
+    auto after = Send(c.request);
+    Run();
+    EXPECT_EQ(after->value_or("<no answer>"), R"({"state":1})");
+    EXPECT_EQ(p.money[1], 10 + c.moved);
+    EXPECT_EQ(p.saves, saves) << "nothing to store again";
+  }
 }
 
 // assist on a character that is found but leaving (a ghost) grants

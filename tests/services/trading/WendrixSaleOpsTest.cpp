@@ -810,6 +810,25 @@ TEST_P(WendrixItems, ADeliveryRetriedAfterACrashAfterItsCommitIsAnsweredAsDone) 
   EXPECT_EQ(std::get<0>(rows[1]), "b1");
 }
 
+// An item withdrawn, listed again under the same order (its key is the
+// seller and the item's make index) and bought: a withdrawal of the order
+// asked now finds the older withdrawn row beside the sale and is refused,
+// not answered as done; nothing more is mailed.
+TEST_P(WendrixItems, AWithdrawalOfAnOrderSoldAfterBeingListedAgainIsRefused) {
+  Start();
+  db.Post(TM_WENDRIX_SELLWENDRIXITEMS, Item(1, "700", "s1", "mk", 0, R"([{"Name":"q"}])"));
+  db.Post(TM_WENDRIX_SELLWENDRIXITEMS, Item(2, "700", "s1"));
+  db.Post(TM_WENDRIX_SELLWENDRIXITEMS, Item(1, "700", "s1", "mk", 0, R"([{"Name":"q"}])"));
+  db.Post(TM_WENDRIX_SELLWENDRIXITEMS, Item(3, "700", "s1", "b1"));
+  db.Post(TM_WENDRIX_SELLWENDRIXITEMS, Item(2, "700", "s1"));
+  db.StopWorker();
+  EXPECT_EQ(db.ReportsOf("700"), (std::vector<std::string>{"1/1/", "2/1/", "1/1/", "3/1/pay-700", "2/-1/"}));
+  const auto rows = MailRows();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(std::get<0>(rows[0]), "s1");
+  EXPECT_EQ(std::get<0>(rows[1]), "b1");
+}
+
 // On the trading tables as the operator keeps them (the documented columns
 // alone: no row number), the gold sales and the item sales run their whole
 // course, also across a restart: locks, withdrawals and purchases of gold,
