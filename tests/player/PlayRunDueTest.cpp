@@ -747,6 +747,8 @@ TEST_F(PlayRunDue, ThePlayersRunRefreshesHisHomeFromTheStartPoints) {
       return 0;
     });
   }
+}
+
 // The players' runs in the world thread's statistics, with the thread
 // running its own ticks: a timer label that takes ten seconds (on the
 // test's clock) marks the thread with its timer while it runs; the next
