@@ -38,6 +38,7 @@
 #include "engine/startup/FrmMain.h"
 #include "engine/startup/MainWindowLoop.h"
 #include "engine/startup/ServiceParts.h"
+#include "foundation/LogThrottle.h"
 #include "support/CaptureLog.h"
 #include "support/LoopbackHttp.h"
 #include "support/LoopbackSockets.h"
@@ -316,6 +317,19 @@ TEST(WebConsoleRoutes, UnderAnIdleFloodEveryOperatorRequestIsAnswered) {
     EXPECT_LT(most.load(), before + kFloodHeld + 2 * (64 + TWebConsole::kRequestWorkers) + 32)
         << perSecond << " idle connections a second";
   }
+}
+
+// Any local process can send commands without the token: each is refused,
+// and the refusals write a few lines a minute, not one each (hundreds
+// pushed the others out of the log).
+TEST(WebConsoleRoutes, RefusedCommandsWriteAFewLogLines) {
+  TConsoleRig rig(kTestRequestDeadline);
+  test::CaptureLog log;
+  for (int i = 0; i < 60; ++i)
+    EXPECT_EQ(test::LoopbackHttp(rig.port, "POST", "/api/command", "wrong", R"({"command":"stop"})").first, 401);
+  std::size_t lines = 0;
+  for (const auto& l : log.Lines()) lines += l.text.find("refused a command without a valid token") != std::string::npos;
+  EXPECT_EQ(lines, kLogThrottleBurst);
 }
 
 // Answers go out uncompressed whatever the browser accepts (browsers ask

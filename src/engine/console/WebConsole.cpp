@@ -33,6 +33,7 @@
 #include "engine/console/ConsoleRoutes.h"
 #include "engine/startup/FrmMain.h"
 #include "foundation/Log.h"
+#include "foundation/LogThrottle.h"
 #include "foundation/ThreadName.h"
 #include "foundation/globals/ProcessFacts.h"
 #include "foundation/globals/ProcessGlobals.h"
@@ -627,8 +628,10 @@ struct TWebConsole::TImpl {
   bool Admit(const httplib::Request& req, httplib::Response& res, bool page) {
     if (!ConsoleHostAllowed(req.get_header_value("Host"), port) ||
         !ConsoleOriginAllowed(req.get_header_value("Origin"), port)) {
-      OutErrorLog("web console: refused a request from " + req.remote_addr + " for host '" +
-                  req.get_header_value("Host").substr(0, 64) + "'");
+      // Any local process can send these: a few lines a minute.
+      OutErrorLogFrom("web console: forbidden host", req.remote_addr,
+                      "web console: refused a request from " + req.remote_addr + " for host '" +
+                          req.get_header_value("Host").substr(0, 64) + "'");
       Refuse(res, 403, "forbidden host or origin");
       return false;
     }
@@ -639,7 +642,8 @@ struct TWebConsole::TImpl {
     if (given.empty()) given = req.get_header_value("X-Console-Token");
     if (!ConsoleTokenMatches(given, token)) {
       if (req.method == "POST")
-        OutErrorLog("web console: refused a command without a valid token from " + req.remote_addr);
+        OutErrorLogFrom("web console: no valid token", req.remote_addr,
+                        "web console: refused a command without a valid token from " + req.remote_addr);
       // The page tells the operator where the new token is.
       Refuse(res, 401, "token required", {{"tokenFile", tokenPath}});
       return false;
@@ -845,8 +849,9 @@ bool TWebConsole::Start(int port, const std::string& tokenPath, std::string* why
       what = e.what();
     } catch (...) {
     }
-    OutErrorLog("web console: " + req.method + " " + req.path.substr(0, 64) + " from " + req.remote_addr +
-                " failed: " + what);
+    OutErrorLogFrom("web console: request failed", req.remote_addr,
+                    "web console: " + req.method + " " + req.path.substr(0, 64) + " from " + req.remote_addr +
+                        " failed: " + what);
     TImpl::Refuse(res, 500, kConsoleInternalError);
   });
   // Listen first: the token is written only for a console that listens.

@@ -7,6 +7,7 @@
 #include "engine/net/TcpClient.h"
 #include "engine/user/UserHeroes.h"
 #include "foundation/Log.h"
+#include "foundation/LogThrottle.h"
 #include "foundation/TextCoding.h"
 #include "foundation/wire/Frames.h"
 #include "foundation/wire/idents/DBIdents.h"
@@ -328,6 +329,10 @@ void TFrontEngine::OnMsg(std::uint32_t wParam1, std::uint64_t lParam2, void* pPa
 }
 
 void TFrontEngine::ExecBuffers(std::string&& bytes) {
+  // The error lines the database server's frames cause are throttled as
+  // its own (a peer that keeps sending what is refused).
+  const std::string peer = "database server " + AddrText();
+  TLogSourceScope source(peer, kLogErrorsOnly);
   try {
     m_Data.Feed(bytes.data(), bytes.size());
     TFrame f;

@@ -126,6 +126,7 @@ void TSocketThread::Connect(TGateConnPtr conn) {
   boSendKeepAlive = false;
   m_ConnTick = GetTickCount64();
   m_boGateSpoke = false;
+  m_sGateSource = "gate " + m_Conn->RemoteAddr();
 }
 
 void TSocketThread::DropSilentGate(std::uint64_t now) {

@@ -125,6 +125,7 @@ class TSocketThread : public TThreadPool {
 
   TRunSocket* m_Owner;
   TGateConnPtr m_Conn;  // the gate's connection while the slot is used
+  std::string m_sGateSource;     // "gate <address>": the source of its frames' log lines
   std::uint64_t m_ConnTick = 0;  // when the gate took the slot
   bool m_boGateSpoke = false;    // a sound frame came from it
   std::vector<std::unique_ptr<TGateUserInfo>> UserList;
