@@ -7,6 +7,7 @@
 #include "engine/db/DBFrames.h"
 #include "engine/db/FrontEngine.h"
 #include "engine/db/UnsavedFile.h"
+#include "foundation/LogThrottle.h"
 #include "foundation/globals/ProcessGlobals.h"
 #include "foundation/globals/ProgramDir.h"
 #include "foundation/wire/Frames.h"
@@ -716,6 +717,9 @@ TEST_F(FrontEngineFixture, ALoginBehindASaveSentAgainAndAgainTimesOutOnce) {
   // goes out behind it each time.
   bool timedOut = false;
   for (int s = 1; s <= 12 && !timedOut; ++s) {
+    // The link's line of a refusal that repeats is throttled: the counts
+    // are forgotten, so that each refusal is seen.
+    ResetLogThrottle();
     const std::size_t refused = refusals();
     clock.Advance(1000);
     ASSERT_TRUE(WaitFor([&] {
