@@ -35,8 +35,6 @@ bool GateKuafuHomeAllowed(std::int32_t nServerId) {
 }  // namespace
 
 void TSocketThread::ExecGateMsg(const TMsgHeader& head, const std::uint8_t* body, std::size_t len) {
-  // What a gate's frame makes the log say is the gate's (a client's, below).
-  TLogSourceScope source(m_sGateSource);
   switch (head.wIdent) {
     case GM_OPEN: {
       if (EngineLinkSettings().nKuafuServer == 1 && !GateKuafuHomeAllowed(head.wUserListIndex)) {

@@ -179,6 +179,9 @@ void TSocketThread::TakeHeldFrames() {
 
 void TSocketThread::ExecGateBuffers(TGateRecv& rec) {
   if (!m_Conn || rec.Conn != m_Conn) return;  // bytes of a gate that has gone
+  // What a gate's bytes make the log say is the gate's (a client's, for the
+  // frames of its clients).
+  TLogSourceScope source(m_sGateSource);
   m_Splitter.Feed(rec.Bytes.data(), rec.Bytes.size());
   rec.Bytes.clear();
   TFrame f;
