@@ -374,8 +374,15 @@ THeadState PeekHead(int fd) {
 // deadline. The waiting ones are bounded, idle ones go first and early.
 class TConsoleWorkers final : public httplib::TaskQueue {
  public:
-  TConsoleWorkers(std::size_t n, int port, TConsoleDeadlines& watch, std::chrono::milliseconds idleLimit)
-      : m_port(port), m_watch(watch), m_idleLimit(idleLimit) {
+  // `self` (guarded by `selfMu`) names these workers for the console's
+  // stop while they exist; the library frees them when it stops listening.
+  TConsoleWorkers(std::size_t n, int port, TConsoleDeadlines& watch, std::chrono::milliseconds idleLimit,
+                  std::mutex& selfMu, TConsoleWorkers*& self)
+      : m_port(port), m_watch(watch), m_idleLimit(idleLimit), m_selfMu(selfMu), m_self(self) {
+    {
+      std::lock_guard<std::mutex> g(m_selfMu);
+      m_self = this;
+    }
     if (::pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0) m_wake[0] = m_wake[1] = -1;
     for (std::size_t i = 0; i < n; ++i) {
       NoteThreadStart();
@@ -391,6 +398,10 @@ class TConsoleWorkers final : public httplib::TaskQueue {
     });
   }
   ~TConsoleWorkers() override {
+    {
+      std::lock_guard<std::mutex> g(m_selfMu);
+      if (m_self == this) m_self = nullptr;
+    }
     for (int fd : m_wake)
       if (fd >= 0) ::close(fd);
   }
@@ -581,6 +592,8 @@ class TConsoleWorkers final : public httplib::TaskQueue {
   const int m_port;
   TConsoleDeadlines& m_watch;
   const std::chrono::milliseconds m_idleLimit;
+  std::mutex& m_selfMu;
+  TConsoleWorkers*& m_self;
   int m_wake[2] = {-1, -1};
   std::mutex m_mu;
   std::condition_variable m_cv;    // workers: a request is ready
@@ -601,7 +614,8 @@ struct TWebConsole::TImpl {
   TMainWindowLoop& loop;
   httplib::Server server;
   TConsoleDeadlines deadlines;
-  std::atomic<TConsoleWorkers*> workers{nullptr};  // the library owns them, while it listens
+  std::mutex workersMu;
+  TConsoleWorkers* workers = nullptr;  // the library owns them while it listens (under workersMu)
   std::thread thread;
   std::string token;
   std::string tokenPath;  // absolute, for the refusal page and the stop
@@ -885,10 +899,9 @@ bool TWebConsole::Start(int port, const std::string& tokenPath, std::string* why
   }
   s.deadlines.Start(s.requestDeadline);
   s.server.new_task_queue = [&s] {
-    auto* w = new TConsoleWorkers(TWebConsole::kRequestWorkers, s.port, s.deadlines,
-                                  std::min<std::chrono::milliseconds>(kIdleLimit, s.requestDeadline));
-    s.workers.store(w);
-    return w;
+    return new TConsoleWorkers(TWebConsole::kRequestWorkers, s.port, s.deadlines,
+                               std::min<std::chrono::milliseconds>(kIdleLimit, s.requestDeadline), s.workersMu,
+                               s.workers);
   };
   NoteThreadStart();
   s.thread = std::thread([&s] {
@@ -903,7 +916,10 @@ void TWebConsole::Stop() {
   if (!m_impl) return;
   TImpl& s = *m_impl;
   if (s.thread.joinable()) {
-    if (TConsoleWorkers* w = s.workers.load()) w->Stopping();
+    {
+      std::lock_guard<std::mutex> g(s.workersMu);
+      if (s.workers) s.workers->Stopping();
+    }
     s.server.stop();
     s.thread.join();
     s.deadlines.Stop();
