@@ -216,6 +216,8 @@ TEST_F(FrontEngineFixture, AnUnansweredLoadTimesOutAndALateReplyOnlyLogs) {
   EXPECT_EQ(front->PendingLoads(), 0);
   EXPECT_EQ(users.Opened(), 0u);
   EXPECT_TRUE(log.Contains("login of character nobody (account acc) dropped", TLogChannel::Error));
+  // The gate's close follows the lines.
+  ASSERT_TRUE(WaitFor([&] { return !gates.Frames().empty(); }));
   const auto frames = gates.Frames();
   ASSERT_EQ(frames.size(), 1u);
   EXPECT_EQ(frames[0].first, 0);
