@@ -74,6 +74,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldFunctionListsTest.cpp
   engine/SampleWorldAdminGameSpeedTest.cpp
   engine/SampleWorldCompanionFormTest.cpp
+  engine/SampleWorldRecoveryTest.cpp
   engine/SampleWorldSkillLevelPagesTest.cpp
   engine/SampleWorldAdminPkOptionPagesTest.cpp
   engine/SampleWorldBackOfficeTest.cpp

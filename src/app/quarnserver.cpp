@@ -37,6 +37,10 @@ namespace {
 
 // Exit code of a start that failed.
 constexpr int kStartFailedExit = 1;
+// What the terminal is told while the stop waits.
+constexpr const char* kSecondSignalText =
+    "Ctrl-C again stops at once: saves the database server has not taken go to a recovery file in Log/, sent "
+    "again at the next start";
 
 // Hands every line to the log writer and, until the start has succeeded,
 // also writes the error channel's lines to stderr.
@@ -138,14 +142,28 @@ int main(int argc, char** argv) {
       loop.Post([&] { frm.CloseRequest(true, false, "the failed start"); });
     });
 
+    // The stop's wait shows on the terminal, with what a second signal does.
+    frm.SetCloseProgress([](const std::string& line) {
+      std::printf("quarnserver: %s (%s)\n", line.c_str(), kSecondSignalText);
+      std::fflush(stdout);
+    });
+
     std::atomic<bool> ending{false};
     std::thread signalWaiter;
     if (consoleOk) {
       signalWaiter = std::thread([&] {
         SetCurrentThreadName("signals");
         int sig = 0;
+        int seen = 0;
         while (sigwait(&stopSignals, &sig) == 0) {
           if (ending.load()) break;
+          if (++seen == 1)
+            std::printf("quarnserver: signal %d: stopping; the players are kicked and the stop waits until the "
+                        "database server has taken every save (%s)\n",
+                        sig, kSecondSignalText);
+          else
+            std::printf("quarnserver: signal %d again: stopping now\n", sig);
+          std::fflush(stdout);
           OutErrorLogF("quarnserver: signal %d, stopping", sig);
           // Seen at once by work stuck on the main thread (a Lua run ends).
           g_boStopAsked = true;

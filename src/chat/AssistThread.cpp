@@ -6,6 +6,7 @@
 #include "chat/ChatServices.h"
 #include "config/ConfigStore.h"
 #include "foundation/Log.h"
+#include "foundation/LogThrottle.h"
 #include "foundation/wire/SixBitCoding.h"
 #include "foundation/wire/idents/ThreadIdents.h"
 #include "world/thread/ChatPlayer.h"
@@ -148,7 +149,10 @@ void TChatManage::run() {
       it->second.pop_front();
     }
     // A failing line is dropped and reported; the rest of the queue waits
-    // for the next tick, as the tick's fence ends this stage.
+    // for the next tick, as the tick's fence ends this stage. What the
+    // line makes the log say is the player's, and throttled as such.
+    const std::string speaker = ValidPlayer(e.Player) ? e.Player->CharName() : std::string();
+    TLogSourceScope source(speaker);
     if (e.bCommand)
       RunCommand(e.Player, e.sWord, e.Params, e.nPermission);
     else
@@ -210,6 +214,13 @@ void TChatManage::CommandPath(IWorldPlayer* player, const std::string& sLine, st
     OutDebugLog("chat: no command dispatcher installed; \"@" + word + "\" of " + player->CharName() + " ignored");
     return;
   }
+  // A game master's commands are the operator's own: their lines (what a
+  // command changed, for whom) are written whole.
+  if (nLevel > 0) {
+    TLogSourceScope gm(kLogUnthrottled);
+    runner(player, word, parts, nLevel);
+    return;
+  }
   runner(player, word, parts, nLevel);
 }
 
@@ -232,6 +243,11 @@ void TChatManage::RunCommand(IWorldPlayer* player, const std::string& sWord, con
     for (std::size_t i = 0; i < params.size() && all.size() < 11; ++i) all.push_back(params[i]);
     all.resize(11);
     c->SetCmdParams(all);
+  }
+  if ((nPermission != 0 ? nPermission : player->Permission()) > 0) {
+    TLogSourceScope gm(kLogUnthrottled);
+    runner(player, sWord, params, nPermission);
+    return;
   }
   runner(player, sWord, params, nPermission);
 }

@@ -13,6 +13,7 @@
 
 #include "foundation/Backtrace.h"
 #include "foundation/Clock.h"
+#include "foundation/LogThrottle.h"
 #include "foundation/TextCoding.h"
 
 namespace quarn {
@@ -57,6 +58,22 @@ bool Blank(std::string_view s) {
   return true;
 }
 
+// A line written while a party's message is handled: its throttle by the
+// place in the code and the party. False when it is only counted.
+bool Throttled(TLogChannel ch, std::string_view kind, std::string_view text) {
+  std::string_view source;
+  if (!CurrentLogSource(ch, source)) return false;
+  return !AdmitThrottledLine(ch, kind, source, text);
+}
+
+// The kind of the lines written at a place: its file's name and line.
+std::string SiteKind(const TLogSite& site) {
+  std::string_view f(site.file ? site.file : "");
+  const std::size_t slash = f.find_last_of('/');
+  if (slash != std::string_view::npos) f.remove_prefix(slash + 1);
+  return std::string(f) + ":" + std::to_string(site.line);
+}
+
 void Emit(TLogChannel ch, std::string_view text, bool stamp) {
   if (!g_sink.load(std::memory_order_acquire) || Blank(text)) return;
   std::string line = stamp ? StampLogLine(text) : std::string(text);
@@ -97,7 +114,15 @@ void EmitF(TLogChannel ch, const char* fmt, va_list ap) {
   bool ok = false;
   std::string s = VFormat(fmt, ap, &ok);
   if (!ok) s = std::string("Format_Err: ") + fmt;
+  // The format is the kind of its lines.
+  if (Throttled(ch, fmt, s)) return;
   Emit(ch, s, true);
+}
+
+void EmitAt(TLogChannel ch, std::string_view text, const TLogSite& site) {
+  if (!g_sink.load(std::memory_order_acquire) || Blank(text)) return;
+  if (Throttled(ch, SiteKind(site), text)) return;
+  Emit(ch, text, true);
 }
 
 }  // namespace
@@ -154,15 +179,15 @@ std::string ExceptionSuffix(const std::exception& e) {
   return s;
 }
 
-void OutErrorLog(std::string_view text) { Emit(TLogChannel::Error, text, true); }
-void OutErrorLog(std::string_view text, const std::exception& e) {
+void OutErrorLog(std::string_view text, TLogSite site) { EmitAt(TLogChannel::Error, text, site); }
+void OutErrorLog(std::string_view text, const std::exception& e, TLogSite site) {
   if (Blank(text) || !GetLogSink()) return;
   std::string s(text);
   s += ExceptionSuffix(e);
-  Emit(TLogChannel::Error, s, true);
+  EmitAt(TLogChannel::Error, s, site);
 }
-void OutDebugLog(std::string_view text) { Emit(TLogChannel::Debug, text, true); }
-void OutScriptLog(std::string_view text) { Emit(TLogChannel::Script, text, true); }
+void OutDebugLog(std::string_view text, TLogSite site) { EmitAt(TLogChannel::Debug, text, site); }
+void OutScriptLog(std::string_view text, TLogSite site) { EmitAt(TLogChannel::Script, text, site); }
 void OutDataLog(std::string_view text) { Emit(TLogChannel::Data, text, true); }
 void OutNpcGiveLog(std::string_view text) { Emit(TLogChannel::NpcGive, text, false); }
 
@@ -200,8 +225,11 @@ void SetMainLogHooks(const TMainLogHooks& hooks) {
   g_ShowExceptionMsg.store(hooks.ShowExceptionMsg, std::memory_order_release);
 }
 
-void MainOutMessage(std::string_view msg) {
+void MainOutMessage(std::string_view msg, TLogSite site) {
   if (FlagSet(g_pExitServer)) return;
+  // One throttle for both of its places (the window's list and the script log).
+  if (Throttled(TLogChannel::Script, SiteKind(site), msg)) return;
+  TLogSourceScope counted(kLogUnthrottled);
   if (auto show = g_ShowExceptionMsg.load(std::memory_order_acquire); show && !show()) {
     std::string_view c1, c2;
     bool longer = false;

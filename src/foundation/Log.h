@@ -32,10 +32,18 @@ std::string StampLogLine(std::string_view text);
 // " Except：<message>; JclStack：<stack>" for a caught exception.
 std::string ExceptionSuffix(const std::exception& e);
 
-void OutErrorLog(std::string_view text);
-void OutErrorLog(std::string_view text, const std::exception& e);
-void OutDebugLog(std::string_view text);
-void OutScriptLog(std::string_view text);
+// Where a line is written from: while a party's message or frame is
+// handled (LogThrottle.h), the lines of one place are throttled as one kind.
+struct TLogSite {
+  const char* file = "";
+  unsigned line = 0;
+  static constexpr TLogSite Here(const char* f = __builtin_FILE(), unsigned l = __builtin_LINE()) { return {f, l}; }
+};
+
+void OutErrorLog(std::string_view text, TLogSite site = TLogSite::Here());
+void OutErrorLog(std::string_view text, const std::exception& e, TLogSite site = TLogSite::Here());
+void OutDebugLog(std::string_view text, TLogSite site = TLogSite::Here());
+void OutScriptLog(std::string_view text, TLogSite site = TLogSite::Here());
 void OutDataLog(std::string_view text);
 void OutNpcGiveLog(std::string_view text);  // no time stamp
 
@@ -53,7 +61,7 @@ void OutDataLogF(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // it is stamped "[yyyy-mm-dd hh:nn:ss] " into the main-window list (the web
 // console's log view) and also written to the script channel, since this
 // process has no window.
-void MainOutMessage(std::string_view msg);
+void MainOutMessage(std::string_view msg, TLogSite site = TLogSite::Here());
 
 // The flags MainOutMessage reads; they live in the layers above and are
 // handed down here. A null pointer counts as false; a null

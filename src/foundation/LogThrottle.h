@@ -1,39 +1,94 @@
 #pragma once
-// Error lines that outside parties cause (a client's malformed login, a
-// peer's refused connection): a client that repeats its fault must not
-// fill the error log and push out the lines that matter. Each kind of line
-// and each peer (an address, an account) get at most kLogThrottleBurst
-// lines in kLogThrottleWindowMs, and every peer together at most
-// kLogThrottleKindBurst lines of one kind; the lines past that are counted,
-// and the next line let through for that kind and peer says how many were
-// left out ("N more like it since the last line"). Counts that no later
-// line reports are written once their window has passed
-// (ReportThrottledLogLines, from the log writer's passes).
+// Log lines that outside parties cause (a client's malformed chat, a
+// refused login, a peer's bad frame, a local caller's refused request): a
+// party that repeats its fault must not fill the log and push out the
+// lines that matter, nor hide another party's lines.
+//
+// Lines are counted by kind (a fixed text of the caller, or the place in
+// the code that writes them) and source (an address, an account, a
+// character). In each window of kLogThrottleWindowMs:
+//  - a source writes at most kLogThrottleBurst lines of a kind;
+//  - its first line of the window is its own: one source cannot spend
+//    another's; a kind writes the first lines of at most
+//    kLogThrottleKindSources sources;
+//  - the further lines of a kind (a source's second to fifth) share
+//    kLogThrottleKindBurst;
+//  - every kind of a channel together writes at most
+//    kLogThrottleTotalBurst lines in kLogThrottleTotalWindowMs, half of
+//    what the log writer takes of a channel (the server's own lines keep
+//    their room).
+// A kind remembers kLogThrottleMaxPeers sources a window; the lines of
+// further ones are counted without their name. What was left out is
+// written once the window has passed, one line a kind with the sum, the
+// number of sources and the sources that lost the most.
+//
+// Two ways in: OutErrorLogFrom names kind and source; and while a
+// TLogSourceScope is open on a thread, every error, debug and script line
+// that thread writes is throttled by the place that writes it and the
+// scope's source (the server's handling of one client's message, of one
+// peer's frame).
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "foundation/Clock.h"
+#include "foundation/Log.h"
 
 namespace quarn {
 
 inline constexpr std::size_t kLogThrottleBurst = 5;
 inline constexpr std::size_t kLogThrottleKindBurst = 50;
+inline constexpr std::size_t kLogThrottleKindSources = 500;
 inline constexpr Tick kLogThrottleWindowMs = 60'000;
-// Peers remembered at most; past it the peers of a kind share one count.
 inline constexpr std::size_t kLogThrottleMaxPeers = 4096;
+inline constexpr std::size_t kLogThrottleTotalBurst = 1000;
+inline constexpr Tick kLogThrottleTotalWindowMs = 5'000;
 
-// Writes `text` to the error channel unless the kind's or the peer's lines
-// of this window are used up (then it only counts it). `kind` names the
-// kind of line (a fixed text of the caller).
+// Writes `text` to the error channel unless the throttle holds it back
+// (then it only counts it). `kind` names the kind of line.
 void OutErrorLogFrom(std::string_view kind, std::string_view peer, std::string_view text);
 void OutErrorLogFromF(std::string_view kind, std::string_view peer, const char* fmt, ...)
     __attribute__((format(printf, 3, 4)));
 
-// Writes a line for every kind and peer whose left-out lines no later
-// line has reported and whose window has passed, and forgets the peers
-// whose window has passed. `now` is GetTickCount64()'s clock.
+// Marks what the scope below does: lines are not throttled in it.
+struct TLogUnthrottled {};
+inline constexpr TLogUnthrottled kLogUnthrottled{};
+// ...or only its error lines are (a peer's frames: the traces of the
+// logins and saves they answer stay whole).
+struct TLogErrorsOnly {};
+inline constexpr TLogErrorsOnly kLogErrorsOnly{};
+
+// While alive, the error, debug and script lines this thread writes are
+// throttled by where they are written and `source` (which must outlive
+// the scope). Scopes nest; an unthrottled one lifts an outer one (a game
+// master's command inside a player's message).
+class TLogSourceScope {
+ public:
+  explicit TLogSourceScope(std::string_view source);
+  TLogSourceScope(std::string_view source, TLogErrorsOnly);
+  explicit TLogSourceScope(TLogUnthrottled);
+  ~TLogSourceScope();
+  TLogSourceScope(const TLogSourceScope&) = delete;
+  TLogSourceScope& operator=(const TLogSourceScope&) = delete;
+
+ private:
+  const TLogSourceScope* m_prev;
+  std::string_view m_source;
+  bool m_throttled;
+  bool m_errorsOnly = false;
+  friend bool CurrentLogSource(TLogChannel channel, std::string_view& source);
+};
+// The source of this thread's innermost scope for a line of `channel`;
+// false when such lines are not throttled.
+bool CurrentLogSource(TLogChannel channel, std::string_view& source);
+
+// One line of `kind` from `peer` on `channel`: true when it is to be
+// written, false when it was only counted.
+bool AdmitThrottledLine(TLogChannel channel, std::string_view kind, std::string_view peer, std::string_view text);
+
+// Writes a line for every kind whose window has passed with lines left
+// out, and forgets those kinds. `now` is GetTickCount64()'s clock.
 void ReportThrottledLogLines(Tick now);
 // Forgets every count (tests).
 void ResetLogThrottle();

@@ -249,6 +249,11 @@ void RegisterPlayerCoreRows() {
 }
 
 bool TPlayObject::Operate(TProcessMessage& msg) {
+  // What a message of the player makes the log say is the player's, and
+  // throttled as such (a client that repeats a failing request); the name
+  // is kept aside, a handler may change it.
+  const std::string speaker = m_sCharName;
+  TLogSourceScope source(speaker);
   if (TPlayOperatePreHook pre = PlayOperatePreHook()) {
     try {
       pre(*this, msg.wIdent);

@@ -4,17 +4,21 @@
 // has begun is answered however long it runs. Clients that trickle their
 // requests are cut at the request deadline; connections a browser keeps
 // open leave a worker for its next request; idle connections waiting for
-// a worker are closed at their deadline from the accept and are bounded;
+// a worker are closed at their deadline from the accept and are bounded,
+// idle ones first and early, and an idle flood cuts no operator request;
 // a command's flags are booleans.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
+#include <deque>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -34,6 +38,7 @@
 #include "engine/startup/FrmMain.h"
 #include "engine/startup/MainWindowLoop.h"
 #include "engine/startup/ServiceParts.h"
+#include "foundation/LogThrottle.h"
 #include "support/CaptureLog.h"
 #include "support/LoopbackHttp.h"
 #include "support/LoopbackSockets.h"
@@ -214,53 +219,117 @@ TEST(WebConsoleRoutes, IdleConnectionsWaitingForAWorkerAreClosedAtTheDeadlineFro
   }
 }
 
-// The connections waiting for a worker are bounded: past the bound the one
-// that has waited longest is closed at once, long before its deadline;
-// the newest keep their places and are served once workers are free.
-TEST(WebConsoleRoutes, ConnectionsWaitingForAWorkerAreBoundedOldestClosedFirst) {
+// Connections wait outside the workers until their request head has come,
+// and those waiting are bounded: past the bound the idle one (nothing sent)
+// that has waited longest goes, once it has waited a moment; one that has
+// begun its request keeps its place and holds no worker meanwhile; every
+// idle one is closed soon after its accept, long before the request
+// deadline.
+TEST(WebConsoleRoutes, WaitingConnectionsAreBoundedAndIdleOnesGoFirstAndEarly) {
   constexpr std::size_t kBound = 64;  // the console's own bound
-  constexpr std::size_t kOver = 20;
-  TConsoleRig rig(std::chrono::minutes(5));
+  constexpr std::size_t kBegun = TWebConsole::kRequestWorkers;
+  constexpr std::size_t kOver = 16;
+  TConsoleRig rig(std::chrono::seconds(60));
   ASSERT_EQ(test::LoopbackHttp(rig.port, "GET", "/api/status", rig.token).first, 200);
-  std::vector<int> held, queued;
-  for (std::size_t i = 0; i < TWebConsole::kRequestWorkers; ++i) {
+  const std::string head = "GET /api/status HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(rig.port) + "\r\n";
+  std::vector<int> begun, idle;
+  for (std::size_t i = 0; i < kBegun; ++i) {
     const int fd = ConnectLoopback(rig.port);
     ASSERT_GE(fd, 0);
-    const std::string start = "GET /api/status HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(rig.port) + "\r\n";
-    ::send(fd, start.data(), start.size(), MSG_NOSIGNAL);
-    held.push_back(fd);
+    ::send(fd, head.data(), head.size(), MSG_NOSIGNAL);
+    begun.push_back(fd);
   }
-  // The workers' connections trickle their headers, well inside the
-  // library's read time-out, so that they hold every worker meanwhile.
-  std::atomic<bool> trickle{true};
-  std::thread trickler([&] {
-    while (trickle.load()) {
-      for (int fd : held) ::send(fd, "X-Slow: 1\r\n", 11, MSG_NOSIGNAL);
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  for (std::size_t i = 0; i < kBound - kBegun + kOver; ++i) {
+    const int fd = ConnectLoopback(rig.port);
+    ASSERT_GE(fd, 0);
+    idle.push_back(fd);
+  }
+  // The oldest idle ones made room.
+  for (std::size_t i = 0; i < kOver; ++i) EXPECT_TRUE(test::ClosedByPeerWithin(idle[i], 30'000)) << "idle " << i;
+  // The begun requests hold no worker: the operator is answered.
+  EXPECT_EQ(test::LoopbackHttp(rig.port, "GET", "/api/status", rig.token).first, 200);
+  // Every idle one goes within seconds, not at the minute's deadline.
+  for (std::size_t i = 0; i < idle.size(); ++i) EXPECT_TRUE(test::ClosedByPeerWithin(idle[i], 10'000)) << "idle " << i;
+  // The begun ones are still there and are served once their heads are whole.
+  for (std::size_t i = 0; i < begun.size(); ++i) {
+    EXPECT_FALSE(test::ClosedByPeerWithin(begun[i], 0)) << "begun " << i;
+    const std::string rest = "Authorization: Bearer " + rig.token + "\r\n\r\n";
+    ::send(begun[i], rest.data(), rest.size(), MSG_NOSIGNAL);
+    char buf[64] = {};
+    EXPECT_GT(::recv(begun[i], buf, sizeof buf - 1, 0), 12) << "begun " << i;
+    EXPECT_EQ(std::string(buf).compare(0, 12, "HTTP/1.1 200"), 0) << "begun " << i << ": " << buf;
+  }
+  for (int fd : begun) ::close(fd);
+  for (int fd : idle) ::close(fd);
+}
+
+// The process's open descriptors (the test's own included).
+std::size_t OpenDescriptors() {
+  std::size_t n = 0;
+  std::error_code ec;
+  for (auto it = std::filesystem::directory_iterator("/proc/self/fd", ec);
+       !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+    ++n;
+  return n;
+}
+
+// A local process opens idle connections, a hundred a second and then a
+// thousand, and keeps each open until the console closes it (at most a
+// few hundred at a time here); the operator's requests meanwhile are all
+// answered, and the console's descriptors stay bounded.
+TEST(WebConsoleRoutes, UnderAnIdleFloodEveryOperatorRequestIsAnswered) {
+  TConsoleRig rig(std::chrono::seconds(10));  // the console's own deadline
+  ASSERT_EQ(test::LoopbackHttp(rig.port, "GET", "/api/status", rig.token).first, 200);
+  const std::size_t before = OpenDescriptors();
+  constexpr std::size_t kFloodHeld = 200;
+  for (int perSecond : {100, 1000}) {
+    std::atomic<bool> flooding{true};
+    std::atomic<std::size_t> most{0};
+    std::thread flood([&] {
+      std::deque<int> open;
+      while (flooding.load()) {
+        const int fd = ConnectLoopback(rig.port);
+        if (fd >= 0) open.push_back(fd);
+        while (!open.empty() && (open.size() > kFloodHeld || test::ClosedByPeerWithin(open.front(), 0))) {
+          ::close(open.front());
+          open.pop_front();
+        }
+        most = std::max(most.load(), OpenDescriptors());
+        std::this_thread::sleep_for(std::chrono::microseconds(1'000'000 / perSecond));
+      }
+      for (int fd : open) ::close(fd);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the flood is on
+    std::vector<std::future<int>> asked;
+    for (int i = 0; i < 11; ++i) {
+      asked.push_back(std::async(std::launch::async, [&] {
+        return test::LoopbackHttp(rig.port, "GET", "/api/status", rig.token).first;
+      }));
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-  });
-  // Every worker has taken up one of them.
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  for (std::size_t i = 0; i < kBound + kOver; ++i) {
-    const int fd = ConnectLoopback(rig.port);
-    ASSERT_GE(fd, 0);
-    queued.push_back(fd);
+    int answered = 0;
+    for (auto& a : asked) answered += a.get() == 200;
+    flooding = false;
+    flood.join();
+    EXPECT_EQ(answered, 11) << perSecond << " idle connections a second";
+    // The flood's own ends, the console's waiting connections with their
+    // watched copies, the workers' and a margin.
+    EXPECT_LT(most.load(), before + kFloodHeld + 2 * (64 + TWebConsole::kRequestWorkers) + 32)
+        << perSecond << " idle connections a second";
   }
-  std::size_t closed = 0;
-  for (std::size_t i = 0; i < queued.size(); ++i) {
-    const bool c = test::ClosedByPeerWithin(queued[i], i < kOver ? 5000 : 50);
-    closed += c;
-    EXPECT_EQ(c, i < kOver) << "queued connection " << i;
-  }
-  EXPECT_EQ(closed, kOver);
-  trickle = false;
-  trickler.join();
-  for (int fd : held) EXPECT_FALSE(test::ClosedByPeerWithin(fd, 0));
-  // The newest waiting connection is served once the workers are free.
-  for (int fd : held) ::close(fd);
-  for (std::size_t i = 0; i + 1 < queued.size(); ++i) ::close(queued[i]);
-  EXPECT_TRUE(KeptOpenStatus(queued.back(), rig.port, rig.token));
-  ::close(queued.back());
+}
+
+// Any local process can send commands without the token: each is refused,
+// and the refusals write a few lines a minute, not one each (hundreds
+// pushed the others out of the log).
+TEST(WebConsoleRoutes, RefusedCommandsWriteAFewLogLines) {
+  TConsoleRig rig(kTestRequestDeadline);
+  test::CaptureLog log;
+  for (int i = 0; i < 60; ++i)
+    EXPECT_EQ(test::LoopbackHttp(rig.port, "POST", "/api/command", "wrong", R"({"command":"stop"})").first, 401);
+  std::size_t lines = 0;
+  for (const auto& l : log.Lines()) lines += l.text.find("refused a command without a valid token") != std::string::npos;
+  EXPECT_EQ(lines, kLogThrottleBurst);
 }
 
 // Answers go out uncompressed whatever the browser accepts (browsers ask

@@ -12,6 +12,7 @@
 #include "foundation/wire/idents/CrossIdents.h"
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "foundation/wire/idents/ThreadIdents.h"
+#include "foundation/LogThrottle.h"
 #include "foundation/Logger.h"
 #include "support/CaptureLog.h"
 #include "support/TempDir.h"
@@ -151,6 +152,22 @@ TEST_F(ChatQueueTest, ChannelOutsideOneToSevenIsLoggedOnly) {
   EXPECT_EQ(alice.lastChat, "");
   EXPECT_TRUE(alice.queued.empty());
   EXPECT_TRUE(alice.Sys().empty());
+}
+
+// A player who sends malformed chat lines without end writes a few log
+// lines a minute, not one for each (a thousand pushed the others out of
+// the log); another player's malformed line is still written.
+TEST_F(ChatQueueTest, MalformedLinesOfOnePlayerWriteAFewLogLines) {
+  ChatPlayerDouble bob{"Bob"};
+  world.Add(&bob);
+  test::CaptureLog log;
+  for (int i = 0; i < 1001; ++i) assist.OnMsg(TM_CHAT, &alice, EncodeString(Line(9, "flood " + std::to_string(i))));
+  assist.OnMsg(TM_CHAT, &bob, EncodeString(Line(9, "from bob")));
+  assist.OnRun();
+  std::size_t lines = 0;
+  for (const auto& l : log.Lines()) lines += l.text.find("异常消息(") != std::string::npos;
+  EXPECT_EQ(lines, kLogThrottleBurst + 1);
+  EXPECT_TRUE(log.Contains("异常消息(" + Line(9, "from bob") + ")"));
 }
 
 TEST_F(ChatQueueTest, DeeplyNestedLinesAreRefusedWithALogLine) {

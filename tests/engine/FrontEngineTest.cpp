@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "EngineDoubles.h"
 #include "PlayerDouble.h"
 #include "engine/db/DBFrames.h"
 #include "engine/db/FrontEngine.h"
 #include "engine/db/UnsavedFile.h"
+#include "foundation/LogThrottle.h"
 #include "foundation/globals/ProcessGlobals.h"
 #include "foundation/globals/ProgramDir.h"
 #include "foundation/wire/Frames.h"
@@ -213,6 +216,8 @@ TEST_F(FrontEngineFixture, AnUnansweredLoadTimesOutAndALateReplyOnlyLogs) {
   EXPECT_EQ(front->PendingLoads(), 0);
   EXPECT_EQ(users.Opened(), 0u);
   EXPECT_TRUE(log.Contains("login of character nobody (account acc) dropped", TLogChannel::Error));
+  // The gate's close follows the lines.
+  ASSERT_TRUE(WaitFor([&] { return !gates.Frames().empty(); }));
   const auto frames = gates.Frames();
   ASSERT_EQ(frames.size(), 1u);
   EXPECT_EQ(frames[0].first, 0);
@@ -714,6 +719,9 @@ TEST_F(FrontEngineFixture, ALoginBehindASaveSentAgainAndAgainTimesOutOnce) {
   // goes out behind it each time.
   bool timedOut = false;
   for (int s = 1; s <= 12 && !timedOut; ++s) {
+    // The link's line of a refusal that repeats is throttled: the counts
+    // are forgotten, so that each refusal is seen.
+    ResetLogThrottle();
     const std::size_t refused = refusals();
     clock.Advance(1000);
     ASSERT_TRUE(WaitFor([&] {
@@ -867,6 +875,56 @@ TEST_F(FrontEngineFixture, BothSavesOfAPairOrNeitherGoThroughTheWindow) {
   EXPECT_FALSE(db.SavedRecord("giver2", rec));
   EXPECT_FALSE(db.SavedRecord("taker2", rec));
   EXPECT_EQ(front->GetSaveRcdCnt(), n + 4);
+}
+
+// The recovery files of earlier stops at the next start: each record goes
+// to the database server once it is found newer than what the database
+// server holds (its data version), a hero's as a hero save; one found not
+// newer is not sent; one whose character the database server does not
+// answer for stays in its file. A file goes once every record of it is
+// done. A login of such a character waits for its record, and so loads it.
+TEST_F(FrontEngineFixture, RecoveredRecordsAreSentWhenNewerAndTheirLoginsWaitForThem) {
+  test::TempDir dir;
+  SetProgramDir(dir.path());
+  std::filesystem::create_directories(dir.path() / "Log");
+  auto rec = [](const std::string& user, std::int64_t ver, bool hero = false) {
+    THumData r = test::MakeHumRecord(user, "acc", user);
+    r.DataVer = ver;
+    r.boIsHero = hero;
+    return r;
+  };
+  db.PutRecord(rec("u1", 4));
+  db.PutRecord(rec("u2", 8));
+  db.PutHeroRecord(rec("u3", 2, true));
+  std::string done, kept;
+  ASSERT_TRUE(WriteUnsavedFile({rec("u1", 3), rec("u1", 5), rec("u2", 8), rec("u3", 3, true)}, done));
+  ASSERT_TRUE(WriteUnsavedFile({rec("u4", 2)}, kept));  // u4 is not in the database server
+  ASSERT_NE(done, kept);
+  test::CaptureLog log;
+  Start(500);
+  front->SetRecoveredRecords(ReadRecoveryFiles());
+  Load("acc", "u1");
+  ASSERT_TRUE(WaitFor([&] { return !std::filesystem::exists(done); })) << done;
+  ASSERT_TRUE(WaitFor([&] { return log.Contains("the database server sent no record of chr=u4"); }));
+  EXPECT_TRUE(std::filesystem::exists(kept));
+  EXPECT_EQ(front->RecoveredLeft(), 1);
+  // u1's newest record went once; u2's was not newer; the hero went as a hero save.
+  std::vector<std::string> seen;
+  for (auto& s : db.SaveLog()) seen.push_back(s.sUserID + ":" + std::to_string(s.DataVer) + (s.Quit ? "q" : ""));
+  EXPECT_EQ(seen, std::vector<std::string>{"u1:5q"});
+  EXPECT_TRUE(log.Contains("not sent: the database server holds data version 8, the recovered record has 8"));
+  THumData hero;
+  ASSERT_TRUE(db.HeroRecord("u3", hero));
+  EXPECT_EQ(hero.DataVer, 3);
+  EXPECT_EQ(db.HeroSaveCount(), 1);
+  // The login loaded what the recovered record left.
+  ASSERT_TRUE(WaitFor([&] { return users.Opened() == 1; }));
+  {
+    std::lock_guard<std::mutex> g(users.mu);
+    EXPECT_EQ(users.opened[0]->HumanRcd.Data.DataVer, 5);
+  }
+  front.reset();
+  SetProgramDir({});
 }
 
 TEST_F(FrontEngineFixture, WhatCannotBeSavedAtTheStopGoesToTheRecoveryFile) {

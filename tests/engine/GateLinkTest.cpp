@@ -377,6 +377,48 @@ TEST_F(GateLinkTest, OneAddressHoldsAtMostHalfTheGateSlots) {
   Join(again, kGateSlotsPerAddress + 1);
 }
 
+// Idle connections of the gateway's own host hold every slot of its
+// address: those that never send a gate frame are closed after a short
+// wait and the restarting gateway gets a slot; a gate that has spoken keeps
+// its slot however long it rests.
+TEST_F(GateLinkTest, ConnectionsThatSendNoGateFrameAreClosedAndGiveTheirSlotBack) {
+  CaptureLog log;
+  table.SetFirstFrameWait(60'000);  // while the test sets the scene
+  Open();
+  GateDouble gateway;
+  Join(gateway, 1);
+  Sync(gateway);
+  std::vector<std::unique_ptr<GateDouble>> idle;
+  for (int i = 1; i < kGateSlotsPerAddress; ++i) {
+    idle.push_back(std::make_unique<GateDouble>());
+    Join(*idle.back(), i + 1);
+  }
+  // The gateway restarts: its slot is taken by one more idle connection
+  // before it is back, and it is refused.
+  gateway.Close();
+  ASSERT_TRUE(WaitUntil([&] { return table.UsedSlots() == kGateSlotsPerAddress - 1; }));
+  idle.push_back(std::make_unique<GateDouble>());
+  Join(*idle.back(), kGateSlotsPerAddress);
+  GateDouble refused;
+  ASSERT_TRUE(refused.Connect(listener.Port()));
+  EXPECT_TRUE(refused.WaitClosed());
+  // Past the wait every idle one is closed by the server.
+  table.SetFirstFrameWait(200);
+  for (auto& c : idle) ASSERT_TRUE(c->WaitClosed());
+  ASSERT_TRUE(WaitUntil([&] { return table.UsedSlots() == 0; }));
+  EXPECT_TRUE(log.Contains("sent no gate frame within 200 ms of its connection; closed, the slot is free"));
+  // The gateway is back, and stays once it has said something, however
+  // long it rests.
+  table.SetFirstFrameWait(60'000);
+  GateDouble back;
+  Join(back, 1);
+  Sync(back);
+  table.SetFirstFrameWait(200);
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  Sync(back);
+  EXPECT_EQ(table.UsedSlots(), 1);
+}
+
 // With no descriptor left, accept fails again at once for as long as it
 // lasts: the listener pauses between tries and writes a few lines, not
 // thousands, and takes gates again once descriptors are free.

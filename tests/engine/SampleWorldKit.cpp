@@ -114,6 +114,9 @@ std::string SampleWorld::Logs() const {
     return ::testing::AssertionFailure() << "the server never linked to its peers\n" << world.Logs();
   if (!gate.Connect(static_cast<std::uint16_t>(world.gatePort)))
     return ::testing::AssertionFailure() << "the gate double could not connect";
+  // A gateway says something soon after it connects (its keep-alive): the
+  // server closes a gate connection that stays silent.
+  gate.SendFrame(GM_CHECKCLIENT, 0);
   return ::testing::AssertionSuccess();
 }
 

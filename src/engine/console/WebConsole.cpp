@@ -1,6 +1,8 @@
 #include "engine/console/WebConsole.h"
 
 #include <httplib.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +21,7 @@
 #include <future>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <string_view>
 #include <sstream>
 #include <system_error>
 #include <thread>
@@ -31,6 +34,7 @@
 #include "engine/console/ConsoleRoutes.h"
 #include "engine/startup/FrmMain.h"
 #include "foundation/Log.h"
+#include "foundation/LogThrottle.h"
 #include "foundation/ThreadName.h"
 #include "foundation/globals/ProcessFacts.h"
 #include "foundation/globals/ProcessGlobals.h"
@@ -96,10 +100,29 @@ constexpr std::chrono::seconds kKeepAliveRest{5};
 constexpr std::chrono::seconds kRequestDeadline{10};
 // Cut connections are logged at most this often (with their count).
 constexpr std::chrono::seconds kCutLogEvery{60};
-// Connections that wait for a request worker at most: past it the one
-// that has waited longest is closed (the newest, likely the operator's
-// request, keeps its place).
+// Connections that have not handed over a whole request head wait outside
+// the request workers, at most this many: a worker takes a connection only
+// once its request head is there, so idle connections never hold one. At
+// the bound a new connection takes the place of the idle one (nothing
+// sent) that has waited longest, once that one has waited kIdleGrace (a
+// client that sends a few milliseconds after its connect keeps its place);
+// until then the listener waits, and new connections wait in the kernel's
+// queue. One that has begun its request is never closed for a newcomer.
 constexpr std::size_t kMaxQueuedConnections = 64;
+constexpr std::chrono::milliseconds kIdleGrace{500};
+// A connection that has sent nothing within this time of its accept is
+// closed (one that has begun has the request deadline).
+constexpr std::chrono::milliseconds kIdleLimit{2000};
+// A connection that has sent part of its request head is looked at again
+// this often.
+constexpr std::chrono::milliseconds kPartialRecheck{100};
+// While requests wait for a worker and every worker is busy, a kept-open
+// connection that has rested this long between two requests is closed,
+// and its worker takes the next request.
+constexpr std::chrono::milliseconds kRestGrace{250};
+// The bytes of a request head looked at before a worker takes it; a head
+// that fills them goes to a worker as it is (the library refuses it).
+constexpr std::size_t kHeadPeek = 8192;
 // Connections the kernel holds for the listener before it accepts them.
 constexpr int kListenBacklog = 128;
 
@@ -142,20 +165,27 @@ class TConsoleDeadlines {
     if (fd < 0) return 0;
     std::lock_guard<std::mutex> g(m_mu);
     const std::uint64_t id = ++m_next;
-    m_conns[id] = {fd, ino, Clock::now() + m_limit, false, false};
+    m_conns[id] = {fd, ino, Clock::now() + m_limit, false, false, false, {}};
     m_cv.notify_all();
     return id;
   }
-  // Closes a connection at once (one that waited too long in the queue);
-  // its worker then finds it closed.
-  void Cut(std::uint64_t id) {
+  // Closes a connection that waits for its request at once: an idle one
+  // that made room for a newer one, or one that sent nothing in time
+  // (`idle`); its task then finds it closed.
+  void Cut(std::uint64_t id, bool idle) {
     std::lock_guard<std::mutex> g(m_mu);
     if (auto it = m_conns.find(id); it != m_conns.end() && !it->second.cut) {
       ::shutdown(it->second.fd, SHUT_RDWR);
       it->second.cut = true;
-      ++m_queueCuts;
+      ++(idle ? m_idleCuts : m_queueCuts);
     }
     m_cv.notify_all();
+  }
+  // The watch's duplicate of the connection's socket (-1: none).
+  int Fd(std::uint64_t id) const {
+    std::lock_guard<std::mutex> g(m_mu);
+    auto it = m_conns.find(id);
+    return it == m_conns.end() ? -1 : it->second.fd;
   }
   bool Known(ino_t ino) const {
     std::lock_guard<std::mutex> g(m_mu);
@@ -169,9 +199,32 @@ class TConsoleDeadlines {
     std::lock_guard<std::mutex> g(m_mu);
     if (auto it = m_conns.find(id); it != m_conns.end()) {
       it->second.held = false;
-      it->second.until = Clock::now() + m_limit;
+      it->second.rested = true;
+      it->second.restSince = Clock::now();
+      it->second.until = it->second.restSince + m_limit;
     }
     m_cv.notify_all();
+  }
+  // Closes the kept-open connection that has rested longest between two
+  // requests (nothing of a next one there yet), once it has rested
+  // `minRest`: its worker is free for a request that waits. False when none.
+  bool CutResting(std::chrono::milliseconds minRest) {
+    std::lock_guard<std::mutex> g(m_mu);
+    const Clock::time_point now = Clock::now();
+    TConn* best = nullptr;
+    for (auto& [id, c] : m_conns) {
+      if (c.held || c.cut || !c.rested || now - c.restSince < minRest) continue;
+      if (best && best->restSince <= c.restSince) continue;
+      char b;
+      const ssize_t n = ::recv(c.fd, &b, 1, MSG_PEEK | MSG_DONTWAIT);
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) best = &c;
+    }
+    if (!best) return false;
+    ::shutdown(best->fd, SHUT_RDWR);
+    best->cut = true;
+    ++m_restCuts;
+    m_cv.notify_all();
+    return true;
   }
   // A request was read whole and its handler runs: no deadline meanwhile.
   void Hold(std::uint64_t id) {
@@ -193,6 +246,8 @@ class TConsoleDeadlines {
     Clock::time_point until;
     bool held = true;
     bool cut = false;
+    bool rested = false;  // a handler has answered on it: it rests between requests
+    Clock::time_point restSince;
   };
   void Watch() {
     std::unique_lock<std::mutex> lk(m_mu);
@@ -209,16 +264,26 @@ class TConsoleDeadlines {
           next = std::min(next, c.until);
         }
       }
-      if ((m_cuts > 0 || m_queueCuts > 0) && (m_lastLog == Clock::time_point{} || now - m_lastLog >= kCutLogEvery)) {
+      if ((m_cuts > 0 || m_queueCuts > 0 || m_idleCuts > 0 || m_restCuts > 0) &&
+          (m_lastLog == Clock::time_point{} || now - m_lastLog >= kCutLogEvery)) {
         if (m_cuts > 0)
           OutErrorLog(StrFormat("web console: closed %llu connection(s) that did not hand over a request within %lld ms",
                                 static_cast<unsigned long long>(m_cuts), static_cast<long long>(m_limit.count())));
+        if (m_idleCuts > 0)
+          OutErrorLog(StrFormat("web console: closed %llu connection(s) that sent nothing within %lld ms",
+                                static_cast<unsigned long long>(m_idleCuts), static_cast<long long>(kIdleLimit.count())));
         if (m_queueCuts > 0)
-          OutErrorLog(StrFormat("web console: closed %llu connection(s) waiting for a request worker: more than %zu "
-                                "were waiting",
+          OutErrorLog(StrFormat("web console: closed %llu idle connection(s) for newer ones: more than %zu "
+                                "were waiting for their requests",
                                 static_cast<unsigned long long>(m_queueCuts), kMaxQueuedConnections));
+        if (m_restCuts > 0)
+          OutErrorLog(StrFormat("web console: closed %llu kept-open connection(s) resting while requests waited for "
+                                "a worker",
+                                static_cast<unsigned long long>(m_restCuts)));
         m_cuts = 0;
         m_queueCuts = 0;
+        m_idleCuts = 0;
+        m_restCuts = 0;
         m_lastLog = now;
       }
       if (next == Clock::time_point::max())
@@ -235,6 +300,8 @@ class TConsoleDeadlines {
   std::uint64_t m_next = 0;
   std::uint64_t m_cuts = 0;
   std::uint64_t m_queueCuts = 0;
+  std::uint64_t m_idleCuts = 0;
+  std::uint64_t m_restCuts = 0;
   Clock::time_point m_lastLog{};
   bool m_down = false;
   std::thread m_thread;
@@ -290,11 +357,36 @@ std::pair<int, ino_t> NewConsoleSocket(int port, const TConsoleDeadlines& watch)
   return {-1, 0};
 }
 
-// The console's request workers: httplib's pool, with named threads; each
-// connection is served under its deadline.
+// What a connection waiting for its request has sent so far.
+enum class THeadState { Nothing, Part, Whole, Ended };
+
+// Looks at what came on the connection without taking it.
+THeadState PeekHead(int fd) {
+  char buf[kHeadPeek];
+  const ssize_t n = ::recv(fd, buf, sizeof buf, MSG_PEEK | MSG_DONTWAIT);
+  if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? THeadState::Nothing : THeadState::Ended;
+  if (n == 0) return THeadState::Ended;
+  const std::string_view got(buf, static_cast<std::size_t>(n));
+  if (got.find("\r\n\r\n") != std::string_view::npos || got.size() == sizeof buf) return THeadState::Whole;
+  return THeadState::Part;
+}
+
+// The console's request workers: httplib's pool, with named threads. A
+// connection waits outside the workers until its request head is there
+// (watched by a thread of its own); a worker then serves it under its
+// deadline. The waiting ones are bounded, idle ones go first and early.
 class TConsoleWorkers final : public httplib::TaskQueue {
  public:
-  TConsoleWorkers(std::size_t n, int port, TConsoleDeadlines& watch) : m_port(port), m_watch(watch) {
+  // `self` (guarded by `selfMu`) names these workers for the console's
+  // stop while they exist; the library frees them when it stops listening.
+  TConsoleWorkers(std::size_t n, int port, TConsoleDeadlines& watch, std::chrono::milliseconds idleLimit,
+                  std::mutex& selfMu, TConsoleWorkers*& self)
+      : m_port(port), m_watch(watch), m_idleLimit(idleLimit), m_selfMu(selfMu), m_self(self) {
+    {
+      std::lock_guard<std::mutex> g(m_selfMu);
+      m_self = this;
+    }
+    if (::pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0) m_wake[0] = m_wake[1] = -1;
     for (std::size_t i = 0; i < n; ++i) {
       NoteThreadStart();
       m_threads.emplace_back([this, i] {
@@ -302,68 +394,220 @@ class TConsoleWorkers final : public httplib::TaskQueue {
         Work();
       });
     }
+    NoteThreadStart();
+    m_gate = std::thread([this] {
+      SetCurrentThreadName("console-gate");
+      Gate();
+    });
   }
+  ~TConsoleWorkers() override {
+    {
+      std::lock_guard<std::mutex> g(m_selfMu);
+      if (m_self == this) m_self = nullptr;
+    }
+    for (int fd : m_wake)
+      if (fd >= 0) ::close(fd);
+  }
+
+  // The console stops: a listener that waits for room no longer does.
+  void Stopping() {
+    {
+      std::lock_guard<std::mutex> g(m_mu);
+      m_stopping = true;
+    }
+    m_room.notify_all();
+  }
+
   // On the listener thread, right after the connection was accepted.
   void enqueue(std::function<void()> fn) override {
     const auto [fd, ino] = NewConsoleSocket(m_port, m_watch);
     const std::uint64_t id = m_watch.Adopt(fd, ino);
     if (id == 0) OutErrorLog("web console: a new connection cannot be watched; it is served without a deadline");
+    std::vector<TJob> gone;
     {
-      std::lock_guard<std::mutex> g(m_mu);
-      m_jobs.push_back({std::move(fn), id});
-      if (++m_waiting > kMaxQueuedConnections) {
-        for (TJob& j : m_jobs) {
-          if (j.cut) continue;
-          j.cut = true;
-          --m_waiting;
-          m_watch.Cut(j.conn);
+      std::unique_lock<std::mutex> lk(m_mu);
+      while (!m_stopping && !m_down && m_waiting.size() >= kMaxQueuedConnections) {
+        const auto now = Clock::now();
+        auto idle = m_waiting.end();
+        for (auto it = m_waiting.begin(); it != m_waiting.end(); ++it)
+          if (it->state == THeadState::Nothing && (idle == m_waiting.end() || it->since < idle->since)) idle = it;
+        if (idle != m_waiting.end() && now - idle->since >= kIdleGrace) {
+          gone.push_back(std::move(*idle));
+          m_waiting.erase(idle);
           break;
         }
+        // Until the oldest idle one has waited its grace, or one leaves.
+        m_room.wait_until(lk, idle != m_waiting.end() ? idle->since + kIdleGrace : now + kPartialRecheck);
       }
+      TJob job{std::move(fn), id, m_watch.Fd(id), Clock::now()};
+      if (job.fd < 0 || m_stopping || m_down)
+        m_ready.push_back(std::move(job));  // served as it comes (or closed at the stop)
+      else
+        m_waiting.push_back(std::move(job));
     }
+    for (TJob& j : gone) Close(j, false);
     m_cv.notify_one();
+    Wake();
   }
   void shutdown() override {
     {
       std::lock_guard<std::mutex> g(m_mu);
       m_down = true;
     }
+    m_room.notify_all();
+    Wake();
+    if (m_gate.joinable()) m_gate.join();
+    // Connections that never sent their request are closed.
+    std::vector<TJob> left;
+    {
+      std::lock_guard<std::mutex> g(m_mu);
+      for (TJob& j : m_waiting) left.push_back(std::move(j));
+      m_waiting.clear();
+    }
+    for (TJob& j : left) Close(j, false);
     m_cv.notify_all();
     for (auto& t : m_threads) t.join();
   }
 
  private:
+  using Clock = std::chrono::steady_clock;
   struct TJob {
     std::function<void()> fn;
     std::uint64_t conn = 0;
-    bool cut = false;  // closed while it waited
+    int fd = -1;  // the watch's duplicate, open until the job is dropped
+    Clock::time_point since;
+    THeadState state = THeadState::Nothing;
+    Clock::time_point recheck{};
   };
+
+  void Wake() {
+    if (m_wake[1] >= 0) (void)!::write(m_wake[1], "x", 1);
+  }
+
+  // Closes a connection that waits for its request: the library's task
+  // finds its socket shut and closes it at once.
+  void Close(TJob& j, bool idle) {
+    m_watch.Cut(j.conn, idle);
+    j.fn();
+    m_watch.Drop(j.conn);
+  }
+
+  // Watches the waiting connections: one whose request head has come goes
+  // to the workers; one that sent nothing within the idle limit, or ended,
+  // is closed here.
+  void Gate() {
+    std::vector<pollfd> fds;
+    std::vector<std::uint64_t> polled;
+    for (;;) {
+      std::vector<TJob> closing, ended;
+      int timeout = -1;
+      {
+        std::lock_guard<std::mutex> g(m_mu);
+        if (m_down) return;
+        const auto now = Clock::now();
+        bool moved = false;
+        for (auto it = m_waiting.begin(); it != m_waiting.end();) {
+          const bool due = it->state == THeadState::Nothing || now >= it->recheck;
+          THeadState st = due ? PeekHead(it->fd) : it->state;
+          if (st == THeadState::Whole) {
+            m_ready.push_back(std::move(*it));
+            it = m_waiting.erase(it);
+            moved = true;
+            continue;
+          }
+          if (st == THeadState::Ended) {
+            ended.push_back(std::move(*it));
+            it = m_waiting.erase(it);
+            moved = true;
+            continue;
+          }
+          if (st == THeadState::Nothing && now - it->since >= m_idleLimit) {
+            closing.push_back(std::move(*it));
+            it = m_waiting.erase(it);
+            moved = true;
+            continue;
+          }
+          if (st == THeadState::Part && due) it->recheck = now + kPartialRecheck;
+          it->state = st;
+          ++it;
+        }
+        if (moved) {
+          m_room.notify_all();
+          m_cv.notify_all();
+        }
+        // Requests wait and every worker is busy: a resting connection
+        // gives its worker up.
+        if (!m_ready.empty() && m_busy >= m_threads.size()) m_watch.CutResting(kRestGrace);
+        fds.clear();
+        polled.clear();
+        fds.push_back({m_wake[0], POLLIN, 0});
+        Clock::time_point next = Clock::time_point::max();
+        for (const TJob& j : m_waiting) {
+          if (j.state == THeadState::Nothing) {
+            fds.push_back({j.fd, POLLIN, 0});
+            next = std::min(next, j.since + m_idleLimit);
+          } else {
+            next = std::min(next, j.recheck);
+          }
+        }
+        if (!m_ready.empty() && m_busy >= m_threads.size()) next = std::min(next, now + kRestGrace);
+        if (next != Clock::time_point::max())
+          timeout = static_cast<int>(
+              std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count() + 1));
+      }
+      for (TJob& j : closing) Close(j, true);
+      for (TJob& j : ended) {
+        j.fn();  // the library's task sees the end and closes the socket
+        m_watch.Drop(j.conn);
+      }
+      if (!closing.empty() || !ended.empty()) continue;
+      ::poll(fds.data(), fds.size(), timeout);
+      char drain[64];
+      while (m_wake[0] >= 0 && ::read(m_wake[0], drain, sizeof drain) > 0) {
+      }
+    }
+  }
+
   void Work() {
     for (;;) {
       TJob job;
       {
         std::unique_lock<std::mutex> lk(m_mu);
-        m_cv.wait(lk, [this] { return m_down || !m_jobs.empty(); });
-        if (m_jobs.empty()) return;  // shut down and drained
-        job = std::move(m_jobs.front());
-        m_jobs.pop_front();
-        if (!job.cut) --m_waiting;
+        m_cv.wait(lk, [this] { return m_down || !m_ready.empty(); });
+        if (m_ready.empty()) return;  // shut down and drained
+        job = std::move(m_ready.front());
+        m_ready.pop_front();
+        ++m_busy;
       }
       // The first request's deadline has run since the accept.
       t_consoleConn = job.conn;
       job.fn();
       t_consoleConn = 0;
       m_watch.Drop(job.conn);
+      {
+        std::lock_guard<std::mutex> g(m_mu);
+        --m_busy;
+      }
+      Wake();
     }
   }
+
   const int m_port;
   TConsoleDeadlines& m_watch;
+  const std::chrono::milliseconds m_idleLimit;
+  std::mutex& m_selfMu;
+  TConsoleWorkers*& m_self;
+  int m_wake[2] = {-1, -1};
   std::mutex m_mu;
-  std::condition_variable m_cv;
-  std::deque<TJob> m_jobs;
-  std::size_t m_waiting = 0;  // jobs in m_jobs not cut
+  std::condition_variable m_cv;    // workers: a request is ready
+  std::condition_variable m_room;  // the listener: a waiting place came free
+  std::deque<TJob> m_waiting;      // their request head has not come yet
+  std::deque<TJob> m_ready;        // for the workers, in order
+  std::size_t m_busy = 0;          // workers serving a connection
   bool m_down = false;
+  bool m_stopping = false;
   std::vector<std::thread> m_threads;
+  std::thread m_gate;
 };
 
 }  // namespace
@@ -373,6 +617,8 @@ struct TWebConsole::TImpl {
   TMainWindowLoop& loop;
   httplib::Server server;
   TConsoleDeadlines deadlines;
+  std::mutex workersMu;
+  TConsoleWorkers* workers = nullptr;  // the library owns them while it listens (under workersMu)
   std::thread thread;
   std::string token;
   std::string tokenPath;  // absolute, for the refusal page and the stop
@@ -399,8 +645,10 @@ struct TWebConsole::TImpl {
   bool Admit(const httplib::Request& req, httplib::Response& res, bool page) {
     if (!ConsoleHostAllowed(req.get_header_value("Host"), port) ||
         !ConsoleOriginAllowed(req.get_header_value("Origin"), port)) {
-      OutErrorLog("web console: refused a request from " + req.remote_addr + " for host '" +
-                  req.get_header_value("Host").substr(0, 64) + "'");
+      // Any local process can send these: a few lines a minute.
+      OutErrorLogFrom("web console: forbidden host", req.remote_addr,
+                      "web console: refused a request from " + req.remote_addr + " for host '" +
+                          req.get_header_value("Host").substr(0, 64) + "'");
       Refuse(res, 403, "forbidden host or origin");
       return false;
     }
@@ -411,7 +659,8 @@ struct TWebConsole::TImpl {
     if (given.empty()) given = req.get_header_value("X-Console-Token");
     if (!ConsoleTokenMatches(given, token)) {
       if (req.method == "POST")
-        OutErrorLog("web console: refused a command without a valid token from " + req.remote_addr);
+        OutErrorLogFrom("web console: no valid token", req.remote_addr,
+                        "web console: refused a command without a valid token from " + req.remote_addr);
       // The page tells the operator where the new token is.
       Refuse(res, 401, "token required", {{"tokenFile", tokenPath}});
       return false;
@@ -636,8 +885,9 @@ bool TWebConsole::Start(int port, const std::string& tokenPath, std::string* why
       what = e.what();
     } catch (...) {
     }
-    OutErrorLog("web console: " + req.method + " " + req.path.substr(0, 64) + " from " + req.remote_addr +
-                " failed: " + what);
+    OutErrorLogFrom("web console: request failed", req.remote_addr,
+                    "web console: " + req.method + " " + req.path.substr(0, 64) + " from " + req.remote_addr +
+                        " failed: " + what);
     TImpl::Refuse(res, 500, kConsoleInternalError);
   });
   // Listen first: the token is written only for a console that listens.
@@ -670,7 +920,11 @@ bool TWebConsole::Start(int port, const std::string& tokenPath, std::string* why
     return fail("the token file " + s.tokenPath + " cannot be written");
   }
   s.deadlines.Start(s.requestDeadline);
-  s.server.new_task_queue = [&s] { return new TConsoleWorkers(TWebConsole::kRequestWorkers, s.port, s.deadlines); };
+  s.server.new_task_queue = [&s] {
+    return new TConsoleWorkers(TWebConsole::kRequestWorkers, s.port, s.deadlines,
+                               std::min<std::chrono::milliseconds>(kIdleLimit, s.requestDeadline), s.workersMu,
+                               s.workers);
+  };
   NoteThreadStart();
   s.thread = std::thread([&s] {
     SetCurrentThreadName("console");
@@ -684,6 +938,10 @@ void TWebConsole::Stop() {
   if (!m_impl) return;
   TImpl& s = *m_impl;
   if (s.thread.joinable()) {
+    {
+      std::lock_guard<std::mutex> g(s.workersMu);
+      if (s.workers) s.workers->Stopping();
+    }
     s.server.stop();
     s.thread.join();
     s.deadlines.Stop();

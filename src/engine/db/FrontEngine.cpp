@@ -7,6 +7,7 @@
 #include "engine/net/TcpClient.h"
 #include "engine/user/UserHeroes.h"
 #include "foundation/Log.h"
+#include "foundation/LogThrottle.h"
 #include "foundation/TextCoding.h"
 #include "foundation/records/HumData.h"
 #include "foundation/wire/Frames.h"
@@ -240,12 +241,18 @@ std::int64_t TFrontEngine::RunDueIn() {
       if (p.dwWrittenTick != 0) due.At(p.dwWrittenTick + kPetSaveProofMs);
   // The game time follows the local hour: looked at once a second.
   if (m_Set.DayLightOf) due.At(now + kGameTimeCheckMs);
+  RecoveredDue(due);
   for (auto& [k, l] : m_LoadHumTempList) {
     // Held loads are looked at on every tick, except those behind a save
     // that has not gone out (the save's own wake-ups bring them on); sent
     // ones wait for their time-out.
     const bool saveHeld =
         l->nReLoadCount >= 0 && l->boSaveHeld && !l->boSaveWaitOver && SaveNotSentLocked(l->sUserID);
+    // Behind a recovered record: its time-out, or the record's end, wakes it.
+    if (l->nReLoadCount >= 0 && RecoveryHolds(l->sUserID)) {
+      due.Every(static_cast<Tick>(l->dwNewUserTick), m_Set.dwLoadTimeout);
+      continue;
+    }
     if (l->nReLoadCount >= 0 && !saveHeld) due.Now();
     else if (!(saveHeld && LinkReady())) due.Every(static_cast<Tick>(l->dwNewUserTick), m_Set.dwLoadTimeout);
   }
@@ -284,6 +291,11 @@ void TFrontEngine::OnMsg(std::uint32_t wParam1, std::uint64_t lParam2, void* pPa
       m_SkippedAtGood = m_Data.SkippedBytes();
       ResetSaveAcks();
       break;
+    case TM_RecoveredRecords: {
+      std::unique_ptr<std::vector<TRecoveryFile>> files(static_cast<std::vector<TRecoveryFile>*>(pParam));
+      if (files) TakeRecoveredRecords(*files);
+      break;
+    }
     case TM_SaveWritten:
       SaveWritten(lParam2);
       SendMoreSaves();  // a stream of these would hold the idle tick back
@@ -304,6 +316,7 @@ void TFrontEngine::OnMsg(std::uint32_t wParam1, std::uint64_t lParam2, void* pPa
       m_Data.Reset();
       RequeueInFlight();
       RequeuePetsInFlight();
+      RecoveredLinkLost();
       ResetSaveAcks();
       // Loads sent on the lost connection are sent again (within their time-out).
       std::lock_guard<std::mutex> g(m_DBCriticalSection);
@@ -317,6 +330,10 @@ void TFrontEngine::OnMsg(std::uint32_t wParam1, std::uint64_t lParam2, void* pPa
 }
 
 void TFrontEngine::ExecBuffers(std::string&& bytes) {
+  // The error lines the database server's frames cause are throttled as
+  // its own (a peer that keeps sending what is refused).
+  const std::string peer = "database server " + AddrText();
+  TLogSourceScope source(peer, kLogErrorsOnly);
   try {
     m_Data.Feed(bytes.data(), bytes.size());
     TFrame f;
@@ -373,6 +390,7 @@ void TFrontEngine::DoLoadHumData(std::string_view body) {
     OutErrorLog("[TFrontEngine] loaded character record refused (damaged)");
     return;
   }
+  if (RecoveredLoadAnswer(rec, false)) return;  // the answer of a recovered record's load
   std::string recUser = rec.sUserID.Get();
   std::string recAccount = rec.sAccount.Get();
   std::string recName = rec.sChrName.Get();
@@ -646,6 +664,7 @@ void TFrontEngine::SendMoreSaves() {
 
 void TFrontEngine::ProcessDBServer() {
   try {
+    ProcessRecovered();
     ProcessSaves();
     ProcessLoads();
     ProcessPets();
@@ -754,6 +773,8 @@ void TFrontEngine::ProcessLoads() {
       std::lock_guard<std::mutex> g(m_DBCriticalSection);
       if (m_RecordHolds.count(l->sUserID) != 0) continue;  // loaded once the outside write is done
     }
+    // Its record from a recovery file goes first.
+    if (RecoveryHolds(l->sUserID)) continue;
     std::string holder;
     if (m_Users && m_Users->OnlinePlayerAccount(l->sUserID, holder)) {
       if (holder != l->sAccount) {

@@ -62,6 +62,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/db/UnsavedFile.h"
 #include "foundation/Clock.h"
 #include "foundation/ThreadPool.h"
 #include "foundation/records/DBRequests.h"
@@ -130,6 +131,7 @@ inline constexpr std::uint32_t TM_LoadPetRcd = 4;
 inline constexpr std::uint32_t TM_DBConnected = 5;     // our own: the link is up
 inline constexpr std::uint32_t TM_DBDisconnected = 6;  // our own: the link went down
 inline constexpr std::uint32_t TM_SaveWritten = 7;     // our own: a save's frame is on the connection
+inline constexpr std::uint32_t TM_RecoveredRecords = 8;  // our own: the recovery files' records
 
 class TFrontEngine : public TThreadPool {
  public:
@@ -206,6 +208,18 @@ class TFrontEngine : public TThreadPool {
   // Once stopped: every pet record not yet sent, oldest first.
   std::vector<TPetData> UnsavedPetRecords();
 
+  // The records of the recovery files earlier stops left (before StartRun).
+  // Once the link is up each is sent again as a save, unless the database
+  // server holds the same save of it or a newer one: its record is loaded
+  // first and its data version (DataVer, counted up by every save) compared.
+  // A login of such a character waits until its record is stored (else it
+  // would load the older one and its saves would hide the newer). A file is
+  // removed once every record of it is stored or found not newer; while any
+  // is left it stays, and the next start sends what is left.
+  void SetRecoveredRecords(std::vector<TRecoveryFile> files);
+  // Recovered records not yet stored or found not newer.
+  int RecoveredLeft() const { return m_RecoveredLeft.load(); }
+
  protected:
   void OnRun() override;
   // Rests while connected and quiet; otherwise until the next reconnect,
@@ -242,6 +256,25 @@ class TFrontEngine : public TThreadPool {
   void DoHeroResult(const TDBMsgHeader& head, std::string_view body, std::int32_t nState);
   void DoLoadHeroData(const TDBMsgHeader& head, std::string_view body);
   void GetGameTime();
+  // The recovery files' records (FrontEngineRecovery.cpp), on the link's
+  // thread: loads asked for while the link is up, the answers compared,
+  // the saves queued and their files removed once done.
+  void ProcessRecovered();
+  // A loaded record (a character's, or a hero's) that answers a recovery
+  // load: compared and its save queued, or found not newer. False when no
+  // recovery load waits for it.
+  bool RecoveredLoadAnswer(const THumData& loaded, bool boHero);
+  // The database server holds no hero of the master (a recovery load of it
+  // waits): its record stays in its file.
+  bool RecoveredNoHero(const std::string& sMaster);
+  // A recovered record's loads sent on a lost connection are asked again.
+  void RecoveredLinkLost();
+  // A login of the character waits for its recovered record.
+  bool RecoveryHolds(const std::string& sUserID) const;
+  // Due-time of the recovery work (RunDueIn).
+  void RecoveredDue(TRunDue& due) const;
+  using TRecoverKey = std::pair<bool, std::string>;  // hero, user id
+  void RecoveredDone(const TRecoverKey& key, const std::string& how);
   // The link is up and the engine has handled its connecting: whatever the
   // last loss put back in the queues is queued again, so sends keep their
   // order across a reconnect.
@@ -327,6 +360,25 @@ class TFrontEngine : public TThreadPool {
   std::unordered_map<std::string, std::unique_ptr<TLoadPet>> m_LoadPetSent;
   std::atomic<int> m_SavePetCount{0};
   std::int64_t m_GameTimeSecond = -1;  // the second GetGameTime last looked at
+
+  // Records of the recovery files (link thread once it runs).
+  struct TRecovered {
+    THumData Rec;
+    int nState = 0;           // kRecoverAsk, kRecoverAsked, kRecoverSaving, kRecoverParked
+    Tick dwAskedTick = 0;
+  };
+  std::map<TRecoverKey, TRecovered> m_Recovered;
+  struct TRecoveryFileLeft {
+    std::string sPath;
+    std::set<TRecoverKey> Left;
+    bool boDamaged = false;
+  };
+  std::vector<TRecoveryFileLeft> m_RecoveryFiles;
+  std::atomic<int> m_RecoveredLeft{0};
+  void TakeRecoveredRecords(std::vector<TRecoveryFile>& files);
+  // Removes a file every record of which is done (one with damaged lines
+  // is kept under another name).
+  static void FinishRecoveryFile(const TRecoveryFileLeft& f);
 };
 
 }  // namespace quarn

@@ -273,16 +273,22 @@ void TFrontEngine::DoHeroResult(const TDBMsgHeader& head, std::string_view body,
 void TFrontEngine::DoLoadHeroData(const TDBMsgHeader& head, std::string_view body) {
   if (head.nRecog == kHeroReplySaved) {  // a hero save was stored
     const std::string master = TrimBlanks(GbkToUtf8(DBBodyText(body)));
-    std::lock_guard<std::mutex> g(m_DBCriticalSection);
-    for (auto it = m_HeroSaveHeld.begin(); it != m_HeroSaveHeld.end(); ++it)
-      if ((*it)->HumanRcd.Data.sUserID.Get() == master) {
-        m_HeroSaveHeld.erase(it);
-        break;
-      }
+    std::vector<std::function<void()>> stored;
+    {
+      std::lock_guard<std::mutex> g(m_DBCriticalSection);
+      for (auto it = m_HeroSaveHeld.begin(); it != m_HeroSaveHeld.end(); ++it)
+        if ((*it)->HumanRcd.Data.sUserID.Get() == master) {
+          stored = std::move((*it)->OnStored);
+          m_HeroSaveHeld.erase(it);
+          break;
+        }
+    }
+    for (auto& f : stored) f();
     return;
   }
   if (head.nRecog != kHeroReplyRecord) {
-    OutDebugLogF("[TFrontEngine] no hero record for %s", TrimBlanks(GbkToUtf8(DBBodyText(body))).c_str());
+    const std::string master = TrimBlanks(GbkToUtf8(DBBodyText(body)));
+    if (!RecoveredNoHero(master)) OutDebugLogF("[TFrontEngine] no hero record for %s", master.c_str());
     return;
   }
   body = DBRecordBody(body, kHumDataSize);
@@ -291,6 +297,7 @@ void TFrontEngine::DoLoadHeroData(const TDBMsgHeader& head, std::string_view bod
     OutErrorLog("[TFrontEngine] loaded hero record refused (damaged)");
     return;
   }
+  if (RecoveredLoadAnswer(rec, true)) return;  // the answer of a recovered hero's load
   const std::string master = rec.sUserID.Get();
   // The record bytes go as hexadecimal text (see RM_HERORCDLOADED).
   if (!m_Users || !m_Users->QueueToPlayer(master, RM_HERORCDLOADED, 0, 0, StrEncodestring(body)))

@@ -1,5 +1,6 @@
 #include "engine/db/UnsavedFile.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/db/FrontEngine.h"
@@ -43,7 +44,8 @@ bool WriteRecordLines(const std::vector<TRec>& records, const char* kind, const 
 }
 
 template <class TRec>
-bool ReadRecordLines(const std::string& path, const char* what, std::vector<TRec>& records) {
+bool ReadRecordLines(const std::string& path, const char* what, std::vector<TRec>& records,
+                     std::size_t* damaged = nullptr) {
   std::string bytes, err;
   if (!ReadFileBytes(path, bytes, &err)) {
     OutErrorLog("recovery file cannot be read: " + err);
@@ -61,6 +63,7 @@ bool ReadRecordLines(const std::string& path, const char* what, std::vector<TRec
     TRec r;
     if (l.size() % 2 != 0 || !r.fromstring(StrDecodestring(l))) {
       OutErrorLogF("recovery file %s: line %zu is not a %s record; skipped", path.c_str(), line, what);
+      if (damaged) ++*damaged;
       continue;
     }
     records.push_back(std::move(r));
@@ -77,8 +80,36 @@ bool WriteUnsavedFile(const std::vector<THumData>& records, std::string& path) {
   return WriteRecordLines(records, "unsaved", "characters", path, &DescribeHum);
 }
 
-bool ReadUnsavedFile(const std::string& path, std::vector<THumData>& records) {
-  return ReadRecordLines(path, "character", records);
+bool ReadUnsavedFile(const std::string& path, std::vector<THumData>& records, std::size_t* damaged) {
+  return ReadRecordLines(path, "character", records, damaged);
+}
+
+std::vector<TRecoveryFile> ReadRecoveryFiles() {
+  std::vector<std::string> paths;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(ProgramPath("Log"), ec)) {
+    const std::string name = e.path().filename().string();
+    // "unsaved-<stamp>[-n].txt"; the pets' files are "unsaved-pets-...".
+    if (name.rfind("unsaved-", 0) != 0 || name.rfind("unsaved-pets-", 0) == 0 || name.size() < 12 ||
+        name.compare(name.size() - 4, 4, ".txt") != 0)
+      continue;
+    std::error_code fec;
+    if (e.is_regular_file(fec)) paths.push_back(e.path().string());
+  }
+  // The stamp in the name orders them by time.
+  std::sort(paths.begin(), paths.end());
+  std::vector<TRecoveryFile> files;
+  for (const std::string& path : paths) {
+    TRecoveryFile f;
+    f.sPath = path;
+    std::size_t damaged = 0;
+    if (!ReadUnsavedFile(path, f.Records, &damaged)) continue;  // logged; it stays for the operator
+    f.boDamaged = damaged > 0;
+    OutErrorLogF("[TFrontEngine] recovery file %s: %zu character records to send again to the database server%s",
+                 path.c_str(), f.Records.size(), f.boDamaged ? " (some lines could not be read)" : "");
+    files.push_back(std::move(f));
+  }
+  return files;
 }
 
 bool WriteUnsavedPetFile(const std::vector<TPetData>& records, std::string& path) {

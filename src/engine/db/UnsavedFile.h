@@ -7,6 +7,7 @@
 // readable by the server's user only. Pet saves the link still held go to
 // "Log/unsaved-pets-<yyyymmdd-hhnnss>.txt" the same way, one pet record
 // (TPetData::asstring, the bytes a pet save request carries) a line.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,20 @@ class TFrontEngine;
 // Writes the records to a new recovery file; `path` is its name. False
 // (logged) when it cannot be written.
 bool WriteUnsavedFile(const std::vector<THumData>& records, std::string& path);
-// Reads a recovery file back (a damaged line is logged and skipped).
-bool ReadUnsavedFile(const std::string& path, std::vector<THumData>& records);
+// Reads a recovery file back (a damaged line is logged and skipped, and
+// counted in `damaged` when given).
+bool ReadUnsavedFile(const std::string& path, std::vector<THumData>& records, std::size_t* damaged = nullptr);
+
+// A character recovery file an earlier stop left, as the next start finds
+// it: the database-server link sends its records again.
+struct TRecoveryFile {
+  std::string sPath;
+  std::vector<THumData> Records;
+  bool boDamaged = false;  // a line of it could not be read
+};
+// Every character recovery file under the program directory's Log/, oldest
+// first (the pets' files are not among them); each one found is logged.
+std::vector<TRecoveryFile> ReadRecoveryFiles();
 // The same for the pet records.
 bool WriteUnsavedPetFile(const std::vector<TPetData>& records, std::string& path);
 bool ReadUnsavedPetFile(const std::string& path, std::vector<TPetData>& records);

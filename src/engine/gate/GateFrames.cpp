@@ -7,6 +7,7 @@
 #include "engine/gate/RunSocket.h"
 #include "engine/gate/SocketThread.h"
 #include "foundation/Log.h"
+#include "foundation/LogThrottle.h"
 #include "foundation/wire/idents/GateIdents.h"
 
 namespace quarn {
@@ -86,6 +87,10 @@ void TSocketThread::ExecGateMsg(const TMsgHeader& head, const std::uint8_t* body
 void TSocketThread::HandleData(const TMsgHeader& head, const std::uint8_t* body, std::size_t len) {
   TGateUserInfo* u = FindUser(head.nSocket, head.wUserListIndex);
   if (u == nullptr) return;
+  // The client's, by its address as the gate gave it (the entry may go
+  // while the frame is handled).
+  const std::string client = u->sIPaddr;
+  TLogSourceScope source(client);
   if (!u->Entered()) {
     OutDebugLogF(">>Login: 1 %s", u->sAccount.c_str());
     IGateUserSink* sink = m_Owner->UserSink();
@@ -136,6 +141,8 @@ void TSocketThread::HandleKuafuData(const TMsgHeader& head, const std::uint8_t* 
   }
   TGateUserInfo* u = FindUser(head.nSocket, head.wUserListIndex);
   if (u == nullptr) return;
+  const std::string client = u->sIPaddr;
+  TLogSourceScope source(client);
   IGateUserSink* sink = u->UserEngine ? u->UserEngine : m_Owner->UserSink();
   if (sink == nullptr) return;
   if (u->PlayObject == nullptr) {

@@ -67,6 +67,9 @@ void TRunSocket::AddGate(const TGateConnPtr& AConnection) {
   if (!AConnection) return;
   const std::string addr = AConnection->RemoteAddr().substr(0, 15);
   const int port = AConnection->RemotePort();
+  // Any process at an allowed address can connect again and again: the
+  // lines of its connections are the address's, and throttled as such.
+  TLogSourceScope source(addr);
   std::lock_guard<std::mutex> g(m_Lock);
   if (!boStartReady.load()) {
     MainOutMessage(StrFormat("【严重错误】: boStartReady = false!!! (%s:%d)", addr.c_str(), port));

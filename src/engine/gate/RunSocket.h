@@ -29,6 +29,13 @@ inline constexpr int kGateSlots = 32;
 inline constexpr int kGateSlotsPerAddress = kGateSlots / 2;
 // How long DetachUserSink waits for the slot threads at most.
 inline constexpr int kSinkDetachWaitMs = 5000;
+// A connection that has sent no sound gate frame this long after it took
+// its slot is closed, and the slot is free again: idle connections of a
+// gateway's host would otherwise hold the slots a restarting gateway
+// needs. A gateway says something soon (a client's open, or its
+// keep-alive; a home server's cross-server link sends its keep-alive
+// every 5 s).
+inline constexpr std::uint64_t kGateFirstFrameMs = 10'000;
 
 class TRunSocket : public IGateOutput {
  public:
@@ -75,6 +82,9 @@ class TRunSocket : public IGateOutput {
   int UsedSlots() const;
   std::string SlotAddr(int i) const;
   TSocketThread* Slot(int i) const { return m_Slots[static_cast<std::size_t>(i)].get(); }
+  // How long a new gate may stay silent (kGateFirstFrameMs; tests shorten it).
+  void SetFirstFrameWait(std::uint64_t ms) { m_FirstFrameWaitMs.store(ms, std::memory_order_relaxed); }
+  std::uint64_t FirstFrameWait() const { return m_FirstFrameWaitMs.load(std::memory_order_relaxed); }
 
  private:
   friend class TSocketThread;
@@ -93,6 +103,7 @@ class TRunSocket : public IGateOutput {
   std::unordered_map<const IGateConnection*, int> m_ConnSlot;
   std::array<std::unique_ptr<TSocketThread>, kGateSlots> m_Slots;
   std::atomic<IGateUserSink*> m_Sink{nullptr};
+  std::atomic<std::uint64_t> m_FirstFrameWaitMs{kGateFirstFrameMs};
   mutable std::mutex m_TextMu;
   std::string m_sMagicCD, m_sMagicCDGroup;
 };

@@ -14,6 +14,7 @@
 #include "engine/gate/RunSocket.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
+#include "foundation/LogThrottle.h"
 #include "foundation/files/TextLines.h"
 #include "foundation/wire/Frames.h"
 #include "foundation/wire/idents/GameConstants.h"
@@ -123,11 +124,27 @@ void TSocketThread::Connect(TGateConnPtr conn) {
   m_BufferedFrames = 0;
   m_nUserCount.store(0);
   boSendKeepAlive = false;
+  m_ConnTick = GetTickCount64();
+  m_boGateSpoke = false;
+  m_sGateSource = "gate " + m_Conn->RemoteAddr();
+}
+
+void TSocketThread::DropSilentGate(std::uint64_t now) {
+  if (!m_Conn || m_boGateSpoke) return;
+  const std::uint64_t wait = m_Owner->FirstFrameWait();
+  if (now - m_ConnTick < wait) return;
+  const std::string addr = m_Owner->SlotAddr(nIndex);
+  OutErrorLogFromF("gate sent no frame", addr,
+                   "gate[%d] %s:%d sent no gate frame within %llu ms of its connection; closed, the slot is free",
+                   nIndex, addr.c_str(), m_Conn->RemotePort(), static_cast<unsigned long long>(wait));
+  DisConnect("silent");
 }
 
 void TSocketThread::OnRun() {
   if (!m_Conn) return;
   try {
+    DropSilentGate(GetTickCount64());
+    if (!m_Conn) return;
     TakeHeldFrames();
     SendGateBuffers();
     if (boSendKeepAlive) {
@@ -143,7 +160,12 @@ std::int64_t TSocketThread::RunDueIn() {
   if (!m_Conn) return kNoRunDue;
   if (m_BufferedFrames > 0 || boSendKeepAlive) return 0;
   // A batch whose thread got stuck never ends: look for frames it held back.
-  return static_cast<std::int64_t>(kGateHeldFramesCheckMs);
+  std::int64_t due = static_cast<std::int64_t>(kGateHeldFramesCheckMs);
+  if (!m_boGateSpoke) {
+    const std::uint64_t now = GetTickCount64(), until = m_ConnTick + m_Owner->FirstFrameWait();
+    due = std::min<std::int64_t>(due, until > now ? static_cast<std::int64_t>(until - now) : 0);
+  }
+  return due;
 }
 
 void TSocketThread::TakeHeldFrames() {
@@ -157,6 +179,9 @@ void TSocketThread::TakeHeldFrames() {
 
 void TSocketThread::ExecGateBuffers(TGateRecv& rec) {
   if (!m_Conn || rec.Conn != m_Conn) return;  // bytes of a gate that has gone
+  // What a gate's bytes make the log say is the gate's (a client's, for the
+  // frames of its clients).
+  TLogSourceScope source(m_sGateSource);
   m_Splitter.Feed(rec.Bytes.data(), rec.Bytes.size());
   rec.Bytes.clear();
   TFrame f;
@@ -169,6 +194,7 @@ void TSocketThread::ExecGateBuffers(TGateRecv& rec) {
       break;
     }
     if (!got) break;
+    m_boGateSpoke = true;
     m_SkippedAtGood = m_Splitter.SkippedBytes();
     try {
       ExecGateMsg(f.Head<TMsgHeader>(), f.Body, f.BodyLen);

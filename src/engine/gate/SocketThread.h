@@ -117,9 +117,15 @@ class TSocketThread : public TThreadPool {
   void SendMagicInfo();
   void SendMagicCDGroup();
   void DisConnect(const char* why);
+  // Closes a gate that has sent no sound frame within the table's first
+  // frame wait (kGateFirstFrameMs).
+  void DropSilentGate(std::uint64_t now);
 
   TRunSocket* m_Owner;
   TGateConnPtr m_Conn;  // the gate's connection while the slot is used
+  std::string m_sGateSource;     // "gate <address>": the source of its frames' log lines
+  std::uint64_t m_ConnTick = 0;  // when the gate took the slot
+  bool m_boGateSpoke = false;    // a sound frame came from it
   std::vector<std::unique_ptr<TGateUserInfo>> UserList;
   TFrameSplitter m_Splitter;
   std::uint64_t m_SkippedAtGood = 0;

@@ -2,6 +2,7 @@
 
 #include "engine/net/TcpClient.h"
 #include "foundation/Log.h"
+#include "foundation/LogThrottle.h"
 #include "foundation/TextCoding.h"
 #include "foundation/wire/HUtil32.h"
 #include "foundation/wire/SixBitCoding.h"
@@ -82,6 +83,8 @@ void TFrmIDSoc::MainLoopDue(TRunDue& due) {
 }
 
 void TFrmIDSoc::DecodeSocStr() {
+  // The error lines the session server's frames cause are its own.
+  TLogSourceScope source("session server", kLogErrorsOnly);
   std::string work;
   {
     std::lock_guard<std::mutex> g(m_Lock);

@@ -79,6 +79,7 @@ void TFrmMain::CloseTimerTimer() {
                                    vars, saves, m_parts.Links->DbConnected() ? "up" : "down");
       OutErrorLog(line);
       AppendView(line);
+      if (m_closeProgress) m_closeProgress(line);
     }
   }
   if (!drained) return;

@@ -93,8 +93,12 @@ class TEngineLinks final : public IEngineLinks {
     CreateUsers();
     {
       std::lock_guard<std::mutex> g(m_frontMu);
-      m_front = std::make_unique<TFrontEngine>(m_users.get(), DBLinkSettingsFromConfig());
+      const TDBLinkSettings db = DBLinkSettingsFromConfig();
+      m_front = std::make_unique<TFrontEngine>(m_users.get(), db);
       m_front->SetPets(m_upper.Pets);
+      // What earlier stops could not save goes to the database server first
+      // (a cross server has no link: the files wait for the home server).
+      if (db.nKuafuServer != 1) m_front->SetRecoveredRecords(ReadRecoveryFiles());
       // A character loaded for a login gets its row as a save does.
       m_front->SetLoadCopy([this](const TSaveRcd& r) {
         std::lock_guard<std::mutex> g(m_saveCopyMu);

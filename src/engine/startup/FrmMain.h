@@ -75,6 +75,9 @@ class TFrmMain {
   };
   // Called once, on the main thread, when the start timer's work ends.
   void SetStartOutcome(std::function<void(const TStartOutcome&)> fn) { m_startOutcome = std::move(fn); }
+  // Sees each line of the close's progress ("close: waiting N s; ...") as
+  // it is logged, on the main thread (the terminal of a stop by a signal).
+  void SetCloseProgress(std::function<void(const std::string&)> fn) { m_closeProgress = std::move(fn); }
   void FormCreate();
   void StartTimerTimer();
   // False when the service already runs (a second start is refused).
@@ -165,6 +168,7 @@ class TFrmMain {
   std::uint64_t m_linkLogTick = 0;  // last "link down" line
   bool m_dbUp = false, m_idsUp = false;
   std::function<void(const TStartOutcome&)> m_startOutcome;
+  std::function<void(const std::string&)> m_closeProgress;
   std::string m_lastViewLine;  // the start's last log line (why it ended early)
   bool m_gateListening = false;
   std::string m_gateAddr;

@@ -57,6 +57,9 @@ void TUserEngine::ProcessUserMessage(TPlayObject* player, const TDefaultMessage&
 void TUserEngine::ProcessUserMessage(IEnginePlayer* player, const TDefaultMessage* head, const char* body,
                                      std::size_t bodyLen, bool boFromHome) {
   if (!head || !player) return;
+  // What the client's message makes the log say is the player's.
+  const std::string speaker = player->CharName();
+  TLogSourceScope source(speaker);
   // The head's length must fit the bytes that follow it.
   if (head->nLength < 0 || static_cast<std::size_t>(head->nLength) > bodyLen) {
     OutErrorLogFromF("client message of a wrong length", player->CharName(),

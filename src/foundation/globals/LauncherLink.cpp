@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "foundation/Log.h"
+#include "foundation/LogThrottle.h"
 #include "foundation/TextCoding.h"
 #include "foundation/ThreadName.h"
 
@@ -162,9 +163,11 @@ bool TLauncherLink::Open(const std::string& launcherPath, const std::string& own
           cred = reinterpret_cast<const ucred*>(CMSG_DATA(c));
       if (!cred || cred->uid != me) {
         // Log before counting: whoever watches the count may read the log next.
-        OutErrorLog("launcher: command refused from uid " +
-                    (cred ? std::to_string(cred->uid) : std::string("unknown")) + " pid " +
-                    (cred ? std::to_string(cred->pid) : std::string("unknown")));
+        // Any local user can send these: a few lines a minute for each.
+        const std::string uid = cred ? std::to_string(cred->uid) : std::string("unknown");
+        OutErrorLogFrom("launcher: command refused", "uid " + uid,
+                        "launcher: command refused from uid " + uid + " pid " +
+                            (cred ? std::to_string(cred->pid) : std::string("unknown")));
         m_refused.fetch_add(1);
         continue;
       }
@@ -172,8 +175,8 @@ bool TLauncherLink::Open(const std::string& launcherPath, const std::string& own
       std::string text, why;
       if ((msg.msg_flags & MSG_TRUNC) ||
           !DecodeLauncherMsg(std::string_view(buf, static_cast<size_t>(got)), ident, text, why)) {
-        OutErrorLog("launcher: malformed command dropped: " +
-                    (why.empty() ? std::string("too long") : why));
+        OutErrorLogFrom("launcher: malformed command", "pid " + std::to_string(cred->pid),
+                        "launcher: malformed command dropped: " + (why.empty() ? std::string("too long") : why));
         m_refused.fetch_add(1);
         continue;
       }

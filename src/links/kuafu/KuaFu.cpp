@@ -16,6 +16,7 @@
 #include "engine/net/TcpClient.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
+#include "foundation/LogThrottle.h"
 #include "foundation/ThreadPool.h"
 #include "foundation/globals/Counters.h"
 #include "foundation/globals/ProcessGlobals.h"
@@ -151,6 +152,8 @@ class TKuaFuRecvWorker final : public TThreadPool {
 
  private:
   void ProcReceiveBuffer(const std::string& chunk) {
+    // The error lines the cross server's frames cause are its own.
+    TLogSourceScope source("cross server", kLogErrorsOnly);
     try {
       m_splitter.Feed(chunk.data(), chunk.size());
       TFrame f;

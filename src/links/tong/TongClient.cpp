@@ -8,6 +8,7 @@
 
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
+#include "foundation/LogThrottle.h"
 #include "foundation/TextCoding.h"
 #include "foundation/wire/idents/ThreadIdents.h"
 #include "foundation/wire/idents/ZoneIdents.h"
@@ -359,6 +360,8 @@ void TTongClient::Run() {
 }
 
 void TTongClient::ExecBuffers(const std::string& block) {
+  // The error lines the key store's frames cause are its own.
+  TLogSourceScope source("key store", kLogErrorsOnly);
   try {
     m_splitter.Feed(block.data(), block.size());
     TFrame f;

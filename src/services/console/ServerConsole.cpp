@@ -141,20 +141,30 @@ struct TServerConsole::TImpl : std::enable_shared_from_this<TServerConsole::TImp
     asio::steady_timer timer;
     std::string peer;
     std::uint64_t seq = 0;  // order of accept
+    std::chrono::steady_clock::time_point since;  // the accept
     std::string data;
     std::array<char, 4096> buf{};
     TConsoleJsonEnd end;
     bool done = false;  // read finished (served or closed)
 
+    // Nothing sent yet, and not closed.
+    bool Idle() const { return !done && data.empty(); }
+
+    // Until the first byte the idle limit runs, then the read limit (both
+    // from the accept).
     void Begin() {
-      timer.expires_after(std::chrono::milliseconds(kConsoleReadMs));
+      since = std::chrono::steady_clock::now();
+      Arm(kConsoleIdleMs);
+      Read();
+    }
+    void Arm(std::int64_t limitMs) {
+      timer.expires_at(since + std::chrono::milliseconds(limitMs));
       timer.async_wait([self = shared_from_this()](const asio::error_code& ec) {
         if (ec || self->done) return;
         self->done = true;
         self->impl->refusals->NoData(self->data.size(), self->peer);
         self->CloseNow();
       });
-      Read();
     }
 
     void Read() {
@@ -167,6 +177,7 @@ struct TServerConsole::TImpl : std::enable_shared_from_this<TServerConsole::TImp
       if (done) return;
       const std::size_t from = data.size();
       if (!ec) data.append(buf.data(), n);
+      if (from == 0 && !data.empty()) Arm(kConsoleReadMs);
       if (data.size() > kConsoleMaxRequest) {
         Refuse("over the size limit");
         return;
@@ -228,7 +239,9 @@ struct TServerConsole::TImpl : std::enable_shared_from_this<TServerConsole::TImp
       sock.close(ig);
       timer.cancel(ig);
       std::lock_guard<std::mutex> g(impl->mu);
-      impl->conns.erase(shared_from_this());
+      // A place is free: a listener that waited for one accepts again.
+      if (impl->conns.erase(shared_from_this()) > 0 && !impl->ioDone)
+        asio::post(impl->io, [i = impl] { i->AcceptIfRoom(); });
     }
   };
 
@@ -240,6 +253,10 @@ struct TServerConsole::TImpl : std::enable_shared_from_this<TServerConsole::TImp
   std::thread thread;
   asio::steady_timer acceptPause;
   std::int64_t pauseMs = 0;  // the last pause after a failed accept (0: none since)
+  // At the cap: the listener waits for a place (I/O thread); the timer
+  // ends when the oldest idle connection has waited its grace.
+  bool waitingForRoom = false;
+  asio::steady_timer roomTimer{io};
   std::uint64_t accepted = 0;
   std::mutex mu;
   std::set<std::shared_ptr<TConn>> conns;
@@ -276,27 +293,49 @@ struct TServerConsole::TImpl : std::enable_shared_from_this<TServerConsole::TImp
       auto conn = std::make_shared<TConn>(self, std::move(sock));
       conn->peer = peer.address().to_string() + ":" + std::to_string(peer.port());
       conn->seq = ++self->accepted;
-      std::shared_ptr<TConn> oldest;
       {
         std::lock_guard<std::mutex> g(self->mu);
-        if (self->conns.size() >= kConsoleMaxConnections) {
-          // The one that has been reading longest goes; one being served
-          // keeps its place.
-          for (const auto& c : self->conns)
-            if (!c->done && (!oldest || c->seq < oldest->seq)) oldest = c;
-        }
-        if (!oldest && self->conns.size() >= kConsoleMaxConnections) {
-          conn->sock.close(ig);
-          self->refusals->Refused(0, conn->peer, "too many connections open");
-          self->Accept();
-          return;
-        }
         self->conns.insert(conn);
       }
-      if (oldest) oldest->Refuse("too many connections open: the longest waiting one is closed");
       conn->Begin();
-      self->Accept();
+      self->waitingForRoom = true;
+      self->AcceptIfRoom();
     });
+  }
+
+  // After an accept, and whenever a place may have come free: accepts the
+  // next connection while there is room. At the cap the idle connection
+  // that has waited longest makes room once it has waited its grace; until
+  // then the listener waits (the timer, or a connection that goes).
+  void AcceptIfRoom() {
+    if (!waitingForRoom || stopping.load() || !acceptor.is_open()) return;
+    const auto now = std::chrono::steady_clock::now();
+    std::shared_ptr<TConn> idle;
+    bool full;
+    {
+      std::lock_guard<std::mutex> g(mu);
+      full = conns.size() >= kConsoleMaxConnections;
+      if (full)
+        for (const auto& c : conns)
+          if (c->Idle() && (!idle || c->seq < idle->seq)) idle = c;
+    }
+    if (full && idle && now - idle->since >= std::chrono::milliseconds(kConsoleIdleGraceMs)) {
+      idle->Refuse("too many connections open: the idle one that has waited longest is closed");
+      full = false;
+    }
+    if (full) {
+      asio::error_code ig;
+      roomTimer.cancel(ig);
+      if (idle) {
+        roomTimer.expires_at(idle->since + std::chrono::milliseconds(kConsoleIdleGraceMs));
+        roomTimer.async_wait([self = shared_from_this()](const asio::error_code& ec) {
+          if (!ec) self->AcceptIfRoom();
+        });
+      }
+      return;  // every place holds a request being read or served: one going ends the wait
+    }
+    waitingForRoom = false;
+    Accept();
   }
 
   // Serves the request on the main window's thread, answers on the I/O
@@ -426,6 +465,7 @@ void TServerConsole::Stop() {
     asio::error_code ig;
     impl->acceptor.close(ig);
     impl->acceptPause.cancel(ig);
+    impl->roomTimer.cancel(ig);
     std::set<std::shared_ptr<TImpl::TConn>> conns;
     {
       std::lock_guard<std::mutex> g(impl->mu);

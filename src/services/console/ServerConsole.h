@@ -29,11 +29,21 @@ inline constexpr std::int64_t kConsoleReadMs = 3000;
 // Refused requests: one log line in this time, with the count of the
 // ones not logged since.
 inline constexpr std::int64_t kConsoleRefusedLogGapMs = 60'000;
-// Connections open at once at most (each request has one, for up to
-// kConsoleReadMs while it is read): past it the one that has been reading
-// longest is closed, so that idle connections cannot take the process's
-// descriptors.
+// A connection that has sent nothing within this time is closed: idle
+// connections go early, one that has begun its request has kConsoleReadMs.
+inline constexpr std::int64_t kConsoleIdleMs = 1000;
+// Connections open at once at most (each request has one while it is read
+// and served), so that idle connections cannot take the process's
+// descriptors. At the cap a new connection takes the place of the idle one
+// (nothing sent yet) that has waited longest, once that one has waited
+// kConsoleIdleGraceMs: a client that sends a few milliseconds after its
+// connect is not closed by a flood of idle connections behind it. While
+// none has waited that long, or every open one has sent something, the
+// listener accepts again only when one has gone (new connections wait in
+// the kernel's queue meanwhile). One that has sent a request, or part of
+// one, is never closed for a newcomer.
 inline constexpr std::size_t kConsoleMaxConnections = 64;
+inline constexpr std::int64_t kConsoleIdleGraceMs = 500;
 // After a failed accept (no descriptor left, say) the listener waits this
 // long, doubling up to the second value, before it accepts again.
 inline constexpr std::int64_t kConsoleAcceptBackoffMs = 50;

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 
+#include <atomic>
 #include <chrono>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -230,25 +232,75 @@ TEST_F(ServerConsoleTest, SecretMissingOrWrongIsClosedUnanswered) {
   EXPECT_EQ(refused, 1u);
 }
 
-// Idle connections need no secret: past the cap the one that has been
-// waiting longest is closed at once (long before the read time-out), so
-// that they cannot take the process's descriptors; a request is served
-// meanwhile.
-TEST_F(ServerConsoleTest, ConnectionsPastTheCapCloseTheLongestWaitingOne) {
+// Idle connections need no secret: at the cap they go first, the one that
+// has waited longest once it has waited its grace, and every one of them
+// soon after its accept; a connection that has begun its request keeps its
+// place however many idle ones come after it, and is served.
+TEST_F(ServerConsoleTest, AtTheCapIdleConnectionsGoFirstAndABegunRequestKeepsItsPlace) {
   const std::uint16_t port = Listen();
   console->ServerBegin();
-  constexpr std::size_t kOver = 10;
   std::vector<int> idle;
-  for (std::size_t i = 0; i < kConsoleMaxConnections + kOver; ++i) {
+  for (std::size_t i = 0; i < kConsoleMaxConnections; ++i) {
     const int fd = test::OpenLoopbackConnection(port);
     ASSERT_GE(fd, 0);
     idle.push_back(fd);
   }
+  ConsoleClient begun(port);
+  ASSERT_TRUE(begun.Connected());
+  const std::string request = ConsoleWithSecret(R"({"msgid":2008})", kSecret);
+  begun.Send(request.substr(0, 10));
+  for (std::size_t i = 0; i < kConsoleMaxConnections; ++i) {
+    const int fd = test::OpenLoopbackConnection(port);
+    ASSERT_GE(fd, 0);
+    idle.push_back(fd);
+  }
+  // Every idle one of the first batch, and some of the second, have gone
+  // for the newcomers before the rest of the request is sent.
+  EXPECT_TRUE(test::ClosedByPeerWithin(idle[kConsoleMaxConnections - 1], 30'000));
+  EXPECT_TRUE(test::ClosedByPeerWithin(idle[kConsoleMaxConnections + 3], 30'000));
+  begun.Send(request.substr(10));
+  EXPECT_EQ(begun.ReadAll().bytes, "37");
   for (std::size_t i = 0; i < idle.size(); ++i)
-    EXPECT_EQ(test::ClosedByPeerWithin(idle[i], i < kOver ? 1000 : 0), i < kOver) << "connection " << i;
-  // The request is the newest: it keeps its place.
-  EXPECT_EQ(Ask(R"({"msgid":2008})").bytes, "37");
+    EXPECT_TRUE(test::ClosedByPeerWithin(idle[i], 30'000)) << "connection " << i;
   for (int fd : idle) ::close(fd);
+  EXPECT_EQ(Ask(R"({"msgid":2008})").bytes, "37");
+}
+
+// A local process keeps opening idle connections, two thousand a second;
+// the agent's requests, whose client waits a few milliseconds after its
+// connect before it sends, are all answered.
+TEST_F(ServerConsoleTest, UnderAnIdleFloodRequestsSentAFewMillisecondsLateAreAnswered) {
+  const std::uint16_t port = Listen();
+  console->ServerBegin();
+  std::atomic<bool> flooding{true};
+  std::thread flood([&] {
+    std::deque<int> open;
+    while (flooding.load()) {
+      const int fd = test::OpenLoopbackConnection(port);
+      if (fd >= 0) open.push_back(fd);
+      if (open.size() > 3 * kConsoleMaxConnections || (fd < 0 && !open.empty())) {
+        ::close(open.front());
+        open.pop_front();
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    for (int fd : open) ::close(fd);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the flood holds the cap
+  const std::string request = ConsoleWithSecret(R"({"msgid":2008})", kSecret);
+  std::vector<std::future<std::string>> answers;
+  for (int waitMs : {5, 5, 5, 5, 5, 50, 50, 50, 50, 50})
+    answers.push_back(std::async(std::launch::async, [&, waitMs] {
+      ConsoleClient c(port);
+      std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
+      c.Send(request);
+      return c.ReadAll().bytes;
+    }));
+  int answered = 0;
+  for (auto& a : answers) answered += a.get() == "37";
+  flooding = false;
+  flood.join();
+  EXPECT_EQ(answered, 10);
 }
 
 // With no descriptor left, accept fails again at once for as long as it

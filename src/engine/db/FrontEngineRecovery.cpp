@@ -1,0 +1,191 @@
+// The recovery files of earlier stops: their records go to the database
+// server again once the link is up, each only when the database server
+// holds an older save of it.
+#include <filesystem>
+#include <utility>
+
+#include "engine/db/DBFrames.h"
+#include "engine/db/FrontEngine.h"
+#include "engine/user/UserHeroes.h"
+#include "foundation/Log.h"
+#include "foundation/wire/idents/DBIdents.h"
+
+namespace quarn {
+
+namespace {
+
+// A recovered record's way: its load is to be asked for, has been asked
+// for, its save is queued, or it waits for the next connection (no answer
+// came, or the answer does not let it be sent).
+constexpr int kRecoverAsk = 0, kRecoverAsked = 1, kRecoverSaving = 2, kRecoverParked = 3;
+
+std::string RecoveredName(const THumData& r) { return (r.boIsHero ? "hero of " : "") + r.DescribeForLog(); }
+
+}  // namespace
+
+void TFrontEngine::SetRecoveredRecords(std::vector<TRecoveryFile> files) {
+  // Handed to the link's thread, ahead of any login.
+  PostMsg(TM_RecoveredRecords, 0, new std::vector<TRecoveryFile>(std::move(files)));
+}
+
+void TFrontEngine::TakeRecoveredRecords(std::vector<TRecoveryFile>& files) {
+  for (TRecoveryFile& f : files) {
+    TRecoveryFileLeft left;
+    left.sPath = f.sPath;
+    left.boDamaged = f.boDamaged;
+    for (THumData& r : f.Records) {
+      const TRecoverKey key{r.boIsHero, r.sUserID.Get()};
+      if (key.second.empty()) {
+        OutErrorLog("[TFrontEngine] recovery file " + f.sPath + ": a record names no character; skipped");
+        left.boDamaged = true;
+        continue;
+      }
+      left.Left.insert(key);
+      // One record per character: the newest of every file.
+      auto [it, added] = m_Recovered.try_emplace(key);
+      if (added || it->second.Rec.DataVer < r.DataVer) it->second.Rec = std::move(r);
+    }
+    m_RecoveryFiles.push_back(std::move(left));
+  }
+  m_RecoveredLeft.store(static_cast<int>(m_Recovered.size()));
+  // A file with nothing left to send is done now.
+  for (std::size_t i = 0; i < m_RecoveryFiles.size();) {
+    if (!m_RecoveryFiles[i].Left.empty()) {
+      ++i;
+      continue;
+    }
+    FinishRecoveryFile(m_RecoveryFiles[i]);
+    m_RecoveryFiles.erase(m_RecoveryFiles.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+  Wake();
+}
+
+void TFrontEngine::FinishRecoveryFile(const TRecoveryFileLeft& f) {
+  std::error_code ec;
+  if (!f.boDamaged) {
+    std::filesystem::remove(f.sPath, ec);
+    if (ec)
+      OutErrorLogF("[TFrontEngine] recovery file %s: every record is done, but it cannot be removed: %s",
+                   f.sPath.c_str(), ec.message().c_str());
+    else
+      OutErrorLogF("[TFrontEngine] recovery file %s: every record is stored or was not newer; removed", f.sPath.c_str());
+    return;
+  }
+  // Lines that could not be read stay for the operator, out of the next
+  // start's way.
+  const std::string kept = f.sPath + ".damaged";
+  std::filesystem::rename(f.sPath, kept, ec);
+  OutErrorLogF("[TFrontEngine] recovery file %s: every readable record is stored or was not newer; the lines that "
+               "could not be read are kept in %s",
+               f.sPath.c_str(), ec ? f.sPath.c_str() : kept.c_str());
+}
+
+void TFrontEngine::ProcessRecovered() {
+  if (m_Recovered.empty() || !LinkReady()) return;
+  const Tick now = GetTickCount64();
+  for (auto& [key, r] : m_Recovered) {
+    if (r.nState == kRecoverAsk) {
+      // What the database server holds of it decides whether it is sent.
+      r.nState = kRecoverAsked;
+      r.dwAskedTick = now;
+      if (key.first) {
+        SendDBSockMsg(DB_LOADHERORCD, 0, 0, 0, 0, key.second);
+      } else {
+        TLoadHuman req;
+        req.sAccount = r.Rec.sAccount.Get();
+        req.sChrName = key.second;
+        req.sUserAddr = "127.0.0.1";
+        SendDBBuffer(DB_LOADHUMANRCD, 0, 0, 0, 0, EncodeLoadHuman(req));
+      }
+      OutDebugLog("[TFrontEngine] recovery: asked the database server for " + RecoveredName(r.Rec));
+    } else if (r.nState == kRecoverAsked && TickSince(now, r.dwAskedTick) > m_Set.dwLoadTimeout) {
+      r.nState = kRecoverParked;
+      OutErrorLogF("[TFrontEngine] recovery: the database server sent no record of %s within %llu ms; the recovered "
+                   "record stays in its recovery file and is asked for again at the next connection (logins of the "
+                   "character wait for it)",
+                   RecoveredName(r.Rec).c_str(), static_cast<unsigned long long>(m_Set.dwLoadTimeout));
+    }
+  }
+}
+
+bool TFrontEngine::RecoveredLoadAnswer(const THumData& loaded, bool boHero) {
+  const TRecoverKey key{boHero, loaded.sUserID.Get()};
+  auto it = m_Recovered.find(key);
+  if (it == m_Recovered.end() || (it->second.nState != kRecoverAsked && it->second.nState != kRecoverParked))
+    return false;
+  TRecovered& r = it->second;
+  const std::string account = loaded.sAccount.Get();
+  if (!account.empty() && account != r.Rec.sAccount.Get()) {
+    r.nState = kRecoverParked;
+    OutErrorLogF("[TFrontEngine] recovery: the database server's %s belongs to account %s, the recovered record to "
+                 "%s: not sent; it stays in its recovery file",
+                 boHero ? "hero" : "character", account.c_str(), r.Rec.sAccount.Get().c_str());
+    return true;
+  }
+  if (loaded.DataVer >= r.Rec.DataVer) {
+    RecoveredDone(key, StrFormat("not sent: the database server holds data version %lld, the recovered record has %lld",
+                                 static_cast<long long>(loaded.DataVer), static_cast<long long>(r.Rec.DataVer)));
+    return true;
+  }
+  auto save = std::make_unique<TSaveRcd>();
+  save->sAccount = r.Rec.sAccount.Get();
+  save->sUserID = key.second;
+  save->HumanRcd.Data = r.Rec;
+  save->Quit = true;  // the player is not online
+  save->nHeroFlag = boHero ? kHeroRcdSave : 0;
+  save->OnStored.push_back([this, key] { RecoveredDone(key, "stored by the database server"); });
+  r.nState = kRecoverSaving;
+  OutErrorLogF("[TFrontEngine] recovery: %s sent to the database server (it held data version %lld)",
+               RecoveredName(r.Rec).c_str(), static_cast<long long>(loaded.DataVer));
+  // The standalone world's own rows take it as they take every save.
+  if (m_LoadCopy) m_LoadCopy(*save);
+  AddToSaveRcdList(std::move(save));
+  return true;
+}
+
+bool TFrontEngine::RecoveredNoHero(const std::string& sMaster) {
+  auto it = m_Recovered.find({true, sMaster});
+  if (it == m_Recovered.end() || it->second.nState != kRecoverAsked) return false;
+  it->second.nState = kRecoverParked;
+  OutErrorLog("[TFrontEngine] recovery: the database server holds no hero of " + sMaster +
+              ": the recovered record is not sent; it stays in its recovery file");
+  return true;
+}
+
+void TFrontEngine::RecoveredLinkLost() {
+  for (auto& [key, r] : m_Recovered)
+    if (r.nState == kRecoverAsked || r.nState == kRecoverParked) r.nState = kRecoverAsk;
+}
+
+bool TFrontEngine::RecoveryHolds(const std::string& sUserID) const {
+  return m_Recovered.count({false, sUserID}) > 0 || m_Recovered.count({true, sUserID}) > 0;
+}
+
+void TFrontEngine::RecoveredDue(TRunDue& due) const {
+  if (m_Recovered.empty() || !LinkReady()) return;
+  for (const auto& [key, r] : m_Recovered) {
+    if (r.nState == kRecoverAsk) due.Now();
+    if (r.nState == kRecoverAsked) due.Every(r.dwAskedTick, m_Set.dwLoadTimeout);
+  }
+}
+
+void TFrontEngine::RecoveredDone(const TRecoverKey& key, const std::string& how) {
+  auto it = m_Recovered.find(key);
+  if (it == m_Recovered.end()) return;
+  OutErrorLog("[TFrontEngine] recovery: " + RecoveredName(it->second.Rec) + ": " + how);
+  m_Recovered.erase(it);
+  m_RecoveredLeft.store(static_cast<int>(m_Recovered.size()));
+  for (std::size_t i = 0; i < m_RecoveryFiles.size();) {
+    TRecoveryFileLeft& f = m_RecoveryFiles[i];
+    f.Left.erase(key);
+    if (!f.Left.empty()) {
+      ++i;
+      continue;
+    }
+    FinishRecoveryFile(f);
+    m_RecoveryFiles.erase(m_RecoveryFiles.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+  Wake();  // logins that waited for it go on
+}
+
+}  // namespace quarn
