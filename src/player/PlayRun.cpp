@@ -84,14 +84,19 @@ class TRunTiming {
 void TPlayObject::Run() {
   if (m_boNonePlay) return;
   TRunTiming timing(WorldThread());
+  // A step that moves the player to a map of another world thread hands
+  // him over: that thread runs him from then on, and this run ends.
+  IEnvirThread* const owner = OwnerThread();
+  auto handedOver = [this, owner] { return OwnerThread() != owner; };
   timing.Begin(kStepCloses);
   const bool closed = RunCloses();
   timing.End(kStepCloses);
-  if (closed) return;
+  if (closed || handedOver()) return;
   const Tick now = GetTickCount64();
   if (!m_HeldMsgs.empty()) timing.Step(kStepHeld, "held", m_sUserID, [&] { ReplayHeldMsgs(); });
-  if (m_boGhost) return;
+  if (m_boGhost || handedOver()) return;
   timing.Step(kStepLabels, "labels", m_sUserID, [&] { RunPendingLabels(now); });
+  if (handedOver()) return;
   timing.Step(kStepTempAbils, "temp abilities", m_sUserID, [&] { ExpireTempAbils(GetUnixTime()); });
   timing.Step(kStepRecal, "recal", m_sUserID, [&] {
     if (!m_boRecal) return;
@@ -100,16 +105,20 @@ void TPlayObject::Run() {
     SendAbility(false);
   });
   timing.Step(kStepTimers, "timers", m_sUserID, [&] { RunTimers(now); });
+  if (handedOver()) return;
   timing.Step(kStepBody, "body", m_sUserID, [&] { RunBodySecond(now); });
+  if (handedOver()) return;
   timing.Step(kStepHumanDetail, "human detail", m_sUserID, [&] { RunHumanDetail(now); });
+  if (handedOver()) return;
   timing.Step(kStepHpMpWarning, "hp mp warning", m_sUserID, [&] { RunHumHpMpCheck(now); });
   timing.Begin(kStepOtherParts);
   RunPlaySteps(TPlayStepKind::Run, *this);
   timing.End(kStepOtherParts);
+  if (handedOver()) return;
   timing.Begin(kStepCreature);
   TAnimalObject::Run();
   // A caster who moved (a step of this run too) ends his dolls.
-  if (!m_MiHunMonList.empty()) RunStep("dolls", m_sUserID, [&] { CheckMiHunMonList(); });
+  if (!m_MiHunMonList.empty() && !handedOver()) RunStep("dolls", m_sUserID, [&] { CheckMiHunMonList(); });
   timing.End(kStepCreature);
 }
 
@@ -186,7 +195,11 @@ void TPlayObject::SetOffTimer(std::int32_t nID) {
 // Last to first; a timer fires once per run at most, its start advancing
 // by one period so the cadence does not drift.
 void TPlayObject::RunTimers(Tick now) {
+  // A label that hands the player to another world thread ends the walk:
+  // that thread runs the timers still due (and times them).
+  IEnvirThread* const owner = OwnerThread();
   for (std::size_t i = m_ArrTimer.size(); i-- > 0;) {
+    if (OwnerThread() != owner) return;
     if (i >= m_ArrTimer.size()) continue;
     TNpcTimer& t = m_ArrTimer[i];
     if (TickSince(now, t.nStartTime) < t.nRunTick) continue;

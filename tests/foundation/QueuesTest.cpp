@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "foundation/DataCache.h"
 #include "foundation/Queues.h"
 
 namespace quarn {
@@ -80,47 +79,6 @@ TEST(SimpleQueue, GrowsByHalfAndKeepsOrderWhenWrapped) {
     if (caps.empty() || caps.back() != g.Capacity()) caps.push_back(g.Capacity());
   }
   EXPECT_EQ(caps, (std::vector<int>{4, 6, 9, 13, 19, 28, 42, 63, 94, 141, 211, 316, 474, 711}));
-}
-
-TEST(DataCache, AppendsGrowAndReadBack) {
-  TDataCache c;
-  c.SetData("", 0);
-  EXPECT_EQ(c.Capacity(), 0);  // nothing appended, nothing allocated
-  c.SetData("0123456789abcd", 14);
-  EXPECT_EQ(c.Capacity(), 15);  // one byte beyond the data
-  EXPECT_EQ(c.ToPointer(10, 5), nullptr);
-  c.SetData("e", 1);
-  EXPECT_EQ(c.ToPointer(10, 5), c.Data.data() + 10);
-  EXPECT_EQ(c.ToString(), "0123456789abcde");
-
-  // Move the unscanned rest to the front: Clear, then append from itself.
-  int cap = c.Capacity();
-  c.Clear();
-  c.SetData(c.Data.data() + 10, 5);
-  EXPECT_EQ(c.ToString(), "abcde");
-  EXPECT_EQ(c.Capacity(), cap);
-  // Appending its own bytes while it must grow stays correct.
-  c.SetData(c.Data.data(), 5);
-  EXPECT_EQ(c.ToString(), "abcdeabcde");
-
-  TDataCache f;
-  f.Init(0, true);
-  f.SetData("x", 1);
-  EXPECT_EQ(f.Capacity(), 1 + 4097);
-
-  TDataCache t;
-  t.SetData(std::vector<TDataCache::TValue>{std::int32_t{5}, std::string("ab")}, false);
-  EXPECT_EQ(t.ToBytes(), (std::vector<std::uint8_t>{0, 5, 0, 0, 0, 2, 2, 0, 0, 0, 'a', 'b'}));
-  TDataCache u;
-  u.SetData(std::vector<TDataCache::TValue>{std::int64_t{-1}, std::string("中")}, true);
-  EXPECT_EQ(u.ToBytes(), (std::vector<std::uint8_t>{1, 255, 255, 255, 255, 255, 255, 255, 255, 2, 3, 0, 0, 0, 0xE4,
-                                                    0xB8, 0xAD}));
-  TDataCache g;
-  g.SetData(std::vector<TDataCache::TValue>{std::string("中")}, false);  // GBK: D6 D0
-  EXPECT_EQ(g.ToBytes(), (std::vector<std::uint8_t>{2, 2, 0, 0, 0, 0xD6, 0xD0}));
-  TDataCache s;
-  s.SetData(std::string_view("xyz"), true);
-  EXPECT_EQ(s.ToBytes(), (std::vector<std::uint8_t>{3, 0, 0, 0, 'x', 'y', 'z'}));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <functional>
 #include <future>
 #include <thread>
@@ -789,6 +790,89 @@ TEST_F(PlayRunDue, APlayersTimerAndRunShowInTheWorldThreadsStatistics) {
   // The timers' stage (105) and timer 5 each took the two labels' twenty seconds.
   EXPECT_NE(runTime.find("  105-20000000000 "), std::string::npos) << data;
   EXPECT_NE(onTimer.find(">>>onTimer5-20000000000 "), std::string::npos) << data;
+}
+
+// A timer label that moves the player to a map of another world thread
+// hands him over: his run on the old thread ends there, and the timer
+// still due runs on the new thread's pass, not on the old one for a
+// player it no longer owns (nor timed in the new thread's statistics
+// from the old thread).
+TEST_F(PlayRunDue, ATimerThatMovesThePlayerToAnotherThreadLeavesTheRestToThatThread) {
+  class TwoThreads final : public IEnvirThreadList {
+   public:
+    TwoThreads(IEnvirThread* a, IEnvirThread* b) : m_a(a), m_b(b) {}
+    std::vector<IEnvirThread*> Threads() override { return {m_a, m_b}; }
+    IEnvirThread* CreateThread(std::int32_t) override { return nullptr; }
+
+   private:
+    IEnvirThread* m_a;
+    IEnvirThread* m_b;
+  };
+  TEnvirThread t2{1};
+  TwoThreads two{&t, &t2};
+  mm.SetThreadList(&two);
+  dir.Write("Map/D2.map", MapFileBytes(OpenMapRows(40, 40)));
+  TEnvirnoment* other = mm.AddMapInfo("D2", "D2", "other", 1, TMapFlag{});
+  ASSERT_NE(other, nullptr);
+  ASSERT_EQ(other->m_ehr, &t2);
+  t2.StartRun();
+  host.manager = &manager;
+  std::mutex mu;
+  std::vector<std::pair<std::string, const TThreadPool*>> ran;  // label, the thread it ran on
+  host.onGoto = [&](TPlayObject* p, const std::string& label) {
+    if (label != "@OnTimer5" && label != "@OnTimer6") return;
+    {
+      std::lock_guard<std::mutex> g(mu);
+      ran.emplace_back(label, TThreadPool::CurrentPool());
+    }
+    if (label == "@OnTimer6") p->SpaceMove("D2", 20, 20, 0);
+  };
+  const std::vector<TPlayObject*> ps = Enter({{10, 10}});
+  ASSERT_EQ(ps.size(), 1u);
+  TPlayObject* p = ps[0];
+  OnWorld([&] {
+    p->SetOnTimer(5, 100, 1);  // walked last
+    p->SetOnTimer(6, 100, 1);  // walked first: its label moves the player
+    return 0;
+  });
+  clock.Advance(200);
+  p->WakeRun();
+  Pass();
+  {
+    std::lock_guard<std::mutex> g(mu);
+    ASSERT_EQ(ran.size(), 1u) << "the old thread ran a label for a player it handed over";
+    EXPECT_EQ(ran[0].first, "@OnTimer6");
+    EXPECT_EQ(ran[0].second, &t);
+  }
+  // The new thread takes him in and runs the timer still due.
+  auto onOther = [&](auto f) {
+    std::promise<decltype(f())> pr;
+    t2.Async([&] { pr.set_value(f()); });
+    return pr.get_future().get();
+  };
+  const auto until = std::chrono::steady_clock::now() + 30s;
+  for (;;) {
+    p->WakeRun();
+    onOther([&] {
+      PlayManageOf(other)->Run();
+      return 0;
+    });
+    {
+      std::lock_guard<std::mutex> g(mu);
+      if (ran.size() >= 2 || std::chrono::steady_clock::now() >= until) break;
+    }
+    clock.Advance(10);
+    std::this_thread::sleep_for(2ms);
+  }
+  {
+    std::lock_guard<std::mutex> g(mu);
+    ASSERT_EQ(ran.size(), 2u);
+    EXPECT_EQ(ran[1].first, "@OnTimer5");
+    EXPECT_EQ(ran[1].second, &t2);
+  }
+  EXPECT_EQ(onOther([&] { return p->m_PEnvir; }), other);
+  t2.Stop();
+  mm.SetThreadList(&list);
 }
 
 }  // namespace

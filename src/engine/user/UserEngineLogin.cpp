@@ -294,13 +294,7 @@ void TUserEngine::GhostSweep() {
   }
   {
     std::lock_guard<std::recursive_mutex> g(m_Lock);
-    for (IEnginePlayer* p : ghosts) {
-      auto it = m_PlayObjectList.find(p->UserID());
-      if (it != m_PlayObjectList.end() && it->second == p) {
-        m_PlayObjectList.erase(it);
-        Listed(p, -1);
-      }
-    }
+    for (IEnginePlayer* p : ghosts) DelPlayer(p);
   }
   for (IEnginePlayer* p : ghosts) {
     // The session it entered with is closed: announced to the session

@@ -7,6 +7,7 @@
 
 #include "foundation/Log.h"
 #include "foundation/TextCoding.h"
+#include "foundation/globals/KuaFuStores.h"
 #include "foundation/records/TimeType.h"
 #include "foundation/records/UserItem.h"
 
@@ -157,7 +158,7 @@ std::string ItemObjectText(const TUserItem& item, const std::string& userId, con
   std::string exAbil;
   if (IItemViewHost* host = g_ViewHost.load()) {
     if (host->IsCrossServer())
-      exAbil = host->CrossServerExAbil(userId + "_" + std::to_string(item.GetMakeIndex()));
+      exAbil = host->CrossServerExAbil(TKuaFuAbil::Key(userId, static_cast<std::int32_t>(item.GetMakeIndex())));
     else
       exAbil = host->ExAbilToStr(item);
   }

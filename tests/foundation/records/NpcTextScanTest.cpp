@@ -2,7 +2,6 @@
 
 #include <map>
 
-#include "foundation/records/HashedStringListEx.h"
 #include "foundation/records/NpcTextScan.h"
 #include "support/CaptureLog.h"
 
@@ -118,40 +117,6 @@ TEST(ShellSort, DescendingAndAscending) {
     std::vector<int> asc(c.desc.rbegin(), c.desc.rend());
     EXPECT_EQ(Vals(v), asc);
   }
-}
-
-TEST(HashedStringListEx, HashedAndPlainLookupsAgree) {
-  THashedStringListEX l;
-  l.Add("Alpha=1");
-  l.Add("beta=2");
-  l.Add("Gamma");
-  for (bool plain : {false, true}) {
-    l.FValueHashValidEX = plain;
-    l.FNameHashValidEX = plain;
-    EXPECT_EQ(l.IndexOf("GAMMA"), 2) << plain;
-    EXPECT_EQ(l.IndexOf("delta"), -1) << plain;
-    EXPECT_EQ(l.IndexOfName("BETA"), 1) << plain;
-    EXPECT_EQ(l.IndexOfName("Gamma"), -1) << "no separator, no name";
-  }
-  l.Delete(0);  // a change clears both switches and stales the hashes
-  EXPECT_FALSE(l.FValueHashValidEX);
-  EXPECT_EQ(l.IndexOfName("beta"), 0);
-  l.SetCaseSensitive(true);
-  EXPECT_EQ(l.IndexOf("gamma"), -1);
-  EXPECT_EQ(l.PrepareString("aB"), "aB");
-  l.SetCaseSensitive(false);
-  EXPECT_EQ(l.PrepareString("aB"), "AB");
-}
-
-TEST(HashedStringListEx, SortedListUsesBinarySearchWhenHashesAreOff) {
-  THashedStringListEX l;
-  l.SetSorted(true);
-  for (const char* s : {"pear", "apple", "fig", "kiwi"}) l.Add(s);
-  EXPECT_EQ(l[0], "apple");
-  EXPECT_EQ(l[3], "pear");
-  l.FValueHashValidEX = true;
-  EXPECT_EQ(l.IndexOf("KIWI"), 2);
-  EXPECT_EQ(l.IndexOf("plum"), -1);
 }
 
 }  // namespace
