@@ -51,8 +51,6 @@ bool TSkillPowerItem::GetItem(std::int32_t n, TSkillPowerItemData& out) const {
   return true;
 }
 
-bool TSkillPowerItem::HasItem(std::int32_t n) const { return Find(n) != nullptr; }
-
 bool TSkillPowerItem::GetItemDelect(std::int32_t n) const {
   const TSkillPowerItemData* d = Find(n);
   return d && d->boDelect;

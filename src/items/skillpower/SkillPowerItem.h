@@ -40,7 +40,6 @@ class TSkillPowerItem {
 
   // A copy of the record (deleted or not); false when none.
   bool GetItem(std::int32_t nItemIdx, TSkillPowerItemData& out) const;
-  bool HasItem(std::int32_t nItemIdx) const;
   bool GetItemDelect(std::int32_t nItemIdx) const;  // present and marked deleted
   bool AddItem(std::int32_t nItemIdx);
   void UpdateItem(const TSkillPowerItemData& sp);
