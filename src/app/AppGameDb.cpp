@@ -24,6 +24,7 @@
 #include "database/worker/DbConfig.h"
 #include "database/worker/DbGuilds.h"
 #include "database/worker/DbMails.h"
+#include "database/worker/DbMoves.h"
 #include "database/worker/DbSort.h"
 #include "database/worker/DbThread.h"
 #include "database/worker/DbVars.h"
@@ -74,6 +75,8 @@ void AppGuildFlushSaves();  // AppGuilds.cpp
 std::unique_ptr<TWendrixSellDbThread> AppStartTrade();
 void AppFreeTrade(std::unique_ptr<TWendrixSellDbThread> w);
 void AppInstallChangeAccount(TDbThread& db, IEngineLinks* links);
+void AppInstallMoves(IEngineLinks* links);
+void AppFreeMoves();
 void AppSetAccountDb(TDbThread* db);
 // The ranking step's hooks (below).
 TIniSortHooks AppIniSortHooks(std::function<bool(std::uint32_t, std::uint64_t, void*)> postToFirstWorld,
@@ -182,9 +185,9 @@ TMailStoreHooks AppMailHooks(IEngineLinks* links) {
     return true;
   };
   h.queue = [links](const std::string& sUserID, std::int32_t wIdent, std::int64_t nKind, std::int64_t nId,
-                    const std::string& sTitle, const std::string& sItem) {
+                    const std::string& sTitle, const std::string& sItem, std::int32_t nFlags) {
     TPlayObject* p = AppMailPlayer(links, sUserID);
-    return p && QueueMailToPlayer(*p, wIdent, nKind, nId, sTitle, sItem);
+    return p && QueueMailToPlayer(*p, wIdent, nKind, nId, sTitle, sItem, nFlags);
   };
   h.online = [links](const std::string& sUserID) { return AppMailPlayer(links, sUserID) != nullptr; };
   return h;
@@ -307,6 +310,7 @@ class TGameDb final : public IGameDb {
     m_guilds = std::make_unique<TDbGuilds>(*m_main);
     m_guilds->Install();
     InstallPaimaiStore(*m_main, AppPaimaiHooks(m_engine));
+    InstallMoveStore(*m_main);
     AppInstallChangeAccount(*m_main, m_engine);  // 4419 from the console
     m_main->StartRun();
     if (!m_main->WaitInit(kDbInitWaitMs)) {
@@ -320,6 +324,7 @@ class TGameDb final : public IGameDb {
     m_varLinks = std::make_unique<TVarLinks>(*m_main, *m_vars);
     SetGuildStore(m_guilds.get());
     g_AppGameDbThread.store(m_main.get(), std::memory_order_release);
+    AppInstallMoves(m_engine);
     SetPlayerVarDb(m_varLinks.get());
     SetSysVarSaver(m_varLinks.get());
     SetVarPreloader(m_varLinks.get());
@@ -460,6 +465,7 @@ class TGameDb final : public IGameDb {
     AppGuildFlushSaves();
     // Nothing may post to the worker once it has gone.
     g_AppGameDbThread.store(nullptr, std::memory_order_release);
+    AppFreeMoves();
     SetBanDb(nullptr);
     SetScriptNameQuery(nullptr);
     SetVarDbLink({});

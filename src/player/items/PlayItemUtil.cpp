@@ -15,7 +15,9 @@
 #include "foundation/wire/SixBitCoding.h"
 #include "items/bag/Bagt.h"
 #include "items/defs/ItemManager.h"
+#include "player/PlayMoves.h"
 #include "player/PlayObject.h"
+#include "world/thread/PlayManager.h"
 
 namespace quarn {
 
@@ -60,7 +62,9 @@ bool MailBagItem(TPlayObject& p, const TUserItem& item, const TItem& std, std::i
   const std::int32_t count = StackPieces(item.GetnOverLap());
   const std::string rewards = std::to_string(std.nIdx) + "#" + std::to_string(count) + "#" + item.MakeIndexEx() + "#" +
                               UserItemAsString(&item, true);
-  const TMailResult r = mail->SendMail2(nMailId, p.m_sUserID, rewards, item.GetAddValue(1));
+  TMailResult r = TMailResult::NoConfig;
+  std::unique_ptr<TMailInfo> built = mail->BuildMail2(nMailId, p.m_sUserID, rewards, item.GetAddValue(1), r);
+  if (built) r = MailFromRecord(p, std::move(built));
   if (r != TMailResult::Stored && r != TMailResult::Forwarded) {
     OutErrorLog("[TPlayObject] AddItemToBag: the bag of " + p.m_sCharName + " is full and the mail of " +
                 item.MakeIndexEx() + " was not sent");
@@ -68,6 +72,21 @@ bool MailBagItem(TPlayObject& p, const TUserItem& item, const TItem& std, std::i
   }
   if (std.btRecordLog) ItemLog(p, LOG_MailToBag, item, item.GetMakeIndex(), count, 0, "物品进邮件");
   return true;
+}
+
+TMailResult MailFromRecord(TPlayObject& p, std::unique_ptr<TMailInfo> mail) {
+  if (!mail) return TMailResult::Refused;
+  TMailSender* sender = BagMailSender();
+  if (!sender || sender->StoresHere()) {
+    if (BeginMove(p, TRecordMove{NewMoveId(), kMoveMail, MailInfoJson(*mail)})) return TMailResult::Stored;
+  }
+  // No record to note it in: the record that gave goes first, then the mail.
+  TPlayManager::SaveAfterMove(&p);
+  if (!sender) {
+    OutErrorLog("mail to " + mail->sUserID + " from the record of " + p.m_sUserID + " not sent: no mail sender");
+    return TMailResult::Refused;
+  }
+  return sender->Deliver(std::move(mail));
 }
 
 bool WearFromBag(TPlayObject& p, std::int32_t nWhere, const std::string& sMakeIndex) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/mail/MailSender.h"  // TMailResult
 #include "world/creature/CreatureDeathServices.h"  // LOG_Hum_Throw
 
 namespace quarn {
@@ -40,6 +41,13 @@ inline constexpr std::int32_t kBagFullMailId = 310;
 // Mails the item to the player with the configured mail nMailId; true when
 // the mail went out (the caller frees the item).
 bool MailBagItem(TPlayObject& p, const TUserItem& item, const TItem& std, std::int32_t nMailId);
+// A mail that went out of the player's record (an item its bag could not
+// take or gave up, the money a script took for it): a move of the record
+// (PlayMoves.h), written to the mail table once the record that no longer
+// holds it is stored; where the player has no record to note it in (a
+// cross server, a dummy, a hero) the record is queued at once and the mail
+// delivered. Stored, Forwarded or the sender's refusal.
+TMailResult MailFromRecord(TPlayObject& p, std::unique_ptr<TMailInfo> mail);
 // Puts a bag item on with every check of wearing (ClientTakeOnItems);
 // true when worn.
 bool WearFromBag(TPlayObject& p, std::int32_t nWhere, const std::string& sMakeIndex);
