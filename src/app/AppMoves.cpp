@@ -15,6 +15,7 @@
 #include "foundation/Log.h"
 #include "items/bag/Bagt.h"
 #include "player/PlayMoves.h"
+#include "social/guild/GuildMoves.h"
 #include "social/mail/MailMoves.h"
 
 namespace quarn {
@@ -74,6 +75,7 @@ void AppInstallMoves(IEngineLinks* links) {
       p->SendDefMessage(wIdent, static_cast<std::int32_t>(nRecog), static_cast<std::int32_t>(nParam), 0, 0, {});
   };
   InstallMailMoves(std::move(mail));
+  InstallGuildMoves(TGuildMoveLinks{&AppPostMoveStep});
 }
 
 void AppFreeMoves() { SetMoveStoreLink({}); }

@@ -120,7 +120,10 @@ TSqlStatus MoveRunStep(TDbThread& db, TMoveStep& step, bool& ran, bool& held) {
   }
   return db.InTransaction([&](TDbThread& t) {
     ran = false;
+    held = false;
     step.mails.clear();
+    step.sOut.clear();
+    step.bLeaveUnkeyed = false;
     if (keyed) {
       std::optional<TMoveRow> have;
       const TSqlStatus s = MoveRowRead(t, step.sId, step.sUserID, have);
@@ -134,6 +137,7 @@ TSqlStatus MoveRunStep(TDbThread& db, TMoveStep& step, bool& ran, bool& held) {
     if (step.run) {
       const TSqlStatus s = step.run(t, step);
       if (s != TSqlStatus::Ok) return s;
+      if (step.bLeaveUnkeyed) return TSqlStatus::Ok;
     }
     ran = true;
     held = true;

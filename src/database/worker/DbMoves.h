@@ -61,8 +61,13 @@ struct TMoveStep {
   // false when its key was there already (or, checking only, when it ran
   // before: `held`). Not called for a step the database refused.
   std::function<void(TMoveStep&, bool ran, bool held)> done;
-  // What a run hands to its done (the mails it wrote, by id and user).
+  // What a run hands to its done (the mails it wrote, by id and user; a
+  // text of its own).
   std::vector<std::pair<std::int64_t, std::string>> mails;
+  std::string sOut;
+  // Set by a run that found its step cannot be done here yet: what it
+  // wrote is committed without the key, and done sees ran false.
+  bool bLeaveUnkeyed = false;
 };
 
 // The rows of one record (the worker frees it); deliver runs on the worker.

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <limits>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/mail/MailSender.h"
 #include "foundation/Log.h"
 #include "foundation/globals/GameHelpers.h"
@@ -72,6 +74,19 @@ bool MailBagItem(TPlayObject& p, const TUserItem& item, const TItem& std, std::i
   }
   if (std.btRecordLog) ItemLog(p, LOG_MailToBag, item, item.GetMakeIndex(), count, 0, "物品进邮件");
   return true;
+}
+
+std::string RefundMailItems(std::int32_t nCurrency, std::int64_t nAmount, const TUserItem* item) {
+  nlohmann::ordered_json out = nlohmann::ordered_json::array();
+  if (nAmount > 0) out.push_back({{"Count", nAmount}, {"Index", nCurrency}});
+  // The whole item as it was (its key and its text form).
+  if (item)
+    out.push_back({{"Count", 1},
+                   {"Index", item->GetwIndex()},
+                   {"Bind", item->GetAddValue(1)},
+                   {"sMakeIndex", item->MakeIndexEx()},
+                   {"ItemDetail", UserItemAsString(item, true)}});
+  return out.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 TMailResult MailFromRecord(TPlayObject& p, std::unique_ptr<TMailInfo> mail) {

@@ -48,6 +48,9 @@ bool MailBagItem(TPlayObject& p, const TUserItem& item, const TItem& std, std::i
 // cross server, a dummy, a hero) the record is queued at once and the mail
 // delivered. Stored, Forwarded or the sender's refusal.
 TMailResult MailFromRecord(TPlayObject& p, std::unique_ptr<TMailInfo> mail);
+// The attachment list of a mail that gives back what a player paid: the
+// amount of a currency (none when 0) and a whole item (none when null).
+std::string RefundMailItems(std::int32_t nCurrency, std::int64_t nAmount, const TUserItem* item);
 // Puts a bag item on with every check of wearing (ClientTakeOnItems);
 // true when worn.
 bool WearFromBag(TPlayObject& p, std::int32_t nWhere, const std::string& sMakeIndex);

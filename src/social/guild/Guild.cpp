@@ -331,6 +331,101 @@ std::unique_ptr<TGuildInfo> TGUild::MakeGuildInfo() {
   return info;
 }
 
+// A founding's rows before its founder's record is stored: every row the
+// guild makes waits here, in order.
+class TGUild::THeldRows final : public IGuildStore {
+ public:
+  THeldRows(std::string sMoveId, std::string sFounderID)
+      : m_sMoveId(std::move(sMoveId)), m_sFounderID(std::move(sFounderID)) {}
+  void PostSave(std::unique_ptr<TGuildInfo> info) override {
+    std::shared_ptr<TGuildInfo> i(std::move(info));
+    Add([i](IGuildStore& s) { s.PostSave(std::make_unique<TGuildInfo>(*i)); });
+  }
+  void PostMember(TGuildMemOp op, std::unique_ptr<TGuildNewMem> mem) override {
+    std::shared_ptr<TGuildNewMem> m(std::move(mem));
+    Add([op, m](IGuildStore& s) { s.PostMember(op, std::make_unique<TGuildNewMem>(*m)); });
+  }
+  void PostDelete(const std::string& sGuildID) override {
+    Add([sGuildID](IGuildStore& s) { s.PostDelete(sGuildID); });
+  }
+  void PostRename(const std::string& sGuildID, const std::string& sNewName) override {
+    Add([sGuildID, sNewName](IGuildStore& s) { s.PostRename(sGuildID, sNewName); });
+  }
+  void PostVar(std::unique_ptr<TVarInfo> info) override {
+    std::shared_ptr<TVarInfo> v(std::move(info));
+    Add([v](IGuildStore& s) { s.PostVar(std::make_unique<TVarInfo>(*v)); });
+  }
+  // The rows a revolt or a leader change reads are not written yet.
+  std::optional<std::string> RevoltGuild(const std::string& sGuildID, const std::vector<std::string>&) override {
+    OutErrorLog("guild " + sGuildID + ": a revolt waits until the founding is stored");
+    return std::nullopt;
+  }
+  bool ChangeGuildLeader(const std::string& sGuildID, const std::string&) override {
+    OutErrorLog("guild " + sGuildID + ": a leader change waits until the founding is stored");
+    return false;
+  }
+  std::vector<std::function<void(IGuildStore&)>> Take() {
+    std::lock_guard<std::mutex> g(m_mu);
+    return std::move(m_rows);
+  }
+  const std::string m_sMoveId, m_sFounderID;
+
+ private:
+  void Add(std::function<void(IGuildStore&)> f) {
+    std::lock_guard<std::mutex> g(m_mu);
+    m_rows.push_back(std::move(f));
+  }
+  std::mutex m_mu;
+  std::vector<std::function<void(IGuildStore&)>> m_rows;
+};
+
+void TGUild::HoldRows(const std::string& sMoveId, const std::string& sFounderID) {
+  std::lock_guard<std::mutex> g(m_HeldMu);
+  if (!m_HeldRows) m_HeldRows = std::make_shared<THeldRows>(sMoveId, sFounderID);
+}
+
+bool TGUild::ReleaseRows() {
+  std::shared_ptr<THeldRows> held;
+  {
+    std::lock_guard<std::mutex> g(m_HeldMu);
+    held = std::move(m_HeldRows);
+  }
+  if (!held) return false;
+  IGuildStore* store = IsKuaFu() ? nullptr : GuildStore();
+  std::vector<std::function<void(IGuildStore&)>> rows = held->Take();
+  if (!store) {
+    if (!rows.empty()) NotPresent("game database workers", "a founded guild's rows");
+    return true;
+  }
+  for (auto& f : rows) f(*store);
+  return true;
+}
+
+void TGUild::DropHeldRows() {
+  std::lock_guard<std::mutex> g(m_HeldMu);
+  m_HeldRows.reset();
+}
+
+bool TGUild::RowsHeld() const {
+  std::lock_guard<std::mutex> g(m_HeldMu);
+  return m_HeldRows != nullptr;
+}
+
+std::string TGUild::HeldMove(std::string* sFounderID) const {
+  std::lock_guard<std::mutex> g(m_HeldMu);
+  if (!m_HeldRows) return {};
+  if (sFounderID) *sFounderID = m_HeldRows->m_sFounderID;
+  return m_HeldRows->m_sMoveId;
+}
+
+IGuildStore* TGUild::RowStore() {
+  {
+    std::lock_guard<std::mutex> g(m_HeldMu);
+    if (m_HeldRows) return m_HeldRows.get();
+  }
+  return GuildStore();
+}
+
 bool TGUild::FlushSave() {
   if (!m_boSaveDue.exchange(false, std::memory_order_relaxed)) return false;
   if (!m_boClose) SaveGuildInfoFile();
@@ -351,7 +446,7 @@ void TGUild::SaveGuildInfoFile() {
     takers.swap(m_SaveTakers);
   }
   if (!IsKuaFu()) {
-    if (IGuildStore* store = GuildStore())
+    if (IGuildStore* store = RowStore())
       store->PostSave(MakeGuildInfo());
     else
       NotPresent("game database workers", "guild saves (TM_SAVEGUILD)");

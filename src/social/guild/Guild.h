@@ -172,6 +172,22 @@ class TGUild final : public ICreatureGuild, public IGuildVarStore {
   void SaveGuildInfoSoon() { m_boSaveDue.store(true, std::memory_order_relaxed); }
   // Posts a wanted save; true when one was due.
   bool FlushSave();
+  // A founding the founder paid for: the guild's rows wait until that
+  // founder's record is stored (the founding's move, `sMoveId`), then go in
+  // the order they were made. Called before the guild's first row.
+  void HoldRows(const std::string& sMoveId, const std::string& sFounderID);
+  // Posts what waited and lets later rows go at once; false when nothing
+  // was held.
+  bool ReleaseRows();
+  bool RowsHeld() const;
+  // Forgets the rows held (the guild is gone before its founding was
+  // stored).
+  void DropHeldRows();
+  // The founding move of rows held (empty: none), and its founder.
+  std::string HeldMove(std::string* sFounderID = nullptr) const;
+  // Where the guild's rows go: the game database's workers, or the queue
+  // of a founding not yet stored (nullptr: none).
+  IGuildStore* RowStore();
   // A member took an item from the storage: the guild's row gives, so it is
   // written first; the member's record is saved once the guild's next save
   // has been posted (a crash between the two never finds the item in both).
@@ -426,6 +442,10 @@ class TGUild final : public ICreatureGuild, public IGuildVarStore {
   // done gets work's answer, false when the guild is gone.
   void RunOnWorldThread(std::function<bool(TGUild&)> work, std::function<void(bool)> done);
   void StripJoinApplication(std::size_t i);
+
+  class THeldRows;
+  mutable std::mutex m_HeldMu;
+  std::shared_ptr<THeldRows> m_HeldRows;  // a founding's rows (m_HeldMu)
 
   std::vector<std::unique_ptr<TGuildMem>> m_MemberSlots;
   std::unordered_map<std::string, std::size_t> m_MemberIndex;
