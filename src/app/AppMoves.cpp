@@ -15,6 +15,7 @@
 #include "foundation/Log.h"
 #include "items/bag/Bagt.h"
 #include "player/PlayMoves.h"
+#include "social/DealMoves.h"
 #include "social/guild/GuildMoves.h"
 #include "social/mail/MailMoves.h"
 
@@ -76,6 +77,7 @@ void AppInstallMoves(IEngineLinks* links) {
   };
   InstallMailMoves(std::move(mail));
   InstallGuildMoves(TGuildMoveLinks{&AppPostMoveStep});
+  InstallDealMoves(TDealMoveLinks{&AppPostMoveStep});
 }
 
 void AppFreeMoves() { SetMoveStoreLink({}); }
