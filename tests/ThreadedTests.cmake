@@ -104,6 +104,7 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldKit.cpp
   engine/SampleWorldKuafuTest.cpp
   engine/SampleWorldKillTest.cpp
+  engine/SampleWorldMoveAuctionTest.cpp
   engine/SampleWorldMoveDealTest.cpp
   engine/SampleWorldMoveGuildTest.cpp
   engine/SampleWorldMoveMailTest.cpp

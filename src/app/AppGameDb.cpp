@@ -68,7 +68,6 @@
 namespace quarn {
 
 // AppAuction.cpp: where the auction list's changes (1021) go.
-void AppSetPaimaiStore(std::function<void(std::int32_t, std::unique_ptr<TPaimai>)> store);
 
 void AppGuildFlushSaves();  // AppGuilds.cpp
 // AppTrading.cpp: the trading worker and the account change.
@@ -378,9 +377,6 @@ class TGameDb final : public IGameDb {
       db->PostMsg(static_cast<std::uint32_t>(TM_PREORDER), 0, r.release());
       return true;
     });
-    AppSetPaimaiStore([db](std::int32_t op, std::unique_ptr<TPaimai> p) {
-      db->PostMsg(static_cast<std::uint32_t>(TM_PAIMAI), static_cast<std::uint64_t>(op), p.release());
-    });
     SetAuctionSearchPost([db](std::unique_ptr<TPaimaiQuery> q) {
       db->PostMsg(static_cast<std::uint32_t>(TM_QUERYPAI), 0, q.release());
       return true;
@@ -480,7 +476,6 @@ class TGameDb final : public IGameDb {
     SetMailDbLink({});
     SetSocialListPost(nullptr);
     SetAuctionSearchPost(nullptr);
-    AppSetPaimaiStore(nullptr);
     SetPreOrderPost(nullptr);
     SetGuildStore(nullptr);
     AppSetAccountDb(nullptr);

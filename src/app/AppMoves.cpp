@@ -18,6 +18,7 @@
 #include "social/DealMoves.h"
 #include "social/guild/GuildMoves.h"
 #include "social/mail/MailMoves.h"
+#include "social/market/PaimaiMoves.h"
 
 namespace quarn {
 
@@ -78,6 +79,7 @@ void AppInstallMoves(IEngineLinks* links) {
   InstallMailMoves(std::move(mail));
   InstallGuildMoves(TGuildMoveLinks{&AppPostMoveStep});
   InstallDealMoves(TDealMoveLinks{&AppPostMoveStep});
+  InstallPaimaiMoves(&AppPostMoveStep);
 }
 
 void AppFreeMoves() { SetMoveStoreLink({}); }

@@ -416,7 +416,7 @@ TEST_F(AppAssembly, LogonStepsRunInTheirFixedOrder) {
 TEST_F(AppAssembly, MoveSeamsAreInstalled) {
   ASSERT_EQ(frm->Stage(), TServerStage::Serving);
   EXPECT_TRUE(MoveStoreLinked());
-  for (const char* kind : {kMoveMail, kMoveMailTake, kMoveGuild, kMoveDeal}) EXPECT_TRUE(MoveKindKnown(kind)) << kind;
+  for (const char* kind : {kMoveMail, kMoveMailTake, kMoveGuild, kMoveDeal, kMovePaimai}) EXPECT_TRUE(MoveKindKnown(kind)) << kind;
   EXPECT_TRUE(MoveTableReady());
 }
 

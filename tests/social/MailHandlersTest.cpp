@@ -129,6 +129,8 @@ TEST_F(MailHandlers, AttachmentEntriesBecomeCurrencyAndItems) {
       {"stacks of ten", R"([{"Index":3002,"Count":25}])", kPotionIdx, {10, 10, 5}, 0},
       {"singles", R"([{"Index":3001,"Count":3}])", kSwordIdx, {0, 0, 0}, 0},
       {"a stored item once", R"([{"Index":3001,"Count":5,"ItemDetail":")" + detail + R"("}])", kSwordIdx, {0}, 0},
+      // A whole item is the item even under an index a currency has.
+      {"a stored item under a low index", R"([{"Index":30,"ItemDetail":")" + detail + R"("}])", kSwordIdx, {0}, 0},
       {"unknown definition", R"([{"Index":4999,"Count":2}])", 4999, {}, 0},
       {"no array", R"({"Index":30,"Count":9})", 0, {}, 0},
       {"stops at a bad entry", R"([{"Index":30,"Count":2},7,{"Index":30,"Count":5}])", 0, {}, 2},
@@ -284,6 +286,24 @@ TEST_F(MailHandlers, ATakenAttachmentIsNotedOnceAndItsRowWaitsForTheStoredRecord
   ASSERT_EQ(posts.size(), 1u);
   EXPECT_EQ(posts[0].ident, kMailMarkTakenRequest);
   EXPECT_EQ(posts[0].r.nId, 302);
+}
+
+// An item another store hands over comes as a mail taken for the player
+// (the auction's items): into a bag with room it is taken as any mail; into
+// a full bag it is not taken, the mail waits and the player is told.
+TEST_F(MailHandlers, AnItemMailTakenForThePlayerWaitsWhenTheBagIsFull) {
+  TPlayObject* p = Member("Full");
+  for (int i = 0; i < static_cast<int>(p->Bagt().BagSize()); ++i) Give(p, Item(kSwordIdx, 5000000 + i));
+  posts.clear();
+  TProcessMessage m{};
+  m.wIdent = RM_THR_GETMAIL;
+  m.nParam1 = HandMailToPlayer(*p, 0, 401, "", R"([{"Index":30,"Count":5}])", kMailTakeAuto);
+  const std::int64_t before = p->QueryMoney(kCoinIdx);
+  p->Operate(m);
+  EXPECT_EQ(p->QueryMoney(kCoinIdx), before);
+  EXPECT_FALSE(MoveNoted(*p, MailTakeMoveId(401)));
+  EXPECT_TRUE(posts.empty());  // nothing marked: the mail waits
+  EXPECT_EQ(Count(p, SM_NEWMAIL), 1);
 }
 
 }  // namespace

@@ -110,7 +110,7 @@ TSqlStatus MoveRowSetState(TDbThread& db, const std::string& sId, const std::str
 TSqlStatus MoveRunStep(TDbThread& db, TMoveStep& step, bool& ran, bool& held) {
   ran = false;
   held = false;
-  const bool keyed = MoveTableReady();
+  const bool keyed = MoveTableReady() && !step.bUnkeyed;
   if (step.bCheckOnly) {
     if (!keyed) return TSqlStatus::Ok;
     std::optional<TMoveRow> have;

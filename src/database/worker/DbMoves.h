@@ -54,6 +54,9 @@ struct TMoveStep {
   std::string sBody;
   // Only asks whether the step ran (done answers it; nothing is written).
   bool bCheckOnly = false;
+  // A step no record keys (the store's own, which nothing asks again): run
+  // in its transaction without a key.
+  bool bUnkeyed = false;
   // The step's statements, run in the transaction that writes the key;
   // none: the key alone. A status other than Ok rolls everything back.
   std::function<TSqlStatus(TDbThread&, TMoveStep&)> run;

@@ -68,16 +68,6 @@ void PlayDealCancel(TPlayObject& p);
 using TPlayMapEventCheck = void (*)(TPlayObject& p, std::int32_t nKind);
 void SetPlayMapEventCheck(TPlayMapEventCheck fn);
 
-// Hands an item to a player from any thread: the player's thread puts it
-// into the bag (RM_THR_ADDITEMTOBAG), or mails it, or puts it at its feet;
-// one it has not taken by its leaving save goes into that save. The
-// hand-over's number; 0 when the player's leaving save is taken already:
-// the item stays in `item`, for the caller to mail.
-std::int64_t HandItemToPlayer(TPlayObject& p, std::unique_ptr<TUserItem>& item);
-// Mails what was handed to the player and never taken (an object freed
-// without its leaving save), with an error line; later hand-overs refused.
-void MailLeftHandOvers(TPlayObject& p);
-
 // The make index a client body names: the JSON object {"SMakeIndex": ...}
 // or the bare text.
 std::string BodyMakeIndex(const std::string& sBody);

@@ -121,16 +121,19 @@ void MailTakeEntry(TPlayObject& p, const nlohmann::json& e) {
   std::int64_t count = MailInt(e, "Count");
   if (count <= 0) count = 1;
   const std::int64_t index = MailInt(e, "Index");
-  if (index < 100) {
+  const std::string detail = MailText(e, "ItemDetail");
+  // An entry that carries a whole item is that item, whatever its index (a
+  // definition numbered below 100 where the data has one); the others
+  // below 100 are currencies.
+  if (index < 100 && detail.empty()) {
     p.ChangeMoney(static_cast<std::int32_t>(index), '+', static_cast<std::uint64_t>(count), 0, "GetmailItem", true);
     return;
   }
   const std::int32_t bind = MailBindValue(e);
-  const std::string detail = MailText(e, "ItemDetail");
   const TGameConfig* cfg = g_DataConfig.Get();
   while (count > 0) {
-    const TItem* std = StdItemOf(static_cast<std::int32_t>(index));
-    if (!std) return;
+    const TItem* std = detail.empty() ? StdItemOf(static_cast<std::int32_t>(index)) : nullptr;
+    if (detail.empty() && !std) return;
     auto item = std::make_unique<TUserItem>();
     if (!detail.empty()) {
       // A stored item comes as it was, once.

@@ -479,7 +479,6 @@ std::unique_ptr<TSaveRcd> MakeHumanRcd(IWorldPlayer* PlayObject, bool avQuit) {
   rcd->nSessionID = PlayObject->SessionID();
   rcd->PlayObject = nullptr;  // the link finds the player by its user id
   rcd->Quit = avQuit;
-  if (avQuit) PlayObject->BeforeLeavingSave();
   if (!PlayObject->MakeSaveRcd(rcd->HumanRcd)) {
     OutErrorLog("SaveHumanRcd: the record of " + rcd->sUserID + " could not be built");
     return nullptr;
