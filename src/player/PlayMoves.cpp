@@ -138,11 +138,6 @@ void SetMoveStoreLink(TMoveStoreLink link) {
   g_MoveLink = std::move(link);
 }
 
-bool MoveStoreLinked() {
-  std::lock_guard<std::mutex> g(g_MoveMu);
-  return static_cast<bool>(g_MoveLink.rows);
-}
-
 void SettleMovesAtLogon(TPlayObject& p) {
   if (!MovesHere() || p.DummyObject() || p.IsHero() || p.m_sUserID.empty()) return;
   // The loaded record was stored: each move it notes asks its step again.

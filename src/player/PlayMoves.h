@@ -84,7 +84,6 @@ struct TMoveStoreLink {
   std::function<void(const std::string& sId, const std::string& sUserID)> drop;
 };
 void SetMoveStoreLink(TMoveStoreLink link);
-bool MoveStoreLinked();
 
 // The load's settlement (the log-on step registered by InstallPlayMoves).
 void SettleMovesAtLogon(TPlayObject& p);

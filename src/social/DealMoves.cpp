@@ -88,8 +88,6 @@ void ApplyDeal(TPlayObject& p, const TRecordMove& move) {
 
 }  // namespace
 
-std::string DealSideJson(const TDealSide& side) { return DealDump(SideOf(side)); }
-
 void ApplyDealSide(TPlayObject& p, const std::string& sSideJson, const std::string& sMoveId) {
   const TDealJson j = TDealJson::parse(sSideJson, nullptr, false);
   if (!j.is_object()) return;

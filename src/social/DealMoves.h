@@ -27,7 +27,6 @@ struct TDealSide {
   std::vector<std::string> out;                              // keys of the items that left
   std::vector<std::string> in;                               // the items that came, as text
 };
-std::string DealSideJson(const TDealSide& side);
 
 struct TDealMoveLinks {
   // Hands a step to the SQL worker (which owns it from then on); false when

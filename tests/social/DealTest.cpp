@@ -326,11 +326,8 @@ TEST_F(DealTradeTest, ASideAppliedAtALoadMovesItsItemsAndItsGold) {
   Money(a, 100);
   const std::string key = FindItem(a, 7000)->GetsMakeIndex();
   auto came = Item(kSwordIdx, 7001);
-  TDealSide side;
-  side.out = {key};
-  side.in = {UserItemAsString(came.get(), true)};
-  side.money = {{1, -300}};
-  ApplyDealSide(*a, DealSideJson(side), "m1.1");
+  const nlohmann::json side{{"money", {{1, -300}}}, {"out", {key}}, {"in", {UserItemAsString(came.get(), true)}}};
+  ApplyDealSide(*a, side.dump(), "m1.1");
   EXPECT_EQ(FindItem(a, 7000), nullptr);
   std::size_t swords = 0;
   {
@@ -341,9 +338,7 @@ TEST_F(DealTradeTest, ASideAppliedAtALoadMovesItsItemsAndItsGold) {
   EXPECT_EQ(swords, 1u);  // the one that came (a bag may number it anew)
   EXPECT_EQ(a->GetGoldNum(), 0u);
   EXPECT_TRUE(log.Contains("300 left with the move"));
-  side = TDealSide{};
-  side.money = {{1, 250}};
-  ApplyDealSide(*a, DealSideJson(side), "m1.2");
+  ApplyDealSide(*a, R"({"money":[[1,250]],"out":[],"in":[]})", "m1.2");
   EXPECT_EQ(a->GetGoldNum(), 250u);
 }
 

@@ -170,14 +170,14 @@ TEST_F(GuildReqTest, AFoundingsRowsWaitForTheFoundersStoredRecord) {
   EXPECT_EQ(saves.at[0], rows);  // no row of the guild yet
   EXPECT_EQ(goldAtSave[0], 500);  // the price already taken
   EXPECT_EQ(store.saves.size(), rows);  // nor after: they wait for the stored record
-  EXPECT_TRUE(g->RowsHeld());
+  EXPECT_FALSE(g->HeldMove().empty());
   const std::vector<TRecordMove> notes = RecordMoves(a->m_sAttrJson);
   ASSERT_EQ(notes.size(), 1u);
   EXPECT_EQ(notes[0].sKind, kMoveGuild);
   EXPECT_NE(notes[0].sBody.find(g->sGuildID), std::string::npos);
   // Stored: the rows go, then the founding's key.
   saves.Store(0);
-  EXPECT_FALSE(g->RowsHeld());
+  EXPECT_TRUE(g->HeldMove().empty());
   EXPECT_GT(store.saves.size(), rows);
   ASSERT_EQ(steps.size(), 1u);
   EXPECT_EQ(steps[0]->sId, notes[0].sId);
@@ -188,7 +188,7 @@ TEST_F(GuildReqTest, AFoundingsRowsWaitForTheFoundersStoredRecord) {
   const std::size_t before = store.saves.size();
   TGUild* other = Founded(b, "Bears");
   ASSERT_NE(other, nullptr);
-  EXPECT_FALSE(other->RowsHeld());
+  EXPECT_TRUE(other->HeldMove().empty());
   EXPECT_EQ(saves.at.back(), before);
   EXPECT_GT(store.saves.size(), before);
 }

@@ -406,11 +406,6 @@ void TGUild::DropHeldRows() {
   m_HeldRows.reset();
 }
 
-bool TGUild::RowsHeld() const {
-  std::lock_guard<std::mutex> g(m_HeldMu);
-  return m_HeldRows != nullptr;
-}
-
 std::string TGUild::HeldMove(std::string* sFounderID) const {
   std::lock_guard<std::mutex> g(m_HeldMu);
   if (!m_HeldRows) return {};

@@ -179,7 +179,6 @@ class TGUild final : public ICreatureGuild, public IGuildVarStore {
   // Posts what waited and lets later rows go at once; false when nothing
   // was held.
   bool ReleaseRows();
-  bool RowsHeld() const;
   // Forgets the rows held (the guild is gone before its founding was
   // stored).
   void DropHeldRows();
