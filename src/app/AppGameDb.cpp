@@ -62,6 +62,7 @@
 #include "lua/world/LuaRankSource.h"
 #include "social/guild/Guild.h"
 #include "social/guild/GuildManager.h"
+#include "social/guild/GuildMoves.h"
 #include "script/actions/EnvSocial.h"
 #include "foundation/FileUtil.h"
 
@@ -308,6 +309,9 @@ class TGameDb final : public IGameDb {
     InstallSocialListStore(*m_main, std::move(listHooks));
     m_guilds = std::make_unique<TDbGuilds>(*m_main);
     m_guilds->Install();
+    // A guild save's moves (a storage deposit's key, a taken item's mail)
+    // go in its row's transaction.
+    m_guilds->SetSaveMoves({&GuildSaveMovesWrite, &GuildSaveMovesDone});
     InstallPaimaiStore(*m_main, AppPaimaiHooks(m_engine));
     InstallMoveStore(*m_main);
     AppInstallChangeAccount(*m_main, m_engine);  // 4419 from the console

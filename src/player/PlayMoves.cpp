@@ -81,12 +81,16 @@ std::string NewMoveId() {
   return "m" + std::to_string(cfg ? cfg->nServerId : 0) + "." + std::to_string(ItemNumberCounter().Next());
 }
 
+bool CanNoteMove(const TPlayObject& p, const std::string& sKind) {
+  return MovesHere() && !p.DummyObject() && !p.IsHero() && MoveKindKnown(sKind);
+}
+
 namespace {
 
 // Notes the move, runs `before` (what moves with the note in the same
 // save) and saves the record at once.
 bool BeginMoveWith(TPlayObject& p, const TRecordMove& move, const std::function<void()>& before) {
-  if (!MovesHere() || p.DummyObject() || p.IsHero() || !MoveKindKnown(move.sKind)) return false;
+  if (!CanNoteMove(p, move.sKind)) return false;
   if (!RecordMoveAdd(p.m_sAttrJson, move)) {
     OutErrorLog("move " + move.sId + " of " + p.m_sUserID + " cannot be noted in its record; moved the old way");
     return false;
@@ -109,9 +113,7 @@ bool BeginMoveWith(TPlayObject& p, const TRecordMove& move, const std::function<
 bool BeginMove(TPlayObject& p, const TRecordMove& move) { return BeginMoveWith(p, move, {}); }
 
 bool BeginMovePair(TPlayObject& a, const TRecordMove& ma, TPlayObject& b, const TRecordMove& mb) {
-  if (!MovesHere() || a.DummyObject() || b.DummyObject() || a.IsHero() || b.IsHero() || !MoveKindKnown(ma.sKind) ||
-      !MoveKindKnown(mb.sKind))
-    return false;
+  if (!CanNoteMove(a, ma.sKind) || !CanNoteMove(b, mb.sKind)) return false;
   if (!RecordMoveAdd(a.m_sAttrJson, ma)) return false;
   if (!RecordMoveAdd(b.m_sAttrJson, mb)) {
     RecordMoveDrop(a.m_sAttrJson, ma.sId);

@@ -35,6 +35,7 @@ inline constexpr const char* kMoveMail = "mail";          // a mail the record p
 inline constexpr const char* kMoveMailTake = "mailtake";  // a mail's attachment the record took
 inline constexpr const char* kMoveDeal = "deal";          // one record's half of a move between two
 inline constexpr const char* kMoveGuild = "guild";        // a guild the record founded
+inline constexpr const char* kMoveGuildStore = "gstore";  // an item the record put into its guild's storage
 inline constexpr const char* kMovePaimai = "paimai";      // an auction listing, bid or buy-out the record paid
 
 struct TMoveKind {
@@ -53,6 +54,9 @@ bool MoveKindKnown(const std::string& sKind);
 // A new move id: the server id and a number that never repeats.
 std::string NewMoveId();
 
+// The player has a record to note a move of this kind in (not a cross
+// server's, a dummy's or a hero's; the kind is installed).
+bool CanNoteMove(const TPlayObject& p, const std::string& sKind);
 // Notes the move in the player's record and saves the record at once; the
 // kind's step runs once that save is stored. False (nothing noted, nothing
 // saved): the player has no record to save (a cross server, a dummy), and

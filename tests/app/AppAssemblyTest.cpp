@@ -415,7 +415,7 @@ TEST_F(AppAssembly, LogonStepsRunInTheirFixedOrder) {
 // reach the game database's worker (its move table made with the file).
 TEST_F(AppAssembly, MoveSeamsAreInstalled) {
   ASSERT_EQ(frm->Stage(), TServerStage::Serving);
-  for (const char* kind : {kMoveMail, kMoveMailTake, kMoveGuild, kMoveDeal, kMovePaimai}) EXPECT_TRUE(MoveKindKnown(kind)) << kind;
+  for (const char* kind : {kMoveMail, kMoveMailTake, kMoveGuild, kMoveGuildStore, kMoveDeal, kMovePaimai}) EXPECT_TRUE(MoveKindKnown(kind)) << kind;
   EXPECT_TRUE(MoveTableReady());
 }
 

@@ -154,7 +154,10 @@ TEST_F(GuildReqTest, AFoundingsRowsWaitForTheFoundersStoredRecord) {
     return true;
   }});
   struct TUninstall {
-    ~TUninstall() { RegisterMoveKind(kMoveGuild, TMoveKind{}); }
+    ~TUninstall() {
+      RegisterMoveKind(kMoveGuild, TMoveKind{});
+      RegisterMoveKind(kMoveGuildStore, TMoveKind{});
+    }
   } uninstall;
   TPlayObject* a = Rich("Ann", 1500);
   std::vector<std::int64_t> goldAtSave;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <ctime>
+#include <mutex>
+#include <set>
 
 
 #include "config/ConfigStore.h"
@@ -130,6 +132,15 @@ TGUild* GuildOfDirectory(const std::string& sUserID) {
 
 // ---- construction ----
 
+// The moves the guild's row has not yet been written with: waiting for the
+// next save (given back by a refused one) and, by id, every one not yet
+// written (waiting or on its way).
+struct TGUild::TMovesOwed {
+  std::mutex mu;
+  std::vector<TGuildSaveMove> waiting;
+  std::set<std::string> unwritten;
+};
+
 TGUild::TGUild(const std::string& sName) {
   sGuildName = sName;
   sGuildID = GetGuid();
@@ -148,6 +159,7 @@ TGUild::TGUild(const std::string& sName) {
   m_nRevoltTime = 0;
   m_nMasterOffTime = 0;
   m_boServerGuildWar = true;
+  m_MovesOwed = std::make_shared<TMovesOwed>();
 }
 
 TGUild::~TGUild() {
@@ -422,9 +434,19 @@ IGuildStore* TGUild::RowStore() {
 }
 
 bool TGUild::FlushSave() {
-  if (!m_boSaveDue.exchange(false, std::memory_order_relaxed)) return false;
+  bool owed = false;
+  {
+    std::lock_guard<std::mutex> g(m_MovesOwed->mu);
+    owed = !m_MovesOwed->waiting.empty();
+  }
+  if (!m_boSaveDue.exchange(false, std::memory_order_relaxed) && !owed) return false;
   if (!m_boClose) SaveGuildInfoFile();
   return true;
+}
+
+bool TGUild::MoveUnwritten(const std::string& sMoveId) const {
+  std::lock_guard<std::mutex> g(m_MovesOwed->mu);
+  return m_MovesOwed->unwritten.count(sMoveId) != 0;
 }
 
 void TGUild::SaveTakerAfterGuild(const std::string& sUserID) {
@@ -433,7 +455,9 @@ void TGUild::SaveTakerAfterGuild(const std::string& sUserID) {
     m_SaveTakers.push_back(sUserID);
 }
 
-void TGUild::SaveGuildInfoFile() {
+void TGUild::SaveGuildInfoFile() { SaveGuildInfoWith({}); }
+
+void TGUild::SaveGuildInfoWith(std::vector<TGuildSaveMove> moves) {
   m_boSaveDue.store(false, std::memory_order_relaxed);  // this save carries every earlier change
   std::vector<std::string> takers;
   {
@@ -441,10 +465,37 @@ void TGUild::SaveGuildInfoFile() {
     takers.swap(m_SaveTakers);
   }
   if (!IsKuaFu()) {
-    if (IGuildStore* store = RowStore())
-      store->PostSave(MakeGuildInfo());
-    else
+    std::shared_ptr<TMovesOwed> owed = m_MovesOwed;
+    std::vector<TGuildSaveMove> carried;
+    {
+      std::lock_guard<std::mutex> g(owed->mu);
+      for (TGuildSaveMove& m : moves) {
+        if (!m.sMoveId.empty()) owed->unwritten.insert(m.sMoveId);
+        owed->waiting.push_back(std::move(m));
+      }
+    }
+    if (IGuildStore* store = RowStore()) {
+      std::unique_ptr<TGuildInfo> info = MakeGuildInfo();
+      {
+        std::lock_guard<std::mutex> g(owed->mu);
+        carried.swap(owed->waiting);
+      }
+      if (!carried.empty()) {
+        info->moves = std::move(carried);
+        info->onMoves = [owed](bool bWritten, std::vector<TGuildSaveMove> back) {
+          std::lock_guard<std::mutex> g(owed->mu);
+          for (TGuildSaveMove& m : back) {
+            if (bWritten)
+              owed->unwritten.erase(m.sMoveId);
+            else
+              owed->waiting.push_back(std::move(m));
+          }
+        };
+      }
+      store->PostSave(std::move(info));
+    } else {
       NotPresent("game database workers", "guild saves (TM_SAVEGUILD)");
+    }
   }
   // The takers' records follow the row that no longer holds their items.
   for (const std::string& id : takers)

@@ -46,6 +46,7 @@ class TUserItem;
 class TGuildStoragetObj;
 class TGUild;
 struct TGuildInfo;
+struct TGuildSaveMove;
 struct TGuildMemRow;
 
 // ---- records ----
@@ -167,6 +168,13 @@ class TGUild final : public ICreatureGuild, public IGuildVarStore {
   void SetRankName(std::int32_t nRank, const std::string& sName) override;
   void RefRankName() override;
   void SaveGuildInfoFile() override;
+  // The save that carries moves written in its row's transaction (a
+  // deposit's key, an item's mail).
+  // A move stays the guild's until a save that carries it is written (a
+  // refused one gives it back for the next); true while the move is in
+  // memory but not yet written with the row.
+  void SaveGuildInfoWith(std::vector<TGuildSaveMove> moves);
+  bool MoveUnwritten(const std::string& sMoveId) const;
   // Storage moves: the save is wanted but posted once for many moves, by
   // the guild manager's next tick or the member's log-out (FlushSave).
   void SaveGuildInfoSoon() { m_boSaveDue.store(true, std::memory_order_relaxed); }
@@ -413,6 +421,8 @@ class TGUild final : public ICreatureGuild, public IGuildVarStore {
   std::atomic<bool> m_boSaveDue{false};
   std::mutex m_SaveTakersMu;
   std::vector<std::string> m_SaveTakers;  // user ids saved after the guild's next save
+  struct TMovesOwed;
+  std::shared_ptr<TMovesOwed> m_MovesOwed;  // the moves not yet written with the row
   std::uint64_t m_LastChgGuildColorTick = 0;
   mutable std::recursive_mutex m_Lock;
   mutable std::recursive_mutex m_VarLock;

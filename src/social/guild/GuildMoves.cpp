@@ -1,5 +1,6 @@
 #include "social/guild/GuildMoves.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include <nlohmann/json.hpp>
@@ -7,7 +8,14 @@
 #include "database/sql/SqlDialect.h"
 #include "database/worker/DbThread.h"
 #include "foundation/Log.h"
+#include "database/worker/DbGuilds.h"
+#include "foundation/globals/ProcessGlobals.h"
 #include "foundation/records/SharedRecords.h"
+#include "foundation/records/UserItem.h"
+#include "foundation/wire/idents/ThreadIdents.h"
+#include "items/bag/Bagt.h"
+#include "items/defs/Item.h"
+#include "player/items/PlayItemUtil.h"
 #include "player/PlayMoves.h"
 #include "player/PlayObject.h"
 #include "social/SocialWorld.h"
@@ -15,6 +23,7 @@
 #include "social/guild/GuildHandlers.h"
 #include "social/guild/GuildManager.h"
 #include "social/mail/MailMoves.h"
+#include "social/mail/MailStore.h"
 #include "world/thread/PlayManager.h"
 
 namespace quarn {
@@ -142,7 +151,143 @@ void SettleFounding(const std::string& sUserID, const TRecordMove& move, bool /*
   PostGuildStep(std::move(step));
 }
 
+constexpr char kDepositBackTitle[] = "行会仓库退还";
+constexpr char kTakenTitle[] = "行会仓库取出";
+
+std::string ItemMailItems(const TUserItem& item) { return RefundMailItems(0, 0, &item); }
+
+// The deposit's item back to its depositor by mail, keyed by the deposit.
+void DepositBack(const std::string& sUserID, const TRecordMove& move, std::shared_ptr<TUserItem> item) {
+  auto step = FoundingStep(sUserID, move);
+  step->run = [item](TDbThread& db, TMoveStep& s) {
+    return MailMoveWrite(db, TMailInfo{0, s.sUserID, kRefundSender, kDepositBackTitle, {}, ItemMailItems(*item)}, s);
+  };
+  step->done = [](TMoveStep& s, bool ran, bool) {
+    if (ran) MailMoveNotify(s);
+    MoveSettled(s.sUserID, s.sId);
+  };
+  PostGuildStep(std::move(step));
+}
+
+void ApplyDeposit(const std::string& sUserID, const TRecordMove& move) {
+  const nlohmann::json j = nlohmann::json::parse(move.sBody, nullptr, false);
+  const std::string guildId = j.is_object() ? j.value("guild", std::string()) : std::string();
+  auto item = std::make_shared<TUserItem>();
+  if (!j.is_object() || item->Fromstring(j.value("item", std::string()), true) == 0 || item->GetwIndex() <= 0) {
+    OutErrorLog("guild deposit " + move.sId + " of " + sUserID + " carries no item: " + move.sBody.substr(0, 400));
+    MoveSettled(sUserID, move.sId);
+    return;
+  }
+  TGuildManager* m = GuildManager();
+  TGUild* g = m ? m->FindGuildById(guildId) : nullptr;
+  if (!g || g->IsClosed()) {
+    OutErrorLog("guild deposit " + move.sId + " of " + sUserID + ": the guild is gone; the item goes back by mail");
+    DepositBack(sUserID, move, item);
+    return;
+  }
+  // In the storage already, its save on the way (or given back by a
+  // refusal, for the next): that save settles the note.
+  if (g->MoveUnwritten(move.sId)) return;
+  bool full = false;
+  {
+    std::lock_guard<std::recursive_mutex> l(g->StorageLock());
+    auto& list = g->StorageItems();
+    const std::string key = item->MakeIndexEx();
+    bool there = false;
+    for (const auto& e : list)
+      if (e && e->MakeIndexEx() == key) there = true;
+    if (!there) {
+      // Poured into like stacks first, as a deposit is.
+      const TItem* def = StdItemOf(item->GetwIndex());
+      std::int32_t n = StackPieces(item->GetnOverLap());
+      if (def && def->nOverLap > 1)
+        for (const auto& e : list) {
+          if (!e || e->GetwIndex() != item->GetwIndex() || e->GetnOverLap() >= def->nOverLap) continue;
+          const std::int32_t moved = std::min(n, def->nOverLap - e->GetnOverLap());
+          e->SetnOverLap(e->GetnOverLap() + moved);
+          n -= moved;
+          if (n == 0) break;
+        }
+      if (n > 0) {
+        if (static_cast<std::int64_t>(list.size()) >= g->m_StorageMaxCount) {
+          full = true;
+        } else {
+          std::unique_ptr<TUserItem> stored;
+          item->CloneTo(stored);
+          if (def && def->nOverLap > 1) stored->SetnOverLap(n);
+          stored->btWhere = kGuildStorageWhere;
+          list.push_back(std::move(stored));
+        }
+      }
+    }
+  }
+  if (full) {
+    OutErrorLog("guild deposit " + move.sId + " of " + sUserID + ": the storage is full; the item goes back by mail");
+    DepositBack(sUserID, move, item);
+    return;
+  }
+  g->SaveGuildInfoWith({TGuildSaveMove{move.sId, sUserID, std::nullopt}});
+}
+
+void SettleDeposit(const std::string& sUserID, const TRecordMove& move, bool atLoad) {
+  if (!atLoad) {
+    ApplyDeposit(sUserID, move);
+    return;
+  }
+  // At a load the row may hold it already: its key decides.
+  auto ask = FoundingStep(sUserID, move);
+  ask->bCheckOnly = true;
+  ask->done = [move](TMoveStep& s, bool, bool held) {
+    if (held)
+      MoveSettled(s.sUserID, s.sId);
+    else
+      ApplyDeposit(s.sUserID, move);
+  };
+  PostGuildStep(std::move(ask));
+}
+
 }  // namespace
+
+bool BeginGuildDeposit(TPlayObject& p, TGUild& g, const TUserItem& item) {
+  const nlohmann::json body{{"guild", g.sGuildID}, {"item", UserItemAsString(&item, true)}};
+  return BeginMove(p, TRecordMove{NewMoveId(), kMoveGuildStore, body.dump()});
+}
+
+bool GuildTakeByMail(TPlayObject& p, TGUild& g, const TUserItem& item) {
+  if (!MoveKindKnown(kMoveGuildStore) || IsKuaFu()) return false;
+  g.SaveGuildInfoWith(
+      {TGuildSaveMove{{}, {}, TMailInfo{0, p.m_sUserID, kRefundSender, kTakenTitle, {}, ItemMailItems(item)}}});
+  return true;
+}
+
+TSqlStatus GuildSaveMovesWrite(TDbThread& db, const TGuildInfo& g, TMoveStep& step) {
+  for (const TGuildSaveMove& m : g.moves) {
+    if (!m.sMoveId.empty() && !m.sUserID.empty() && MoveTableReady()) {
+      std::optional<TMoveRow> have;
+      TSqlStatus st = MoveRowRead(db, m.sMoveId, m.sUserID, have);
+      if (st != TSqlStatus::Ok) return st;
+      if (!have || have->nState == TMoveState::Open) {
+        st = MoveRowWrite(db, TMoveRow{m.sMoveId, m.sUserID, kMoveGuildStore, {}, TMoveState::Held});
+        if (st != TSqlStatus::Ok) return st;
+      }
+    }
+    if (m.mail) {
+      const TSqlStatus st = MailMoveWrite(db, *m.mail, step);
+      if (st != TSqlStatus::Ok) return st;
+    }
+  }
+  return TSqlStatus::Ok;
+}
+
+void GuildSaveMovesDone(TDbThread& db, const TGuildInfo& g, TMoveStep& step) {
+  for (const TGuildSaveMove& m : g.moves)
+    if (!m.sMoveId.empty() && !m.sUserID.empty()) MoveSettled(m.sUserID, m.sMoveId);
+  MailMoveNotify(step);
+  // Each taken item's mail goes into its taker's bag (the take is the
+  // taker's record's own move).
+  for (const auto& [id, user] : step.mails)
+    db.PostMsg(static_cast<std::uint32_t>(TM_GETMAILITEM), 0, new TMailRequest{user, {}, id, kMailTakeAuto});
+}
 
 void BeginGuildFounding(TPlayObject* founder, TGUild& g, const std::string& sMoveId, const std::string& sRefund) {
   const nlohmann::json body{{"guild", g.sGuildID}, {"name", g.sGuildName}, {"refund", sRefund}};
@@ -158,6 +303,7 @@ void InstallGuildMoves(TGuildMoveLinks links) {
     g_GuildMoveLinks = std::make_shared<const TGuildMoveLinks>(std::move(links));
   }
   RegisterMoveKind(kMoveGuild, TMoveKind{&SettleFounding, {}});
+  RegisterMoveKind(kMoveGuildStore, TMoveKind{&SettleDeposit, {}});
 }
 
 }  // namespace quarn

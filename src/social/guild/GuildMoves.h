@@ -12,12 +12,16 @@
 #include <memory>
 #include <string>
 
+#include "database/sql/SqlConnection.h"
 #include "database/worker/DbMoves.h"
 
 namespace quarn {
 
+class TDbThread;
 class TGUild;
 class TPlayObject;
+class TUserItem;
+struct TGuildInfo;
 
 struct TGuildMoveLinks {
   // Hands a step to the SQL worker (which owns it from then on); false when
@@ -31,5 +35,23 @@ void InstallGuildMoves(TGuildMoveLinks links);
 // sMoveId): noted and saved at once; where the founder has no record to
 // note it in, the record is queued first and the rows go now.
 void BeginGuildFounding(TPlayObject* founder, TGUild& g, const std::string& sMoveId, const std::string& sRefund);
+
+// A storage deposit as a move of the depositor's record: the item left the
+// bag and is noted; the guild's storage takes it once the record is stored
+// (poured into like stacks), and the guild's row that holds it carries the
+// move's key in its transaction. A guild gone, or a storage full by then,
+// mails the item back, keyed. False: the depositor has no record to note
+// it in (the caller stores it the old way).
+bool BeginGuildDeposit(TPlayObject& p, TGUild& g, const TUserItem& item);
+// A storage take: the item's mail to the taker goes with the guild's row
+// that no longer holds it, in one transaction, and is then taken into the
+// taker's bag. False when the game database takes no such save (the
+// caller hands the item over the old way).
+bool GuildTakeByMail(TPlayObject& p, TGUild& g, const TUserItem& item);
+
+// What a guild's save writes for the moves it carries, and what follows
+// its commit (the game database's guild store installs them).
+TSqlStatus GuildSaveMovesWrite(TDbThread& db, const TGuildInfo& g, TMoveStep& step);
+void GuildSaveMovesDone(TDbThread& db, const TGuildInfo& g, TMoveStep& step);
 
 }  // namespace quarn
