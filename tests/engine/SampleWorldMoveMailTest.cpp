@@ -160,5 +160,63 @@ TEST_F(SampleWorldMoveMail, AnAttachmentIsTakenOnceItsTakersRecordIsStored) {
   EXPECT_FALSE(NotesAMove(Record("u2")));
 }
 
+// A shop purchase the full bag cannot hold comes whole by mail: the price
+// leaves the buyer's record, noted, and the goods' mail is written once
+// that record is stored. Lost on its way: no mail, the price kept; stored
+// without its acknowledgement: no mail until the next load, once.
+TEST_F(SampleWorldMoveMail, AShopPurchaseByMailIsWrittenOnceItsBuyersRecordIsStored) {
+  constexpr int kBagSize = 42;  // the sample's bag
+  constexpr std::uint64_t kGold = 1000, kPrice = 200;  // two potions of 100
+  auto full = [](THumData& r) {
+    r.MoneyArr[0] = kGold;
+    THumanDBExtObj ext;
+    for (int i = 0; i < kBagSize; ++i) {
+      auto item = std::make_unique<TUserItem>();
+      item->SetwIndex(kPotionIndex);
+      item->ResetMakeIndex(6100001 + i, 1);
+      ext.BagItems.Add(std::move(item));
+    }
+    r.AppendString = ext.asstring(true);
+  };
+  auto mails = [&] { return std::stoi(Db("SELECT COUNT(*) FROM Tbl_Mail WHERE Lable = '商城购买'")); };
+  std::optional<ServerProcess> server;
+  ASSERT_TRUE(StartWorld(server));
+  ASSERT_TRUE(Login("u1", "acc", "Hero", 1, 20, 20, full)) << world.Logs();
+
+  const int swallowed = world.db.SwallowedCount();
+  world.db.SetSwallow(true);
+  SendClient(CM_BUYSHOPITEM, 1, 2, 0, "");
+  // (The old order wrote the mail on the worker's next tick and the record
+  // with the periodic save.)
+  ASSERT_TRUE(WaitUntil([&] { return world.db.SwallowedCount() > swallowed || mails() > 0; })) << world.Logs();
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(mails(), 0) << "the goods were mailed for a record never stored";
+  Kill(server);
+  world.db.SetSwallow(false);
+  EXPECT_EQ(Gold(Record("u1")), kGold);
+
+  ASSERT_TRUE(Restart(server));
+  ASSERT_TRUE(Login("u1", "acc", "Hero", 40, 20, 20, full)) << world.Logs();
+  world.db.SetAckSaves(false);
+  SendClient(CM_BUYSHOPITEM, 1, 2, 0, "");
+  ASSERT_TRUE(WaitUntil([&] { return Gold(Record("u1")) == kGold - kPrice || mails() > 0; })) << world.Logs();
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(mails(), 0) << "the goods were mailed before the buyer's record was acknowledged";
+  Kill(server);
+  world.db.SetAckSaves(true);
+
+  ASSERT_TRUE(Restart(server));
+  ASSERT_TRUE(Login("u1", "acc", "Hero", 80, 20, 20)) << world.Logs();
+  ASSERT_TRUE(WaitUntil([&] { return mails() == 1; })) << world.Logs();
+  Kill(server);
+  ASSERT_TRUE(Restart(server));
+  ASSERT_TRUE(Login("u1", "acc", "Hero", 120, 20, 20)) << world.Logs();
+  const int saves = world.db.QuitSaveCount("u1");
+  gate.SendFrame(GM_CLOSE, sock);
+  ASSERT_TRUE(WaitUntil([&] { return world.db.QuitSaveCount("u1") > saves; })) << world.Logs();
+  EXPECT_EQ(mails(), 1);
+  EXPECT_EQ(Gold(Record("u1")), kGold - kPrice);
+}
+
 }  // namespace
 }  // namespace quarn::test
