@@ -380,6 +380,23 @@ TEST_F(GuildStoreReqTest, ADepositWaitsForTheStoredRecordAndIsTakenOnce) {
   EXPECT_FALSE(g->MoveUnwritten(second.sId));
   EXPECT_EQ(mgr->FlushSaves(), 0);
   EXPECT_EQ(g->StorageItems()[0]->GetnOverLap(), 7);
+
+  // A take: the storage gives the stack up, and the save posted at once is
+  // the first without it and carries its mail to the taker.
+  GuildSetContri(*a, 100);
+  const std::string key = g->StorageItems()[0]->MakeIndexEx();
+  const std::size_t saved = store.saves.size();
+  Take(a, key, 0);
+  EXPECT_EQ(LastOf(a, SM_GUILDTAKEBACKSTORAGEITEM).head.Recog, 0);
+  EXPECT_EQ(Stored(), 0u);
+  EXPECT_EQ(a->Bagt().GetItems(key), nullptr);  // it comes by mail
+  ASSERT_EQ(store.saves.size(), saved + 1);
+  ASSERT_EQ(store.saves.back().moves.size(), 1u);
+  ASSERT_TRUE(store.saves.back().moves[0].mail.has_value());
+  EXPECT_EQ(store.saves.back().moves[0].mail->sUserID, a->m_sUserID);
+  EXPECT_NE(store.saves.back().moves[0].mail->sItem.find(key), std::string::npos);
+  EXPECT_NE(store.saves[saved - 1].sStorageItemJson.find(key), std::string::npos);
+  EXPECT_EQ(store.saves.back().sStorageItemJson.find(key), std::string::npos);
 }
 
 TEST_F(GuildStoreReqTest, OpeningListsTheItemsAndHonoursTheMapFlag) {

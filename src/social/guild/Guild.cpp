@@ -376,18 +376,44 @@ class TGUild::THeldRows final : public IGuildStore {
     OutErrorLog("guild " + sGuildID + ": a leader change waits until the founding is stored");
     return false;
   }
-  std::vector<std::function<void(IGuildStore&)>> Take() {
+  // The founding is stored: the rows held go to `store` in order, and every
+  // later row goes straight on (in the same order: the ones posted while
+  // the held go wait for them). False when released or dropped before.
+  bool Release(IGuildStore* store) {
     std::lock_guard<std::mutex> g(m_mu);
-    return std::move(m_rows);
+    if (m_state != kHolding) return false;
+    m_state = kReleased;
+    m_store = store;
+    if (!store && !m_rows.empty()) NotPresent("game database workers", "a founded guild's rows");
+    for (auto& f : m_rows)
+      if (store) f(*store);
+    m_rows.clear();
+    return true;
+  }
+  // The guild went before its founding was stored: nothing of it is written.
+  void Drop() {
+    std::lock_guard<std::mutex> g(m_mu);
+    m_state = kDropped;
+    m_rows.clear();
+  }
+  bool Holding() const {
+    std::lock_guard<std::mutex> g(m_mu);
+    return m_state == kHolding;
   }
   const std::string m_sMoveId, m_sFounderID;
 
  private:
   void Add(std::function<void(IGuildStore&)> f) {
     std::lock_guard<std::mutex> g(m_mu);
-    m_rows.push_back(std::move(f));
+    if (m_state == kHolding)
+      m_rows.push_back(std::move(f));
+    else if (m_state == kReleased && m_store)
+      f(*m_store);
   }
-  std::mutex m_mu;
+  enum TState { kHolding, kReleased, kDropped };
+  mutable std::mutex m_mu;
+  TState m_state = kHolding;
+  IGuildStore* m_store = nullptr;
   std::vector<std::function<void(IGuildStore&)>> m_rows;
 };
 
@@ -396,31 +422,25 @@ void TGUild::HoldRows(const std::string& sMoveId, const std::string& sFounderID)
   if (!m_HeldRows) m_HeldRows = std::make_shared<THeldRows>(sMoveId, sFounderID);
 }
 
+// The held store stays for the guild's life once made (a row store handed
+// out a moment before is never left dangling); released, it forwards.
 bool TGUild::ReleaseRows() {
   std::shared_ptr<THeldRows> held;
   {
     std::lock_guard<std::mutex> g(m_HeldMu);
-    held = std::move(m_HeldRows);
+    held = m_HeldRows;
   }
-  if (!held) return false;
-  IGuildStore* store = IsKuaFu() ? nullptr : GuildStore();
-  std::vector<std::function<void(IGuildStore&)>> rows = held->Take();
-  if (!store) {
-    if (!rows.empty()) NotPresent("game database workers", "a founded guild's rows");
-    return true;
-  }
-  for (auto& f : rows) f(*store);
-  return true;
+  return held && held->Release(IsKuaFu() ? nullptr : GuildStore());
 }
 
 void TGUild::DropHeldRows() {
   std::lock_guard<std::mutex> g(m_HeldMu);
-  m_HeldRows.reset();
+  if (m_HeldRows) m_HeldRows->Drop();
 }
 
 std::string TGUild::HeldMove(std::string* sFounderID) const {
   std::lock_guard<std::mutex> g(m_HeldMu);
-  if (!m_HeldRows) return {};
+  if (!m_HeldRows || !m_HeldRows->Holding()) return {};
   if (sFounderID) *sFounderID = m_HeldRows->m_sFounderID;
   return m_HeldRows->m_sMoveId;
 }
@@ -455,9 +475,13 @@ void TGUild::SaveTakerAfterGuild(const std::string& sUserID) {
     m_SaveTakers.push_back(sUserID);
 }
 
-void TGUild::SaveGuildInfoFile() { SaveGuildInfoWith({}); }
+void TGUild::OweMove(TGuildSaveMove move) {
+  std::lock_guard<std::mutex> g(m_MovesOwed->mu);
+  if (!move.sMoveId.empty()) m_MovesOwed->unwritten.insert(move.sMoveId);
+  m_MovesOwed->waiting.push_back(std::move(move));
+}
 
-void TGUild::SaveGuildInfoWith(std::vector<TGuildSaveMove> moves) {
+void TGUild::SaveGuildInfoFile() {
   m_boSaveDue.store(false, std::memory_order_relaxed);  // this save carries every earlier change
   std::vector<std::string> takers;
   {
@@ -465,23 +489,19 @@ void TGUild::SaveGuildInfoWith(std::vector<TGuildSaveMove> moves) {
     takers.swap(m_SaveTakers);
   }
   if (!IsKuaFu()) {
-    std::shared_ptr<TMovesOwed> owed = m_MovesOwed;
-    std::vector<TGuildSaveMove> carried;
-    {
-      std::lock_guard<std::mutex> g(owed->mu);
-      for (TGuildSaveMove& m : moves) {
-        if (!m.sMoveId.empty()) owed->unwritten.insert(m.sMoveId);
-        owed->waiting.push_back(std::move(m));
-      }
-    }
     if (IGuildStore* store = RowStore()) {
+      // The state and the moves it holds are taken together, and saves go
+      // in the order they were taken: a move owed in the storage's lock
+      // with its change is in the first save whose state holds the change.
+      std::lock_guard<std::recursive_mutex> order(m_Lock);
+      std::lock_guard<std::recursive_mutex> items(m_StorageLock);
       std::unique_ptr<TGuildInfo> info = MakeGuildInfo();
+      std::shared_ptr<TMovesOwed> owed = m_MovesOwed;
       {
         std::lock_guard<std::mutex> g(owed->mu);
-        carried.swap(owed->waiting);
+        info->moves.swap(owed->waiting);
       }
-      if (!carried.empty()) {
-        info->moves = std::move(carried);
+      if (!info->moves.empty())
         info->onMoves = [owed](bool bWritten, std::vector<TGuildSaveMove> back) {
           std::lock_guard<std::mutex> g(owed->mu);
           for (TGuildSaveMove& m : back) {
@@ -491,7 +511,6 @@ void TGUild::SaveGuildInfoWith(std::vector<TGuildSaveMove> moves) {
               owed->waiting.push_back(std::move(m));
           }
         };
-      }
       store->PostSave(std::move(info));
     } else {
       NotPresent("game database workers", "guild saves (TM_SAVEGUILD)");

@@ -170,10 +170,11 @@ class TGUild final : public ICreatureGuild, public IGuildVarStore {
   void SaveGuildInfoFile() override;
   // The save that carries moves written in its row's transaction (a
   // deposit's key, an item's mail).
-  // A move stays the guild's until a save that carries it is written (a
-  // refused one gives it back for the next); true while the move is in
-  // memory but not yet written with the row.
-  void SaveGuildInfoWith(std::vector<TGuildSaveMove> moves);
+  // A move the guild's next save writes with its row (a deposit's key, an
+  // item's mail): owed in the storage's lock, with the change it goes with.
+  // It stays the guild's until a save that carries it is written (a refused
+  // one gives it back for the next); MoveUnwritten is true until then.
+  void OweMove(TGuildSaveMove move);
   bool MoveUnwritten(const std::string& sMoveId) const;
   // Storage moves: the save is wanted but posted once for many moves, by
   // the guild manager's next tick or the member's log-out (FlushSave).

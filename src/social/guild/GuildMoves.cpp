@@ -185,12 +185,12 @@ void ApplyDeposit(const std::string& sUserID, const TRecordMove& move) {
     DepositBack(sUserID, move, item);
     return;
   }
-  // In the storage already, its save on the way (or given back by a
-  // refusal, for the next): that save settles the note.
-  if (g->MoveUnwritten(move.sId)) return;
   bool full = false;
   {
     std::lock_guard<std::recursive_mutex> l(g->StorageLock());
+    // In the storage already, its save on the way (or given back by a
+    // refusal, for the next): that save settles the note.
+    if (g->MoveUnwritten(move.sId)) return;
     auto& list = g->StorageItems();
     const std::string key = item->MakeIndexEx();
     bool there = false;
@@ -220,13 +220,15 @@ void ApplyDeposit(const std::string& sUserID, const TRecordMove& move) {
         }
       }
     }
+    // The key goes with the first save whose state holds the item.
+    if (!full) g->OweMove(TGuildSaveMove{move.sId, sUserID, std::nullopt});
   }
   if (full) {
     OutErrorLog("guild deposit " + move.sId + " of " + sUserID + ": the storage is full; the item goes back by mail");
     DepositBack(sUserID, move, item);
     return;
   }
-  g->SaveGuildInfoWith({TGuildSaveMove{move.sId, sUserID, std::nullopt}});
+  g->SaveGuildInfoFile();
 }
 
 void SettleDeposit(const std::string& sUserID, const TRecordMove& move, bool atLoad) {
@@ -255,8 +257,7 @@ bool BeginGuildDeposit(TPlayObject& p, TGUild& g, const TUserItem& item) {
 
 bool GuildTakeByMail(TPlayObject& p, TGUild& g, const TUserItem& item) {
   if (!MoveKindKnown(kMoveGuildStore) || IsKuaFu()) return false;
-  g.SaveGuildInfoWith(
-      {TGuildSaveMove{{}, {}, TMailInfo{0, p.m_sUserID, kRefundSender, kTakenTitle, {}, ItemMailItems(item)}}});
+  g.OweMove(TGuildSaveMove{{}, {}, TMailInfo{0, p.m_sUserID, kRefundSender, kTakenTitle, {}, ItemMailItems(item)}});
   return true;
 }
 

@@ -43,10 +43,11 @@ void BeginGuildFounding(TPlayObject* founder, TGUild& g, const std::string& sMov
 // mails the item back, keyed. False: the depositor has no record to note
 // it in (the caller stores it the old way).
 bool BeginGuildDeposit(TPlayObject& p, TGUild& g, const TUserItem& item);
-// A storage take: the item's mail to the taker goes with the guild's row
-// that no longer holds it, in one transaction, and is then taken into the
-// taker's bag. False when the game database takes no such save (the
-// caller hands the item over the old way).
+// A storage take: the item's mail to the taker goes with the guild's next
+// save (the first whose row no longer holds it), in one transaction, and is
+// then taken into the taker's bag. Called in the storage's lock with the
+// item's removal; the caller saves once out of it. False when the game
+// database takes no such save (the caller hands the item over the old way).
 bool GuildTakeByMail(TPlayObject& p, TGUild& g, const TUserItem& item);
 
 // What a guild's save writes for the moves it carries, and what follows

@@ -296,7 +296,7 @@ void ClientGuildStorageItem(TPlayObject& p, const std::string& sBody, std::int64
 void ClientGuildTakeBackStorageItem(TPlayObject& p, const std::string& sBody, std::int64_t nBackCnt) {
   TGUild* g = GuildOf(p);
   if (!g || GsRank4Refused(p, *g) || IsKuaFu()) return;
-  std::lock_guard<std::recursive_mutex> l(g->StorageLock());
+  std::unique_lock<std::recursive_mutex> l(g->StorageLock());
   std::string key = BodyMakeIndex(sBody);
   auto answer = [&](std::int32_t outcome, const std::string& useKey) {
     p.SendDefMessage(SM_GUILDTAKEBACKSTORAGEITEM, outcome, 0, 0, GuildContri(p), sMakeIndexToJsonStr(useKey));
@@ -360,6 +360,8 @@ void ClientGuildTakeBackStorageItem(TPlayObject& p, const std::string& sBody, st
     GuildTakeByMail(p, *g, logCopy);
     SendGuildStorageLog(p);
     if (std->btRecordLog) GsLog(p, LOG_StoreDec, logCopy, movedCount, "行会仓库取");
+    l.unlock();  // a save takes the guild's locks in their order
+    g->SaveGuildInfoFile();
     return;
   }
   if (!p.AddItemToBag(moving, false, 1, false)) {
