@@ -37,6 +37,7 @@ set(QUARN_THREADED_TESTS
   database/DbConfigTest.cpp
   database/DbGuildsTest.cpp
   database/DbMailsTest.cpp
+  database/DbMovesTest.cpp
   database/DbSortTest.cpp
   database/DbThreadTest.cpp
   database/DbVarsTest.cpp
@@ -104,6 +105,10 @@ set(QUARN_THREADED_TESTS
   engine/SampleWorldKit.cpp
   engine/SampleWorldKuafuTest.cpp
   engine/SampleWorldKillTest.cpp
+  engine/SampleWorldMoveAuctionTest.cpp
+  engine/SampleWorldMoveDealTest.cpp
+  engine/SampleWorldMoveGuildTest.cpp
+  engine/SampleWorldMoveMailTest.cpp
   engine/SampleWorldLiveViewsTest.cpp
   engine/SampleWorldLuaPetTest.cpp
   engine/SampleWorldLuaSkillTest.cpp

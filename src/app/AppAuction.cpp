@@ -26,14 +26,24 @@
 #include "items/defs/Item.h"
 #include "player/PlayObject.h"
 #include "player/PlayOperate.h"
+#include "player/PlayMoves.h"
 #include "player/items/PlayItemUtil.h"
+#include "services/market/AuctionCommit.h"
 #include "services/market/AuctionList.h"
 #include "social/SocialWorld.h"
 #include "social/guild/GuildManager.h"
+#include "social/mail/MailMoves.h"
+#include "social/mail/MailStore.h"
 #include "social/market/AuctionHandlers.h"
+#include "social/market/PaimaiMoves.h"
+#include "social/market/PaimaiStore.h"
+#include "database/worker/DbMoves.h"
+#include "foundation/wire/idents/ThreadIdents.h"
 #include "world/thread/EnvirThread.h"
 
 namespace quarn {
+
+bool AppPostMoveRecord(std::uint32_t ident, void* record);
 
 namespace {
 
@@ -46,41 +56,53 @@ constexpr std::uint32_t kAppRedPointDelayMs = 500;
 constexpr char kAppAuctionMailSender[] = "系统";
 constexpr char kAppAuctionMailTitle[] = "拍卖行";
 
-// Request 1021 to the SQL worker (set while it runs).
-std::mutex g_AppPaimaiStoreMu;
-std::function<void(std::int32_t, std::unique_ptr<TPaimai>)> g_AppPaimaiStore;
-
-void AppPaimaiStore(std::int32_t op, std::unique_ptr<TPaimai> copy) {
-  std::lock_guard<std::mutex> g(g_AppPaimaiStoreMu);
-  if (g_AppPaimaiStore) {
-    g_AppPaimaiStore(op, std::move(copy));
-    return;
-  }
-  OutErrorLogF("auction change %d of %s not stored: no game database worker", op,
-               copy && copy->SellItemObj ? copy->SellItemObj->MakeIndexEx().c_str() : "?");
-}
-
-// A template mail of the auction; a template the mail table lacks (or
-// whose body does not fit) still carries the reward, as a plain mail.
-void AppAuctionMail(const TPaimaiMail& m) {
+// The mail of one auction mail: its template's, or, when the mail table
+// lacks the template (or its body does not fit), a plain one that still
+// carries the reward; nullptr when there is nothing to send.
+std::unique_ptr<TMailInfo> AppAuctionMailInfo(const TPaimaiMail& m) {
   TMailSender* sender = BagMailSender();
   const std::string rewards =
       m.nAmount > 0 ? std::to_string(m.btCurrency) + "#" + std::to_string(m.nAmount) : std::string();
-  TMailResult r = sender ? sender->SendMail(m.nId, m.sUserID, rewards, m.args) : TMailResult::NoConfig;
-  if (r == TMailResult::Stored || r == TMailResult::Forwarded) return;
-  if (sender && !rewards.empty() && (r == TMailResult::NoConfig || r == TMailResult::BadFormat)) {
-    auto mail = std::make_unique<TMailInfo>();
-    mail->sUserID = m.sUserID;
-    mail->sSendName = kAppAuctionMailSender;
-    mail->sLable = kAppAuctionMailTitle;
-    if (std::optional<std::string> items = MailRewardsJson(rewards)) mail->sItem = std::move(*items);
+  TMailResult why = TMailResult::NoConfig;
+  if (m.nId != 0 && sender) {
+    if (std::unique_ptr<TMailInfo> built = sender->BuildMail(m.nId, m.sUserID, rewards, m.args, why)) return built;
+  }
+  if (rewards.empty()) {
+    if (why != TMailResult::NoConfig) OutErrorLogF("auction mail %d to %s not sent", m.nId, m.sUserID.c_str());
+    return nullptr;
+  }
+  if (why != TMailResult::NoConfig && why != TMailResult::BadFormat) {
+    OutErrorLogF("auction mail %d to %s not sent (%s)", m.nId, m.sUserID.c_str(), rewards.c_str());
+    return nullptr;
+  }
+  auto mail = std::make_unique<TMailInfo>();
+  mail->sUserID = m.sUserID;
+  mail->sSendName = kAppAuctionMailSender;
+  mail->sLable = m.sTitle.empty() ? std::string(kAppAuctionMailTitle) : m.sTitle;
+  if (std::optional<std::string> items = MailRewardsJson(rewards)) mail->sItem = std::move(*items);
+  if (m.nId != 0)
     OutErrorLogF("auction mail %d to %s: no usable template, sent plain with %s", m.nId, m.sUserID.c_str(),
                  rewards.c_str());
-    r = sender->Deliver(std::move(mail));
-    if (r == TMailResult::Stored || r == TMailResult::Forwarded) return;
+  return mail;
+}
+
+// One step of the list in one transaction of the game database, keyed by
+// the move of the record that paid for it (when one did).
+void AppPaimaiCommit(TPaimaiCommit c) {
+  TAuctionCommitLinks links;
+  links.mailOf = &AppAuctionMailInfo;
+  links.answer = [](const TPaimaiCommit::TAnswer& a) {
+    const TAuctionJobHooks jobs = MakeAuctionJobHooks();
+    if (jobs.send) jobs.send(a.sUserID, a.wIdent, a.nRecog, a.sBody);
+  };
+  links.post = &AppPostMoveRecord;
+  std::unique_ptr<TMoveStep> step = AuctionCommitStep(std::move(c), std::move(links));
+  const std::string what = step->sId + " " + step->sUserID;
+  if (!AppPostMoveRecord(kMoveStepRequest, step.get())) {
+    OutErrorLog("auction changes " + what + " not stored: no game database worker");
+    return;
   }
-  if (!rewards.empty() || r != TMailResult::NoConfig)
-    OutErrorLogF("auction mail %d to %s not sent (%s)", m.nId, m.sUserID.c_str(), rewards.c_str());
+  step.release();
 }
 
 // The red point of an online player, set on the player's own thread.
@@ -125,14 +147,10 @@ TPaimaiHooks AppPaimaiListHooks() {
     TGuildManager* m = GuildManager();
     return m && !id.empty() && m->FindGuildById(id) != nullptr;
   };
-  h.mail = &AppAuctionMail;
+  h.commit = &AppPaimaiCommit;
   const TAuctionJobHooks jobs = MakeAuctionJobHooks();
-  h.send = jobs.send;
-  h.returnItem = jobs.returnItem;
   h.ownCount = jobs.ownCount;
-  h.giveItem = jobs.giveItem;
   h.redPoint = &AppAuctionRedPoint;
-  h.store = &AppPaimaiStore;
   h.broadcast = [](std::int32_t kind, std::shared_ptr<const TPaimai> copy) {
     for (TEnvirThread* t : EnvirThreadList().List())
       t->Async([t, kind, copy] { t->PaiMaiSendToClient(*copy, static_cast<std::uint8_t>(kind)); });
@@ -198,12 +216,6 @@ class TAppAuctionServices final : public TOtherServicesRelay {
 };
 
 }  // namespace
-
-// The game database worker's request 1021 (nullptr: none).
-void AppSetPaimaiStore(std::function<void(std::int32_t, std::unique_ptr<TPaimai>)> store) {
-  std::lock_guard<std::mutex> g(g_AppPaimaiStoreMu);
-  g_AppPaimaiStore = std::move(store);
-}
 
 void WireAppAuction() {
   static std::once_flag once;

@@ -25,6 +25,7 @@
 #include "database/worker/DbConfig.h"
 #include "database/worker/DbGuilds.h"
 #include "database/worker/DbMails.h"
+#include "database/worker/DbMoves.h"
 #include "database/worker/DbSort.h"
 #include "database/worker/DbThread.h"
 #include "database/worker/DbVars.h"
@@ -62,19 +63,21 @@
 #include "lua/world/LuaRankSource.h"
 #include "social/guild/Guild.h"
 #include "social/guild/GuildManager.h"
+#include "social/guild/GuildMoves.h"
 #include "script/actions/EnvSocial.h"
 #include "foundation/FileUtil.h"
 
 namespace quarn {
 
 // AppAuction.cpp: where the auction list's changes (1021) go.
-void AppSetPaimaiStore(std::function<void(std::int32_t, std::unique_ptr<TPaimai>)> store);
 
 void AppGuildFlushSaves();  // AppGuilds.cpp
 // AppTrading.cpp: the trading worker and the account change.
 std::unique_ptr<TWendrixSellDbThread> AppStartTrade();
 void AppFreeTrade(std::unique_ptr<TWendrixSellDbThread> w);
 void AppInstallChangeAccount(TDbThread& db, IEngineLinks* links);
+void AppInstallMoves(IEngineLinks* links);
+void AppFreeMoves();
 void AppSetAccountDb(TDbThread* db);
 // The ranking step's hooks (below).
 TIniSortHooks AppIniSortHooks(std::function<bool(std::uint32_t, std::uint64_t, void*)> postToFirstWorld,
@@ -183,9 +186,9 @@ TMailStoreHooks AppMailHooks(IEngineLinks* links) {
     return true;
   };
   h.queue = [links](const std::string& sUserID, std::int32_t wIdent, std::int64_t nKind, std::int64_t nId,
-                    const std::string& sTitle, const std::string& sItem) {
+                    const std::string& sTitle, const std::string& sItem, std::int32_t nFlags) {
     TPlayObject* p = AppMailPlayer(links, sUserID);
-    return p && QueueMailToPlayer(*p, wIdent, nKind, nId, sTitle, sItem);
+    return p && QueueMailToPlayer(*p, wIdent, nKind, nId, sTitle, sItem, nFlags);
   };
   h.online = [links](const std::string& sUserID) { return AppMailPlayer(links, sUserID) != nullptr; };
   return h;
@@ -309,7 +312,11 @@ class TGameDb final : public IGameDb {
     InstallSocialListStore(*m_main, std::move(listHooks));
     m_guilds = std::make_unique<TDbGuilds>(*m_main);
     m_guilds->Install();
+    // A guild save's moves (a storage deposit's key, a taken item's mail)
+    // go in its row's transaction.
+    m_guilds->SetSaveMoves({&GuildSaveMovesWrite, &GuildSaveMovesDone});
     InstallPaimaiStore(*m_main, AppPaimaiHooks(m_engine));
+    InstallMoveStore(*m_main);
     AppInstallChangeAccount(*m_main, m_engine);  // 4419 from the console
     m_main->StartRun();
     if (!m_main->WaitInit(kDbInitWaitMs)) {
@@ -323,6 +330,7 @@ class TGameDb final : public IGameDb {
     m_varLinks = std::make_unique<TVarLinks>(*m_main, *m_vars);
     SetGuildStore(m_guilds.get());
     g_AppGameDbThread.store(m_main.get(), std::memory_order_release);
+    AppInstallMoves(m_engine);
     SetPlayerVarDb(m_varLinks.get());
     SetSysVarSaver(m_varLinks.get());
     SetVarPreloader(m_varLinks.get());
@@ -383,9 +391,6 @@ class TGameDb final : public IGameDb {
     SetPreOrderPost([db](std::unique_ptr<TPreOrderMsg> r) {
       db->PostMsg(static_cast<std::uint32_t>(TM_PREORDER), 0, r.release());
       return true;
-    });
-    AppSetPaimaiStore([db](std::int32_t op, std::unique_ptr<TPaimai> p) {
-      db->PostMsg(static_cast<std::uint32_t>(TM_PAIMAI), static_cast<std::uint64_t>(op), p.release());
     });
     SetAuctionSearchPost([db](std::unique_ptr<TPaimaiQuery> q) {
       db->PostMsg(static_cast<std::uint32_t>(TM_QUERYPAI), 0, q.release());
@@ -471,6 +476,7 @@ class TGameDb final : public IGameDb {
     AppGuildFlushSaves();
     // Nothing may post to the worker once it has gone.
     g_AppGameDbThread.store(nullptr, std::memory_order_release);
+    AppFreeMoves();
     SetBanDb(nullptr);
     SetScriptNameQuery(nullptr);
     SetVarDbLink({});
@@ -485,7 +491,6 @@ class TGameDb final : public IGameDb {
     SetMailDbLink({});
     SetSocialListPost(nullptr);
     SetAuctionSearchPost(nullptr);
-    AppSetPaimaiStore(nullptr);
     SetPreOrderPost(nullptr);
     SetGuildStore(nullptr);
     AppSetAccountDb(nullptr);

@@ -325,6 +325,16 @@ CREATE TABLE IF NOT EXISTS TBL_WENDRIX_SELLITEM (
   FLD_ITEMINFO    TEXT    NOT NULL DEFAULT ''
 );
 CREATE INDEX IF NOT EXISTS IX_TBL_WENDRIX_SELLITEM_ORDER ON TBL_WENDRIX_SELLITEM (FLD_ORDER);
+CREATE TABLE IF NOT EXISTS TBL_MOVE (
+  FLD_MOVEID     TEXT    NOT NULL,
+  FLD_USERID     TEXT    NOT NULL,
+  FLD_KIND       TEXT    NOT NULL DEFAULT '',
+  FLD_BODY       TEXT    NOT NULL DEFAULT '',
+  FLD_STATE      INTEGER NOT NULL DEFAULT 0,
+  FLD_CREATEDATE DATETIME,
+  PRIMARY KEY (FLD_MOVEID, FLD_USERID)
+);
+CREATE INDEX IF NOT EXISTS IX_TBL_MOVE_USERID ON TBL_MOVE (FLD_USERID);
 CREATE TABLE IF NOT EXISTS userresource (
   userid       TEXT    NOT NULL COLLATE NOCASE,
   DataID       INTEGER NOT NULL,
@@ -426,6 +436,26 @@ bool AddCharacterColumns(ISqlConnection& c) {
   return true;
 }
 
+// The moves across two stores (DbMoves.h) came after every other table: a
+// file made before them gains the table.
+bool AddMoveTable(ISqlConnection& c) {
+  // One statement at a time: every back end of the file takes them.
+  const std::string_view schema = SqliteGameSchema();
+  std::size_t at = schema.find("CREATE TABLE IF NOT EXISTS TBL_MOVE");
+  const std::size_t to = schema.find("CREATE TABLE IF NOT EXISTS userresource");
+  if (at == std::string_view::npos || to == std::string_view::npos) return false;
+  while (at < to) {
+    const std::size_t end = schema.find(';', at);
+    if (end == std::string_view::npos || end > to) break;
+    if (c.Exec(schema.substr(at, end - at), {}) != TSqlStatus::Ok) {
+      OutErrorLog("game database: the move table cannot be made: " + c.LastError());
+      return false;
+    }
+    at = schema.find_first_not_of(" \r\n", end + 1);
+  }
+  return true;
+}
+
 // The platform's order number is the unit of exactly once: one row per
 // number in each order table (rows without a number aside). A file that
 // holds two rows of one number keeps them: the index is not made (said in
@@ -480,7 +510,7 @@ bool PrepareGameDb(ISqlConnection& c) {
   }
   if (present && later == 14) {
     AddOrderNumberIndexes(c);
-    return AddCharacterColumns(c);
+    return AddMoveTable(c) && AddCharacterColumns(c);
   }
   // Files made before the guild tables: the character rows gain the column
   // the member load reads (an error only says it is there already).

@@ -373,9 +373,6 @@ struct TPlayLifeFields {
   // Set on the world thread once the player is off its map with its leaving
   // save queued; read by the user engine's sweep on the main thread.
   std::atomic<bool> m_boLeftWorld{false};
-  // Set by its leaving save: items other threads hand over from then on are
-  // mailed by their senders (read and written under the hand-over lock).
-  bool m_boHandOversClosed = false;
   // ---- heroes: the master's side (companions) ----
   TPlayObject* m_HeroObject = nullptr;  // the hero while it is in the world
   std::uint8_t m_btHeroRelax = 0;       // 0 attack, 1 follow, 2 rest

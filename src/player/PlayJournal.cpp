@@ -6,6 +6,21 @@
 
 namespace quarn {
 
+namespace {
+
+using TNoteJson = nlohmann::ordered_json;
+
+// The record's attribute text as an object (empty: a new one); false for
+// anything else.
+bool ParseAttr(const std::string& sAttrJson, TNoteJson& j) {
+  j = sAttrJson.empty() ? TNoteJson::object() : TNoteJson::parse(sAttrJson, nullptr, false);
+  return j.is_object();
+}
+
+std::string DumpAttr(const TNoteJson& j) { return j.dump(-1, ' ', false, TNoteJson::error_handler_t::replace); }
+
+}  // namespace
+
 bool RecordNoteHas(const std::string& sAttrJson, std::string_view key, const std::string& entry) {
   if (sAttrJson.empty()) return false;
   const nlohmann::json j = nlohmann::json::parse(sAttrJson, nullptr, false);
@@ -17,14 +32,13 @@ bool RecordNoteHas(const std::string& sAttrJson, std::string_view key, const std
 
 bool RecordNoteAdd(std::string& sAttrJson, std::string_view key, const std::string& entry, std::size_t kept) {
   // Ordered: the record's other keys keep their order.
-  nlohmann::ordered_json j =
-      sAttrJson.empty() ? nlohmann::ordered_json::object() : nlohmann::ordered_json::parse(sAttrJson, nullptr, false);
-  if (!j.is_object()) return false;
-  nlohmann::ordered_json& list = j[std::string(key)];
-  if (!list.is_array()) list = nlohmann::ordered_json::array();
+  TNoteJson j;
+  if (!ParseAttr(sAttrJson, j)) return false;
+  TNoteJson& list = j[std::string(key)];
+  if (!list.is_array()) list = TNoteJson::array();
   list.push_back(entry);
   while (list.size() > kept) list.erase(list.begin());
-  sAttrJson = j.dump();
+  sAttrJson = DumpAttr(j);
   return true;
 }
 
@@ -38,14 +52,13 @@ bool RecordDatedNoteHas(const std::string& sAttrJson, std::string_view key, cons
 
 bool RecordDatedNoteAdd(std::string& sAttrJson, std::string_view key, const std::string& entry, std::int64_t nowUnix,
                         std::int64_t keepSecs, std::size_t most, std::size_t* droppedEarly) {
-  nlohmann::ordered_json j =
-      sAttrJson.empty() ? nlohmann::ordered_json::object() : nlohmann::ordered_json::parse(sAttrJson, nullptr, false);
-  if (!j.is_object()) return false;
-  nlohmann::ordered_json& notes = j[std::string(key)];
-  if (!notes.is_object()) notes = nlohmann::ordered_json::object();
+  TNoteJson j;
+  if (!ParseAttr(sAttrJson, j)) return false;
+  TNoteJson& notes = j[std::string(key)];
+  if (!notes.is_object()) notes = TNoteJson::object();
   notes[entry] = nowUnix;
   // Oldest first: the order they were noted in.
-  nlohmann::ordered_json kept = nlohmann::ordered_json::object();
+  TNoteJson kept = TNoteJson::object();
   for (auto it = notes.begin(); it != notes.end(); ++it) {
     const std::int64_t at = it->is_number_integer() ? it->get<std::int64_t>() : 0;
     if (it.key() == entry || nowUnix - at <= keepSecs) kept[it.key()] = *it;
@@ -57,8 +70,57 @@ bool RecordDatedNoteAdd(std::string& sAttrJson, std::string_view key, const std:
   }
   if (droppedEarly) *droppedEarly = early;
   notes = std::move(kept);
-  sAttrJson = j.dump();
+  sAttrJson = DumpAttr(j);
   return true;
+}
+
+bool RecordMoveAdd(std::string& sAttrJson, const TRecordMove& move) {
+  if (move.sId.empty()) return false;
+  TNoteJson j;
+  if (!ParseAttr(sAttrJson, j)) return false;
+  TNoteJson body = move.sBody.empty() ? TNoteJson() : TNoteJson::parse(move.sBody, nullptr, false);
+  if (body.is_discarded()) return false;
+  TNoteJson& moves = j[std::string(kRecordMovesKey)];
+  if (!moves.is_object()) moves = TNoteJson::object();
+  moves[move.sId] = TNoteJson{{"k", move.sKind}, {"b", std::move(body)}};
+  sAttrJson = DumpAttr(j);
+  return true;
+}
+
+bool RecordMoveDrop(std::string& sAttrJson, const std::string& sId) {
+  TNoteJson j;
+  if (sAttrJson.empty() || !ParseAttr(sAttrJson, j)) return false;
+  const auto it = j.find(kRecordMovesKey);
+  if (it == j.end() || !it->is_object() || it->erase(sId) == 0) return false;
+  if (it->empty()) j.erase(it);
+  sAttrJson = DumpAttr(j);
+  return true;
+}
+
+bool RecordMoveHas(const std::string& sAttrJson, const std::string& sId) {
+  if (sAttrJson.empty() || sAttrJson.find(sId) == std::string::npos) return false;
+  const nlohmann::json j = nlohmann::json::parse(sAttrJson, nullptr, false);
+  if (!j.is_object()) return false;
+  const auto it = j.find(kRecordMovesKey);
+  return it != j.end() && it->is_object() && it->contains(sId);
+}
+
+std::vector<TRecordMove> RecordMoves(const std::string& sAttrJson) {
+  std::vector<TRecordMove> out;
+  TNoteJson j;
+  if (sAttrJson.empty() || !ParseAttr(sAttrJson, j)) return out;
+  const auto it = j.find(kRecordMovesKey);
+  if (it == j.end() || !it->is_object()) return out;
+  for (auto m = it->begin(); m != it->end(); ++m) {
+    if (!m->is_object()) continue;
+    const auto k = m->find("k");
+    if (k == m->end() || !k->is_string()) continue;
+    const auto b = m->find("b");
+    std::string body;
+    if (b != m->end() && !b->is_null()) body = b->dump(-1, ' ', false, TNoteJson::error_handler_t::replace);
+    out.push_back({m.key(), k->get<std::string>(), std::move(body)});
+  }
+  return out;
 }
 
 }  // namespace quarn

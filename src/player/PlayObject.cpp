@@ -69,8 +69,6 @@ TPlayObject::TPlayObject(bool boNone) : TAnimalObject(0), m_boNonePlay(boNone) {
 
 TPlayObject::~TPlayObject() {
   UnLinkDirectory();
-  // What other threads handed over and no leaving save took goes by mail.
-  MailLeftHandOvers(*this);
   // Held object messages may own records (RM_THR_REFMSG and the idents
   // registered with SetQueuedParamFreer): give them back.
   for (TProcessMessage& m : m_HeldMsgs) {

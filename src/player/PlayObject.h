@@ -236,7 +236,6 @@ class TPlayObject : public TAnimalObject,
   void SendServerconfig() override;
   void SetExitServer(int reason) override;
   void LeftWorld() override;
-  void BeforeLeavingSave() override;
   void PlayMoveMsg(std::string_view sMsg) override;
   void SendRefMsg(std::int32_t wIdent, std::int64_t wParam, std::int64_t nParam1, std::int64_t nParam2,
                   std::int64_t nParam3, std::string_view sMsg) override;

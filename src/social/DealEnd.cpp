@@ -1,5 +1,7 @@
 // The confirm of a trade and the exchange.
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "config/ConfigStore.h"
 #include "foundation/Log.h"
@@ -13,6 +15,7 @@
 #include "player/PlayObject.h"
 #include "player/items/PlayItemUtil.h"
 #include "social/Deal.h"
+#include "social/DealMoves.h"
 #include "social/SocialWorld.h"
 #include "world/maps/Envir.h"
 #include "world/thread/PlayManager.h"
@@ -28,6 +31,8 @@ struct TDealMoved {
   std::string lastKey;         // key of the last item moved (empty: none)
   const TItem* lastStd = nullptr;
   std::size_t count = 0;       // offer entries
+  std::vector<std::string> keys;   // the items that left the giver
+  std::vector<std::string> texts;  // and reached the taker, as they were
 };
 
 std::int64_t FreeCells(TPlayObject& p) {
@@ -62,6 +67,7 @@ TDealMoved DealMoveItems(TPlayObject& giver, TPlayObject& taker) {
     if (!giver.Bagt().DealDelItem(key, 0, false, std::string(), false, &out) || !out) continue;
     out->btWhere = kBagWherePlain;
     TUserItem* raw = out.get();
+    std::string text = UserItemAsString(raw, true);
     if (!taker.AddItemToBag(out, false, 0, false) && out) {
       OutErrorLog(StrFormat("[Deal] %s refused %s from %s: it stays with its giver", taker.m_sCharName.c_str(),
                             key.c_str(), giver.m_sCharName.c_str()));
@@ -73,23 +79,28 @@ TDealMoved DealMoveItems(TPlayObject& giver, TPlayObject& taker) {
     }
     moved.lastKey = key;
     moved.lastStd = std;
+    moved.keys.push_back(key);
+    moved.texts.push_back(std::move(text));
   }
   return moved;
 }
 
 // Money leaves the giver first; only what was taken reaches the taker.
-void DealMoveMoney(TPlayObject& giver, TPlayObject& taker, std::int32_t amount, std::int32_t money,
-                   const char* sGain, const char* sLoss) {
-  if (amount <= 0) return;
+// The amount that crossed (0 when none did).
+std::int64_t DealMoveMoney(TPlayObject& giver, TPlayObject& taker, std::int32_t amount, std::int32_t money,
+                           const char* sGain, const char* sLoss) {
+  if (amount <= 0) return 0;
   if (!giver.ChangeMoney(money, '-', static_cast<std::uint64_t>(amount), 0, sLoss, true)) {
     OutErrorLog(StrFormat("[Deal] %s could not give %d of money %d", giver.m_sCharName.c_str(), amount, money));
-    return;
+    return 0;
   }
   if (!taker.ChangeMoney(money, '+', static_cast<std::uint64_t>(amount), 0, sGain, true)) {
     OutErrorLog(StrFormat("[Deal] %s could not take %d of money %d: it goes back", taker.m_sCharName.c_str(),
                           amount, money));
     giver.ChangeMoney(money, '+', static_cast<std::uint64_t>(amount), 0, sLoss, true);
+    return 0;
   }
+  return amount;
 }
 
 // Ends a trade whose partner is on another world thread: this side here,
@@ -187,8 +198,9 @@ void ClientDealEnd(TPlayObject& p) {
     partner->FuncNpcCallArgs("@DealEnd", {given.lastKey, std::to_string(given.count), p.m_sCharName});
     const TDealMoved taken = DealMoveItems(*partner, p);
     p.FuncNpcCallArgs("@DealEnd", {taken.lastKey, std::to_string(taken.count), partner->m_sCharName});
-    DealMoveMoney(p, *partner, p.m_nDealGolds, money, "交易目标收到", "交易者给出");
-    DealMoveMoney(*partner, p, partner->m_nDealGolds, money, "交易者收到", "交易目标给出");
+    const std::int64_t mineGiven = DealMoveMoney(p, *partner, p.m_nDealGolds, money, "交易目标收到", "交易者给出");
+    const std::int64_t theirsGiven =
+        DealMoveMoney(*partner, p, partner->m_nDealGolds, money, "交易者收到", "交易目标给出");
     if (given.count == 1 && taken.count == 1 && given.lastStd && taken.lastStd &&
         CheckUserItems(kDealRingSlot, given.lastStd->StdMode) && CheckUserItems(kDealRingSlot, taken.lastStd->StdMode))
       if (const auto& ring = SocialWorld().OnEachRing) ring(partner->m_sUserID, p.m_sUserID, given.lastKey, taken.lastKey);
@@ -196,10 +208,17 @@ void ClientDealEnd(TPlayObject& p) {
     DealFinish(p);
     p.WeightChanged();
     partner->WeightChanged();
-    // What crossed is in both records at once, one pair of saves that the
-    // link sends whole: a crash never keeps one side's old record against
-    // the other's new one.
-    TPlayManager::SaveAfterMove(partner, &p);
+    // What crossed is one move of the two records, each noting both sides,
+    // saved as one pair: whichever the database server stores, the other's
+    // side waits in the game database for the record that was not stored.
+    TDealSide mine, theirs;
+    mine.money.emplace_back(money, theirsGiven - mineGiven);
+    mine.out = given.keys;
+    mine.in = taken.texts;
+    theirs.money.emplace_back(money, mineGiven - theirsGiven);
+    theirs.out = taken.keys;
+    theirs.in = given.texts;
+    if (!BeginDealMove(*partner, theirs, p, mine)) TPlayManager::SaveAfterMove(partner, &p);
   } catch (const std::exception& e) {
     OutErrorLog("[Exception] TPlayObject::ClientDealEnd2, ", e);
   }

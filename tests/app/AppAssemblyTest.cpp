@@ -81,6 +81,8 @@
 #include "script/conditions/CondReads.h"
 #include "script/dispatch/DispatchKit.h"
 #include "script/dispatch/DispatchParts.h"
+#include "database/worker/DbMoves.h"
+#include "player/PlayMoves.h"
 #include "social/guild/Guild.h"
 #include "social/guild/GuildManager.h"
 #include "social/WendrixSale.h"
@@ -414,8 +416,17 @@ TEST_F(AppAssembly, LogonStepsRunInTheirFixedOrder) {
       "recharge check (TM_CHARGECHECK)",
       "anti-cheat slot",
       "auction red point (RM_RedPoint)",
+      "open moves settled",
   };
   EXPECT_EQ(PlayStepNames(TPlayStepKind::Logon), expected);
+}
+
+// The moves across two stores: each kind's step and the record's load
+// reach the game database's worker (its move table made with the file).
+TEST_F(AppAssembly, MoveSeamsAreInstalled) {
+  ASSERT_EQ(frm->Stage(), TServerStage::Serving);
+  for (const char* kind : {kMoveMail, kMoveMailTake, kMoveGuild, kMoveGuildStore, kMoveDeal, kMovePaimai}) EXPECT_TRUE(MoveKindKnown(kind)) << kind;
+  EXPECT_TRUE(MoveTableReady());
 }
 
 // A player's saved buffs come back at its log-on: the step the assembly

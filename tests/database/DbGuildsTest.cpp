@@ -18,6 +18,7 @@
 #include "database/DbTestSupport.h"
 #include "database/GameSchema.h"
 #include "database/worker/DbGuilds.h"
+#include "database/worker/DbMoves.h"
 #include "database/worker/DbThread.h"
 #include "support/CaptureLog.h"
 #include "support/FakeClock.h"
@@ -31,6 +32,14 @@ class DbGuildsRows : public ::testing::TestWithParam<test::DbBackend> {
   void SetUp() override {
     db = test::StartTestDb(GetParam(), (dir.path() / kGameDbFileName).string(), [&](TDbThread& t) {
       guilds = std::make_unique<TDbGuilds>(t);
+      guilds->SetSaveMoves({[this](TDbThread& x, const TGuildInfo& g, TMoveStep&) {
+                              for (const TGuildSaveMove& m : g.moves) {
+                                const TSqlStatus st = MoveRowWrite(x, TMoveRow{m.sMoveId, m.sUserID, "gstore", {}, TMoveState::Held});
+                                if (st != TSqlStatus::Ok) return st;
+                              }
+                              return refuseMoves.load() ? TSqlStatus::Refused : TSqlStatus::Ok;
+                            },
+                            [this](TDbThread&, const TGuildInfo& g, TMoveStep&) { doneMoves += g.moves.size(); }});
       guilds->Install();
     });
     ASSERT_TRUE(db->Connected());
@@ -100,8 +109,30 @@ class DbGuildsRows : public ::testing::TestWithParam<test::DbBackend> {
     return nlohmann::json::parse(text);
   }
 
+  // A save carrying moves, its answer recorded.
+  void SaveWith(std::vector<std::string> ids, std::string notice = {}) {
+    auto g = Full();
+    if (!notice.empty()) g->sNotice = notice;
+    for (const std::string& id : ids) g->moves.push_back(TGuildSaveMove{id, "u1", std::nullopt});
+    g->onMoves = [this](bool bWritten, std::vector<TGuildSaveMove> moves) {
+      std::lock_guard<std::mutex> l(answerMu);
+      std::string line = bWritten ? "written" : "refused";
+      for (const TGuildSaveMove& m : moves) line += " " + m.sMoveId;
+      answers.push_back(line);
+    };
+    guilds->PostSave(std::move(g));
+  }
+  std::vector<std::string> Answers() {
+    std::lock_guard<std::mutex> l(answerMu);
+    return answers;
+  }
+
   test::TempDir dir;
   test::CaptureLog log;
+  std::atomic<bool> refuseMoves{false};
+  std::atomic<std::size_t> doneMoves{0};
+  std::mutex answerMu;
+  std::vector<std::string> answers;
   std::unique_ptr<TDbGuilds> guilds;
   std::unique_ptr<TDbThread> db;
 };
@@ -192,6 +223,45 @@ TEST_P(DbGuildsRows, AQueuedSaveTakesTheNewerStateAndOnlyOneIsWritten) {
   guilds->PostSave(std::move(g));
   Drain();
   EXPECT_EQ(One("SELECT sNotice FROM TBL_GUILD_INFO"), "n4");
+}
+
+// The moves a save carries are written in its row's transaction: refused,
+// neither the row nor a key is there and the moves are given back; written,
+// both, and the moves are told once; a queued save replaced by a newer one
+// carries the moves of both.
+TEST_P(DbGuildsRows, ASavesMovesGoWithItsRowInOneTransaction) {
+  refuseMoves = true;
+  SaveWith({"m1"});
+  Drain();
+  EXPECT_EQ(One("SELECT COUNT(*) FROM TBL_GUILD_INFO"), "0");
+  EXPECT_EQ(One("SELECT COUNT(*) FROM TBL_MOVE"), "0");
+  EXPECT_EQ(doneMoves.load(), 0u);
+  EXPECT_EQ(Answers(), std::vector<std::string>{"refused m1"});
+  refuseMoves = false;
+  SaveWith({"m1"});
+  Drain();
+  EXPECT_EQ(One("SELECT COUNT(*) FROM TBL_GUILD_INFO"), "1");
+  EXPECT_EQ(One("SELECT FLD_MOVEID || '/' || FLD_STATE FROM TBL_MOVE"), "m1/1");
+  EXPECT_EQ(doneMoves.load(), 1u);
+  EXPECT_EQ(Answers().back(), "written m1");
+
+  std::atomic<bool> release{false}, started{false};
+  db->Async([&] {
+    started = true;
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  for (int i = 0; i < 6000 && !started; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(started.load());
+  SaveWith({"m2"}, "older");
+  SaveWith({"m3"}, "newer");
+  EXPECT_EQ(guilds->PendingSaves(), 1u);
+  release = true;
+  Drain();
+  EXPECT_EQ(One("SELECT sNotice FROM TBL_GUILD_INFO"), "newer");
+  EXPECT_EQ(One("SELECT COUNT(*) FROM TBL_MOVE"), "3");
+  EXPECT_EQ(doneMoves.load(), 3u);
+  ASSERT_EQ(Answers().size(), 3u);
+  EXPECT_EQ(Answers().back(), "written m2 m3");
 }
 
 TEST_P(DbGuildsRows, MemberOperationsChangeTheirRowsOnly) {

@@ -308,6 +308,15 @@ TEST_F(BagGrant, AFullBagMailsWhenAllowedElseTheFeet) {
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_NE(stored[0].find("\"Count\":3"), std::string::npos);
   EXPECT_EQ(stored[0].rfind("acc1:", 0), 0u);
+  // An owner whose record sends it as its own move gets the mail; the
+  // sender is not asked.
+  std::vector<std::string> own;
+  o.ownMails = &own;
+  o.bag.AddIndexItem(kPotion, 2, 0, ditSys);
+  EXPECT_EQ(stored.size(), 1u);
+  ASSERT_EQ(own.size(), 1u);
+  EXPECT_NE(own[0].find("\"Count\":2"), std::string::npos);
+  o.ownMails = nullptr;
 
   g_DataConfig.Modify([](TGameConfig& c) { c.boBagAddSendMail = false; });
   OnGround(o);

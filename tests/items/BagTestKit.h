@@ -17,6 +17,7 @@
 #include "foundation/globals/DelayFree.h"
 #include "foundation/globals/CombatHelpers.h"
 #include "foundation/globals/ProcessGlobals.h"
+#include "foundation/records/SharedRecords.h"
 #include "foundation/records/UserItem.h"
 #include "foundation/wire/ObjIdentRegistries.h"
 #include "items/bag/Bagt.h"
@@ -86,6 +87,9 @@ class BagOwnerDouble : public TAnimalObject, public IBagOwner {
   std::string expired;
   std::function<bool(const TUserItem&, int)> ground;  // DropItemDown
   std::function<void(const std::string&)> onLabel;    // runs inside a label
+  // The owner's record takes the overflow's mail as its own move (set:
+  // the mails it took).
+  std::vector<std::string>* ownMails = nullptr;
   int gotos = 0;
 
   TBaseObject* OwnerObject() override { return this; }
@@ -104,6 +108,13 @@ class BagOwnerDouble : public TAnimalObject, public IBagOwner {
   void SetExpiredItemName(const std::string& n) override { expired = n; }
   bool AddItemToBag(std::unique_ptr<TUserItem>& item, bool, std::int32_t nType, bool) override {
     return bag.AddItem(item, nType);
+  }
+  bool MailFromOwner(std::unique_ptr<TMailInfo>& mail, bool& bSent) override {
+    if (!ownMails) return false;
+    ownMails->push_back(mail->sUserID + ":" + mail->sItem);
+    mail.reset();
+    bSent = true;
+    return true;
   }
   void ChangeMoney(std::int32_t idx, char op, std::int64_t n, std::int32_t, const std::string& why, bool) override {
     money.push_back(std::to_string(idx) + op + std::to_string(n) + ":" + why);

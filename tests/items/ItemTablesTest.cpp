@@ -64,7 +64,8 @@ TEST_F(Tables, SkillPowerLoadRules) {
   EXPECT_EQ(sp.GetItemSkillPower(1, 5), 3);  // any key of A and more than six characters
   EXPECT_EQ(sp.GetItemSkillPower(1, 13), 0);
   EXPECT_EQ(sp.GetItemSkillPower(2, 1), 0);
-  EXPECT_TRUE(sp.HasItem(2));
+  TSkillPowerItemData wand;
+  EXPECT_TRUE(sp.GetItem(2, wand));
   EXPECT_TRUE(log.Contains("names item 1 again"));
 }
 
@@ -88,7 +89,7 @@ TEST_F(Tables, SkillPowerSaveReadsBackAsMemory) {
   EXPECT_EQ(again.GetItemSkillPower(1, 5), 0);
   EXPECT_EQ(again.GetItemDefSkillPower(1, 6), -3);
   EXPECT_EQ(again.GetItemSkillPower(1, 7), 8);
-  EXPECT_FALSE(again.HasItem(2));
+  EXPECT_FALSE(again.GetItem(2, d));
   TIniDoc ini;
   ASSERT_TRUE(ini.LoadFile(SkillFile()));
   EXPECT_EQ(ini.ReadString("别的", "Attack9", ""), "9");  // sections of other items stay

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "database/DbTestSupport.h"
 #include "database/GameSchema.h"
@@ -15,6 +17,9 @@
 #include "foundation/wire/idents/ThreadIdents.h"
 #include "items/defs/ItemManager.h"
 #include "services/AuctionListSupport.h"
+#include "database/worker/DbMoves.h"
+#include "services/market/AuctionCommit.h"
+#include "social/mail/MailStore.h"
 #include "social/market/PaimaiStore.h"
 #include "support/CaptureLog.h"
 #include "support/FakeClock.h"
@@ -34,8 +39,10 @@ class AuctionListDb : public ::testing::Test {
     t->m_ItemList.add(std::move(d));
     items.Publish(std::move(t));
     SetItemManager(&items);
-    db = StartTestDb(DbBackend::Sqlite, (dir.path() / kGameDbFileName).string(),
-                     [](TDbThread& t) { InstallPaimaiStore(t, {}); });
+    db = StartTestDb(DbBackend::Sqlite, (dir.path() / kGameDbFileName).string(), [](TDbThread& t) {
+      InstallPaimaiStore(t, {});
+      InstallMoveStore(t);
+    });
     ASSERT_TRUE(db->Connected());
   }
   void TearDown() override {
@@ -48,14 +55,31 @@ class AuctionListDb : public ::testing::Test {
     db->Async([&done] { done.set_value(); });
     ASSERT_EQ(f.wait_for(std::chrono::seconds(60)), std::future_status::ready);
   }
-  // A list whose changes go to the worker.
+  // A list whose changes go to the worker, each step in one transaction.
   TPaimaiHooks Hooks(AuctionRecorder& rec) {
     TPaimaiHooks h = rec.Hooks();
-    h.store = [this](std::int32_t op, std::unique_ptr<TPaimai> p) {
-      db->PostMsg(static_cast<std::uint32_t>(TM_PAIMAI), static_cast<std::uint64_t>(op), p.release());
-    };
+    h.commit = [this](TPaimaiCommit c) { db->PostMsg(kMoveStepRequest, 0, AuctionCommitStep(std::move(c), Links()).release()); };
     return h;
   }
+  // Mails as the template's plain form; the items' takes kept.
+  TAuctionCommitLinks Links() {
+    TAuctionCommitLinks l;
+    l.mailOf = [](const TPaimaiMail& m) {
+      return std::make_unique<TMailInfo>(TMailInfo{m.nId, m.sUserID, "s", "t", {},
+                                                   "[{\"Count\":" + std::to_string(m.nAmount) + ",\"Index\":" +
+                                                       std::to_string(m.btCurrency) + "}]"});
+    };
+    l.post = [this](std::uint32_t ident, void* rec) {
+      std::lock_guard<std::mutex> g(mu);
+      takes.push_back(static_cast<TMailRequest*>(rec)->nId);
+      (void)ident;
+      delete static_cast<TMailRequest*>(rec);
+      return true;
+    };
+    return l;
+  }
+  std::mutex mu;
+  std::vector<std::int64_t> takes;
 
   FakeClock clock{1'000'000, kAuctionTestUnix * 1000};
   TItemMagange items;
@@ -99,6 +123,37 @@ TEST_F(AuctionListDb, ListingsAsTheyStoodComeBackAtTheNextStart) {
   // The seller re-lists the unsold one after the start.
   loaded.ReAddpaimai(AuctionAsker("seller"), R"({"SMakeIndex":"unsold","price":20,"type":1,"lastprice":0})");
   EXPECT_EQ(loaded.GetItem("unsold")->btFlag, 0);
+}
+
+// A step keyed by the move of the record that paid for it, asked twice
+// (its record's on-stored step and its next load): its row, its mail and
+// its item's mail are written once, and the item's mail is taken for its
+// recipient once.
+TEST_F(AuctionListDb, AStepAskedTwiceWritesItsRowAndMailsOnce) {
+  auto make = [&] {
+    TPaimaiCommit c;
+    c.key = TPaimaiMoveKey{"m1.7", "buyer", {}};
+    c.rows.emplace_back(1, std::shared_ptr<TPaimai>(AuctionListing("k9", "seller", 100, 0, GetUnixTime())));
+    TPaimaiMail m;
+    m.sUserID = "seller";
+    m.btCurrency = 1;
+    m.nAmount = 90;
+    c.mails.push_back(m);
+    auto item = std::make_shared<TUserItem>();
+    item->SetwIndex(kAuctionTestItem);
+    item->SetsMakeIndex("k9");
+    c.items.emplace_back("buyer", item);
+    return c;
+  };
+  db->PostMsg(kMoveStepRequest, 0, AuctionCommitStep(make(), Links()).release());
+  db->PostMsg(kMoveStepRequest, 0, AuctionCommitStep(make(), Links()).release());
+  Drain();
+  EXPECT_EQ(DbOneText(*db, "SELECT COUNT(*) FROM TBL_ITEM_PAIMAI WHERE FLD_SMAKEINDEX = 'k9'"), "1");
+  EXPECT_EQ(DbOneText(*db, "SELECT COUNT(*) FROM Tbl_Mail WHERE UserID = 'seller'"), "1");
+  EXPECT_EQ(DbOneText(*db, "SELECT COUNT(*) FROM Tbl_Mail WHERE UserID = 'buyer'"), "1");
+  std::lock_guard<std::mutex> g(mu);
+  ASSERT_EQ(takes.size(), 1u);
+  EXPECT_EQ(std::to_string(takes[0]), DbOneText(*db, "SELECT Id FROM Tbl_Mail WHERE UserID = 'buyer'"));
 }
 
 }  // namespace

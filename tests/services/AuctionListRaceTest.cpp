@@ -30,7 +30,9 @@ TEST(AuctionListRace, AWithdrawalRacingABuyOutHandsTheItemOverOnce) {
     if (!bought) EXPECT_EQ(code, kPaimaiNoListing);
     ASSERT_EQ(rec.given.size(), 1u) << "round " << round;
     EXPECT_EQ(rec.given[0].first, returned ? "seller" : "buyer");
-    EXPECT_EQ(rec.MailLines().size(), bought ? 1u : 0u);  // the seller's proceeds
+    // The seller's proceeds, or the buyer's payment back.
+    ASSERT_EQ(rec.MailLines().size(), 1u) << "round " << round;
+    EXPECT_EQ(rec.Mails()[0].sUserID, bought ? "seller" : "buyer");
     EXPECT_EQ(list.Count(), 0u);
   }
 }

@@ -25,16 +25,16 @@ struct AuctionRecorder {
   std::vector<TPaimaiMail> mails;
   std::vector<std::string> sent;                                   // "user ident recog"
   std::vector<std::string> bodies;                                 // the bodies of `sent`
-  std::vector<std::pair<std::string, std::string>> given;          // user, make index
-  std::vector<std::pair<std::string, std::string>> returned;       // user, make index
+  std::vector<std::pair<std::string, std::string>> given;          // user, make index (by mail)
+  std::vector<std::string> commits;                                // "move/user: n rows, n mails, n items"
   std::vector<std::string> reds;                                   // "user on|off [logon]"
   std::vector<std::string> counts;                                 // "user =n" or "user +n"
   std::vector<std::pair<std::int32_t, std::string>> stored;        // op, make index
   std::vector<std::pair<std::int32_t, std::string>> pushed;        // kind, make index
   std::vector<std::string> itemLogs;                               // "user ident text"
   std::vector<std::string> dataLines;
-  // Rows, mails and items in the order they were handed on:
-  // "row <op>", "mail <id> <user>", "give <user>".
+  // Rows, mails and items in the order they were handed on (a step's
+  // rows first): "row <op>", "mail <id> <user>", "give <user>".
   std::vector<std::string> order;
   std::vector<std::string> guilds;                                 // guild ids that exist
   TPaimaiRules rules;
@@ -88,24 +88,28 @@ struct AuctionRecorder {
       std::lock_guard<std::mutex> g(mu);
       return std::find(guilds.begin(), guilds.end(), id) != guilds.end();
     };
-    h.mail = [this](const TPaimaiMail& m) {
+    // Each step's changes as one transaction: its rows, then its mails and
+    // items, then its answers (sent once it is committed).
+    h.commit = [this](TPaimaiCommit c) {
       std::lock_guard<std::mutex> g(mu);
-      mails.push_back(m);
-      order.push_back("mail " + std::to_string(m.nId) + " " + m.sUserID);
-    };
-    h.send = [this](const std::string& u, std::int32_t ident, std::int64_t recog, const std::string& body) {
-      std::lock_guard<std::mutex> g(mu);
-      sent.push_back(u + " " + std::to_string(ident) + " " + std::to_string(recog));
-      bodies.push_back(body);
-    };
-    h.giveItem = [this](const std::string& u, std::unique_ptr<TUserItem> item) {
-      std::lock_guard<std::mutex> g(mu);
-      given.emplace_back(u, item ? item->MakeIndexEx() : std::string());
-      order.push_back("give " + u);
-    };
-    h.returnItem = [this](const std::string& u, std::unique_ptr<TUserItem> item) {
-      std::lock_guard<std::mutex> g(mu);
-      returned.emplace_back(u, item ? item->MakeIndexEx() : std::string());
+      commits.push_back(c.key.sMoveId + "/" + c.key.sUserID + ": " + std::to_string(c.rows.size()) + " rows, " +
+                        std::to_string(c.mails.size()) + " mails, " + std::to_string(c.items.size()) + " items");
+      for (const auto& [op, p] : c.rows) {
+        stored.emplace_back(op, p && p->SellItemObj ? p->SellItemObj->MakeIndexEx() : std::string());
+        order.push_back("row " + std::to_string(op));
+      }
+      for (const TPaimaiMail& m : c.mails) {
+        mails.push_back(m);
+        order.push_back("mail " + std::to_string(m.nId) + " " + m.sUserID);
+      }
+      for (const auto& [u, item] : c.items) {
+        given.emplace_back(u, item ? item->MakeIndexEx() : std::string());
+        order.push_back("give " + u);
+      }
+      for (const TPaimaiCommit::TAnswer& a : c.answers) {
+        sent.push_back(a.sUserID + " " + std::to_string(a.wIdent) + " " + std::to_string(a.nRecog));
+        bodies.push_back(a.sBody);
+      }
     };
     h.redPoint = [this](const std::string& u, bool on, bool logon) {
       std::lock_guard<std::mutex> g(mu);
@@ -114,11 +118,6 @@ struct AuctionRecorder {
     h.ownCount = [this](const std::string& u, std::int32_t n, bool set) {
       std::lock_guard<std::mutex> g(mu);
       counts.push_back(u + (set ? " =" : " +") + std::to_string(n));
-    };
-    h.store = [this](std::int32_t op, std::unique_ptr<TPaimai> p) {
-      std::lock_guard<std::mutex> g(mu);
-      stored.emplace_back(op, p && p->SellItemObj ? p->SellItemObj->MakeIndexEx() : std::string());
-      order.push_back("row " + std::to_string(op));
     };
     h.broadcast = [this](std::int32_t kind, std::shared_ptr<const TPaimai> p) {
       std::lock_guard<std::mutex> g(mu);

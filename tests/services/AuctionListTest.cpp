@@ -163,13 +163,15 @@ TEST_F(AuctionListTest, TheGuildPaysItsRateOfTheBuyOut) {
   EXPECT_EQ(PaimaiBuyOutPrice(*AuctionListing("x", "s", 1, 1000, Now()), "{G}"), 1000);  // no guild of its own
   EXPECT_EQ(list.JoinPaimai(AuctionAsker("other", "{H}"), "k1", 800), kPaimaiBidTaken);
   SetNow(Now() + 60);  // past the protection
-  EXPECT_EQ(list.JoinPaimaiPaid(AuctionAsker("member", "{G}"), "k1", 800, 900), kPaimaiNoListing);  // paid otherwise
-  EXPECT_EQ(list.JoinPaimaiPaid(AuctionAsker("member", "{G}"), "k1", 800, 800), kPaimaiBoughtOut);
+  // Paid otherwise: refused, and what was paid goes back.
+  EXPECT_EQ(list.JoinPaimaiPaid(AuctionAsker("member", "{G}"), "k1", 800, 900, kAuctionTestGold), kPaimaiNoListing);
+  EXPECT_EQ(list.JoinPaimaiPaid(AuctionAsker("member", "{G}"), "k1", 800, 800, kAuctionTestGold), kPaimaiBoughtOut);
   EXPECT_EQ(rec.given, (std::vector<std::pair<std::string, std::string>>{{"member", "k1"}}));
   // The last bidder's bid back with the buy-out price; the seller's proceeds.
-  EXPECT_EQ(rec.MailLines(), (std::vector<std::string>{"324 other 1#800", "327 seller 1#800"}));
-  EXPECT_EQ(std::get<std::int64_t>(rec.Mails()[0].args[1]), 800);
-  EXPECT_EQ(rec.Mails()[1].args.size(), 1u);  // a buy-out's proceeds mail names the item only
+  EXPECT_EQ(rec.MailLines(), (std::vector<std::string>{"0 member 1#900", "324 other 1#800", "327 seller 1#800"}));
+  EXPECT_EQ(rec.Mails()[0].sTitle, kPaimaiRefundTitle);
+  EXPECT_EQ(std::get<std::int64_t>(rec.Mails()[1].args[1]), 800);
+  EXPECT_EQ(rec.Mails()[2].args.size(), 1u);  // a buy-out's proceeds mail names the item only
   EXPECT_FALSE(list.GetItem("k1"));
   EXPECT_EQ(rec.stored.back(), (std::pair<std::int32_t, std::string>{2, "k1"}));
   EXPECT_EQ(rec.pushed.back(), (std::pair<std::int32_t, std::string>{2, "k1"}));
@@ -357,7 +359,7 @@ TEST_F(AuctionListTest, ADuplicateListingGoesBack) {
   list.AddItem(AuctionListing("k", "s1", 100, 0, Now()));
   list.AddItem(AuctionListing("k", "s2", 100, 0, Now()));
   EXPECT_EQ(list.GetItem("k")->UserID, "s1");
-  EXPECT_EQ(rec.returned, (std::vector<std::pair<std::string, std::string>>{{"s2", "k"}}));
+  EXPECT_EQ(rec.given, (std::vector<std::pair<std::string, std::string>>{{"s2", "k"}}));  // by mail
   EXPECT_EQ(rec.counts, (std::vector<std::string>{"s2 +-1"}));
   EXPECT_EQ(rec.stored, (std::vector<std::pair<std::int32_t, std::string>>{{1, "k"}}));
   EXPECT_TRUE(log.Contains("拍卖行道具sMakeIndex冲突3"));
@@ -382,11 +384,12 @@ TEST_F(AuctionListTest, TheSellerTakesAListingBack) {
   EXPECT_EQ(rec.given, (std::vector<std::pair<std::string, std::string>>{{"seller", "k"}}));
 }
 
-// Every step that pays or hands out writes the listing's row first (its
-// update or its removal): a stop between the row and the mails or items
-// never leaves a listing that pays or hands out a second time after the
-// start.
-TEST_F(AuctionListTest, TheListingsRowIsHandedOnBeforeItsMailsAndItems) {
+// Every step that pays or hands out is one step of the game database: the
+// listing's row (its update or its removal) with the mails and items it
+// pays out, one transaction (rows first), so a stop can never leave a
+// listing that pays or hands out a second time after the start, nor one
+// gone without its payments.
+TEST_F(AuctionListTest, TheListingsRowGoesInOneStepWithItsMailsAndItems) {
   rec.rules.nPaimaiRate = 10;
   struct Case {
     const char* what;
@@ -413,7 +416,7 @@ TEST_F(AuctionListTest, TheListingsRowIsHandedOnBeforeItsMailsAndItems) {
          Add(withBid(Now(), 3600));
          ASSERT_EQ(list.JoinPaimai(AuctionAsker("b2"), "k", 1000), kPaimaiBoughtOut);
        },
-       {"row 2", "mail 324 b1", "give b2", "mail 327 seller"}},
+       {"row 2", "mail 324 b1", "mail 327 seller", "give b2"}},
       {"the end of a sold listing",
        [&] {
          Add(withBid(Now(), -kPaimaiEndGraceSecs));
@@ -438,8 +441,10 @@ TEST_F(AuctionListTest, TheListingsRowIsHandedOnBeforeItsMailsAndItems) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     rec.order.clear();
+    rec.commits.clear();
     c.step();
     EXPECT_EQ(rec.order, c.order);
+    EXPECT_EQ(rec.commits.size(), 1u);
     list.DelPaiMaiItem("k", "test");
   }
 }
@@ -456,7 +461,7 @@ TEST_F(AuctionListTest, ThePassKeepsItsSpacingAndACrossServerDoesNothing) {
   EXPECT_EQ(list.JoinPaimai(AuctionAsker("b"), "k", 500), kPaimaiNoListing);
   list.AddItem(AuctionListing("k2", "s", 1, 0, Now()));
   EXPECT_FALSE(list.GetItem("k2"));
-  EXPECT_EQ(rec.returned.size(), 1u);
+  EXPECT_EQ(rec.given.size(), 1u);
   rec.rules.boKuafu = false;
   Pass();
   EXPECT_EQ(list.GetItem("k")->btFlag, 2);

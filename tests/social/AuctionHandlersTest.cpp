@@ -25,7 +25,7 @@ class AuctionListDouble final : public IPaimaiList {
     return PaimaiViewOf(*it->second);
   }
   bool AdoptLoaded(std::unique_ptr<TPaimai> listing) override { return Keep(std::move(listing)); }
-  void AddItem(std::unique_ptr<TPaimai> listing) override {
+  void AddItem(std::unique_ptr<TPaimai> listing, const TPaimaiMoveKey&) override {
     calls.push_back("add");
     Keep(std::move(listing));
   }
@@ -33,6 +33,13 @@ class AuctionListDouble final : public IPaimaiList {
     calls.push_back("join " + a.sUserID + " " + key + " " + std::to_string(price));
     return joinCode;
   }
+  // What was paid reaches the list, which refunds a refused offer.
+  std::int32_t JoinPaimaiPaid(const TPaimaiAsker& a, const std::string& key, std::int32_t price, std::int32_t paid,
+                              std::uint8_t currency, const TPaimaiMoveKey&) override {
+    paidSeen.push_back(std::to_string(paid) + "#" + std::to_string(currency));
+    return JoinPaimai(a, key, price);
+  }
+  std::vector<std::string> paidSeen;
   void GetPaimaiItem(const TPaimaiAsker& a, const std::string& key) override { calls.push_back("get " + a.sUserID + " " + key); }
   TPaimaiBackResult BackPaimaiItem(const TPaimaiAsker& a, const std::string& key) override {
     calls.push_back("back " + a.sUserID + " " + key);
@@ -373,9 +380,11 @@ TEST_F(AuctionTest, ARefusedBidIsRefundedAndTheListsCountsArrive) {
   EXPECT_EQ(Coins(bidder), 100'000 - 1000);
   list.joinCode = kPaimaiNoListing;  // someone came first
   RunPosted();
-  EXPECT_EQ(refunds, (std::vector<std::string>{bidder->m_sUserID + " 5 1000"}));
+  // The list has what was paid, and refunds it in its own step (keyed by
+  // the bidder's move); the job refunds nothing beside it.
+  EXPECT_EQ(list.paidSeen, (std::vector<std::string>{"1000#5"}));
+  EXPECT_TRUE(refunds.empty());
   posted.clear();
-  refunds.clear();
   list.joinCode = kPaimaiBoughtOut;
   ClientJoinPaimai(*bidder, R"({"SMakeIndex":"0_1201","price":1000})");
   RunPosted();
@@ -402,8 +411,7 @@ TEST_F(AuctionTest, ATakeBackGoesThroughTheMainLoop) {
   EXPECT_EQ(posted[0].ident, static_cast<std::uint32_t>(TM_BACKPAIMAIITEM));
   RunPosted();
   EXPECT_EQ(list.calls.back(), "back " + seller->m_sUserID + " 0_1301");
-  EXPECT_EQ(sent.back(), seller->m_sUserID + " " + std::to_string(SM_BACKPAIMAIITEM_NEW) + " 0");
-  EXPECT_EQ(counts.back(), seller->m_sUserID + " + -1");
+  EXPECT_EQ(counts.back(), seller->m_sUserID + " + -1");  // (the list answers once the item's mail is written)
   // A sold listing is not taken back.
   l.btFlag = 1;
   posted.clear();

@@ -2,8 +2,12 @@
 // confirm and exchange, the cancels.
 #include "SocialKit.h"
 
+#include <nlohmann/json.hpp>
+
 #include "items/body/Body.h"
+#include "player/PlayMoves.h"
 #include "player/items/PlayItemUtil.h"
+#include "social/DealMoves.h"
 #include "support/CaptureLog.h"
 
 namespace quarn::test {
@@ -271,6 +275,71 @@ TEST_F(DealTradeTest, ConfirmNeedsLockAndTimeFirstHintsSecondExchanges) {
     }
   EXPECT_EQ(dealLogs, 1);
   EXPECT_TRUE(rings.empty());
+}
+
+// The exchange is one move of both records: each notes it with its side
+// (what left, what came, the gold) and the partner's, in the one pair of
+// saves; once a record is stored its step goes to the game database.
+TEST_F(DealTradeTest, TheExchangeIsNotedInBothRecordsWithBothSides) {
+  std::vector<std::string> settled;
+  RegisterMoveKind(kMoveDeal, TMoveKind{[&settled](const std::string& user, const TRecordMove&, bool) {
+                                          settled.push_back(user);
+                                        },
+                                        {}});
+  struct TUninstall {
+    ~TUninstall() { RegisterMoveKind(kMoveDeal, TMoveKind{}); }
+  } uninstall;
+  TPlayObject* a = Member("A");
+  TPlayObject* b = Member("B");
+  Give(a, Item(kSwordIdx, 7000));
+  Money(a, 500);
+  Open(a, b);
+  Offer(a, 7000);
+  Send(a, CM_DEALCHGGOLD, {}, 300);
+  SaveRecorder saves;
+  LockAndConfirm(a, b);
+  ASSERT_EQ(saves.requests.size(), 1u);
+  const std::vector<TRecordMove> na = RecordMoves(a->m_sAttrJson), nb = RecordMoves(b->m_sAttrJson);
+  ASSERT_EQ(na.size(), 1u);
+  ASSERT_EQ(nb.size(), 1u);
+  EXPECT_EQ(na[0].sId, nb[0].sId);
+  EXPECT_EQ(na[0].sKind, kMoveDeal);
+  const nlohmann::json ja = nlohmann::json::parse(na[0].sBody), jb = nlohmann::json::parse(nb[0].sBody);
+  EXPECT_EQ(ja["with"], b->m_sUserID);
+  EXPECT_EQ(ja["mine"]["money"], nlohmann::json::parse("[[1,-300]]"));
+  EXPECT_EQ(ja["mine"]["out"].size(), 1u);
+  EXPECT_EQ(jb["mine"]["in"].size(), 1u);
+  EXPECT_EQ(jb["mine"]["money"], nlohmann::json::parse("[[1,300]]"));
+  EXPECT_EQ(ja["theirs"], jb["mine"]);
+  // Each stored record runs its step.
+  for (std::size_t i = 0; i < saves.onStored.size(); ++i) saves.Store(i);
+  EXPECT_EQ(settled.size(), 2u);
+}
+
+// A side applied to a record that was not stored with it: what left goes,
+// what came comes, the gold changes; a record that no longer holds what
+// its side gave away gives what there is (logged).
+TEST_F(DealTradeTest, ASideAppliedAtALoadMovesItsItemsAndItsGold) {
+  CaptureLog log;
+  TPlayObject* a = Member("A");
+  Give(a, Item(kSwordIdx, 7000));
+  Money(a, 100);
+  const std::string key = FindItem(a, 7000)->GetsMakeIndex();
+  auto came = Item(kSwordIdx, 7001);
+  const nlohmann::json side{{"money", {{1, -300}}}, {"out", {key}}, {"in", {UserItemAsString(came.get(), true)}}};
+  ApplyDealSide(*a, side.dump(), "m1.1");
+  EXPECT_EQ(FindItem(a, 7000), nullptr);
+  std::size_t swords = 0;
+  {
+    std::lock_guard<std::recursive_mutex> g(a->Bagt().ListLock());
+    for (const auto& it : a->Bagt().BagItemList())
+      if (it->GetwIndex() == kSwordIdx) ++swords;
+  }
+  EXPECT_EQ(swords, 1u);  // the one that came (a bag may number it anew)
+  EXPECT_EQ(a->GetGoldNum(), 0u);
+  EXPECT_TRUE(log.Contains("300 left with the move"));
+  ApplyDealSide(*a, R"({"money":[[1,250]],"out":[],"in":[]})", "m1.2");
+  EXPECT_EQ(a->GetGoldNum(), 250u);
 }
 
 TEST_F(DealTradeTest, FullBagCancelsAndNothingMoves) {

@@ -378,7 +378,7 @@ TEST_F(GuildMgrTest, FoundingChecksNamesAndSetsTheFounderUp) {
 TEST_F(GuildMgrTest, AFoundersPriceGoesBeforeTheGuildsRowAndOnlyOnce) {
   std::atomic<int> paid{0};
   std::atomic<int> rowsAtPay{-1};
-  auto pay = [&] {
+  auto pay = [&](std::string&) {
     ++paid;
     std::lock_guard<std::mutex> g(store.mu);
     rowsAtPay = static_cast<int>(store.saves.size());
@@ -396,7 +396,7 @@ TEST_F(GuildMgrTest, AFoundersPriceGoesBeforeTheGuildsRowAndOnlyOnce) {
   EXPECT_EQ(store.saves.size(), rows + 1);
   EXPECT_FALSE(mgr->AddGuild("Twins", nullptr, pay));  // again: the name is taken, no price
   EXPECT_EQ(paid.load(), 1);
-  EXPECT_FALSE(mgr->AddGuild("Unpaid", nullptr, [] { return false; }));
+  EXPECT_FALSE(mgr->AddGuild("Unpaid", nullptr, [](std::string&) { return false; }));
   EXPECT_EQ(mgr->FindGuildFromName("Unpaid"), nullptr);
   EXPECT_EQ(store.saves.size(), rows + 1);
   EXPECT_EQ(mgr->Count(), 1);

@@ -8,11 +8,13 @@
 #include "foundation/records/UserItem.h"
 #include "foundation/wire/idents/ClientIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
+#include "player/PlayMoves.h"
 #include "player/use/PlayDiyMsg.h"
 #include "social/GuildKit.h"
 #include "social/guild/GuildEvents.h"
 #include "social/guild/GuildHandlers.h"
 #include "social/guild/GuildManager.h"
+#include "social/guild/GuildMoves.h"
 #include "world/creature/CreatureConsts.h"
 
 namespace quarn::test {
@@ -140,9 +142,23 @@ TEST_F(GuildReqTest, FoundingCodesTheLastFailingCheckDecides) {
   EXPECT_EQ(mgr->Count(), 1);
 }
 
-// A stop between the price and the guild's row: the founder's record with
-// the price paid is queued before the guild's row is posted.
-TEST_F(GuildReqTest, TheFoundersPaidRecordIsQueuedBeforeTheGuildsRow) {
+// A stop between the price and the guild's rows: the founder's record with
+// the price paid, and the founding noted, is queued before any row of the
+// guild; the rows wait until that record is stored, then go, followed by
+// the founding's key. A founder with no record to note it in has the rows
+// go at once behind the record (the old order).
+TEST_F(GuildReqTest, AFoundingsRowsWaitForTheFoundersStoredRecord) {
+  std::vector<std::unique_ptr<TMoveStep>> steps;
+  InstallGuildMoves(TGuildMoveLinks{[&steps](std::unique_ptr<TMoveStep> s) {
+    steps.push_back(std::move(s));
+    return true;
+  }});
+  struct TUninstall {
+    ~TUninstall() {
+      RegisterMoveKind(kMoveGuild, TMoveKind{});
+      RegisterMoveKind(kMoveGuildStore, TMoveKind{});
+    }
+  } uninstall;
   TPlayObject* a = Rich("Ann", 1500);
   std::vector<std::int64_t> goldAtSave;
   SaveRecorder saves([&] {
@@ -150,12 +166,34 @@ TEST_F(GuildReqTest, TheFoundersPaidRecordIsQueuedBeforeTheGuildsRow) {
     return store.saves.size();
   });
   const std::size_t rows = store.saves.size();
-  ASSERT_NE(Founded(a, "Wolves"), nullptr);
-  ASSERT_FALSE(saves.at.empty());
+  TGUild* g = Founded(a, "Wolves");
+  ASSERT_NE(g, nullptr);
+  ASSERT_EQ(saves.users.size(), 1u);
   EXPECT_EQ(saves.users[0], a->m_sUserID);
   EXPECT_EQ(saves.at[0], rows);  // no row of the guild yet
   EXPECT_EQ(goldAtSave[0], 500);  // the price already taken
+  EXPECT_EQ(store.saves.size(), rows);  // nor after: they wait for the stored record
+  EXPECT_FALSE(g->HeldMove().empty());
+  const std::vector<TRecordMove> notes = RecordMoves(a->m_sAttrJson);
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].sKind, kMoveGuild);
+  EXPECT_NE(notes[0].sBody.find(g->sGuildID), std::string::npos);
+  // Stored: the rows go, then the founding's key.
+  saves.Store(0);
+  EXPECT_TRUE(g->HeldMove().empty());
   EXPECT_GT(store.saves.size(), rows);
+  ASSERT_EQ(steps.size(), 1u);
+  EXPECT_EQ(steps[0]->sId, notes[0].sId);
+  EXPECT_EQ(steps[0]->sUserID, a->m_sUserID);
+
+  RegisterMoveKind(kMoveGuild, TMoveKind{});
+  TPlayObject* b = Rich("Bob", 1500);
+  const std::size_t before = store.saves.size();
+  TGUild* other = Founded(b, "Bears");
+  ASSERT_NE(other, nullptr);
+  EXPECT_TRUE(other->HeldMove().empty());
+  EXPECT_EQ(saves.at.back(), before);
+  EXPECT_GT(store.saves.size(), before);
 }
 
 TEST_F(GuildReqTest, FoundingTakesPriceAndHornAndSetsTheFounderUp) {

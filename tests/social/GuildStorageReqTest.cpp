@@ -14,6 +14,9 @@
 #include "social/guild/GuildEvents.h"
 #include "social/guild/GuildHandlers.h"
 #include "social/guild/GuildManager.h"
+#include "social/guild/GuildMoves.h"
+#include "player/PlayMoves.h"
+#include "database/worker/DbGuilds.h"
 #include "world/maps/Envir.h"
 
 namespace quarn::test {
@@ -307,6 +310,93 @@ TEST_F(GuildStoreReqTest, AStopBeforeTheNextTickPostsTheWaitingSave) {
   ASSERT_EQ(store.saves.size(), before + 1);
   EXPECT_FALSE(store.saves.back().sStorageItemJson.empty());
   EXPECT_EQ(mgr->FlushSaves(), 0);  // nothing new to write
+}
+
+// A deposit is a move of the depositor's record: the item leaves the bag
+// with the note in the save queued at once, and the storage takes it only
+// once that record is stored (poured into the like stack), in a save of
+// the guild's row that carries the move's key. Asked again (the record's
+// load) while that row is on its way, or given back by a refused save,
+// the storage takes nothing more; the refused move goes with the next save.
+TEST_F(GuildStoreReqTest, ADepositWaitsForTheStoredRecordAndIsTakenOnce) {
+  std::vector<std::unique_ptr<TMoveStep>> steps;
+  InstallGuildMoves(TGuildMoveLinks{[&steps](std::unique_ptr<TMoveStep> s) {
+    steps.push_back(std::move(s));
+    return true;
+  }});
+  struct TUninstall {
+    ~TUninstall() {
+      RegisterMoveKind(kMoveGuild, TMoveKind{});
+      RegisterMoveKind(kMoveGuildStore, TMoveKind{});
+    }
+  } uninstall;
+  SaveRecorder saves;
+  Give(a, Item(kOreIdx, 801, 3));
+  Store(a, 801, 0);  // before the record is stored: nothing in the storage
+  ASSERT_EQ(saves.users.size(), 1u);
+  EXPECT_EQ(a->Bagt().GetItems(Key(801)), nullptr);
+  EXPECT_EQ(Stored(), 0u);
+  ASSERT_EQ(RecordMoves(a->m_sAttrJson).size(), 1u);
+  saves.Store(0);
+  ASSERT_EQ(Stored(), 1u);
+  EXPECT_EQ(g->StorageItems()[0]->GetnOverLap(), 3);
+  ASSERT_FALSE(store.saves.empty());
+  const TRecordMove first = RecordMoves(a->m_sAttrJson)[0];
+  ASSERT_EQ(store.saves.back().moves.size(), 1u);
+  EXPECT_EQ(store.saves.back().moves[0].sMoveId, first.sId);
+  EXPECT_EQ(store.saves.back().moves[0].sUserID, a->m_sUserID);
+  store.saves.back().onMoves(true, store.saves.back().moves);
+  EXPECT_FALSE(g->MoveUnwritten(first.sId));
+  RecordMoveDrop(a->m_sAttrJson, first.sId);  // (its step's settlement)
+
+  // A second deposit of the same ore pours into the stored stack.
+  Give(a, Item(kOreIdx, 802, 4));
+  Store(a, 802, 0);
+  ASSERT_EQ(saves.users.size(), 2u);
+  const TRecordMove second = RecordMoves(a->m_sAttrJson).at(0);
+  saves.Store(1);
+  ASSERT_EQ(Stored(), 1u);
+  EXPECT_EQ(g->StorageItems()[0]->GetnOverLap(), 7);
+  EXPECT_TRUE(g->MoveUnwritten(second.sId));
+  TGuildInfo refused = store.saves.back();
+  ASSERT_EQ(refused.moves.size(), 1u);
+  // The record's load asks again while the row is on its way: the key is
+  // not held yet, and the storage takes nothing more.
+  steps.clear();
+  SettleMovesAtLogon(*a);
+  ASSERT_EQ(steps.size(), 1u);
+  EXPECT_TRUE(steps[0]->bCheckOnly);
+  steps[0]->done(*steps[0], false, false);
+  EXPECT_EQ(g->StorageItems()[0]->GetnOverLap(), 7);
+  // The row is refused: the move goes with the guild's next save.
+  const std::size_t before = store.saves.size();
+  refused.onMoves(false, refused.moves);
+  EXPECT_TRUE(g->MoveUnwritten(second.sId));
+  EXPECT_EQ(mgr->FlushSaves(), 1);
+  ASSERT_EQ(store.saves.size(), before + 1);
+  ASSERT_EQ(store.saves.back().moves.size(), 1u);
+  EXPECT_EQ(store.saves.back().moves[0].sMoveId, second.sId);
+  store.saves.back().onMoves(true, store.saves.back().moves);
+  EXPECT_FALSE(g->MoveUnwritten(second.sId));
+  EXPECT_EQ(mgr->FlushSaves(), 0);
+  EXPECT_EQ(g->StorageItems()[0]->GetnOverLap(), 7);
+
+  // A take: the storage gives the stack up, and the save posted at once is
+  // the first without it and carries its mail to the taker.
+  GuildSetContri(*a, 100);
+  const std::string key = g->StorageItems()[0]->MakeIndexEx();
+  const std::size_t saved = store.saves.size();
+  Take(a, key, 0);
+  EXPECT_EQ(LastOf(a, SM_GUILDTAKEBACKSTORAGEITEM).head.Recog, 0);
+  EXPECT_EQ(Stored(), 0u);
+  EXPECT_EQ(a->Bagt().GetItems(key), nullptr);  // it comes by mail
+  ASSERT_EQ(store.saves.size(), saved + 1);
+  ASSERT_EQ(store.saves.back().moves.size(), 1u);
+  ASSERT_TRUE(store.saves.back().moves[0].mail.has_value());
+  EXPECT_EQ(store.saves.back().moves[0].mail->sUserID, a->m_sUserID);
+  EXPECT_NE(store.saves.back().moves[0].mail->sItem.find(key), std::string::npos);
+  EXPECT_NE(store.saves[saved - 1].sStorageItemJson.find(key), std::string::npos);
+  EXPECT_EQ(store.saves.back().sStorageItemJson.find(key), std::string::npos);
 }
 
 TEST_F(GuildStoreReqTest, OpeningListsTheItemsAndHonoursTheMapFlag) {

@@ -9,6 +9,7 @@
 #include "foundation/records/ItemViews.h"
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "foundation/wire/idents/ThreadIdents.h"
+#include "player/PlayMoves.h"
 #include "player/PlayOperate.h"
 #include "social/SocialKit.h"
 #include "social/mail/MailHandlers.h"
@@ -128,6 +129,8 @@ TEST_F(MailHandlers, AttachmentEntriesBecomeCurrencyAndItems) {
       {"stacks of ten", R"([{"Index":3002,"Count":25}])", kPotionIdx, {10, 10, 5}, 0},
       {"singles", R"([{"Index":3001,"Count":3}])", kSwordIdx, {0, 0, 0}, 0},
       {"a stored item once", R"([{"Index":3001,"Count":5,"ItemDetail":")" + detail + R"("}])", kSwordIdx, {0}, 0},
+      // A whole item is the item even under an index a currency has.
+      {"a stored item under a low index", R"([{"Index":30,"ItemDetail":")" + detail + R"("}])", kSwordIdx, {0}, 0},
       {"unknown definition", R"([{"Index":4999,"Count":2}])", 4999, {}, 0},
       {"no array", R"({"Index":30,"Count":9})", 0, {}, 0},
       {"stops at a bad entry", R"([{"Index":30,"Count":2},7,{"Index":30,"Count":5}])", 0, {}, 2},
@@ -233,24 +236,74 @@ TEST_F(MailHandlers, QueuedAnswersRunTheScriptsOnceAndOnlyForTheirPlayer) {
   EXPECT_EQ(p->QueryMoney(kCoinIdx), 5);
 }
 
-// Deliveries still queued when the player leaves: each attachment is put
-// back to waiting (a request to the worker), none is lost.
-TEST_F(MailHandlers, DeliveriesLeftAtLogOutArePutBack) {
+// Deliveries still queued when the player leaves are dropped: their rows
+// still wait (a row is marked taken only once the record that took it is
+// stored), so nothing is posted and nothing is lost.
+TEST_F(MailHandlers, DeliveriesLeftAtLogOutAreDroppedAndTheirRowsStillWait) {
   TPlayObject* p = Member("Leaver");
   TPlayObject* other = Member("Stayer");
-  HandMailToPlayer(*p, 2, 201, "", R"([{"Index":30,"Count":5}])");
-  HandMailToPlayer(*p, 2, 202, "", R"([{"Index":30,"Count":7}])");
-  HandMailToPlayer(*other, 2, 203, "", R"([{"Index":30,"Count":9}])");
+  const std::int64_t mine = HandMailToPlayer(*p, 2, 201, "", R"([{"Index":30,"Count":5}])");
+  const std::int64_t theirs = HandMailToPlayer(*other, 2, 203, "", R"([{"Index":30,"Count":9}])");
   posts.clear();
   RunPlaySteps(TPlayStepKind::LogonOut, *p);
-  std::vector<std::int64_t> back;
-  for (const Post& post : posts)
-    if (post.ident == kMailPutBackRequest) {
-      EXPECT_EQ(post.r.sUserID, p->m_sUserID);
-      back.push_back(post.r.nId);
-    }
-  std::sort(back.begin(), back.end());
-  EXPECT_EQ(back, (std::vector<std::int64_t>{201, 202}));
+  EXPECT_TRUE(posts.empty());
+  TProcessMessage m{};
+  m.wIdent = RM_THR_GETMAIL;
+  m.nParam1 = mine;
+  p->Operate(m);
+  EXPECT_EQ(p->QueryMoney(kCoinIdx), 0);  // its hand is gone
+  m.nParam1 = theirs;
+  other->Operate(m);
+  EXPECT_EQ(other->QueryMoney(kCoinIdx), 9);
+}
+
+// A taken attachment is a move of the taker's record: noted with what it
+// gave and saved; its row is marked by the move's step once the record is
+// stored, not here. The same mail handed over again gives nothing while
+// the record notes it. A player whose record notes no moves (no step for
+// them here) marks the row at once, as before.
+TEST_F(MailHandlers, ATakenAttachmentIsNotedOnceAndItsRowWaitsForTheStoredRecord) {
+  std::vector<std::string> settled;
+  RegisterMoveKind(kMoveMailTake, TMoveKind{[&settled](const std::string&, const TRecordMove& m, bool) {
+                                              settled.push_back(m.sId);
+                                            },
+                                            {}});
+  TPlayObject* p = Member("Taker");
+  posts.clear();
+  Deliver(p, RM_THR_GETMAIL, 2, 301, "", R"([{"Index":30,"Count":5}])");
+  EXPECT_EQ(p->QueryMoney(kCoinIdx), 5);
+  EXPECT_TRUE(MoveNoted(*p, MailTakeMoveId(301)));
+  EXPECT_TRUE(posts.empty());  // the row waits for the record
+  Deliver(p, RM_THR_GETMAIL, 2, 301, "", R"([{"Index":30,"Count":5}])");
+  EXPECT_EQ(p->QueryMoney(kCoinIdx), 5);
+  // (The save that carries the note is not stored here: no step ran.)
+  EXPECT_TRUE(settled.empty());
+
+  RegisterMoveKind(kMoveMailTake, TMoveKind{});
+  Deliver(p, RM_THR_GETMAIL, 2, 302, "", R"([{"Index":30,"Count":7}])");
+  EXPECT_EQ(p->QueryMoney(kCoinIdx), 12);
+  EXPECT_FALSE(MoveNoted(*p, MailTakeMoveId(302)));
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_EQ(posts[0].ident, kMailMarkTakenRequest);
+  EXPECT_EQ(posts[0].r.nId, 302);
+}
+
+// An item another store hands over comes as a mail taken for the player
+// (the auction's items): into a bag with room it is taken as any mail; into
+// a full bag it is not taken, the mail waits and the player is told.
+TEST_F(MailHandlers, AnItemMailTakenForThePlayerWaitsWhenTheBagIsFull) {
+  TPlayObject* p = Member("Full");
+  for (int i = 0; i < static_cast<int>(p->Bagt().BagSize()); ++i) Give(p, Item(kSwordIdx, 5000000 + i));
+  posts.clear();
+  TProcessMessage m{};
+  m.wIdent = RM_THR_GETMAIL;
+  m.nParam1 = HandMailToPlayer(*p, 0, 401, "", R"([{"Index":30,"Count":5}])", kMailTakeAuto);
+  const std::int64_t before = p->QueryMoney(kCoinIdx);
+  p->Operate(m);
+  EXPECT_EQ(p->QueryMoney(kCoinIdx), before);
+  EXPECT_FALSE(MoveNoted(*p, MailTakeMoveId(401)));
+  EXPECT_TRUE(posts.empty());  // nothing marked: the mail waits
+  EXPECT_EQ(Count(p, SM_NEWMAIL), 1);
 }
 
 }  // namespace

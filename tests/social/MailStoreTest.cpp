@@ -55,10 +55,11 @@ class MailStoreDb : public ::testing::TestWithParam<test::DbBackend> {
       return true;
     };
     h.queue = [this](const std::string& u, std::int32_t ident, std::int64_t kind, std::int64_t id,
-                     const std::string& title, const std::string& item) {
+                     const std::string& title, const std::string& item, std::int32_t flags) {
       std::lock_guard<std::mutex> g(mu);
       if (!online.count(u) || refuseQueue) return false;
       queued.push_back({u, ident, kind, id, title, item});
+      queuedFlags.push_back(flags);
       return true;
     };
     h.online = [this](const std::string& u) {
@@ -100,6 +101,7 @@ class MailStoreDb : public ::testing::TestWithParam<test::DbBackend> {
     std::lock_guard<std::mutex> g(mu);
     sent.clear();
     queued.clear();
+    queuedFlags.clear();
   }
 
   test::TempDir dir;
@@ -110,6 +112,7 @@ class MailStoreDb : public ::testing::TestWithParam<test::DbBackend> {
   std::set<std::string> online;
   bool refuseQueue = false;
   std::vector<MailSeen> sent, queued;
+  std::vector<std::int32_t> queuedFlags;
 };
 
 const std::string kCoins = R"([{"Index":30,"Count":500}])";
@@ -150,16 +153,21 @@ TEST_P(MailStoreDb, PruningAtAThousandRowsKeepsWholeItemMailAndWaitingAttachment
   EXPECT_EQ(test::DbOneText(*db, "SELECT COUNT(*) FROM Tbl_Mail WHERE UserID = 'u1'"), "1001");
 }
 
-// A delivery the player left before: the taken row waits again, for its
-// own user only; a row still waiting or another user's stays as it is.
-TEST_P(MailStoreDb, APutBackAttachmentWaitsAgain) {
+// The take's second step: the requester's own waiting row is marked once;
+// another user's row, or one marked already, stays as it is.
+TEST_P(MailStoreDb, AnAttachmentIsMarkedTakenOnceForItsOwnUser) {
   const std::int64_t mine = Add("u1", 5, kCoins);
   const std::int64_t theirs = Add("u2", 5, kCoins);
-  db->Exec("UPDATE Tbl_Mail SET RecvFlag = 1", {});
-  EXPECT_EQ(MailStorePutBack(*db, TMailRequest{"u1", "N", mine}), TSqlStatus::Ok);
-  EXPECT_EQ(MailStorePutBack(*db, TMailRequest{"u1", "N", theirs}), TSqlStatus::Ok);
-  EXPECT_EQ(Col(mine, "RecvFlag"), "0");
-  EXPECT_EQ(Col(theirs, "RecvFlag"), "1");
+  std::int64_t changed = 0;
+  EXPECT_EQ(MailStoreMarkTaken(*db, mine, "u1", changed), TSqlStatus::Ok);
+  EXPECT_EQ(changed, 1);
+  EXPECT_EQ(MailStoreMarkTaken(*db, mine, "u1", changed), TSqlStatus::Ok);
+  EXPECT_EQ(changed, 0);
+  EXPECT_EQ(MailStoreMarkTaken(*db, theirs, "u1", changed), TSqlStatus::Ok);
+  EXPECT_EQ(changed, 0);
+  EXPECT_EQ(Col(mine, "RecvFlag"), "1");
+  EXPECT_EQ(Col(mine, "ReadFlag"), "1");
+  EXPECT_EQ(Col(theirs, "RecvFlag"), "0");
 }
 
 TEST_P(MailStoreDb, HashRecipientsAreFoundByCharacterNameOrDropped) {
@@ -261,46 +269,45 @@ TEST_P(MailStoreDb, DeletingLeavesWaitingAttachmentsAndOtherPlayersRows) {
   EXPECT_EQ(Sent(SM_MAILRESPONSE).size(), 1u);
 }
 
-TEST_P(MailStoreDb, TakingOneHandsTheListOverOnceToItsOwnerOnly) {
+// A take hands the list over to its owner only and leaves the row waiting:
+// the record that takes it marks it once stored (its move), so a take the
+// player never got leaves nothing to put back.
+TEST_P(MailStoreDb, TakingOneHandsTheListOverToItsOwnerOnlyAndLeavesTheRowWaiting) {
   const std::int64_t id = Add("u1", 4, kCoins, "gift");
   const std::int64_t broken = Add("u1", 4, "{\"Index\":30}");
   const std::int64_t empty = Add("u1", 4, "[]");
   MailStoreTakeOne(*db, hooks(), Req("u2", id));
   EXPECT_TRUE(Queued().empty());
-  EXPECT_EQ(Col(id, "RecvFlag"), "0");
   for (std::int64_t other : {broken, empty}) MailStoreTakeOne(*db, hooks(), Req("u1", other));
   EXPECT_TRUE(Queued().empty());
-  EXPECT_EQ(Col(broken, "RecvFlag"), "0");
 
   // The player is gone when the hand-over is queued: the attachment waits.
   refuseQueue = true;
   MailStoreTakeOne(*db, hooks(), Req("u1", id));
   EXPECT_EQ(Col(id, "RecvFlag"), "0");
   refuseQueue = false;
-  MailStoreTakeOne(*db, hooks(), Req("u1", id));
-  MailStoreTakeOne(*db, hooks(), Req("u1", id));
+  TMailRequest r = Req("u1", id);
+  r.nFlags = kMailTakeAuto;
+  MailStoreTakeOne(*db, hooks(), r);
   const auto q = Queued();
   ASSERT_EQ(q.size(), 1u);
   EXPECT_EQ(q[0].ident, RM_THR_GETMAIL);
   EXPECT_EQ(q[0].a, 4);
   EXPECT_EQ(q[0].title, "gift");
   EXPECT_EQ(q[0].item, kCoins);
-  EXPECT_EQ(Col(id, "RecvFlag"), "1");
-  EXPECT_EQ(Col(id, "ReadFlag"), "1");
-  const auto ok = Sent(SM_MAILGETITEM);
-  ASSERT_EQ(ok.size(), 1u);
-  EXPECT_EQ(ok[0].a, 1);
-  EXPECT_EQ(ok[0].b, id);
+  EXPECT_EQ(queuedFlags, std::vector<std::int32_t>{kMailTakeAuto});
+  EXPECT_EQ(Col(id, "RecvFlag"), "0");
+  EXPECT_TRUE(Sent(SM_MAILGETITEM).empty());  // the move answers once the row is marked
 }
 
-TEST_P(MailStoreDb, TakingAllMarksExactlyTheRowsItHandsOver) {
+TEST_P(MailStoreDb, TakingAllHandsOverTheNewestHundredAndMarksOnlyThePlainOnesRead) {
   struct Case {
     const char* name;
     int plainUnread, attachments;
-    bool answer;
+    bool answer;  // at once: only read marks were made
   };
-  for (const Case c : {Case{"nothing", 0, 0, false}, Case{"plain only", 2, 0, true}, Case{"both", 1, 3, true},
-                       Case{"over a hundred", 0, 102, true}}) {
+  for (const Case c : {Case{"nothing", 0, 0, false}, Case{"plain only", 2, 0, true}, Case{"both", 1, 3, false},
+                       Case{"over a hundred", 0, 102, false}}) {
     SCOPED_TRACE(c.name);
     db->Exec("DELETE FROM Tbl_Mail", {});
     Clear();
@@ -315,15 +322,16 @@ TEST_P(MailStoreDb, TakingAllMarksExactlyTheRowsItHandsOver) {
     const auto q = Queued();
     const std::size_t handed = std::min<std::size_t>(att.size(), kMailListRows);
     EXPECT_EQ(q.size(), handed);
-    EXPECT_EQ(test::DbOneText(*db, "SELECT COUNT(*) FROM Tbl_Mail WHERE RecvFlag = 1 AND Item <> ''"),
-              std::to_string(handed));
+    // Every row still waits: each is marked by the move of the record that takes it.
+    EXPECT_EQ(test::DbOneText(*db, "SELECT COUNT(*) FROM Tbl_Mail WHERE RecvFlag = 1 AND Item <> ''"), "0");
     std::set<std::int64_t> ids;
     for (const MailSeen& s : q) ids.insert(s.b);
     EXPECT_EQ(ids.size(), handed);
-    if (att.size() > kMailListRows) {  // the two oldest wait for the next take
-      EXPECT_EQ(Col(att[0], "RecvFlag"), "0");
-      EXPECT_EQ(Col(att[1], "RecvFlag"), "0");
+    if (att.size() > kMailListRows) {  // the newest hundred: the two oldest are not handed over
+      EXPECT_EQ(ids.count(att[0]), 0u);
+      EXPECT_EQ(ids.count(att[1]), 0u);
     }
+    for (std::int32_t f : queuedFlags) EXPECT_EQ(f, kMailTakeAll);
     const auto ok = Sent(SM_MAILGETITEM);
     ASSERT_EQ(ok.size(), c.answer ? 1u : 0u);
     if (c.answer) EXPECT_EQ(ok[0].a, 2);
@@ -338,20 +346,18 @@ TEST_P(MailStoreDb, PostedMailsAndRequestsRunOnTheWorker) {
   ASSERT_EQ(test::DbOneText(*db, "SELECT COUNT(*) FROM Tbl_Mail"), "1");
   db->PostMsg(TM_QUERYNEWMAIL, 0, new TMailRequest{"u1", "N", 0});
   db->PostMsg(TM_GETMAILALLITEM, 0, new TMailRequest{"u1", "N", 0});
-  for (int i = 0; i < 2000 && Sent(SM_MAILGETITEM).empty(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  for (int i = 0; i < 2000 && Queued().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_EQ(Sent(SM_NEWMAIL).size(), 1u);
-  ASSERT_EQ(Sent(SM_MAILGETITEM).size(), 1u);
   ASSERT_EQ(Queued().size(), 1u);
   EXPECT_EQ(Queued()[0].item, kCoins);
-  // The put-back the log-out posts for a delivery not handed over: the next
-  // take hands the attachment over again.
-  db->PostMsg(static_cast<std::uint32_t>(kMailPutBackRequest), 0, new TMailRequest{"u1", "N", Queued()[0].b});
-  db->PostMsg(TM_GETMAILALLITEM, 0, new TMailRequest{"u1", "N", 0});
-  for (int i = 0; i < 2000 && Sent(SM_MAILGETITEM).size() < 2; ++i)
+  // A player whose record notes no moves has its take marked at once.
+  db->PostMsg(static_cast<std::uint32_t>(kMailMarkTakenRequest), 0,
+              new TMailRequest{"u1", "N", Queued()[0].b, kMailTakeAll});
+  for (int i = 0; i < 2000 && Sent(SM_MAILGETITEM).empty(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  ASSERT_EQ(Queued().size(), 2u);
-  EXPECT_EQ(Queued()[1].item, kCoins);
+  ASSERT_EQ(Sent(SM_MAILGETITEM).size(), 1u);
+  EXPECT_EQ(Sent(SM_MAILGETITEM)[0].a, 2);
+  EXPECT_EQ(Col(Queued()[0].b, "RecvFlag"), "1");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, MailStoreDb, ::testing::Values(test::DbBackend::Sqlite, test::DbBackend::Odbc),

@@ -48,15 +48,25 @@ class SaveRecorder final : public IWorldSubsystems {
   ~SaveRecorder() override { SetWorldSubsystems(nullptr); }
   void AddToSaveRcdList(std::unique_ptr<TSaveRcd> rcd) override {
     std::string queued;
-    for (const TSaveRcd* r = rcd.get(); r; r = r->Partner.get()) {
+    for (TSaveRcd* r = rcd.get(); r; r = r->Partner.get()) {
       users.push_back(r->sUserID);
       at.push_back(m_probe ? m_probe() : 0);
+      onStored.push_back(std::move(r->OnStored));
       queued += (queued.empty() ? "" : "+") + r->sUserID;
     }
     requests.push_back(queued);
   }
+  // The database server stores save i (in the order of `users`): what
+  // waited for it runs.
+  void Store(std::size_t i) {
+    if (i >= onStored.size()) return;
+    auto run = std::move(onStored[i]);
+    onStored[i].clear();
+    for (auto& f : run) f();
+  }
   std::vector<std::string> users;
   std::vector<std::size_t> at;
+  std::vector<std::vector<std::function<void()>>> onStored;
   // Each request as queued: "a", or "a+b" for a pair.
   std::vector<std::string> requests;
 

@@ -10,6 +10,7 @@
 #include "support/DbStartWait.h"
 #include "database/worker/DbThread.h"
 #include "social/lists/ListStore.h"
+#include "social/mail/MailMoves.h"
 #include "social/mail/MailStore.h"
 #include "social/market/PaimaiStore.h"
 #include "foundation/records/Paimai.h"
@@ -76,7 +77,7 @@ TEST(SocialSqlGolden, MailAndListStatementsAsSqlServerGetsThem) {
   TMailStoreHooks h;
   h.send = [](const std::string&, std::int32_t, std::int64_t, std::int64_t, const std::string&) { return true; };
   h.queue = [](const std::string&, std::int32_t, std::int64_t, std::int64_t, const std::string&,
-               const std::string&) { return true; };
+               const std::string&, std::int32_t) { return true; };
   const TMailRequest r{"u1", "Name", 5};
   struct Step {
     const char* name;
@@ -93,6 +94,17 @@ TEST(SocialSqlGolden, MailAndListStatementsAsSqlServerGetsThem) {
         "INSERT INTO dbo.Tbl_Mail (Type, UserID, SendName, Lable, Memo, Item, dCreateTime, ReadFlag, RecvFlag, "
         "Deleted) VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?, 0) [8]",
         "COMMIT"}},
+      {"a move's mail",
+       [&] {
+         TMoveStep step;
+         MailMoveWrite(db, TMailInfo{1, "u2", "s", "t", "m", "[]"}, step);
+       },
+       {"SELECT COUNT(*) FROM dbo.Tbl_Mail WHERE UserID = ? [1]",
+        "DELETE FROM dbo.Tbl_Mail WHERE Id IN (SELECT TOP 1 Id FROM dbo.Tbl_Mail WHERE UserID = ? AND Type < ? AND "
+        "NOT (RecvFlag = 0 AND Item <> '') ORDER BY Id) [2]",
+        "INSERT INTO dbo.Tbl_Mail (Type, UserID, SendName, Lable, Memo, Item, dCreateTime, ReadFlag, RecvFlag, "
+        "Deleted) VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?, 0) [8]",
+        "SELECT CAST(@@IDENTITY AS BIGINT) [0]"}},
       {"list",
        [&] { MailStoreQuery(db, h, r, false); },
        {"SELECT TOP 100 Id, Type, SendName, Lable, Memo, Item, dCreateTime, ReadFlag, RecvFlag FROM dbo.Tbl_Mail "
@@ -107,12 +119,20 @@ TEST(SocialSqlGolden, MailAndListStatementsAsSqlServerGetsThem) {
         "RecvFlag = 1) [3]"}},
       {"take all",
        [&] { MailStoreTakeAll(db, h, r); },
-       {"BEGIN",
-        "UPDATE dbo.Tbl_Mail SET ReadFlag = 1 WHERE ReadFlag = 0 AND UserID = ? AND Deleted = 0 AND Item = '' [1]",
+       {"UPDATE dbo.Tbl_Mail SET ReadFlag = 1 WHERE ReadFlag = 0 AND UserID = ? AND Deleted = 0 AND Item = '' [1]",
         "SELECT TOP 100 Id, Item, Type FROM dbo.Tbl_Mail WHERE RecvFlag = 0 AND UserID = ? AND Deleted = 0 AND Item "
-        "<> '' ORDER BY dCreateTime DESC, Id DESC [1]",
-        "UPDATE dbo.Tbl_Mail SET ReadFlag = 1, RecvFlag = 1, dRecvTime = ? WHERE RecvFlag = 0 AND Id IN (?) [2]",
-        "COMMIT"}},
+        "<> '' ORDER BY dCreateTime DESC, Id DESC [1]"}},
+      {"take one",
+       [&] { MailStoreTakeOne(db, h, r); },
+       {"SELECT Item, Type, Lable FROM dbo.Tbl_Mail WHERE Id = ? AND UserID = ? AND RecvFlag = 0 AND Deleted = 0 AND "
+        "Item <> '' [2]"}},
+      {"mark taken",
+       [&] {
+         std::int64_t changed = 0;
+         MailStoreMarkTaken(db, 5, "u1", changed);
+       },
+       {"UPDATE dbo.Tbl_Mail SET ReadFlag = 1, RecvFlag = 1, dRecvTime = ? WHERE Id = ? AND UserID = ? AND RecvFlag = 0 "
+        "[3]"}},
       {"delete all",
        [&] { MailStoreDelAll(db, h, r); },
        {"UPDATE dbo.Tbl_Mail SET Deleted = 1, dDeleteTime = ? WHERE UserID = ? AND ReadFlag = 1 AND RecvFlag = 1 "

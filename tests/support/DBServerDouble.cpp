@@ -70,6 +70,8 @@ struct DBServerDouble::TImpl : std::enable_shared_from_this<TImpl> {
   int swallowed = 0;
   int swallowedLoads = 0;  // of them, character loads
   int refuse = 0;
+  std::set<std::string> lostSaves;  // users whose saves are read and lost, unanswered
+  int lostSaveCount = 0;
   std::string lastAccount, lastAddr;
   std::vector<std::string> changeAccounts;  // DB_CHANGEACCOUNT texts
   std::map<std::string, std::vector<TPetData>> pets;  // by owner
@@ -220,6 +222,10 @@ struct DBServerDouble::TImpl : std::enable_shared_from_this<TImpl> {
       bool ack;
       {
         std::lock_guard<std::mutex> g(mu);
+        if (lostSaves.count(user) != 0) {
+          ++lostSaveCount;
+          return;
+        }
         if (refuse > 0) {
           --refuse;
           Send(s, Frame(DBR_SAVEHUMANRCD2, 0, Utf8ToGbk(user) + std::string(1, '\0')));
@@ -482,6 +488,19 @@ void DBServerDouble::SendLoadReply(const THumData& rec) {
 void DBServerDouble::SetRecordsAsText(bool on) {
   std::lock_guard<std::mutex> g(m->mu);
   m->recordsAsText = on;
+}
+
+void DBServerDouble::LoseSavesOf(const std::string& sUserID, bool on) {
+  std::lock_guard<std::mutex> g(m->mu);
+  if (on)
+    m->lostSaves.insert(sUserID);
+  else
+    m->lostSaves.erase(sUserID);
+}
+
+int DBServerDouble::LostSaveCount() const {
+  std::lock_guard<std::mutex> g(m->mu);
+  return m->lostSaveCount;
 }
 
 void DBServerDouble::RefuseSaves(int n) {

@@ -55,6 +55,11 @@ class DBServerDouble {
   void SetRecordsAsText(bool on);
   // Refuses (answers with nRecog 0, stores nothing) the next n saves.
   void RefuseSaves(int n);
+  // On: the saves of that user id are read and lost, unanswered (a server
+  // failing after it stored one record of a pair and before the other);
+  // the other frames are served. Counted.
+  void LoseSavesOf(const std::string& sUserID, bool on);
+  int LostSaveCount() const;
   bool HasClient() const;
   // Pets: served in order for a load of their owner's pets (an owner
   // without pets is answered with its name); saves are stored by GUID.

@@ -36,6 +36,12 @@ std::string TSqlDialect::IsNull(std::string_view expr, std::string_view fallback
          std::string(fallback) + ")";
 }
 
+std::string TSqlDialect::LastIdentity() const {
+  // The connection's own last identity (its session's), whatever other
+  // connections insert meanwhile.
+  return m_kind == TSqlKind::SqlServer ? "SELECT CAST(@@IDENTITY AS BIGINT)" : "SELECT last_insert_rowid()";
+}
+
 std::string TSqlDialect::TryCastInt(std::string_view expr) const {
   const std::string e(expr);
   if (m_kind == TSqlKind::SqlServer) return "TRY_CAST(" + e + " AS BIGINT)";

@@ -37,6 +37,9 @@ class TSqlDialect {
   std::string Limit(std::int64_t n) const;
   // ISNULL(a, b) / IFNULL(a, b).
   std::string IsNull(std::string_view expr, std::string_view fallback) const;
+  // The statement that reads the identity the connection's last insert
+  // gave (one row, one column).
+  std::string LastIdentity() const;
   // A text column read as a whole number, NULL when it holds none:
   // TRY_CAST(x AS BIGINT) / the same by a pattern test on SQLite.
   std::string TryCastInt(std::string_view expr) const;

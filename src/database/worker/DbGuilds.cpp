@@ -148,13 +148,30 @@ void TDbGuilds::Install() {
                  auto* g = static_cast<TGuildInfo*>(p);
                  if (!g) return TDbResult::Done;
                  const bool merged = TakeQueued(g);
-                 std::int64_t changed = 0;
-                 TSqlStatus st = DbGuildUpdate(t, *g, changed);
-                 if (st == TSqlStatus::Ok && changed == 0) {
-                   st = DbGuildInsert(t, *g, DbGuildServerId());
-                   // The first row holds start values; a later save merged
-                   // into this one still owes its state.
-                   if (st == TSqlStatus::Ok && merged) st = DbGuildUpdate(t, *g, changed);
+                 auto row = [&](TDbThread& x) {
+                   std::int64_t changed = 0;
+                   TSqlStatus st = DbGuildUpdate(x, *g, changed);
+                   if (st == TSqlStatus::Ok && changed == 0) {
+                     st = DbGuildInsert(x, *g, DbGuildServerId());
+                     // The first row holds start values; a later save merged
+                     // into this one still owes its state.
+                     if (st == TSqlStatus::Ok && merged) st = DbGuildUpdate(x, *g, changed);
+                   }
+                   return st;
+                 };
+                 TSqlStatus st = TSqlStatus::Ok;
+                 TMoveStep step;
+                 if (g->moves.empty() || !m_saveMoves.write) {
+                   st = row(t);
+                 } else {
+                   // The row and what its moves write, in one transaction.
+                   st = t.InTransaction([&](TDbThread& x) {
+                     step.mails.clear();
+                     TSqlStatus s = row(x);
+                     return s == TSqlStatus::Ok ? m_saveMoves.write(x, *g, step) : s;
+                   });
+                   if (st == TSqlStatus::Ok && m_saveMoves.done) m_saveMoves.done(t, *g, step);
+                   if (g->onMoves && st != TSqlStatus::Lost) g->onMoves(st == TSqlStatus::Ok, std::move(g->moves));
                  }
                  if (st == TSqlStatus::Refused)
                    OutErrorLog(">>>TDbThread.SaveGuild sGuildID=" + g->sGuildID + ", err=refused; the next save writes again");
@@ -220,8 +237,14 @@ void TDbGuilds::PostSave(std::unique_ptr<TGuildInfo> info) {
     std::lock_guard<std::mutex> g(m_mu);
     auto it = m_queued.find(info->sGuildID);
     if (it != m_queued.end()) {
-      // The queued save has not started: it writes this newer state.
+      // The queued save has not started: it writes this newer state, with
+      // the moves of both.
+      std::vector<TGuildSaveMove> moves = std::move(it->second.rec->moves);
+      for (TGuildSaveMove& m : info->moves) moves.push_back(std::move(m));
+      auto onMoves = std::move(it->second.rec->onMoves);
       *it->second.rec = std::move(*info);
+      it->second.rec->moves = std::move(moves);
+      if (!it->second.rec->onMoves) it->second.rec->onMoves = std::move(onMoves);
       it->second.merged = true;
       return;
     }

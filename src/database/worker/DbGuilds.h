@@ -15,6 +15,7 @@
 // inserts only when the guild has no row at all, so a save that arrives
 // after the deletion never brings the guild back.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -22,11 +23,21 @@
 #include <unordered_map>
 #include <vector>
 
+#include "database/sql/SqlConnection.h"
+#include "database/worker/DbMoves.h"
 #include "foundation/records/SharedRecords.h"
 
 namespace quarn {
 
 class TDbThread;
+
+// A move a guild's save carries, written with its row in one transaction
+// (TDbGuilds::SetSaveMoves): a storage deposit keyed by its depositor's
+// move, or the mail of an item taken out of the storage.
+struct TGuildSaveMove {
+  std::string sMoveId, sUserID;   // a record's move (empty: none)
+  std::optional<TMailInfo> mail;  // the mail of an item the row no longer holds
+};
 
 // One guild as the save writes it.
 struct TGuildInfo {
@@ -48,6 +59,10 @@ struct TGuildInfo {
   std::string sStorageInOutLog;
   std::int32_t nMasterOffTime = 0, nRevoltTime = 0;
   std::string sRevoltList;
+  std::vector<TGuildSaveMove> moves;  // written with the row
+  // Told, on the worker, with the moves once they are written (true) or
+  // refused with the row (false: the guild's next save carries them).
+  std::function<void(bool bWritten, std::vector<TGuildSaveMove> moves)> onMoves;
 };
 
 // One member operation.
@@ -125,6 +140,13 @@ class TDbGuilds final : public IGuildStore {
 
   // Saves waiting in the queue (test and benchmark access).
   std::size_t PendingSaves() const;
+  // Before StartRun: what writes a save's moves in its row's transaction
+  // (`write`) and what follows its commit (`done`, on the worker).
+  struct TSaveMoves {
+    std::function<TSqlStatus(TDbThread&, const TGuildInfo&, TMoveStep&)> write;
+    std::function<void(TDbThread&, const TGuildInfo&, TMoveStep&)> done;
+  };
+  void SetSaveMoves(TSaveMoves moves) { m_saveMoves = std::move(moves); }
 
  private:
   // The save handler's record leaves the table; true when a newer save
@@ -132,6 +154,7 @@ class TDbGuilds final : public IGuildStore {
   // merged save would have made).
   bool TakeQueued(TGuildInfo* p);
   TDbThread& m_db;
+  TSaveMoves m_saveMoves;
   mutable std::mutex m_mu;
   struct TQueued {
     TGuildInfo* rec = nullptr;

@@ -184,17 +184,20 @@ void TMailSender::SetMailList(std::shared_ptr<const TMailList> list) { std::atom
 
 std::shared_ptr<const TMailList> TMailSender::MailList() const { return std::atomic_load(&m_List); }
 
-TMailResult TMailSender::SendMail(std::int32_t nID, const std::string& sUserID, std::string_view sRewards,
-                                  const std::vector<TMailArg>& Args) {
+std::unique_ptr<TMailInfo> TMailSender::BuildMail(std::int32_t nID, const std::string& sUserID,
+                                                  std::string_view sRewards, const std::vector<TMailArg>& Args,
+                                                  TMailResult& why) {
   auto list = MailList();
   const TMailConfig* cfg = list ? list->GetInfo(nID) : nullptr;
-  if (!cfg) return TMailResult::NoConfig;
+  why = TMailResult::NoConfig;
+  if (!cfg) return nullptr;
   auto mail = ConfiguredMail(nID, *cfg, sUserID);
   auto body = FormatMailText(cfg->sMemo, Args);
   if (!body) {
     OutErrorLogF("SendMail: the body of mail %d does not fit its %zu arguments (to %s)", nID, Args.size(),
                  sUserID.c_str());
-    return TMailResult::BadFormat;
+    why = TMailResult::BadFormat;
+    return nullptr;
   }
   mail->sMemo = std::move(*body);
   if (!sRewards.empty()) {
@@ -202,18 +205,22 @@ TMailResult TMailSender::SendMail(std::int32_t nID, const std::string& sUserID, 
     if (!items) {
       OutErrorLogF("SendMail: mail %d to %s has a reward entry that is not a number: %.*s", nID, sUserID.c_str(),
                    static_cast<int>(sRewards.size()), sRewards.data());
-      return TMailResult::BadRewards;
+      why = TMailResult::BadRewards;
+      return nullptr;
     }
     mail->sItem = std::move(*items);
   }
-  return Deliver(std::move(mail));
+  why = TMailResult::Stored;
+  return mail;
 }
 
-TMailResult TMailSender::SendMail2(std::int32_t nID, const std::string& sUserID, std::string_view sRewards,
-                                   std::int32_t nBindState) {
+std::unique_ptr<TMailInfo> TMailSender::BuildMail2(std::int32_t nID, const std::string& sUserID,
+                                                   std::string_view sRewards, std::int32_t nBindState,
+                                                   TMailResult& why) {
   auto list = MailList();
   const TMailConfig* cfg = list ? list->GetInfo(nID) : nullptr;
-  if (!cfg) return TMailResult::NoConfig;
+  why = TMailResult::NoConfig;
+  if (!cfg) return nullptr;
   auto mail = ConfiguredMail(nID, *cfg, sUserID);
   mail->sMemo = cfg->sMemo;
   std::string_view rewards = sRewards.empty() ? std::string_view(cfg->sItemList) : sRewards;
@@ -222,12 +229,30 @@ TMailResult TMailSender::SendMail2(std::int32_t nID, const std::string& sUserID,
     if (!items) {
       OutErrorLogF("SendMail2: mail %d to %s has a reward entry that is not a number: %.*s", nID, sUserID.c_str(),
                    static_cast<int>(rewards.size()), rewards.data());
-      return TMailResult::BadRewards;
+      why = TMailResult::BadRewards;
+      return nullptr;
     }
     mail->sItem = std::move(*items);
   }
-  return Deliver(std::move(mail));
+  why = TMailResult::Stored;
+  return mail;
 }
+
+TMailResult TMailSender::SendMail(std::int32_t nID, const std::string& sUserID, std::string_view sRewards,
+                                  const std::vector<TMailArg>& Args) {
+  TMailResult why = TMailResult::NoConfig;
+  auto mail = BuildMail(nID, sUserID, sRewards, Args, why);
+  return mail ? Deliver(std::move(mail)) : why;
+}
+
+TMailResult TMailSender::SendMail2(std::int32_t nID, const std::string& sUserID, std::string_view sRewards,
+                                   std::int32_t nBindState) {
+  TMailResult why = TMailResult::NoConfig;
+  auto mail = BuildMail2(nID, sUserID, sRewards, nBindState, why);
+  return mail ? Deliver(std::move(mail)) : why;
+}
+
+bool TMailSender::StoresHere() const { return !m_Links.KuafuServer || m_Links.KuafuServer() == 0; }
 
 TMailResult TMailSender::SendMailForWendrixSell(const std::string& sUserID, std::string_view sMemoText,
                                                 std::string_view sItemStr) {
@@ -279,6 +304,28 @@ TMailResult TMailSender::Deliver(std::unique_ptr<TMailInfo> mail) {
   OutErrorLogF("Mail to %s (type %d, \"%s\") refused on the cross server: no way to the home server; items %s",
                mail->sUserID.c_str(), mail->btType, mail->sLable.c_str(), mail->sItem.c_str());
   return TMailResult::Refused;
+}
+
+std::string MailInfoJson(const TMailInfo& mail) {
+  const nlohmann::ordered_json j{{"type", mail.btType}, {"to", mail.sUserID},   {"from", mail.sSendName},
+                                 {"title", mail.sLable}, {"memo", mail.sMemo}, {"item", mail.sItem}};
+  return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+bool MailInfoFromJson(std::string_view sJson, TMailInfo& out) {
+  const nlohmann::json j = nlohmann::json::parse(sJson, nullptr, false);
+  if (!j.is_object()) return false;
+  try {
+    out.btType = j.value("type", 0);
+    out.sUserID = j.value("to", std::string());
+    out.sSendName = j.value("from", std::string());
+    out.sLable = j.value("title", std::string());
+    out.sMemo = j.value("memo", std::string());
+    out.sItem = j.value("item", std::string());
+  } catch (const std::exception&) {
+    return false;
+  }
+  return !out.sUserID.empty();
 }
 
 }  // namespace quarn

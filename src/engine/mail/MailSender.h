@@ -65,8 +65,16 @@ class TMailSender {
                         std::int32_t nBindState);
   TMailResult SendMailForWendrixSell(const std::string& sUserID, std::string_view sMemoText,
                                      std::string_view sItemStr);
+  // The mail SendMail / SendMail2 would deliver, built and not delivered
+  // (a caller that hands it on another way); nullptr with `why`.
+  std::unique_ptr<TMailInfo> BuildMail(std::int32_t nID, const std::string& sUserID, std::string_view sRewards,
+                                       const std::vector<TMailArg>& Args, TMailResult& why);
+  std::unique_ptr<TMailInfo> BuildMail2(std::int32_t nID, const std::string& sUserID, std::string_view sRewards,
+                                        std::int32_t nBindState, TMailResult& why);
   // Tells the recipient and stores (or, on the cross server, forwards) the mail.
   TMailResult Deliver(std::unique_ptr<TMailInfo> mail);
+  // Mail is stored here (a home server), not forwarded.
+  bool StoresHere() const;
   // SM_NEWMAIL to the recipient of a mail another store wrote itself.
   void NotifyNew(const std::string& sUserID);
 
@@ -80,6 +88,10 @@ class TMailSender {
 // and the items' text as they are.
 std::unique_ptr<TMailInfo> WendrixSellMail(const std::string& sUserID, std::string_view sMemoText,
                                            std::string_view sItemStr);
+
+// A mail as the JSON a move carries it in, and back (false: not a mail).
+std::string MailInfoJson(const TMailInfo& mail);
+bool MailInfoFromJson(std::string_view sJson, TMailInfo& out);
 
 // Reward texts ("&" between entries, "#" between fields) as compact JSON
 // arrays; nothing when an index or count is not a number.

@@ -60,8 +60,12 @@ void TBagt::PlaceOverflow(std::unique_ptr<TUserItem> item, const char* why) {
     m->sLable = "背包已满";
     m->sMemo = "背包已满，物品以邮件发送";
     m->sItem = nlohmann::json::array({entry}).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    const TMailResult r = mail->Deliver(std::move(m));
-    if (r == TMailResult::Stored || r == TMailResult::Forwarded) {
+    bool sent = false;
+    if (!m_baseObj->MailFromOwner(m, sent)) {
+      const TMailResult r = mail->Deliver(std::move(m));
+      sent = r == TMailResult::Stored || r == TMailResult::Forwarded;
+    }
+    if (sent) {
       OutDebugLog("[Bag] " + who + ": " + why + " " + mi + " found no room and was mailed");
       return;
     }

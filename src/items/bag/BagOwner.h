@@ -15,6 +15,7 @@ namespace quarn {
 class TBaseObject;
 class TItem;
 class TUserItem;
+struct TMailInfo;
 
 class IBagOwner {
  public:
@@ -49,6 +50,11 @@ class IBagOwner {
                             bool boFlag) = 0;
   virtual void ChangeMoney(std::int32_t nIdx, char op, std::int64_t nCount, std::int32_t nIdx2,
                            const std::string& sReason, bool boFlag) = 0;
+  // A mail of what left the bag (an overflow), sent as a move of the
+  // owner's record: written once the record without it is stored. False:
+  // the owner keeps no such record and the bag delivers the mail itself
+  // (`mail` untouched); true: `bSent` says whether it went.
+  virtual bool MailFromOwner(std::unique_ptr<TMailInfo>& /*mail*/, bool& /*bSent*/) { return false; }
 
   // ---- scripts ----
   // Script variables of the owner (GetValueOfName / SetValueOfName).

@@ -15,8 +15,11 @@ class INpcGuilds {
   virtual ~INpcGuilds() = default;
   // Founds the guild with the player as its leader; false when refused.
   // `pay` takes the founder's price once the name is the founder's and
-  // before any row of the guild is written; false from it refuses.
-  virtual bool AddGuild(const std::string& sName, TBaseObject* player, const std::function<bool()>& pay) = 0;
+  // before any row of the guild is written, and names what a founding that
+  // cannot be kept gives back (a mail's attachment list); false from it
+  // refuses.
+  virtual bool AddGuild(const std::string& sName, TBaseObject* player,
+                        const std::function<bool(std::string& sRefund)>& pay) = 0;
   // A guild of that id exists.
   virtual bool FindGuild(const std::string& sGuildID) = 0;
   // Looks the player's guild up by its account id and sets the player's

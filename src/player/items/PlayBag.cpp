@@ -72,6 +72,11 @@ struct TPlayBag final : IBagOwner {
     if (nCount < 0) return;
     player->ChangeMoney(nIdx, op, static_cast<std::uint64_t>(nCount), nCode, sReason, boFlag);
   }
+  bool MailFromOwner(std::unique_ptr<TMailInfo>& mail, bool& bSent) override {
+    const TMailResult r = MailFromRecord(*player, std::move(mail));
+    bSent = r == TMailResult::Stored || r == TMailResult::Forwarded;
+    return true;
+  }
   // Script variables by name, as the scripts read and write them (the
   // player's own, its guild's and the server's numbered and named stores).
   std::string GetValueOfName(const std::string& sVar) override {

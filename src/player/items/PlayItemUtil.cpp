@@ -6,6 +6,8 @@
 #include <atomic>
 #include <limits>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/mail/MailSender.h"
 #include "foundation/Log.h"
 #include "foundation/globals/GameHelpers.h"
@@ -15,7 +17,9 @@
 #include "foundation/wire/SixBitCoding.h"
 #include "items/bag/Bagt.h"
 #include "items/defs/ItemManager.h"
+#include "player/PlayMoves.h"
 #include "player/PlayObject.h"
+#include "world/thread/PlayManager.h"
 
 namespace quarn {
 
@@ -48,25 +52,41 @@ void ItemLog(TPlayObject& p, std::int32_t nIdent, const TUserItem& item, std::in
   WriteItemLog(r);
 }
 
-bool MailItemToUser(const std::string& sUserID, const std::string& sWho, const TUserItem& item, const TItem& std,
-                    std::int32_t nMailId) {
+namespace {
+
+// The attachment text of a whole bag item in a configured mail.
+std::string BagItemRewards(const TUserItem& item, const TItem& std) {
+  const std::int32_t count = StackPieces(item.GetnOverLap());
+  return std::to_string(std.nIdx) + "#" + std::to_string(count) + "#" + item.MakeIndexEx() + "#" +
+         UserItemAsString(&item, true);
+}
+
+TMailSender* BagMailSenderFor(const TUserItem& item, const std::string& sWho) {
   TMailSender* mail = BagMailSender();
   if (!mail) {
     // The start-up makes the sender before any player comes; only a player
     // made without it (a tool, a test) gets here.
     OutErrorLog("[TPlayObject] no mail sender exists: the item " + item.MakeIndexEx() + " for " + sWho +
                 " is not mailed and stays with the caller");
-    return false;
   }
-  const std::int32_t count = StackPieces(item.GetnOverLap());
-  const std::string rewards = std::to_string(std.nIdx) + "#" + std::to_string(count) + "#" + item.MakeIndexEx() + "#" +
-                              UserItemAsString(&item, true);
-  const TMailResult r = mail->SendMail2(nMailId, sUserID, rewards, item.GetAddValue(1));
+  return mail;
+}
+
+bool MailWentOut(TMailResult r, const TUserItem& item, const std::string& sWho) {
   if (r != TMailResult::Stored && r != TMailResult::Forwarded) {
     OutErrorLog("[TPlayObject] the mail of item " + item.MakeIndexEx() + " for " + sWho + " was not sent");
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool MailItemToUser(const std::string& sUserID, const std::string& sWho, const TUserItem& item, const TItem& std,
+                    std::int32_t nMailId) {
+  TMailSender* mail = BagMailSenderFor(item, sWho);
+  if (!mail) return false;
+  return MailWentOut(mail->SendMail2(nMailId, sUserID, BagItemRewards(item, std), item.GetAddValue(1)), item, sWho);
 }
 
 bool MailMoneyToUser(const std::string& sUserID, std::int32_t nMoneyIdx, std::int64_t nCount, std::int32_t nMailId) {
@@ -77,9 +97,43 @@ bool MailMoneyToUser(const std::string& sUserID, std::int32_t nMoneyIdx, std::in
 }
 
 bool MailBagItem(TPlayObject& p, const TUserItem& item, const TItem& std, std::int32_t nMailId) {
-  if (!MailItemToUser(p.m_sUserID, p.m_sCharName, item, std, nMailId)) return false;
+  TMailSender* mail = BagMailSenderFor(item, p.m_sCharName);
+  if (!mail) return false;
+  // The player is here: the mail is a move out of his record.
+  TMailResult r = TMailResult::NoConfig;
+  std::unique_ptr<TMailInfo> built = mail->BuildMail2(nMailId, p.m_sUserID, BagItemRewards(item, std), item.GetAddValue(1), r);
+  if (built) r = MailFromRecord(p, std::move(built));
+  if (!MailWentOut(r, item, p.m_sCharName)) return false;
   if (std.btRecordLog) ItemLog(p, LOG_MailToBag, item, item.GetMakeIndex(), StackPieces(item.GetnOverLap()), 0, "物品进邮件");
   return true;
+}
+
+std::string RefundMailItems(std::int32_t nCurrency, std::int64_t nAmount, const TUserItem* item) {
+  nlohmann::ordered_json out = nlohmann::ordered_json::array();
+  if (nAmount > 0) out.push_back({{"Count", nAmount}, {"Index", nCurrency}});
+  // The whole item as it was (its key and its text form).
+  if (item)
+    out.push_back({{"Count", 1},
+                   {"Index", item->GetwIndex()},
+                   {"Bind", item->GetAddValue(1)},
+                   {"sMakeIndex", item->MakeIndexEx()},
+                   {"ItemDetail", UserItemAsString(item, true)}});
+  return out.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+TMailResult MailFromRecord(TPlayObject& p, std::unique_ptr<TMailInfo> mail) {
+  if (!mail) return TMailResult::Refused;
+  TMailSender* sender = BagMailSender();
+  if (!sender || sender->StoresHere()) {
+    if (BeginMove(p, TRecordMove{NewMoveId(), kMoveMail, MailInfoJson(*mail)})) return TMailResult::Stored;
+  }
+  // No record to note it in: the record that gave goes first, then the mail.
+  TPlayManager::SaveAfterMove(&p);
+  if (!sender) {
+    OutErrorLog("mail to " + mail->sUserID + " from the record of " + p.m_sUserID + " not sent: no mail sender");
+    return TMailResult::Refused;
+  }
+  return sender->Deliver(std::move(mail));
 }
 
 bool WearFromBag(TPlayObject& p, std::int32_t nWhere, const std::string& sMakeIndex) {

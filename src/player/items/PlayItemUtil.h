@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/mail/MailSender.h"  // TMailResult
 #include "world/creature/CreatureDeathServices.h"  // LOG_Hum_Throw
 
 namespace quarn {
@@ -47,6 +48,16 @@ bool MailItemToUser(const std::string& sUserID, const std::string& sWho, const T
 // nCount of money kind nMoneyIdx (below 100) in the configured mail nMailId;
 // true when the mail went out.
 bool MailMoneyToUser(const std::string& sUserID, std::int32_t nMoneyIdx, std::int64_t nCount, std::int32_t nMailId);
+// A mail that went out of the player's record (an item its bag could not
+// take or gave up, the money a script took for it): a move of the record
+// (PlayMoves.h), written to the mail table once the record that no longer
+// holds it is stored; where the player has no record to note it in (a
+// cross server, a dummy, a hero) the record is queued at once and the mail
+// delivered. Stored, Forwarded or the sender's refusal.
+TMailResult MailFromRecord(TPlayObject& p, std::unique_ptr<TMailInfo> mail);
+// The attachment list of a mail that gives back what a player paid: the
+// amount of a currency (none when 0) and a whole item (none when null).
+std::string RefundMailItems(std::int32_t nCurrency, std::int64_t nAmount, const TUserItem* item);
 // Puts a bag item on with every check of wearing (ClientTakeOnItems);
 // true when worn.
 bool WearFromBag(TPlayObject& p, std::int32_t nWhere, const std::string& sMakeIndex);
@@ -63,16 +74,6 @@ void PlayDealCancel(TPlayObject& p);
 // The map events of a kind for the player (the social handlers install it).
 using TPlayMapEventCheck = void (*)(TPlayObject& p, std::int32_t nKind);
 void SetPlayMapEventCheck(TPlayMapEventCheck fn);
-
-// Hands an item to a player from any thread: the player's thread puts it
-// into the bag (RM_THR_ADDITEMTOBAG), or mails it, or puts it at its feet;
-// one it has not taken by its leaving save goes into that save. The
-// hand-over's number; 0 when the player's leaving save is taken already:
-// the item stays in `item`, for the caller to mail.
-std::int64_t HandItemToPlayer(TPlayObject& p, std::unique_ptr<TUserItem>& item);
-// Mails what was handed to the player and never taken (an object freed
-// without its leaving save), with an error line; later hand-overs refused.
-void MailLeftHandOvers(TPlayObject& p);
 
 // The make index a client body names: the JSON object {"SMakeIndex": ...}
 // or the bare text.

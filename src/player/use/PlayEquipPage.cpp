@@ -14,6 +14,7 @@
 #include "items/bag/Bagt.h"
 #include "items/body/Body.h"
 #include "player/PlayObject.h"
+#include "player/items/PlayItemUtil.h"
 #include "player/use/PlayUseBag.h"
 #include "world/thread/PlayManager.h"
 
@@ -45,11 +46,10 @@ bool FreeSlot(TPlayObject& p, int page, int shownAfter, int s) {
     return false;
   }
   const std::string items = "[" + UserItemToClientEx(*ref, p.m_sUserID) + "]";
-  // The player gives: the record without the item is queued before the
-  // mail goes to the game database.
+  // The player gives: the mail is a move of the record that no longer
+  // holds the item, written once that record is stored.
   std::unique_ptr<TUserItem> out = std::move(ref);
-  TPlayManager::SaveAfterMove(&p);
-  const TMailResult r = mail->SendMailForWendrixSell(p.m_sUserID, kReturnMemo, items);
+  const TMailResult r = MailFromRecord(p, WendrixSellMail(p.m_sUserID, kReturnMemo, items));
   if (r != TMailResult::Stored && r != TMailResult::Forwarded) {
     OutErrorLog("TPlayObject.ClientChangeEquipPage: mail of " + out->GetsMakeIndex() + " refused; it stays on page " +
                 std::to_string(page));

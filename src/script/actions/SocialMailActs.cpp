@@ -14,12 +14,12 @@
 #include "items/defs/ItemManager.h"
 #include "monsters/npc/NormNpc.h"
 #include "player/PlayObject.h"
+#include "player/items/PlayItemUtil.h"
 #include "script/actions/EnvSocial.h"
 #include "script/actions/SocialActs.h"
 #include "script/dispatch/DispatchKit.h"
 #include "script/npc/NpcCommands.h"
 #include "script/npc/ScriptPlayer.h"
-#include "world/thread/PlayManager.h"
 
 namespace quarn {
 
@@ -84,16 +84,19 @@ std::string CollectKey(IScriptPlayer* p) {
 }
 
 // The script's player may have paid for the mail (a TAKE before it): the
-// payer gives, so its record is queued before the mail goes on to the game
-// database, and a crash between the two never finds the payment both in
-// the player's last save and in the mail.
+// mail is a move of the payer's record, noted in it with the payment and
+// written to the mail table once that record is stored, so a crash between
+// the two never finds the payment gone and no mail, nor both.
 void Post(TPlayObject* payer, std::unique_ptr<TMailInfo> mail) {
   const auto deliver = Deliver();
   if (!*deliver) {
     NotPresent("mail", "SENDMAIL / SENDMAILEX (no mail sender)");
     return;
   }
-  if (payer) TPlayManager::SaveAfterMove(payer);
+  if (payer) {
+    MailFromRecord(*payer, std::move(mail));
+    return;
+  }
   (*deliver)(std::move(mail));
 }
 

@@ -19,6 +19,7 @@
 #include "monsters/npc/Officials.h"
 #include "player/PlayObject.h"
 #include "player/PlayScriptHost.h"
+#include "player/items/PlayItemUtil.h"
 #include "script/merchant/MerchantTrade.h"
 #include "script/npc/LabelRunner.h"
 #include "script/npc/ScriptPlayer.h"
@@ -29,6 +30,9 @@
 namespace quarn {
 
 namespace {
+
+// The gold a founding costs: currency 1.
+constexpr std::int32_t kOfficialGoldId = 1;
 
 constexpr const char kNoCastle[] = "NPC不属于城堡！！！";
 // The siege item's name in "你没有…！！！": the first two parts keep at most
@@ -134,14 +138,17 @@ std::int32_t ReQuestBuildGuild(TGuildOfficial& npc, TPlayObject& p, const std::s
     code = -3;
   if (code == 0) {
     INpcGuilds* guilds = NpcGuilds();
-    // The horn and the price go, and the founder's record is queued, before
-    // the guild's rows are posted.
-    const auto pay = [&] {
+    // The horn and the price go before any row of the guild; the rows wait
+    // until the founder's record without them is stored.
+    const auto pay = [&](std::string& refund) {
       const std::string mi = horn->GetsMakeIndex();
+      std::unique_ptr<TUserItem> given;
+      horn->CloneTo(given);
+      if (given->GetnOverLap() > 1) given->SetnOverLap(1);
       p.SendDelItems(*horn, 0);
       p.Bagt().DelItem2(mi, cfg->sWomaHorn, 1, false, std::string(), false, "唯一ID删除ReQuestBuildGuild");
       if (price > 0) p.DecGold(static_cast<std::uint64_t>(price), MerchantReason(npc));
-      TPlayManager::SaveAfterMove(&p);
+      refund = RefundMailItems(kOfficialGoldId, std::max<std::int64_t>(price, 0), given.get());
       return true;
     };
     if (!guilds || !guilds->AddGuild(name, &p, pay)) {

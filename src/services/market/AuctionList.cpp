@@ -77,26 +77,62 @@ std::int64_t PaimaiBuyOutPrice(const TPaimai& p, const std::string& bidderGuildI
   return p.nLastPrice;
 }
 
-// What a step hands on once the lock is released. The listing's own row
-// (its update or its removal) is handed on before any mail, item or
-// message of the step: the row gives, the mails and items take, so a stop
-// between the two never leaves a listing that pays or hands out again.
+// What a step hands on once the lock is released: the game database's
+// changes of each transaction (the listing's row with the mails and items
+// it pays out, one transaction, so a stop between them is impossible), then
+// the broadcasts, red points and logs.
 struct TPaimaiList::TEffects {
-  std::vector<std::function<void()>> rows;
+  explicit TEffects(TPaimaiMoveKey key = {}) {
+    commits.emplace_back();
+    commits.back().key = std::move(key);
+  }
+  std::vector<TPaimaiCommit> commits;
   std::vector<std::function<void()>> steps;
-  void Row(std::function<void()> f) { rows.push_back(std::move(f)); }
+  TPaimaiCommit& Cur() { return commits.back(); }
+  // The next changes are a transaction of their own (the list's own step).
+  void Next() {
+    if (!commits.back().Empty()) commits.emplace_back();
+  }
+  void Row(std::int32_t op, std::shared_ptr<TPaimai> copy) { Cur().rows.emplace_back(op, std::move(copy)); }
+  void Mail(TPaimaiMail m) { Cur().mails.push_back(std::move(m)); }
+  void Give(const std::string& sUserID, std::shared_ptr<TUserItem> item) { Cur().items.emplace_back(sUserID, std::move(item)); }
+  void Answer(const std::string& sUserID, std::int32_t wIdent, std::int64_t nRecog, std::string sBody = {}) {
+    Cur().answers.push_back({sUserID, wIdent, nRecog, std::move(sBody)});
+  }
   void Then(std::function<void()> f) { steps.push_back(std::move(f)); }
-  void Run() {
-    for (auto* list : {&rows, &steps})
-      for (auto& f : *list) {
-        try {
-          f();
-        } catch (const std::exception& e) {
-          OutErrorLog("PaimaiList: a hand-on step failed", e);
-        }
+  void Run(const TPaimaiHooks& hooks) {
+    for (TPaimaiCommit& c : commits) {
+      if (c.Empty()) continue;
+      if (!hooks.commit) {
+        OutErrorLogF("PaimaiList: %zu row changes and %zu mails not stored: no game database", c.rows.size(),
+                     c.mails.size() + c.items.size());
+        continue;
       }
+      try {
+        hooks.commit(std::move(c));
+      } catch (const std::exception& e) {
+        OutErrorLog("PaimaiList: a step's changes could not be handed on", e);
+      }
+    }
+    for (auto& f : steps) {
+      try {
+        f();
+      } catch (const std::exception& e) {
+        OutErrorLog("PaimaiList: a hand-on step failed", e);
+      }
+    }
   }
 };
+
+namespace {
+
+std::shared_ptr<TUserItem> PaimaiItemCopy(const TUserItem& item) {
+  std::unique_ptr<TUserItem> copy;
+  item.CloneTo(copy);
+  return std::shared_ptr<TUserItem>(std::move(copy));
+}
+
+}  // namespace
 
 TPaimaiList::TPaimaiList(TPaimaiHooks hooks) : m_hooks(std::move(hooks)), m_RunTick(GetTickCount64()) {}
 
@@ -136,10 +172,7 @@ void TPaimaiList::Changed(const TPaimai& p, TEffects& fx) {
     std::shared_ptr<const TPaimai> copy = PaimaiCopy(p);
     fx.Then([this, copy] { m_hooks.broadcast(3, copy); });
   }
-  if (m_hooks.store) {
-    std::shared_ptr<TPaimai> copy = PaimaiCopy(p);
-    fx.Row([this, copy]() mutable { m_hooks.store(3, PaimaiCopy(*copy)); });
-  }
+  fx.Row(3, PaimaiCopy(p));
 }
 
 void TPaimaiList::Remove(const std::string& key, const std::string& sLog, TEffects& fx) {
@@ -159,7 +192,7 @@ void TPaimaiList::Remove(const std::string& key, const std::string& sLog, TEffec
                sLog.c_str());
   std::shared_ptr<TPaimai> gone(std::move(p));
   if (m_hooks.broadcast) fx.Then([this, gone] { m_hooks.broadcast(2, gone); });
-  if (m_hooks.store) fx.Row([this, gone] { m_hooks.store(2, PaimaiCopy(*gone)); });
+  fx.Row(2, PaimaiCopy(*gone));
 }
 
 bool TPaimaiList::DelPaiMaiItem(const std::string& key, const std::string& sLog) {
@@ -171,7 +204,7 @@ bool TPaimaiList::DelPaiMaiItem(const std::string& key, const std::string& sLog)
     found = Find(key) != nullptr;
     Remove(key, sLog, fx);
   }
-  fx.Run();
+  fx.Run(m_hooks);
   return found;
 }
 
@@ -193,20 +226,20 @@ bool TPaimaiList::AdoptLoaded(std::unique_ptr<TPaimai> listing) {
   return true;
 }
 
-void TPaimaiList::AddItem(std::unique_ptr<TPaimai> listing) {
+void TPaimaiList::AddItem(std::unique_ptr<TPaimai> listing, const TPaimaiMoveKey& move) {
   if (!listing || !listing->SellItemObj) return;
-  TEffects fx;
+  TEffects fx(move);
   const std::string seller = listing->UserID;
   const std::string key = listing->SellItemObj->MakeIndexEx();
   const TUserItem& item = *listing->SellItemObj;
   OutDebugLogF(">>>>TPaimaiList.AddItem(%s-%lld-%d,%d, smakeindex=%s)", seller.c_str(),
                static_cast<long long>(item.GetMakeIndex()), item.GetwIndex(), listing->nLastPrice, key.c_str());
   auto giveBack = [&](std::unique_ptr<TPaimai> refused) {
-    // The item goes back to its seller; the count the listing raised too.
-    std::shared_ptr<TPaimai> back(std::move(refused));
-    fx.Then([this, seller, back] {
+    // The item goes back to its seller (by mail, in the step keyed by the
+    // seller's move); the count the listing raised too.
+    fx.Give(seller, PaimaiItemCopy(*refused->SellItemObj));
+    fx.Then([this, seller] {
       if (m_hooks.ownCount) m_hooks.ownCount(seller, -1, false);
-      if (m_hooks.returnItem) m_hooks.returnItem(seller, std::move(back->SellItemObj));
     });
   };
   {
@@ -218,16 +251,14 @@ void TPaimaiList::AddItem(std::unique_ptr<TPaimai> listing) {
       OutErrorLog("拍卖行道具sMakeIndex冲突3 TPaimaiList.AddItem; sMakeIndex: " + key);
       giveBack(std::move(listing));
     } else {
-      if (m_hooks.store) {
-        std::shared_ptr<TPaimai> copy = PaimaiCopy(*listing);
-        fx.Then([this, copy] { m_hooks.store(1, PaimaiCopy(*copy)); });
-      }
+      fx.Row(1, PaimaiCopy(*listing));
+      if (!move.sAnswer.empty()) fx.Answer(seller, SM_ADDPAIMAIITEM, kAuctionNoAnswer, move.sAnswer);
       const std::uint64_t slot = m_nextSlot++;
       m_keys.emplace(key, slot);
       m_dataList.emplace(slot, std::move(listing));
     }
   }
-  fx.Run();
+  fx.Run(m_hooks);
 }
 
 void TPaimaiList::PayProceeds(const TPaimai& p, std::int64_t price, bool atEnd, TEffects& fx) {
@@ -240,14 +271,13 @@ void TPaimaiList::PayProceeds(const TPaimai& p, std::int64_t price, bool atEnd, 
                  p.sCurrUser.c_str(), name.c_str(), static_cast<long long>(price), static_cast<long long>(f.fee));
   }
   auto mail = [&](std::int32_t id, const std::string& to, std::int64_t amount, std::vector<TMailArg> args) {
-    if (!m_hooks.mail) return;
     TPaimaiMail m;
     m.nId = id;
     m.sUserID = to;
     m.btCurrency = p.btType;
     m.nAmount = amount;
     m.args = std::move(args);
-    fx.Then([this, m] { m_hooks.mail(m); });
+    fx.Mail(std::move(m));
   };
   if (!p.enjoyList.empty()) {
     if (atEnd && p.btType == kPaimaiUnsharedCurrency) {
@@ -272,22 +302,30 @@ void TPaimaiList::PayProceeds(const TPaimai& p, std::int64_t price, bool atEnd, 
 }
 
 std::int32_t TPaimaiList::JoinPaimai(const TPaimaiAsker& asker, const std::string& key, std::int32_t price) {
-  return JoinPaimaiPaid(asker, key, price, -1);
+  return JoinPaimaiPaid(asker, key, price, -1, 0, {});
 }
 
 std::int32_t TPaimaiList::JoinPaimaiPaid(const TPaimaiAsker& asker, const std::string& key, std::int32_t price,
-                                         std::int32_t paid) {
-  TEffects fx;
+                                         std::int32_t paid, std::uint8_t paidCurrency,
+                                         const TPaimaiMoveKey& move) {
+  TEffects fx(move);
   std::int32_t code = kPaimaiNoListing;
   {
     std::lock_guard<std::recursive_mutex> g(m_Lock);
     code = Join(asker, key, price, paid, fx);
   }
-  if (m_hooks.send) {
-    const std::string user = asker.sUserID;
-    fx.Then([this, user, code] { m_hooks.send(user, SM_JOINPAIMAI, code, {}); });
+  // A refused bid was paid on the bidder's thread: the money goes back by
+  // mail in the same step as the answer.
+  if (code < 0 && paid > 0) {
+    TPaimaiMail m;
+    m.sUserID = asker.sUserID;
+    m.btCurrency = paidCurrency;
+    m.nAmount = paid;
+    m.sTitle = kPaimaiRefundTitle;
+    fx.Mail(std::move(m));
   }
-  fx.Run();
+  fx.Answer(asker.sUserID, SM_JOINPAIMAI, code);
+  fx.Run(m_hooks);
   return code;
 }
 
@@ -306,14 +344,13 @@ std::int32_t TPaimaiList::Join(const TPaimaiAsker& asker, const std::string& key
   const std::int64_t buyOut = PaimaiBuyOutPrice(*p, asker.sGuildID);
   const std::string name = ItemName(*p->SellItemObj);
   auto mail = [&](std::int32_t id, const std::string& to, std::int64_t amount, std::vector<TMailArg> args) {
-    if (!m_hooks.mail) return;
     TPaimaiMail m;
     m.nId = id;
     m.sUserID = to;
     m.btCurrency = p->btType;
     m.nAmount = amount;
     m.args = std::move(args);
-    fx.Then([this, m] { m_hooks.mail(m); });
+    fx.Mail(std::move(m));
   };
   if (price < buyOut || buyOut <= 0) {
     // A bid.
@@ -351,17 +388,7 @@ std::int32_t TPaimaiList::Join(const TPaimaiAsker& asker, const std::string& key
     mail(kPaimaiMailOutbid, prev, p->nCurrPrice, {name, buyOut});
     if (m_hooks.redPoint) fx.Then([this, prev] { m_hooks.redPoint(prev, true, false); });
   }
-  if (m_hooks.giveItem) {
-    std::unique_ptr<TUserItem> copy;
-    p->SellItemObj->CloneTo(copy);
-    std::shared_ptr<TUserItem> item(std::move(copy));
-    const std::string buyer = asker.sUserID;
-    fx.Then([this, buyer, item] {
-      std::unique_ptr<TUserItem> give;
-      item->CloneTo(give);
-      m_hooks.giveItem(buyer, std::move(give));
-    });
-  }
+  fx.Give(asker.sUserID, PaimaiItemCopy(*p->SellItemObj));
   LogItem(asker.sUserID, LOG_PAIMAI_BUY, *p->SellItemObj,
           "一口价|" + std::to_string(p->btType) + "|" + std::to_string(buyOut), fx);
   PayProceeds(*p, buyOut, false, fx);
@@ -378,19 +405,13 @@ void TPaimaiList::GetPaimaiItem(const TPaimaiAsker& asker, const std::string& ke
     if (!p || p->btFlag != 1 || p->sCurrUser != asker.sUserID || !p->SellItemObj) return;
     LogItem(asker.sUserID, LOG_PAIMAI_BUY, *p->SellItemObj,
             "竞拍|" + std::to_string(p->btType) + "|" + std::to_string(p->nCurrPrice), fx);
-    std::unique_ptr<TUserItem> copy;
-    p->SellItemObj->CloneTo(copy);
-    std::shared_ptr<TUserItem> item(std::move(copy));
-    const std::string winner = asker.sUserID;
-    fx.Then([this, winner, item, key] {
-      std::unique_ptr<TUserItem> give;
-      item->CloneTo(give);
-      if (m_hooks.giveItem) m_hooks.giveItem(winner, std::move(give));
-      if (m_hooks.send) m_hooks.send(winner, SM_GETPAIMAIITEM_New, 0, TAuctionJson{{"SMakeIndex", key}}.dump());
-    });
+    // The row goes and the item's mail comes in one step; the winner is
+    // answered once both are written.
+    fx.Give(asker.sUserID, PaimaiItemCopy(*p->SellItemObj));
+    fx.Answer(asker.sUserID, SM_GETPAIMAIITEM_New, 0, TAuctionJson{{"SMakeIndex", key}}.dump());
     Remove(key, "GetPaimaiItem", fx);
   }
-  fx.Run();
+  fx.Run(m_hooks);
 }
 
 TPaimaiBackResult TPaimaiList::BackPaimaiItem(const TPaimaiAsker& asker, const std::string& key) {
@@ -400,27 +421,20 @@ TPaimaiBackResult TPaimaiList::BackPaimaiItem(const TPaimaiAsker& asker, const s
     if (m_hooks.rules && m_hooks.rules().boKuafu) return TPaimaiBackResult::Refused;
     TPaimai* p = Find(key);
     if (!p || p->UserID != asker.sUserID || p->btFlag == 1 || !p->SellItemObj) return TPaimaiBackResult::Refused;
-    if (!p->sCurrUser.empty() && m_hooks.mail) {
+    if (!p->sCurrUser.empty()) {
       TPaimaiMail m;
       m.nId = kPaimaiMailWithdrawn;
       m.sUserID = p->sCurrUser;
       m.btCurrency = p->btType;
       m.nAmount = p->nCurrPrice;
       m.args = {ItemName(*p->SellItemObj)};
-      fx.Then([this, m] { m_hooks.mail(m); });
+      fx.Mail(std::move(m));
     }
-    std::unique_ptr<TUserItem> copy;
-    p->SellItemObj->CloneTo(copy);
-    std::shared_ptr<TUserItem> item(std::move(copy));
-    const std::string seller = asker.sUserID;
-    fx.Then([this, seller, item] {
-      std::unique_ptr<TUserItem> give;
-      item->CloneTo(give);
-      if (m_hooks.giveItem) m_hooks.giveItem(seller, std::move(give));
-    });
+    fx.Give(asker.sUserID, PaimaiItemCopy(*p->SellItemObj));
+    fx.Answer(asker.sUserID, SM_BACKPAIMAIITEM_NEW, 0, TAuctionJson{{"SMakeIndex", key}}.dump());
     Remove(key, "ClientBackPaimaiItem", fx);
   }
-  fx.Run();
+  fx.Run(m_hooks);
   return TPaimaiBackResult::Returned;
 }
 
@@ -508,12 +522,9 @@ void TPaimaiList::ReAddpaimai(const TPaimaiAsker& asker, const std::string& body
     Changed(*p, fx);
     LogItem(asker.sUserID, LOG_PAIMAI_UP, *p->SellItemObj,
             "重新上架|" + std::to_string(type) + "|" + std::to_string(price) + "|" + std::to_string(last), fx);
-    if (m_hooks.send) {
-      const std::string answer = EntryJson(*p, true), user = asker.sUserID;
-      fx.Then([this, user, answer] { m_hooks.send(user, SM_ADDPAIMAIITEM, kAuctionNoAnswer, answer); });
-    }
+    fx.Answer(asker.sUserID, SM_ADDPAIMAIITEM, kAuctionNoAnswer, EntryJson(*p, true));
   }
-  fx.Run();
+  fx.Run(m_hooks);
 }
 
 std::string TPaimaiList::GetPageItem(std::int32_t kind, const TPaimaiAsker& asker, std::int32_t& ownCount) {
@@ -585,15 +596,16 @@ void TPaimaiList::Run() {
       if (p.btFlag != 0 || !p.SellItemObj) continue;
       if (!m_hooks.itemDef || !m_hooks.itemDef(p.SellItemObj->GetwIndex())) continue;
       if (now < static_cast<std::int64_t>(p.nExtendTime) + kPaimaiEndGraceSecs) continue;
+      // Each ending is one step: its row with its mails.
+      fx.Next();
       const std::string name = ItemName(*p.SellItemObj);
       auto mail = [&](std::int32_t id, const std::string& to) {
-        if (!m_hooks.mail) return;
         TPaimaiMail m;
         m.nId = id;
         m.sUserID = to;
         m.btCurrency = p.btType;
         m.args = {name};
-        fx.Then([this, m] { m_hooks.mail(m); });
+        fx.Mail(std::move(m));
       };
       if (!p.sCurrUser.empty()) {
         p.btFlag = 1;
@@ -608,9 +620,12 @@ void TPaimaiList::Run() {
       }
       Changed(p, fx);
     }
-    for (const std::string& key : gone) Remove(key, "PaimaiList.run", fx);
+    for (const std::string& key : gone) {
+      fx.Next();
+      Remove(key, "PaimaiList.run", fx);
+    }
   }
-  fx.Run();
+  fx.Run(m_hooks);
 }
 
 void TPaimaiList::MainLoopDue(TRunDue& due) {

@@ -44,6 +44,8 @@ inline constexpr Tick kPaimaiPassMs = 1000;
 inline constexpr std::size_t kPaimaiPageMax = 100;
 // The currency whose proceeds are not shared at the end of a listing.
 inline constexpr std::uint8_t kPaimaiUnsharedCurrency = 4;
+// The title of the mail that gives a refused bid back.
+inline constexpr const char* kPaimaiRefundTitle = "拍卖退款";
 // The seller of the system's listings.
 inline constexpr const char* kPaimaiSystemSeller = "system";
 
@@ -69,13 +71,37 @@ struct TPaimaiRules {
 };
 
 // One mail of the auction: template, recipient, reward "%d#%d" (currency,
-// amount; none when the amount is 0) and the template's arguments.
+// amount; none when the amount is 0) and the template's arguments. A mail
+// of no template (nId 0) is a plain one titled sTitle.
 struct TPaimaiMail {
   std::int32_t nId = 0;
   std::string sUserID;
   std::uint8_t btCurrency = 0;
   std::int64_t nAmount = 0;
   std::vector<TMailArg> args;
+  std::string sTitle;
+};
+
+// What one step of the list changes in the game database, written in one
+// transaction: the listing's row, the mails (refunds, proceeds, notices),
+// the items the list hands over (by mail, taken into the bag of a
+// recipient who is online); keyed by the move of the record that paid for
+// the step (a listing's item, a bid), so that a step asked again finds it
+// and writes nothing. The answers go once the transaction is committed:
+// "done" reaches the player only when both stores hold the move.
+struct TPaimaiCommit {
+  TPaimaiMoveKey key;  // empty: the list's own step (its pass, a collection)
+  std::vector<std::pair<std::int32_t, std::shared_ptr<TPaimai>>> rows;  // 1 insert, 2 delete, 3 update; a copy
+  std::vector<TPaimaiMail> mails;
+  std::vector<std::pair<std::string, std::shared_ptr<TUserItem>>> items;  // recipient, the item
+  struct TAnswer {
+    std::string sUserID;
+    std::int32_t wIdent = 0;
+    std::int64_t nRecog = 0;
+    std::string sBody;
+  };
+  std::vector<TAnswer> answers;
+  bool Empty() const { return rows.empty() && mails.empty() && items.empty() && answers.empty(); }
 };
 
 // The fee and what is left of a sale price.
@@ -97,22 +123,14 @@ struct TPaimaiHooks {
   // True for an auction currency (a re-listing names one).
   std::function<bool(std::int32_t type)> isCurrency;
   std::function<bool(const std::string& sGuildID)> guildExists;
-  std::function<void(const TPaimaiMail& mail)> mail;
-  // A client message to the online player of that user id.
-  std::function<void(const std::string& sUserID, std::int32_t wIdent, std::int64_t nRecog, const std::string& sBody)>
-      send;
-  // An item for the player: into the bag on the player's own thread, or by
-  // mail while the player is away.
-  std::function<void(const std::string& sUserID, std::unique_ptr<TUserItem> item)> giveItem;
-  // A listing no list took goes back to its seller by mail.
-  std::function<void(const std::string& sUserID, std::unique_ptr<TUserItem> item)> returnItem;
+  // One step's changes to the game database (its rows, mails, items and
+  // the answers that follow them).
+  std::function<void(TPaimaiCommit commit)> commit;
   // The auction red point of an online player: `logon` lights it only
   // (the log-on's check), otherwise it is set and sent when it changes.
   std::function<void(const std::string& sUserID, bool on, bool logon)> redPoint;
   // The online player's own-listing count: set, or changed by n.
   std::function<void(const std::string& sUserID, std::int32_t n, bool set)> ownCount;
-  // Request 1021 with a copy (1 insert, 2 delete, 3 update).
-  std::function<void(std::int32_t op, std::unique_ptr<TPaimai> copy)> store;
   // 1120 to every world thread (2 removed, 3 changed) with a copy.
   std::function<void(std::int32_t kind, std::shared_ptr<const TPaimai> copy)> broadcast;
   // A game-log item record for an online player.
@@ -131,10 +149,11 @@ class TPaimaiList final : public IPaimaiList {
 
   std::optional<TPaimaiView> GetItem(const std::string& key) override;
   bool AdoptLoaded(std::unique_ptr<TPaimai> listing) override;
-  void AddItem(std::unique_ptr<TPaimai> listing) override;
+  void AddItem(std::unique_ptr<TPaimai> listing, const TPaimaiMoveKey& move = {}) override;
   std::int32_t JoinPaimai(const TPaimaiAsker& asker, const std::string& key, std::int32_t price) override;
   std::int32_t JoinPaimaiPaid(const TPaimaiAsker& asker, const std::string& key, std::int32_t price,
-                              std::int32_t paid) override;
+                              std::int32_t paid, std::uint8_t paidCurrency = 0,
+                              const TPaimaiMoveKey& move = {}) override;
   void GetPaimaiItem(const TPaimaiAsker& asker, const std::string& key) override;
   TPaimaiBackResult BackPaimaiItem(const TPaimaiAsker& asker, const std::string& key) override;
   void ReAddpaimai(const TPaimaiAsker& asker, const std::string& body) override;

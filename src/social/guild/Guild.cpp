@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <ctime>
+#include <mutex>
+#include <set>
 
 
 #include "config/ConfigStore.h"
@@ -130,6 +132,15 @@ TGUild* GuildOfDirectory(const std::string& sUserID) {
 
 // ---- construction ----
 
+// The moves the guild's row has not yet been written with: waiting for the
+// next save (given back by a refused one) and, by id, every one not yet
+// written (waiting or on its way).
+struct TGUild::TMovesOwed {
+  std::mutex mu;
+  std::vector<TGuildSaveMove> waiting;
+  std::set<std::string> unwritten;
+};
+
 TGUild::TGUild(const std::string& sName) {
   sGuildName = sName;
   sGuildID = GetGuid();
@@ -148,6 +159,7 @@ TGUild::TGUild(const std::string& sName) {
   m_nRevoltTime = 0;
   m_nMasterOffTime = 0;
   m_boServerGuildWar = true;
+  m_MovesOwed = std::make_shared<TMovesOwed>();
 }
 
 TGUild::~TGUild() {
@@ -331,16 +343,142 @@ std::unique_ptr<TGuildInfo> TGUild::MakeGuildInfo() {
   return info;
 }
 
+// A founding's rows before its founder's record is stored: every row the
+// guild makes waits here, in order.
+class TGUild::THeldRows final : public IGuildStore {
+ public:
+  THeldRows(std::string sMoveId, std::string sFounderID)
+      : m_sMoveId(std::move(sMoveId)), m_sFounderID(std::move(sFounderID)) {}
+  void PostSave(std::unique_ptr<TGuildInfo> info) override {
+    std::shared_ptr<TGuildInfo> i(std::move(info));
+    Add([i](IGuildStore& s) { s.PostSave(std::make_unique<TGuildInfo>(*i)); });
+  }
+  void PostMember(TGuildMemOp op, std::unique_ptr<TGuildNewMem> mem) override {
+    std::shared_ptr<TGuildNewMem> m(std::move(mem));
+    Add([op, m](IGuildStore& s) { s.PostMember(op, std::make_unique<TGuildNewMem>(*m)); });
+  }
+  void PostDelete(const std::string& sGuildID) override {
+    Add([sGuildID](IGuildStore& s) { s.PostDelete(sGuildID); });
+  }
+  void PostRename(const std::string& sGuildID, const std::string& sNewName) override {
+    Add([sGuildID, sNewName](IGuildStore& s) { s.PostRename(sGuildID, sNewName); });
+  }
+  void PostVar(std::unique_ptr<TVarInfo> info) override {
+    std::shared_ptr<TVarInfo> v(std::move(info));
+    Add([v](IGuildStore& s) { s.PostVar(std::make_unique<TVarInfo>(*v)); });
+  }
+  // The rows a revolt or a leader change reads are not written yet.
+  std::optional<std::string> RevoltGuild(const std::string& sGuildID, const std::vector<std::string>&) override {
+    OutErrorLog("guild " + sGuildID + ": a revolt waits until the founding is stored");
+    return std::nullopt;
+  }
+  bool ChangeGuildLeader(const std::string& sGuildID, const std::string&) override {
+    OutErrorLog("guild " + sGuildID + ": a leader change waits until the founding is stored");
+    return false;
+  }
+  // The founding is stored: the rows held go to `store` in order, and every
+  // later row goes straight on (in the same order: the ones posted while
+  // the held go wait for them). False when released or dropped before.
+  bool Release(IGuildStore* store) {
+    std::lock_guard<std::mutex> g(m_mu);
+    if (m_state != kHolding) return false;
+    m_state = kReleased;
+    m_store = store;
+    if (!store && !m_rows.empty()) NotPresent("game database workers", "a founded guild's rows");
+    for (auto& f : m_rows)
+      if (store) f(*store);
+    m_rows.clear();
+    return true;
+  }
+  // The guild went before its founding was stored: nothing of it is written.
+  void Drop() {
+    std::lock_guard<std::mutex> g(m_mu);
+    m_state = kDropped;
+    m_rows.clear();
+  }
+  bool Holding() const {
+    std::lock_guard<std::mutex> g(m_mu);
+    return m_state == kHolding;
+  }
+  const std::string m_sMoveId, m_sFounderID;
+
+ private:
+  void Add(std::function<void(IGuildStore&)> f) {
+    std::lock_guard<std::mutex> g(m_mu);
+    if (m_state == kHolding)
+      m_rows.push_back(std::move(f));
+    else if (m_state == kReleased && m_store)
+      f(*m_store);
+  }
+  enum TState { kHolding, kReleased, kDropped };
+  mutable std::mutex m_mu;
+  TState m_state = kHolding;
+  IGuildStore* m_store = nullptr;
+  std::vector<std::function<void(IGuildStore&)>> m_rows;
+};
+
+void TGUild::HoldRows(const std::string& sMoveId, const std::string& sFounderID) {
+  std::lock_guard<std::mutex> g(m_HeldMu);
+  if (!m_HeldRows) m_HeldRows = std::make_shared<THeldRows>(sMoveId, sFounderID);
+}
+
+// The held store stays for the guild's life once made (a row store handed
+// out a moment before is never left dangling); released, it forwards.
+bool TGUild::ReleaseRows() {
+  std::shared_ptr<THeldRows> held;
+  {
+    std::lock_guard<std::mutex> g(m_HeldMu);
+    held = m_HeldRows;
+  }
+  return held && held->Release(IsKuaFu() ? nullptr : GuildStore());
+}
+
+void TGUild::DropHeldRows() {
+  std::lock_guard<std::mutex> g(m_HeldMu);
+  if (m_HeldRows) m_HeldRows->Drop();
+}
+
+std::string TGUild::HeldMove(std::string* sFounderID) const {
+  std::lock_guard<std::mutex> g(m_HeldMu);
+  if (!m_HeldRows || !m_HeldRows->Holding()) return {};
+  if (sFounderID) *sFounderID = m_HeldRows->m_sFounderID;
+  return m_HeldRows->m_sMoveId;
+}
+
+IGuildStore* TGUild::RowStore() {
+  {
+    std::lock_guard<std::mutex> g(m_HeldMu);
+    if (m_HeldRows) return m_HeldRows.get();
+  }
+  return GuildStore();
+}
+
 bool TGUild::FlushSave() {
-  if (!m_boSaveDue.exchange(false, std::memory_order_relaxed)) return false;
+  bool owed = false;
+  {
+    std::lock_guard<std::mutex> g(m_MovesOwed->mu);
+    owed = !m_MovesOwed->waiting.empty();
+  }
+  if (!m_boSaveDue.exchange(false, std::memory_order_relaxed) && !owed) return false;
   if (!m_boClose) SaveGuildInfoFile();
   return true;
+}
+
+bool TGUild::MoveUnwritten(const std::string& sMoveId) const {
+  std::lock_guard<std::mutex> g(m_MovesOwed->mu);
+  return m_MovesOwed->unwritten.count(sMoveId) != 0;
 }
 
 void TGUild::SaveTakerAfterGuild(const std::string& sUserID) {
   std::lock_guard<std::mutex> g(m_SaveTakersMu);
   if (std::find(m_SaveTakers.begin(), m_SaveTakers.end(), sUserID) == m_SaveTakers.end())
     m_SaveTakers.push_back(sUserID);
+}
+
+void TGUild::OweMove(TGuildSaveMove move) {
+  std::lock_guard<std::mutex> g(m_MovesOwed->mu);
+  if (!move.sMoveId.empty()) m_MovesOwed->unwritten.insert(move.sMoveId);
+  m_MovesOwed->waiting.push_back(std::move(move));
 }
 
 void TGUild::SaveGuildInfoFile() {
@@ -351,10 +489,32 @@ void TGUild::SaveGuildInfoFile() {
     takers.swap(m_SaveTakers);
   }
   if (!IsKuaFu()) {
-    if (IGuildStore* store = GuildStore())
-      store->PostSave(MakeGuildInfo());
-    else
+    if (IGuildStore* store = RowStore()) {
+      // The state and the moves it holds are taken together, and saves go
+      // in the order they were taken: a move owed in the storage's lock
+      // with its change is in the first save whose state holds the change.
+      std::lock_guard<std::recursive_mutex> order(m_Lock);
+      std::lock_guard<std::recursive_mutex> items(m_StorageLock);
+      std::unique_ptr<TGuildInfo> info = MakeGuildInfo();
+      std::shared_ptr<TMovesOwed> owed = m_MovesOwed;
+      {
+        std::lock_guard<std::mutex> g(owed->mu);
+        info->moves.swap(owed->waiting);
+      }
+      if (!info->moves.empty())
+        info->onMoves = [owed](bool bWritten, std::vector<TGuildSaveMove> back) {
+          std::lock_guard<std::mutex> g(owed->mu);
+          for (TGuildSaveMove& m : back) {
+            if (bWritten)
+              owed->unwritten.erase(m.sMoveId);
+            else
+              owed->waiting.push_back(std::move(m));
+          }
+        };
+      store->PostSave(std::move(info));
+    } else {
       NotPresent("game database workers", "guild saves (TM_SAVEGUILD)");
+    }
   }
   // The takers' records follow the row that no longer holds their items.
   for (const std::string& id : takers)

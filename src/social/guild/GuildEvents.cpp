@@ -116,7 +116,8 @@ bool GrQueuedRankChange(TPlayObject& p, TProcessMessage& m) {
 // The guild official's view of the guilds.
 class TGuildOfficialView final : public INpcGuilds {
  public:
-  bool AddGuild(const std::string& sName, TBaseObject* player, const std::function<bool()>& pay) override {
+  bool AddGuild(const std::string& sName, TBaseObject* player,
+                const std::function<bool(std::string& sRefund)>& pay) override {
     TGuildManager* m = GuildManager();
     auto* p = dynamic_cast<TPlayObject*>(player);
     return m && p && m->AddGuild(sName, p, pay);

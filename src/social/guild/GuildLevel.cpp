@@ -231,7 +231,7 @@ void TGUild::SetSaveVar(const std::string& sKey, const std::string& sValue, bool
 
 void TGUild::SaveVar(const TVarInfo& VarInfo) {
   if (IsKuaFu()) return;
-  IGuildStore* store = GuildStore();
+  IGuildStore* store = RowStore();
   if (!store) {
     NotPresent("game database workers", "guild variable rows (TM_UPDATEVAR)");
     return;

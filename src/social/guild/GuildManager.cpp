@@ -10,7 +10,9 @@
 #include "foundation/globals/GameHelpers.h"
 #include "foundation/globals/ProcessGlobals.h"
 #include "items/client/ClientConfig.h"
+#include "player/PlayMoves.h"
 #include "player/PlayObject.h"
+#include "social/guild/GuildMoves.h"
 #include "social/guild/GuildJson.h"
 
 namespace quarn {
@@ -148,11 +150,15 @@ void TGuildManager::ChangeGuildName(TGUild* oGuild, const std::string& sGuildNew
 
 // ---- founding and deletion ----
 
-bool TGuildManager::AddGuild(const std::string& sGuildName, TPlayObject* Player, const std::function<bool()>& pay) {
+bool TGuildManager::AddGuild(const std::string& sGuildName, TPlayObject* Player,
+                             const std::function<bool(std::string& sRefund)>& pay, const std::string& sGuildID) {
   if (!CheckGuildName(sGuildName) || FindGuildFromName(sGuildName)) return false;
+  if (!sGuildID.empty() && FindGuildById(sGuildID)) return false;
   const TGameConfig* cfg = g_DataConfig.Get();
   auto owned = std::make_unique<TGUild>(sGuildName);
   TGUild* g = owned.get();
+  if (!sGuildID.empty()) g->sGuildID = sGuildID;
+  std::string moveId, refund;
   g->sNotice = cfg ? cfg->sGuildannounce : std::string();
   g->InitRank();
   g->InitLevel();
@@ -164,15 +170,20 @@ bool TGuildManager::AddGuild(const std::string& sGuildName, TPlayObject* Player,
     std::lock_guard<std::recursive_mutex> l(m_lock);
     // Another founder may have taken the name meanwhile.
     if (FindGuildFromName(sGuildName)) return false;
-    // The price goes first, its payer's record queued with it: a stop
-    // before the guild's rows are written costs the founder, it never
-    // hands out a guild unpaid. A lost name race takes nothing.
-    if (pay && !pay()) return false;
+    // The price goes first; the guild's rows wait until the founder's
+    // record without it is stored, so a stop between the two never hands
+    // out a guild unpaid. A lost name race takes nothing.
+    if (pay) {
+      moveId = NewMoveId();
+      g->HoldRows(moveId, Player ? Player->m_sUserID : std::string());
+      if (!pay(refund)) return false;
+    }
     g->SaveGuildInfoFile();
     if (Player) g->AddMember(*Player, 1);
     m_list.push_back(std::move(owned));
     IndexGuild(g);
   }
+  if (pay) BeginGuildFounding(Player, *g, moveId, refund);
   if (Player && ValidCret(Player)) {
     Player->m_MyGuild = g;
     Player->SendMyGuild(0);
@@ -189,7 +200,15 @@ bool TGuildManager::DELGUILD(const std::string& sGuildName, bool /*boUnused*/) {
   for (std::size_t i = 0; i < m_list.size(); ++i) {
     TGUild* g = m_list[i].get();
     if (NameKey(g->sGuildName) != key) continue;
+    // Dissolved before its founding was stored: none of its rows was
+    // written, and none will be; the founder's record drops the founding.
+    std::string founder;
+    const std::string founding = g->HeldMove(&founder);
     g->close();
+    if (!founding.empty()) {
+      g->DropHeldRows();
+      MoveSettled(founder, founding);
+    }
     UnindexGuild(g);
     std::unique_ptr<TGUild> owned = std::move(m_list[i]);
     m_list.erase(m_list.begin() + static_cast<std::ptrdiff_t>(i));

@@ -92,8 +92,14 @@ class TGuildManager final : public IGuildList {
 
   // ---- list ----
   // `pay` (when given) runs under the list's lock once the name is free,
-  // before the guild's rows are posted; false from it founds nothing.
-  bool AddGuild(const std::string& sGuildName, TPlayObject* Player, const std::function<bool()>& pay = {});
+  // before the guild's first row; false from it founds nothing. It names
+  // what a founding that cannot be kept gives back (a mail's attachment
+  // list). A paid founding is a move of the founder's record: the guild's
+  // rows wait until that record is stored (GuildMoves.h). `sGuildID`: the
+  // guild's id when it is founded again from its founder's record (empty:
+  // a new one).
+  bool AddGuild(const std::string& sGuildName, TPlayObject* Player,
+                const std::function<bool(std::string& sRefund)>& pay = {}, const std::string& sGuildID = {});
   TGUild* FindGuildByIndex(std::int32_t nIndex);
   TGUild* FindGuildById(const std::string& sGuildID);
   TGUild* FindGuildFromName(const std::string& sGuildName);

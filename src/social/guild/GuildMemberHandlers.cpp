@@ -25,6 +25,7 @@
 #include "social/guild/GuildJson.h"
 #include "social/guild/GuildManager.h"
 #include "social/guild/GuildParts.h"
+#include "player/items/PlayItemUtil.h"
 #include "world/thread/PlayManager.h"
 
 namespace quarn {
@@ -199,14 +200,18 @@ void ClientBuildGuild(TPlayObject& p, const std::string& sName) {
   if (chars > kGuildNameMaxChars) code = -4;
   if (mgr && mgr->FindGuildFromName(sName)) code = -5;
   if (code == 0) {
-    // The horn and the price are taken, and the founder's record queued,
-    // before the guild's rows are posted.
-    const auto pay = [&] {
-      const bool paid = hornItem != nullptr || (price != 0 && moneyType != 0);
-      if (hornItem) p.Bagt().TakeItemEx(hornItem->MakeIndexEx(), 1, &p, 0, "NPC收回ex");
-      if (price != 0 && moneyType != 0)
-        p.ChangeMoney(moneyType, '-', static_cast<std::uint64_t>(price), 0, "ClientBuildGuild", true);
-      if (paid) TPlayManager::SaveAfterMove(&p);
+    // The horn and the price are taken before any row of the guild; the
+    // rows wait until the founder's record without them is stored.
+    const auto pay = [&](std::string& refund) {
+      std::unique_ptr<TUserItem> given;
+      if (hornItem) {
+        hornItem->CloneTo(given);
+        if (given->GetnOverLap() > 1) given->SetnOverLap(1);
+        p.Bagt().TakeItemEx(hornItem->MakeIndexEx(), 1, &p, 0, "NPC收回ex");
+      }
+      const bool money = price != 0 && moneyType != 0;
+      if (money) p.ChangeMoney(moneyType, '-', static_cast<std::uint64_t>(price), 0, "ClientBuildGuild", true);
+      refund = RefundMailItems(moneyType, money ? price : 0, given.get());
       return true;
     };
     if (!mgr || !mgr->AddGuild(sName, &p, pay)) {

@@ -61,7 +61,7 @@ std::unique_ptr<TGuildMem> GuildRecordOf(TPlayObject& p, std::uint8_t btRank, st
 void TGUild::PostMember(std::uint64_t op, const TGuildMem* m, const std::string& sUserID, std::uint8_t btRank,
                         std::int32_t nLevel, std::uint8_t nAuth, std::uint8_t btJoin) {
   if (IsKuaFu()) return;
-  IGuildStore* store = GuildStore();
+  IGuildStore* store = RowStore();
   if (!store) {
     NotPresent("game database workers", "guild member rows (TM_ADDGUILDMEM)");
     return;

@@ -309,7 +309,7 @@ void TGUild::ApplyLeaderChange(const std::string& sNewLeaderID) {
 
 void TGUild::RevoltSucess() {
   if (IsKuaFu()) return;
-  IGuildStore* store = GuildStore();
+  IGuildStore* store = RowStore();
   if (!store) {
     NotPresent("game database workers", "the guild revolt (RevoltGuild)");
     return;
@@ -342,7 +342,7 @@ void TGUild::RevoltSucess() {
 
 bool TGUild::ChangeLeader(const std::string& sNewLeaderID) {
   if (IsKuaFu()) return false;
-  IGuildStore* store = GuildStore();
+  IGuildStore* store = RowStore();
   if (!store) {
     NotPresent("game database workers", "the guild leader change (ChangeGuildLeader)");
     return false;

@@ -468,7 +468,7 @@ std::int32_t TGUild::ContestPoint() const {
 void TGUild::close() {
   if (IsKuaFu()) return;
   m_boClose = true;
-  if (IGuildStore* store = GuildStore())
+  if (IGuildStore* store = RowStore())
     store->PostDelete(sGuildID);
   else
     NotPresent("game database workers", "guild deletion (TM_DELETEGUILD)");

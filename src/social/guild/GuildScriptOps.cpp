@@ -116,7 +116,7 @@ std::int32_t ScriptRenameGuild(const std::string& sOldName, const std::string& s
   if (TGUild* other = m->FindGuildFromName(sNewName); other && other != g) return kScriptRenameTaken;
   m->ChangeGuildName(g, sNewName);
   g->RefMemberName();
-  if (IGuildStore* store = GuildStore())
+  if (IGuildStore* store = g->RowStore())
     store->PostRename(g->sGuildID, sNewName);
   else
     OutErrorLog("CHANGEGUILDNAME: no guild store, the stored rows keep the old name");

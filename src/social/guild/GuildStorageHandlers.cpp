@@ -26,12 +26,14 @@
 #include "items/bag/BagOwner.h"
 #include "items/bag/Bagt.h"
 #include "items/defs/Item.h"
+#include "player/PlayMoves.h"
 #include "player/PlayObject.h"
 #include "player/items/PlayItemUtil.h"
 #include "player/items/PlayStorage.h"
 #include "social/guild/Guild.h"
 #include "social/guild/GuildHandlers.h"
 #include "social/guild/GuildJson.h"
+#include "social/guild/GuildMoves.h"
 #include "world/maps/Envir.h"
 #include "world/thread/PlayManager.h"
 
@@ -240,6 +242,31 @@ void ClientGuildStorageItem(TPlayObject& p, const std::string& sBody, std::int64
     }
   }
   GuildSetContri(p, GuildContri(p) + static_cast<std::uint32_t>(contri));
+  if (CanNoteMove(p, kMoveGuildStore)) {
+    // The deposit is a move of the depositor's record: the item leaves the
+    // bag with the note, and the storage takes it once that record is
+    // stored (its row then carries the move's key).
+    std::unique_ptr<TUserItem> given = split ? std::move(part) : p.Bagt().DelItem1(key, kDelByMakeIndex);
+    if (!given) return;
+    given->btWhere = kGuildStorageWhere;
+    if (BeginGuildDeposit(p, *g, *given)) {
+      if (std->btRecordLog) GsLog(p, LOG_StoreAdd, *given, given->GetnOverLap(), "行会仓库存");
+      p.WeightChanged();
+      GsSendStore(p, split ? 1 : 2, 0, GsBufBody(*given));
+      g->StorageInOutLog(kStoreLogDonate, p.m_sCharName, std->Name);
+      SendGuildStorageLog(p);
+      return;
+    }
+    // Not noted (logged): stored now, the giver saved first.
+    list.push_back(std::move(given));
+    p.WeightChanged();
+    GsSendStore(p, split ? 1 : 2, 0, GsBufBody(*list.back()));
+    g->StorageInOutLog(kStoreLogDonate, p.m_sCharName, std->Name);
+    TPlayManager::SaveAfterMove(&p);
+    g->SaveGuildInfoSoon();
+    SendGuildStorageLog(p);
+    return;
+  }
   TUserItem& unit = split ? *part : *item;
   const bool absorbed = GsSortOverLap(p, *g, unit, *std);
   std::string okBody;
@@ -269,7 +296,7 @@ void ClientGuildStorageItem(TPlayObject& p, const std::string& sBody, std::int64
 void ClientGuildTakeBackStorageItem(TPlayObject& p, const std::string& sBody, std::int64_t nBackCnt) {
   TGUild* g = GuildOf(p);
   if (!g || GsRank4Refused(p, *g) || IsKuaFu()) return;
-  std::lock_guard<std::recursive_mutex> l(g->StorageLock());
+  std::unique_lock<std::recursive_mutex> l(g->StorageLock());
   std::string key = BodyMakeIndex(sBody);
   auto answer = [&](std::int32_t outcome, const std::string& useKey) {
     p.SendDefMessage(SM_GUILDTAKEBACKSTORAGEITEM, outcome, 0, 0, GuildContri(p), sMakeIndexToJsonStr(useKey));
@@ -317,6 +344,26 @@ void ClientGuildTakeBackStorageItem(TPlayObject& p, const std::string& sBody, st
   const std::int64_t movedMake = moving->GetMakeIndex();
   TUserItem logCopy;
   logCopy.CloneFrom(moving.get());
+  if (MoveKindKnown(kMoveGuildStore) && !IsKuaFu()) {
+    // The item leaves the storage and its mail to the taker goes with the
+    // row that no longer holds it, one transaction; the mail is then taken
+    // into the taker's bag (the take is the taker's own move).
+    GuildSetContri(p, GuildContri(p) - static_cast<std::uint32_t>(cost));
+    if (split) {
+      p.SendDefMessage(SM_GUILDTAKEBACKSTORAGEITEM, 2, entry->GetnOverLap(), 1, GuildContri(p),
+                       "{\"SMakeIndex1\":" + nlohmann::json(entry->MakeIndexEx()).dump() + "}");
+    } else {
+      list.erase(list.begin() + static_cast<std::ptrdiff_t>(at));
+      answer(0, key);
+    }
+    g->StorageInOutLog(kStoreLogExchange, p.m_sCharName, std->Name);
+    GuildTakeByMail(p, *g, logCopy);
+    SendGuildStorageLog(p);
+    if (std->btRecordLog) GsLog(p, LOG_StoreDec, logCopy, movedCount, "行会仓库取");
+    l.unlock();  // a save takes the guild's locks in their order
+    g->SaveGuildInfoFile();
+    return;
+  }
   if (!p.AddItemToBag(moving, false, 1, false)) {
     if (split) entry->SetnOverLap(entry->GetnOverLap() + static_cast<std::int32_t>(nBackCnt));
     return answer(-1, key);

@@ -14,10 +14,12 @@
 #include "foundation/wire/idents/ClientIdents.h"
 #include "foundation/wire/idents/GameEnums.h"
 #include "foundation/wire/idents/ObjectIdents.h"
+#include "foundation/wire/idents/ServerIdents.h"
 #include "foundation/wire/idents/ThreadIdents.h"
 #include "items/defs/Item.h"
 #include "items/exabil/ItemExAbil.h"
 #include "player/PlayObject.h"
+#include "player/PlayMoves.h"
 #include "player/PlayOperate.h"
 #include "player/items/PlayItemUtil.h"
 #include "social/mail/MailJson.h"
@@ -41,6 +43,7 @@ struct TMailHand {
   std::string sUserID;
   std::int64_t nKind = 0, nId = 0;
   std::string sTitle, sItem;
+  std::int32_t nFlags = 0;
 };
 std::mutex g_MailHandMu;
 std::unordered_map<std::int64_t, TMailHand> g_MailHands;
@@ -118,16 +121,19 @@ void MailTakeEntry(TPlayObject& p, const nlohmann::json& e) {
   std::int64_t count = MailInt(e, "Count");
   if (count <= 0) count = 1;
   const std::int64_t index = MailInt(e, "Index");
-  if (index < 100) {
+  const std::string detail = MailText(e, "ItemDetail");
+  // An entry that carries a whole item is that item, whatever its index (a
+  // definition numbered below 100 where the data has one); the others
+  // below 100 are currencies.
+  if (index < 100 && detail.empty()) {
     p.ChangeMoney(static_cast<std::int32_t>(index), '+', static_cast<std::uint64_t>(count), 0, "GetmailItem", true);
     return;
   }
   const std::int32_t bind = MailBindValue(e);
-  const std::string detail = MailText(e, "ItemDetail");
   const TGameConfig* cfg = g_DataConfig.Get();
   while (count > 0) {
-    const TItem* std = StdItemOf(static_cast<std::int32_t>(index));
-    if (!std) return;
+    const TItem* std = detail.empty() ? StdItemOf(static_cast<std::int32_t>(index)) : nullptr;
+    if (detail.empty() && !std) return;
     auto item = std::make_unique<TUserItem>();
     if (!detail.empty()) {
       // A stored item comes as it was, once.
@@ -265,18 +271,20 @@ void GetmailItemEX(TPlayObject& p, const std::string& sItem) {
 }
 
 std::int64_t HandMailToPlayer(TPlayObject& p, std::int64_t nKind, std::int64_t nId, const std::string& sTitle,
-                              const std::string& sItem) {
+                              const std::string& sItem, std::int32_t nFlags) {
   std::lock_guard<std::mutex> g(g_MailHandMu);
   const std::int64_t key = ++g_MailHandNext;
-  g_MailHands[key] = TMailHand{&p, p.m_sUserID, nKind, nId, sTitle, sItem};
+  g_MailHands[key] = TMailHand{&p, p.m_sUserID, nKind, nId, sTitle, sItem, nFlags};
   return key;
 }
 
 bool QueueMailToPlayer(TPlayObject& p, std::int32_t wIdent, std::int64_t nKind, std::int64_t nId,
-                       const std::string& sTitle, const std::string& sItem) {
-  p.QueueMsg(wIdent, 1, HandMailToPlayer(p, nKind, nId, sTitle, sItem), 0, 0, {}, 0);
+                       const std::string& sTitle, const std::string& sItem, std::int32_t nFlags) {
+  p.QueueMsg(wIdent, 1, HandMailToPlayer(p, nKind, nId, sTitle, sItem, nFlags), 0, 0, {}, 0);
   return true;
 }
+
+std::string MailTakeMoveId(std::int64_t nMailId) { return "mail." + std::to_string(nMailId); }
 
 namespace {
 
@@ -320,40 +328,56 @@ bool OpMailOp(TPlayObject& p, TProcessMessage& m) {
 bool OpThrGetMail(TPlayObject& p, TProcessMessage& m) {
   TMailHand h;
   if (!TakeMailHand(p, m.nParam1, h)) return false;
+  const std::string moveId = MailTakeMoveId(h.nId);
+  // Taken before: its row is marked once the record that holds it is
+  // stored (or at the record's next load); a second delivery gives nothing.
+  if (h.nId > 0 && MoveNoted(p, moveId)) {
+    OutDebugLogF("mail %lld of %s is taken already; its row is marked once the record is stored",
+                 static_cast<long long>(h.nId), p.m_sUserID.c_str());
+    return false;
+  }
+  // A mail the server wrote to hand an item over is taken for the player
+  // only into a bag with room; otherwise it waits in the box.
+  if ((h.nFlags & kMailTakeAuto) != 0 && !p.IsEnoughBag(1)) {
+    p.SendDefMessage(SM_NEWMAIL, 0, 0, 0, 0, {});
+    return false;
+  }
   p.m_nLastMailOpTypeId = static_cast<std::int32_t>(h.nKind);
   if (h.nKind == kMailKindWholeItem)
     GetmailItemEX(p, h.sItem);
   else
     GetmailItem(p, h.sItem);
   p.FuncNpcCall("@GetMailItem", std::vector<std::string>{std::to_string(h.nKind), h.sTitle, h.sItem});
-  // The mail's row is already marked taken: the attachment is saved with
-  // the player at once, or a crash would lose it from both.
+  // The attachment is a move of the record: noted with it and saved at
+  // once; the row is marked taken only once that save is stored.
+  const nlohmann::json body{{"id", h.nId}, {"all", (h.nFlags & kMailTakeAll) != 0 ? 1 : 0}};
+  if (h.nId > 0 && BeginMove(p, TRecordMove{moveId, kMoveMailTake, body.dump()})) return false;
+  // No record to note it in: saved at once, and the row marked now.
   TPlayManager::SaveAfterMove(&p);
+  if (h.nId > 0) {
+    auto r = std::make_unique<TMailRequest>();
+    r->sUserID = p.m_sUserID;
+    r->nId = h.nId;
+    r->nFlags = h.nFlags;
+    const TMailDbLink link = MailLink();
+    if (!link.PostMail || !link.PostMail(kMailMarkTakenRequest, std::move(r)))
+      OutErrorLogF("mail %lld of %s taken but not marked: no mail worker", static_cast<long long>(h.nId),
+                   p.m_sUserID.c_str());
+  }
   return false;
 }
 
-// A player who leaves with deliveries still queued: their rows were marked
-// taken, so each attachment is put back to waiting (as a delivery that
-// finds the player gone at queue time is), logged, and the hand dropped.
+// A player who leaves with deliveries still queued: their rows still wait
+// (a row is marked taken only once the record holding it is stored); the
+// hands go.
 void StepMailLogonOut(TPlayObject& p) {
-  std::vector<std::int64_t> putBack;
-  {
-    std::lock_guard<std::mutex> g(g_MailHandMu);
-    for (auto it = g_MailHands.begin(); it != g_MailHands.end();) {
-      if (it->second.player != &p) {
-        ++it;
-        continue;
-      }
-      if (!it->second.sItem.empty() && it->second.nId > 0) {
-        OutErrorLogF("mail %lld of %s left undelivered at log-out; its attachment waits again: %s",
-                     static_cast<long long>(it->second.nId), p.m_sUserID.c_str(),
-                     it->second.sItem.substr(0, 400).c_str());
-        putBack.push_back(it->second.nId);
-      }
+  std::lock_guard<std::mutex> g(g_MailHandMu);
+  for (auto it = g_MailHands.begin(); it != g_MailHands.end();) {
+    if (it->second.player == &p)
       it = g_MailHands.erase(it);
-    }
+    else
+      ++it;
   }
-  for (std::int64_t id : putBack) PostMailRequest(p, kMailPutBackRequest, id);
 }
 
 // The log-on's unread check (TM_QUERYNEWMAIL), home servers only.

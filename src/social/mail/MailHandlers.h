@@ -35,11 +35,13 @@ void GetmailItemEX(TPlayObject& p, const std::string& sItem);
 // message (RM_MAILOP, RM_THR_GETMAIL) carries in nParam1: a client frame
 // with the same ident names nothing.
 std::int64_t HandMailToPlayer(TPlayObject& p, std::int64_t nKind, std::int64_t nId, const std::string& sTitle,
-                              const std::string& sItem);
+                              const std::string& sItem, std::int32_t nFlags = 0);
 // The worker's queue hand-off of RM_THR_GETMAIL / RM_MAILOP (any thread):
 // false when the player is not online.
 bool QueueMailToPlayer(TPlayObject& p, std::int32_t wIdent, std::int64_t nKind, std::int64_t nId,
-                       const std::string& sTitle, const std::string& sItem);
+                       const std::string& sTitle, const std::string& sItem, std::int32_t nFlags = 0);
+// The move id of a mail's attachment taken into the record.
+std::string MailTakeMoveId(std::int64_t nMailId);
 
 // The rows of the mail requests and answers and the log-on's unread check.
 void InstallMailRows();

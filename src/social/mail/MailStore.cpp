@@ -169,7 +169,7 @@ TSqlStatus MailStoreRead(TDbThread& db, const TMailStoreHooks& h, const TMailReq
   std::int64_t changed = 0;
   s = db.Exec("UPDATE " + table + " SET ReadFlag = 1 WHERE Id = ? AND ReadFlag = 0", {SqlInt(r.nId)}, {}, &changed);
   if (s != TSqlStatus::Ok || changed != 1) return s;
-  if (h.queue) h.queue(r.sUserID, RM_MAILOP, kind, r.nId, title, {});
+  if (h.queue) h.queue(r.sUserID, RM_MAILOP, kind, r.nId, title, {}, 0);
   return TSqlStatus::Ok;
 }
 
@@ -179,34 +179,13 @@ TSqlStatus MailStoreDel(TDbThread& db, const TMailRequest& r) {
                  {SqlText(MailNow()), SqlInt(r.nId), SqlText(r.sUserID)});
 }
 
-namespace {
-
-// Marks the rows taken (only those still waiting); the ids that were.
-TSqlStatus MailMarkTaken(TDbThread& t, const std::vector<std::int64_t>& ids, std::int64_t& changed) {
-  std::vector<TSqlValue> params;
-  params.push_back(SqlText(MailNow()));
-  for (std::int64_t id : ids) params.push_back(SqlInt(id));
-  return t.Exec("UPDATE " + t.Dialect().Table("Tbl_Mail") +
-                    " SET ReadFlag = 1, RecvFlag = 1, dRecvTime = ? WHERE RecvFlag = 0 AND Id IN (" +
-                    SqlPlaceholders(ids.size()) + ")",
-                params, {}, &changed);
-}
-
-// A delivery that found the player gone: the attachment waits again.
-void MailUntake(TDbThread& db, std::int64_t id) {
-  db.Exec("UPDATE " + db.Dialect().Table("Tbl_Mail") + " SET RecvFlag = 0, dRecvTime = NULL WHERE Id = ?",
-          {SqlInt(id)});
-}
-
-}  // namespace
-
 TSqlStatus MailStoreTakeOne(TDbThread& db, const TMailStoreHooks& h, const TMailRequest& r) {
   if (h.online && !h.online(r.sUserID)) return TSqlStatus::Ok;
   const TSqlDialect& d = db.Dialect();
   bool found = false;
   std::int64_t kind = 0;
   std::string sItem, title;
-  TSqlStatus s = db.Exec("SELECT Item, Type, Lable FROM " + d.ReadTable("Tbl_Mail") +
+  TSqlStatus s = db.Exec("SELECT Item, Type, Lable FROM " + d.Table("Tbl_Mail") +
                              " WHERE Id = ? AND UserID = ? AND RecvFlag = 0 AND Deleted = 0 AND Item <> ''",
                          {SqlInt(r.nId), SqlText(r.sUserID)}, [&](const TSqlRow& row) {
                            found = true;
@@ -216,14 +195,9 @@ TSqlStatus MailStoreTakeOne(TDbThread& db, const TMailStoreHooks& h, const TMail
                            return false;
                          });
   if (s != TSqlStatus::Ok || !found || !MailTakeable(sItem)) return s;
-  std::int64_t changed = 0;
-  s = MailMarkTaken(db, {r.nId}, changed);
-  if (s != TSqlStatus::Ok || changed != 1) return s;
-  if (!h.queue || !h.queue(r.sUserID, RM_THR_GETMAIL, kind, r.nId, title, sItem)) {
-    MailUntake(db, r.nId);
-    return TSqlStatus::Ok;
-  }
-  if (h.send) h.send(r.sUserID, SM_MAILGETITEM, 1, r.nId, {});
+  // The row stays waiting: the player's record takes the attachment and is
+  // saved, and the row is marked taken once that record is stored.
+  if (h.queue) h.queue(r.sUserID, RM_THR_GETMAIL, kind, r.nId, title, sItem, r.nFlags);
   return TSqlStatus::Ok;
 }
 
@@ -236,40 +210,36 @@ TSqlStatus MailStoreTakeAll(TDbThread& db, const TMailStoreHooks& h, const TMail
   };
   std::vector<TRow> rows;
   std::int64_t read = 0;
-  const TSqlStatus s = db.InTransaction([&](TDbThread& t) {
-    rows.clear();
-    TSqlStatus st = t.Exec("UPDATE " + d.Table("Tbl_Mail") +
-                               " SET ReadFlag = 1 WHERE ReadFlag = 0 AND UserID = ? AND Deleted = 0 AND Item = ''",
-                           {SqlText(r.sUserID)}, {}, &read);
-    if (st != TSqlStatus::Ok) return st;
-    st = t.Exec("SELECT " + d.Top(kMailListRows) + "Id, Item, Type FROM " + d.Table("Tbl_Mail") +
-                    " WHERE RecvFlag = 0 AND UserID = ? AND Deleted = 0 AND Item <> '' "
-                    "ORDER BY dCreateTime DESC, Id DESC" +
-                    d.Limit(kMailListRows),
-                {SqlText(r.sUserID)}, [&](const TSqlRow& row) {
-                  std::string item = row.Text(1);
-                  // A text that cannot be handed over stays waiting, as
-                  // a single take leaves it.
-                  if (MailTakeable(item)) rows.push_back({row.Int(0), row.Int(2), std::move(item)});
-                  return true;
-                });
-    if (st != TSqlStatus::Ok || rows.empty()) return st;
-    std::vector<std::int64_t> ids;
-    for (const TRow& row : rows) ids.push_back(row.id);
-    std::int64_t changed = 0;
-    return MailMarkTaken(t, ids, changed);
-  });
+  TSqlStatus s = db.Exec("UPDATE " + d.Table("Tbl_Mail") +
+                             " SET ReadFlag = 1 WHERE ReadFlag = 0 AND UserID = ? AND Deleted = 0 AND Item = ''",
+                         {SqlText(r.sUserID)}, {}, &read);
   if (s != TSqlStatus::Ok) return s;
+  // Committed rows only (no dirty read): a mail another connection is
+  // still writing is not handed over before it is there.
+  s = db.Exec("SELECT " + d.Top(kMailListRows) + "Id, Item, Type FROM " + d.Table("Tbl_Mail") +
+                  " WHERE RecvFlag = 0 AND UserID = ? AND Deleted = 0 AND Item <> '' ORDER BY dCreateTime DESC, Id DESC" +
+                  d.Limit(kMailListRows),
+              {SqlText(r.sUserID)}, [&](const TSqlRow& row) {
+                std::string item = row.Text(1);
+                // A text that cannot be handed over stays waiting, as a
+                // single take leaves it.
+                if (MailTakeable(item)) rows.push_back({row.Int(0), row.Int(2), std::move(item)});
+                return true;
+              });
+  if (s != TSqlStatus::Ok) return s;
+  // Each attachment is its own move: its row stays waiting until the
+  // record that took it is stored (its answer comes then).
   for (const TRow& row : rows)
-    if (!h.queue || !h.queue(r.sUserID, RM_THR_GETMAIL, row.kind, row.id, {}, row.item)) MailUntake(db, row.id);
-  if ((read > 0 || !rows.empty()) && h.send) h.send(r.sUserID, SM_MAILGETITEM, 2, 0, {});
+    if (h.queue) h.queue(r.sUserID, RM_THR_GETMAIL, row.kind, row.id, {}, row.item, r.nFlags | kMailTakeAll);
+  if (read > 0 && rows.empty() && h.send) h.send(r.sUserID, SM_MAILGETITEM, 2, 0, {});
   return TSqlStatus::Ok;
 }
 
-TSqlStatus MailStorePutBack(TDbThread& db, const TMailRequest& r) {
+TSqlStatus MailStoreMarkTaken(TDbThread& db, std::int64_t nId, const std::string& sUserID, std::int64_t& changed) {
+  changed = 0;
   return db.Exec("UPDATE " + db.Dialect().Table("Tbl_Mail") +
-                     " SET RecvFlag = 0, dRecvTime = NULL WHERE Id = ? AND UserID = ? AND RecvFlag = 1",
-                 {SqlInt(r.nId), SqlText(r.sUserID)});
+                     " SET ReadFlag = 1, RecvFlag = 1, dRecvTime = ? WHERE Id = ? AND UserID = ? AND RecvFlag = 0",
+                 {SqlText(MailNow()), SqlInt(nId), SqlText(sUserID)}, {}, &changed);
 }
 
 TSqlStatus MailStoreDelAll(TDbThread& db, const TMailStoreHooks& h, const TMailRequest& r) {
@@ -302,8 +272,13 @@ void InstallMailStore(TDbThread& db, TDbMails& queue, TMailStoreHooks hooks) {
       {TM_GETMAILITEM, &MailStoreTakeOne},
       {TM_GETMAILALLITEM, &MailStoreTakeAll},
       {TM_DELALLMAIL, &MailStoreDelAll},
-      {kMailPutBackRequest, [](TDbThread& t, const TMailStoreHooks&, const TMailRequest& r) {
-         return MailStorePutBack(t, r);
+      {kMailMarkTakenRequest, [](TDbThread& t, const TMailStoreHooks& hk, const TMailRequest& r) {
+         std::int64_t changed = 0;
+         const TSqlStatus st = MailStoreMarkTaken(t, r.nId, r.sUserID, changed);
+         if (st == TSqlStatus::Ok && changed == 1 && hk.send)
+           hk.send(r.sUserID, SM_MAILGETITEM, (r.nFlags & kMailTakeAll) != 0 ? 2 : 1,
+                   (r.nFlags & kMailTakeAll) != 0 ? 0 : r.nId, {});
+         return st;
        }},
   };
   for (const TRow& row : kRows) {

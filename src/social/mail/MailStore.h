@@ -22,17 +22,24 @@ namespace quarn {
 class TDbThread;
 class TDbMails;
 
+// How an attachment is taken (the flags of a take request, handed on with
+// its delivery).
+inline constexpr std::int32_t kMailTakeAll = 1;   // one of a take-all
+inline constexpr std::int32_t kMailTakeAuto = 2;  // taken for the player (a mail this server wrote to hand an item
+                                                  // over): only into a bag with room, else it waits in the mail
+
+// The request that marks an attachment taken at once (a player with no
+// record to note the take in; a number of this process's own, outside the
+// game's thread messages).
+inline constexpr std::int32_t kMailMarkTakenRequest = 0x10000 + 1039;
+
 // A mail request of a player (the worker frees it).
 struct TMailRequest {
   std::string sUserID;    // the requester, whose rows alone are touched
   std::string sCharName;  // shown as "sChrName" in the list
   std::int64_t nId = 0;   // the mail id (read, delete, take one)
+  std::int32_t nFlags = 0;  // kMailTake*
 };
-
-// The request that puts an attachment back to waiting: a delivery queued
-// for a player who left before it was handed over (a number of this
-// process's own, outside the game's thread messages).
-inline constexpr std::int32_t kMailPutBackRequest = 0x10000 + 1037;
 
 // What the worker hands to the rest of the process (any thread).
 struct TMailStoreHooks {
@@ -42,10 +49,10 @@ struct TMailStoreHooks {
                       const std::string& sBody)>
       send;
   // A message into the online player's queue: RM_MAILOP (kind, id, title)
-  // or RM_THR_GETMAIL (kind, title, attachment text); false when the player
-  // is not online (then nothing was queued).
+  // or RM_THR_GETMAIL (kind, title, attachment text, the take's flags);
+  // false when the player is not online (then nothing was queued).
   std::function<bool(const std::string& sUserID, std::int32_t wIdent, std::int64_t nKind, std::int64_t nId,
-                      const std::string& sTitle, const std::string& sItem)>
+                      const std::string& sTitle, const std::string& sItem, std::int32_t nFlags)>
       queue;
   // True while the player of that user id is online.
   std::function<bool(const std::string& sUserID)> online;
@@ -78,16 +85,18 @@ TSqlStatus MailStoreQuery(TDbThread& db, const TMailStoreHooks& h, const TMailRe
 TSqlStatus MailStoreRead(TDbThread& db, const TMailStoreHooks& h, const TMailRequest& r);
 // Marks a mail deleted unless its attachment still waits.
 TSqlStatus MailStoreDel(TDbThread& db, const TMailRequest& r);
-// Takes one attachment: marks the row taken, queues the delivery, answers
-// SM_MAILGETITEM (1, id). Nothing for an offline requester or a text that
-// is no non-empty JSON array.
+// Takes one attachment: queues its delivery to the player; the row stays
+// waiting until the record that took it is stored (the mail's move, which
+// then marks it and answers SM_MAILGETITEM (1, id)). Nothing for an
+// offline requester or a text that is no non-empty JSON array.
 TSqlStatus MailStoreTakeOne(TDbThread& db, const TMailStoreHooks& h, const TMailRequest& r);
 // Takes all: unread mail without attachment becomes read; the newest
-// kMailListRows waiting attachments are marked taken by id in one
-// transaction, then queued; SM_MAILGETITEM (2) when anything was done.
+// kMailListRows waiting attachments are queued each as one take (marked
+// by its move); SM_MAILGETITEM (2) at once when only read marks were made.
 TSqlStatus MailStoreTakeAll(TDbThread& db, const TMailStoreHooks& h, const TMailRequest& r);
-// Puts the requester's taken attachment back to waiting (kMailPutBackRequest).
-TSqlStatus MailStorePutBack(TDbThread& db, const TMailRequest& r);
+// The take's second step: the requester's row marked taken, when it still
+// waits (changed: 1 then).
+TSqlStatus MailStoreMarkTaken(TDbThread& db, std::int64_t nId, const std::string& sUserID, std::int64_t& changed);
 // Deletes every read mail whose attachment no longer waits; SM_MAILRESPONSE.
 TSqlStatus MailStoreDelAll(TDbThread& db, const TMailStoreHooks& h, const TMailRequest& r);
 

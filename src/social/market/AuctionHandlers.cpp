@@ -23,12 +23,14 @@
 #include "foundation/wire/idents/ThreadIdents.h"
 #include "items/bag/Bagt.h"
 #include "items/defs/Item.h"
+#include "player/PlayMoves.h"
 #include "player/PlayObject.h"
 #include "player/PlayOperate.h"
 #include "player/PlayVar.h"
 #include "player/items/PlayItemUtil.h"
 #include "social/SocialWorld.h"
 #include "social/market/MarketUtil.h"
+#include "social/market/PaimaiMoves.h"
 #include "social/market/PaimaiStore.h"
 #include "world/abil/MyAbil.h"
 #include "world/creature/CreatureWorld.h"
@@ -92,8 +94,10 @@ void AucRedHint(TPlayObject& p, const std::string& name, const char* tail, std::
 
 bool AucPost(std::uint32_t ident, std::uint64_t lParam, std::unique_ptr<TPaimaiMainMsg> m) {
   const TAuctionPosts posts = AucPosts();
+  const std::string move = m ? m->sMoveId : std::string();
   if (posts.mainLoop && posts.mainLoop(ident, lParam, std::move(m))) return true;
-  OutErrorLogF("auction job %u dropped: no main loop", ident);
+  OutErrorLogF("auction job %u dropped: no main loop%s", ident,
+               move.empty() ? "" : "; the record keeps its note of the move");
   return false;
 }
 
@@ -121,6 +125,10 @@ TAucJson AucListingJson(const TPaimai& l) {
 }  // namespace
 
 TPaimaiAsker PaimaiAskerOf(const TPlayObject& p) { return AucAsker(p); }
+
+bool PostAuctionJob(std::uint32_t ident, std::uint64_t lParam, std::unique_ptr<TPaimaiMainMsg> m) {
+  return AucPost(ident, lParam, std::move(m));
+}
 
 void SetAuctionMainLoopPost(TAuctionMainLoopPost post) {
   std::lock_guard<std::mutex> g(g_AucPostsMu);
@@ -225,12 +233,20 @@ void ClientAddPaimai(TPlayObject& p, const std::string& body) {
                                                               std::to_string(last)});
   std::unique_ptr<TUserItem> logCopy;
   listing->SellItemObj->CloneTo(logCopy);
+  ++p.m_nPaiMaiCount;
+  // The seller gives: the listing is a move of its record, noted with the
+  // listing in the save without the item; the list takes it (and its row
+  // is written, and the seller answered) once that record is stored.
+  const std::string answerText = MarketDump(answer);
+  if (BeginMove(p, TRecordMove{NewMoveId(), kMovePaimai, PaimaiListingMoveBody(*listing, answerText)})) {
+    if (def->btRecordLog == 1) ItemLog(p, LOG_PAIMAI_UP, *logCopy, logCopy->GetMakeIndex(), count, 0, logText);
+    p.WeightChanged();
+    return;
+  }
   auto m = std::make_unique<TPaimaiMainMsg>();
   m->asker = AucAsker(p);
   m->listing = std::move(listing);
-  ++p.m_nPaiMaiCount;
-  // The seller gives: its record without the item is queued before the
-  // listing goes on to be written.
+  // No record to note it in: the record without the item goes first.
   TPlayManager::SaveAfterMove(&p);
   if (!AucPost(TM_ADDPAIMAIITEM, 0, std::move(m))) {
     // Nobody took the listing: the item goes back.
@@ -239,7 +255,7 @@ void ClientAddPaimai(TPlayObject& p, const std::string& body) {
     TPlayManager::SaveAfterMove(&p);
     return;
   }
-  p.SendDefMessage(SM_ADDPAIMAIITEM, 0, 0, 0, 0, MarketDump(answer));
+  p.SendDefMessage(SM_ADDPAIMAIITEM, 0, 0, 0, 0, answerText);
   if (def->btRecordLog == 1) ItemLog(p, LOG_PAIMAI_UP, *logCopy, logCopy->GetMakeIndex(), count, 0, logText);
   p.WeightChanged();
 }
@@ -299,14 +315,20 @@ void ClientJoinPaimai(TPlayObject& p, const std::string& body) {
     pay = buyOut;
   }
   if (!p.ChangeMoney(currency, '-', static_cast<std::uint64_t>(pay), 0, "竞拍", true)) return;
+  // The bidder gives: the offer is a move of its record, noted in the save
+  // without the payment; the list settles it (and is answered) once that
+  // record is stored, a refused offer refunded by mail in the same step.
+  if (BeginMove(p, TRecordMove{NewMoveId(), kMovePaimai,
+                               PaimaiJoinMoveBody(AucAsker(p), key, static_cast<std::int32_t>(price),
+                                                  static_cast<std::int32_t>(pay), static_cast<std::uint8_t>(currency))}))
+    return;
   auto m = std::make_unique<TPaimaiMainMsg>();
   m->asker = AucAsker(p);
   m->sKey = key;
   m->nPrice = static_cast<std::int32_t>(price);
   m->nPaid = static_cast<std::int32_t>(pay);
   m->btCurrency = static_cast<std::uint8_t>(currency);
-  // The bidder gives: its record without the payment is queued before the
-  // listing takes it (a refund of it later comes by mail).
+  // No record to note it in: the record without the payment goes first.
   TPlayManager::SaveAfterMove(&p);
   if (!AucPost(TM_JOINPAIMAI, 0, std::move(m))) {
     p.ChangeMoney(currency, '+', static_cast<std::uint64_t>(pay), 0, "竞拍", true);
@@ -359,9 +381,15 @@ void ClientQuerySelfPaimai(TPlayObject& p, std::int32_t kind) {
 void RunAuctionJob(IPaimaiList* list, const TAuctionJobHooks& h, std::uint32_t ident, std::uint64_t lParam,
                    TPaimaiMainMsg& m) {
   const std::string& user = m.asker.sUserID;
+  const TPaimaiMoveKey move{m.sMoveId, m.sMoveId.empty() ? std::string() : user, m.sAnswer};
   if (!list) {
-    // Nothing may stay taken: the bid's money and the listed item go back.
     PaimaiListReady();
+    // A move of a record keeps its note: its next load brings it again.
+    if (!m.sMoveId.empty()) {
+      OutErrorLog("auction job of move " + m.sMoveId + " of " + user + " waits: no auction list");
+      return;
+    }
+    // Nothing may stay taken: the bid's money and the listed item go back.
     if (ident == TM_JOINPAIMAI && m.nPaid > 0 && h.refund) h.refund(user, m.btCurrency, m.nPaid);
     if (ident == TM_ADDPAIMAIITEM && m.listing && m.listing->SellItemObj) {
       if (h.ownCount) h.ownCount(user, -1, false);
@@ -381,21 +409,19 @@ void RunAuctionJob(IPaimaiList* list, const TAuctionJobHooks& h, std::uint32_t i
       list->GetPaimaiItem(m.asker, m.sKey);
       break;
     case TM_BACKPAIMAIITEM:
-      if (list->BackPaimaiItem(m.asker, m.sKey) == TPaimaiBackResult::Returned) {
-        if (h.send) h.send(user, SM_BACKPAIMAIITEM_NEW, 0, MarketDump(TAucJson{{"SMakeIndex", m.sKey}}));
-        if (h.ownCount) h.ownCount(user, -1, false);
-      }
+      // The list answers once the item's mail is written.
+      if (list->BackPaimaiItem(m.asker, m.sKey) == TPaimaiBackResult::Returned && h.ownCount)
+        h.ownCount(user, -1, false);
       break;
     case TM_READDPAIMAI:
       list->ReAddpaimai(m.asker, m.sBody);
       break;
     case TM_ADDPAIMAIITEM:
-      if (m.listing) list->AddItem(std::move(m.listing));
+      if (m.listing) list->AddItem(std::move(m.listing), move);
       break;
     case TM_JOINPAIMAI:
-      // A refused bid was paid on the bidder's thread: it goes back.
-      if (list->JoinPaimaiPaid(m.asker, m.sKey, m.nPrice, m.nPaid) < 0 && m.nPaid > 0 && h.refund)
-        h.refund(user, m.btCurrency, m.nPaid);
+      // A refused bid was paid on the bidder's thread: the list refunds it.
+      list->JoinPaimaiPaid(m.asker, m.sKey, m.nPrice, m.nPaid, m.btCurrency, move);
       break;
     default:
       break;
@@ -450,11 +476,6 @@ TAuctionJobHooks MakeAuctionJobHooks() {
     e["sMakeIndex"] = item->MakeIndexEx();
     e["ItemDetail"] = UserItemAsString(item.get(), true);
     AucMail(sUserID, kAucReturnTitle, MarketDump(TAucJson::array({e})));
-  };
-  h.giveItem = [back = h.returnItem](const std::string& sUserID, std::unique_ptr<TUserItem> item) {
-    if (!item) return;
-    if (TPlayObject* p = SocialOnline(sUserID); p && HandItemToPlayer(*p, item) != 0) return;
-    back(sUserID, std::move(item));
   };
   h.ownCount = [](const std::string& sUserID, std::int32_t n, bool bSet) {
     TPlayObject* p = SocialOnline(sUserID);

@@ -31,6 +31,10 @@ struct TPaimaiMainMsg final : TMainLoopRecord {
   std::int32_t nPaid = 0;            // 1126: what was taken from the bidder
   std::uint8_t btCurrency = 0;       // 1126
   std::unique_ptr<TPaimai> listing;  // 1119
+  // The move of the asker's record that paid for the job (1119, 1126; empty:
+  // a job the list keys by nothing) and the listing's answer (1119).
+  std::string sMoveId;
+  std::string sAnswer;
 };
 
 // Where the handlers hand their work: the main loop (the start-up's
@@ -40,6 +44,8 @@ using TAuctionMainLoopPost =
     std::function<bool(std::uint32_t ident, std::uint64_t lParam, std::unique_ptr<TPaimaiMainMsg> rec)>;
 using TAuctionSearchPost = std::function<bool(std::unique_ptr<TPaimaiQuery> q)>;
 void SetAuctionMainLoopPost(TAuctionMainLoopPost post);
+// Hands a job to the main loop; false (logged) when nobody took it.
+bool PostAuctionJob(std::uint32_t ident, std::uint64_t lParam, std::unique_ptr<TPaimaiMainMsg> m);
 void SetAuctionSearchPost(TAuctionSearchPost post);
 
 // Listing: the time between two listings of a player.
@@ -64,10 +70,6 @@ struct TAuctionJobHooks {
   std::function<void(const std::string& sUserID, std::uint8_t btCurrency, std::int32_t nAmount)> refund;
   // A listed item that no list took goes back to its seller (by mail).
   std::function<void(const std::string& sUserID, std::unique_ptr<TUserItem> item)> returnItem;
-  // An item the list gives (a withdrawal, a buy-out, a won lot): to the
-  // online player's bag through its own thread, else (offline, or its
-  // leaving save taken) by mail.
-  std::function<void(const std::string& sUserID, std::unique_ptr<TUserItem> item)> giveItem;
   // The online player's own-listing count: set (bSet) or changed by n.
   std::function<void(const std::string& sUserID, std::int32_t n, bool bSet)> ownCount;
 };

@@ -50,6 +50,16 @@ struct TPaimaiAsker {
   std::string sGuildID;
 };
 
+// The move of the record that paid for a step (the listed item, the bid):
+// the step's changes are keyed by it. Empty: the list's own step.
+// sAnswer: the listing's answer to its seller (SM_ADDPAIMAIITEM), sent once
+// the listing is stored.
+struct TPaimaiMoveKey {
+  std::string sMoveId;
+  std::string sUserID;
+  std::string sAnswer;
+};
+
 // Answer codes of a bid or buy-out (SM_JOINPAIMAI Recog).
 enum TPaimaiJoinCode : std::int32_t {
   kPaimaiBidTaken = 0,
@@ -77,22 +87,26 @@ class IPaimaiList {
   // from the table (no row is written); false when the key is taken.
   virtual bool AdoptLoaded(std::unique_ptr<TPaimai> listing) = 0;
   // ---- main-loop thread ----
-  // 1119: takes the listing; a key already present is logged and dropped.
-  virtual void AddItem(std::unique_ptr<TPaimai> listing) = 0;
+  // 1119: takes the listing; a key already present is logged and its item
+  // goes back to the seller. `move`: the seller's record's move.
+  virtual void AddItem(std::unique_ptr<TPaimai> listing, const TPaimaiMoveKey& move = {}) = 0;
   // 1126: re-checks and settles a bid or buy-out that was already paid;
   // a negative code means nothing was settled (the caller refunds).
   virtual std::int32_t JoinPaimai(const TPaimaiAsker& asker, const std::string& key, std::int32_t price) = 0;
   // The same with what was taken from the bidder: a bid or buy-out whose
   // price the list reckons otherwise (the listing changed meanwhile) is
-  // refused (-2) and nothing is settled.
+  // refused (-2) and nothing is settled; a refused one that was paid is
+  // refunded by mail in the same step. `move`: the bidder's record's move.
   virtual std::int32_t JoinPaimaiPaid(const TPaimaiAsker& asker, const std::string& key, std::int32_t price,
-                                      std::int32_t /*paid*/) {
+                                      std::int32_t /*paid*/, std::uint8_t /*paidCurrency*/ = 0,
+                                      const TPaimaiMoveKey& /*move*/ = {}) {
     return JoinPaimai(asker, key, price);
   }
   // 1116: hands a won listing to its winner.
   virtual void GetPaimaiItem(const TPaimaiAsker& asker, const std::string& key) = 0;
   // 1117: the seller takes a listing back (re-checked here: the bidder is
-  // refunded, the item goes to the seller's bag or by mail).
+  // refunded, the item goes to the seller by mail, taken into the bag when
+  // there is room).
   virtual TPaimaiBackResult BackPaimaiItem(const TPaimaiAsker& asker, const std::string& key) = 0;
   // 1118: re-lists an unsold listing without bidder.
   virtual void ReAddpaimai(const TPaimaiAsker& asker, const std::string& body) = 0;

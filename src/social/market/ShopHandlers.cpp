@@ -205,9 +205,9 @@ std::string ShopDeliver(TPlayObject& p, const TItem& def, const TShopItem& row, 
   return last;
 }
 
+// The goods of a paid purchase by mail: a move of the payer's record,
+// written once the record without the price is stored.
 bool ShopMail(TPlayObject& p, const TShopItem& row, std::int64_t count) {
-  TMailSender* sender = BagMailSender();
-  if (!sender) return false;
   auto mail = std::make_unique<TMailInfo>();
   mail->btType = 0;
   mail->sUserID = p.m_sUserID;
@@ -218,7 +218,7 @@ bool ShopMail(TPlayObject& p, const TShopItem& row, std::int64_t count) {
   entry["Index"] = row.nItemId;
   entry["Bind"] = row.nBindRules;
   mail->sItem = MarketDump(TShopJson::array({entry}));
-  const TMailResult r = sender->Deliver(std::move(mail));
+  const TMailResult r = MailFromRecord(p, std::move(mail));
   return r == TMailResult::Stored || r == TMailResult::Forwarded;
 }
 

@@ -22,6 +22,7 @@
 #include "player/PlayObject.h"
 #include "player/PlayOperate.h"
 #include "player/items/PlayItemUtil.h"
+#include "social/DealMoves.h"
 #include "social/SocialWorld.h"
 #include "social/market/MarketUtil.h"
 #include "world/abil/MyAbil.h"
@@ -289,10 +290,18 @@ void ClientBuyStallitem(TPlayObject& p, const std::string& body) {
         ItemLog(*seller, LOG_STALL_SELL, *sold, sold->GetMakeIndex(), count, count, "摆摊出售|" + money, &p);
         ItemLog(p, LOG_STALL_BUY, *sold, sold->GetMakeIndex(), count, count, "购买摆摊|" + money, seller);
       }
+      // The sale is one move of the two records, each noting both sides,
+      // saved as one pair: whichever the database server stores, the
+      // other's side waits in the game database for the record that was
+      // not stored.
+      TDealSide bought, paid;
+      bought.money.emplace_back(e.nGoldType, -static_cast<std::int64_t>(e.nPrice));
+      bought.in.push_back(UserItemAsString(sold.get(), true));
+      paid.money.emplace_back(e.nGoldType, static_cast<std::int64_t>(credit));
+      paid.out.push_back(soldKey);
       // A bag that filled meanwhile mails the item instead of losing it.
       p.AddItemToBag(sold, true, 0, false);
-      // Both records as one pair: a crash never keeps one side's old one.
-      TPlayManager::SaveAfterMove(seller, &p);
+      if (!BeginDealMove(*seller, paid, p, bought)) TPlayManager::SaveAfterMove(seller, &p);
       return;
     }
   }();

@@ -479,7 +479,6 @@ std::unique_ptr<TSaveRcd> MakeHumanRcd(IWorldPlayer* PlayObject, bool avQuit) {
   rcd->nSessionID = PlayObject->SessionID();
   rcd->PlayObject = nullptr;  // the link finds the player by its user id
   rcd->Quit = avQuit;
-  if (avQuit) PlayObject->BeforeLeavingSave();
   if (!PlayObject->MakeSaveRcd(rcd->HumanRcd)) {
     OutErrorLog("SaveHumanRcd: the record of " + rcd->sUserID + " could not be built");
     return nullptr;
@@ -521,6 +520,31 @@ void TPlayManager::SaveAfterMove(IWorldPlayer* Giver, IWorldPlayer* Taker) {
     first = std::move(second);
   }
   if (first) WorldSubsystems().AddToSaveRcdList(std::move(first));
+}
+
+bool TPlayManager::SaveAfterMove(IWorldPlayer* Giver, std::function<void()> giverStored, IWorldPlayer* Taker,
+                                 std::function<void()> takerStored) {
+  std::unique_ptr<TSaveRcd> first = SavesAfterMove(Giver) ? MakeHumanRcd(Giver, false) : nullptr;
+  std::unique_ptr<TSaveRcd> second = SavesAfterMove(Taker) ? MakeHumanRcd(Taker, false) : nullptr;
+  if (first && giverStored) first->OnStored.push_back(std::move(giverStored));
+  if (second && takerStored) second->OnStored.push_back(std::move(takerStored));
+  if (first && second) {
+    first->Partner = std::move(second);
+  } else if (!first) {
+    first = std::move(second);
+  }
+  if (!first) return false;
+  WorldSubsystems().AddToSaveRcdList(std::move(first));
+  return true;
+}
+
+bool TPlayManager::SaveMoveNow(IWorldPlayer* PlayObject, std::function<void()> onStored) {
+  if (!SavesAfterMove(PlayObject)) return false;
+  std::unique_ptr<TSaveRcd> rcd = MakeHumanRcd(PlayObject, false);
+  if (!rcd) return false;
+  if (onStored) rcd->OnStored.push_back(std::move(onStored));
+  WorldSubsystems().AddToSaveRcdList(std::move(rcd));
+  return true;
 }
 
 void TPlayManager::SaveMemoryData() {

@@ -66,6 +66,15 @@ class TPlayManager {
   // not at all, so a crash never keeps one side's new record against the
   // other's old one.
   static void SaveAfterMove(IWorldPlayer* Giver, IWorldPlayer* Taker);
+  // The same with what runs once each record is stored (as SaveHumanRcd's
+  // `onStored`); false when neither record could be queued (a cross server
+  // saves nothing, a dummy has no record).
+  static bool SaveAfterMove(IWorldPlayer* Giver, std::function<void()> giverStored, IWorldPlayer* Taker,
+                            std::function<void()> takerStored);
+  // A move of the player's record that waits for it to be stored: queued
+  // at once with `onStored`; false (nothing queued) where SaveAfterMove
+  // saves nothing.
+  static bool SaveMoveNow(IWorldPlayer* PlayObject, std::function<void()> onStored);
   // The stop: saves and ghosts every player, then empties both lists.
   void SaveMemoryData();
 

@@ -62,9 +62,6 @@ class IWorldPlayer : public IEnginePlayer {
   virtual void PetsRun() {}
   // Fills the character record; false when it cannot be built.
   virtual bool MakeSaveRcd(THumDataInfo& rcd) = 0;
-  // Just before its leaving save is built, on its own thread: what other
-  // threads handed to it and it has not taken yet goes into the record.
-  virtual void BeforeLeavingSave() {}
   virtual void MakeGhost() = 0;
   virtual void SendServerconfig() {}
   virtual void SetExitServer(int /*reason*/) {}

@@ -94,33 +94,6 @@ TEST_F(BagAdd, VirtualMakeIndexesAndTimedKindsAreStampedOnTheWayIn) {
   EXPECT_NEAR(b->GetAddValue(4), now + 600, 2);
 }
 
-TEST_F(BagAdd, AnItemFromAnotherThreadIsNeverLostWhenTheBagIsFull) {
-  TPlayObject* p = Player();
-  for (int i = 0; i < 46; ++i) Give(p, Item(kSwordIdx, 3100000 + i));
-  auto post = [&](std::int64_t makeIndex) {
-    TProcessMessage m{};
-    m.wIdent = RM_THR_ADDITEMTOBAG;
-    auto item = Item(kSwordIdx, makeIndex);
-    m.nParam1 = HandItemToPlayer(*p, item);
-    p->Operate(m);
-  };
-  post(3200001);  // mailed
-  ASSERT_EQ(mails.size(), 1u);
-  SetBagMailSender(nullptr);
-  post(3200002);  // no mail: at the owner's feet
-  // A forged hand-over number (a client frame with the same ident) finds nothing.
-  TProcessMessage forged{};
-  forged.wIdent = RM_THR_ADDITEMTOBAG;
-  forged.nParam1 = 0x7fff0000;
-  p->Operate(forged);
-  int onGround = 0;
-  for (int x = 3; x <= 7; ++x)
-    for (int y = 3; y <= 7; ++y)
-      if (TCellItem* it = map->GetItem(x, y); it && it->ItemObj && it->ItemObj->MakeIndexEx() == "0_3200002") ++onGround;
-  EXPECT_EQ(onGround, 1);
-  EXPECT_EQ(p->Bagt().Count(), 46);
-}
-
 TEST_F(BagAdd, BeadsGatherTheirShareAndPassTheRestOn) {
   TPlayObject* p = Player();
   // 20 free points each; the fuller bead is filled first.

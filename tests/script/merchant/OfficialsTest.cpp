@@ -31,32 +31,24 @@ class GuildDouble final : public ICreatureGuild {
   std::string leader;
 };
 
-// The character saves queued while it lives.
-class SaveCount final : public IWorldSubsystems {
- public:
-  SaveCount() { SetWorldSubsystems(this); }
-  ~SaveCount() override { SetWorldSubsystems(nullptr); }
-  void AddToSaveRcdList(std::unique_ptr<TSaveRcd>) override { ++saves; }
-  int saves = 0;
-};
-
 class GuildsDouble final : public INpcGuilds {
  public:
   GuildsDouble() { SetNpcGuilds(this); }
   ~GuildsDouble() override { SetNpcGuilds(nullptr); }
   // The guild's rows would be written after `pay`: what the founder had
-  // paid and whether his record was queued by then is kept.
-  bool AddGuild(const std::string& name, TBaseObject* who, const std::function<bool()>& pay) override {
+  // paid by then, and what a founding that cannot be kept gives back, is
+  // kept.
+  bool AddGuild(const std::string& name, TBaseObject* who,
+                const std::function<bool(std::string& sRefund)>& pay) override {
     if (!addOk) return false;
-    if (pay && !pay()) return false;
+    refund.clear();
+    if (pay && !pay(refund)) return false;
     founded.push_back(name);
     if (auto* p = dynamic_cast<TPlayObject*>(who)) goldAtRows = p->m_nGold;
-    savesAtRows = saves ? saves->saves : 0;
     return true;
   }
-  SaveCount* saves = nullptr;
   std::uint64_t goldAtRows = 0;
-  int savesAtRows = 0;
+  std::string refund;
   bool FindGuild(const std::string& id) override { return id == "{GUID-1}"; }
   bool TakeMemberGuild(TBaseObject* who) override {
     auto* p = dynamic_cast<TPlayObject*>(who);
@@ -141,18 +133,18 @@ TEST_F(Officials, FoundingAGuildChecksNameGuildGoldAndHornInThatOrder) {
   EXPECT_EQ(BuildFail(), -4);
   EXPECT_EQ(p->m_nGold, 5000u);
   guilds.addOk = true;
-  SaveCount saves;
-  guilds.saves = &saves;
   GuildOfficialUserSelect(guild, *p, "@@buildguildnow\r  新会 ");
   EXPECT_EQ(Of(SM_BUILDGUILD_OK).size(), 1u);
   EXPECT_EQ(guilds.founded.back(), "新会");
   EXPECT_EQ(p->m_nGold, 4000u);
   EXPECT_EQ(p->Bagt().GetCount(), 0u);
   EXPECT_EQ(p->m_sGuildName, "新会");
-  // A stop between the two steps finds the price paid and saved, no guild
-  // row: the price is taken and the founder queued before the guild's rows.
+  // The price is taken before the guild's rows (which wait for the
+  // founder's stored record), and what would give it back is named: the
+  // gold and the horn as it was.
   EXPECT_EQ(guilds.goldAtRows, 4000u);
-  EXPECT_EQ(guilds.savesAtRows, 1);
+  EXPECT_NE(guilds.refund.find("{\"Count\":1000,\"Index\":1}"), std::string::npos) << guilds.refund;
+  EXPECT_NE(guilds.refund.find("\"ItemDetail\""), std::string::npos) << guilds.refund;
   // Again: in a guild now, refused, nothing more taken.
   Give(p, kHorn);
   p->m_MyGuild = &myGuild;
@@ -161,7 +153,6 @@ TEST_F(Officials, FoundingAGuildChecksNameGuildGoldAndHornInThatOrder) {
   EXPECT_EQ(p->m_nGold, 4000u);
   EXPECT_EQ(guilds.founded.size(), 1u);
   p->m_MyGuild = nullptr;
-  guilds.saves = nullptr;
 }
 
 TEST_F(Officials, AGuildWarFeeIsTakenOnlyForAnAcceptedRequest) {

@@ -1,0 +1,158 @@
+#include "social/market/PaimaiMoves.h"
+
+#include <mutex>
+
+#include <nlohmann/json.hpp>
+
+#include "foundation/Log.h"
+#include "foundation/records/Paimai.h"
+#include "foundation/records/UserItem.h"
+#include "foundation/wire/idents/ThreadIdents.h"
+#include "player/PlayMoves.h"
+#include "social/market/AuctionHandlers.h"
+
+namespace quarn {
+
+namespace {
+
+using TPmJson = nlohmann::ordered_json;
+
+std::mutex g_PaimaiMoveMu;
+std::function<bool(std::unique_ptr<TMoveStep>)> g_PaimaiMovePost;
+
+std::string PmDump(const TPmJson& j) { return j.dump(-1, ' ', false, TPmJson::error_handler_t::replace); }
+
+TPaimaiAsker AskerOf(const TPmJson& j, const std::string& sUserID) {
+  TPaimaiAsker a;
+  a.sUserID = sUserID;
+  if (auto it = j.find("asker"); it != j.end() && it->is_object()) {
+    a.sCharName = it->value("name", std::string());
+    a.sGuildID = it->value("guild", std::string());
+  }
+  return a;
+}
+
+// The list takes the job the record paid for (its main loop).
+void PostPaimaiJob(const std::string& sUserID, const TRecordMove& move) {
+  const TPmJson j = TPmJson::parse(move.sBody, nullptr, false);
+  const std::string op = j.is_object() ? j.value("op", std::string()) : std::string();
+  auto m = std::make_unique<TPaimaiMainMsg>();
+  m->asker = AskerOf(j, sUserID);
+  m->sMoveId = move.sId;
+  std::uint32_t ident = 0;
+  if (op == "add") {
+    m->listing = PaimaiFromMoveBody(move.sBody);
+    m->sAnswer = j.value("answer", std::string());
+    if (!m->listing) {
+      OutErrorLog("auction move " + move.sId + " of " + sUserID + " carries no listing: " + move.sBody.substr(0, 400));
+      return;
+    }
+    ident = TM_ADDPAIMAIITEM;
+  } else if (op == "join") {
+    m->sKey = j.value("key", std::string());
+    m->nPrice = j.value("price", 0);
+    m->nPaid = j.value("paid", 0);
+    m->btCurrency = static_cast<std::uint8_t>(j.value("currency", 0));
+    ident = TM_JOINPAIMAI;
+  } else {
+    OutErrorLog("auction move " + move.sId + " of " + sUserID + " is of no known step: " + move.sBody.substr(0, 400));
+    return;
+  }
+  // No list yet (or no main loop): the record keeps its note.
+  PostAuctionJob(ident, 0, std::move(m));
+}
+
+void SettlePaimai(const std::string& sUserID, const TRecordMove& move, bool atLoad) {
+  if (!atLoad) {
+    PostPaimaiJob(sUserID, move);
+    return;
+  }
+  // At a load the step may have been written before: its key decides.
+  auto ask = std::make_unique<TMoveStep>();
+  ask->sId = move.sId;
+  ask->sUserID = sUserID;
+  ask->sKind = move.sKind;
+  ask->bCheckOnly = true;
+  ask->done = [move](TMoveStep& s, bool, bool held) {
+    if (held)
+      MoveSettled(s.sUserID, s.sId);
+    else
+      PostPaimaiJob(s.sUserID, move);
+  };
+  std::function<bool(std::unique_ptr<TMoveStep>)> post;
+  {
+    std::lock_guard<std::mutex> g(g_PaimaiMoveMu);
+    post = g_PaimaiMovePost;
+  }
+  if (!post || !post(std::move(ask)))
+    OutErrorLog("auction move " + move.sId + " of " + sUserID + ": no game database worker; the record keeps its note");
+}
+
+}  // namespace
+
+std::string PaimaiListingMoveBody(const TPaimai& l, const std::string& sAnswer) {
+  TPmJson j;
+  j["op"] = "add";
+  j["asker"] = {{"name", ""}, {"guild", l.sGuildID}};
+  j["listing"] = {{"page", l.btPage},
+                  {"rate", l.MeGuildRate},
+                  {"guild", l.sGuildID},
+                  {"user", l.UserID},
+                  {"item", l.SellItemObj ? UserItemAsString(l.SellItemObj.get(), true) : std::string()},
+                  {"price", l.nCurrPrice},
+                  {"type", l.btType},
+                  {"last", l.nLastPrice},
+                  {"add", l.nAddTime},
+                  {"read", l.nReadTime},
+                  {"end", l.nExtendTime}};
+  j["answer"] = sAnswer;
+  return PmDump(j);
+}
+
+std::unique_ptr<TPaimai> PaimaiFromMoveBody(const std::string& sBody) {
+  const TPmJson j = TPmJson::parse(sBody, nullptr, false);
+  if (!j.is_object()) return nullptr;
+  auto it = j.find("listing");
+  if (it == j.end() || !it->is_object()) return nullptr;
+  const TPmJson& l = *it;
+  auto p = std::make_unique<TPaimai>();
+  try {
+    p->btPage = l.value("page", std::uint8_t{0});
+    p->MeGuildRate = l.value("rate", std::uint8_t{0});
+    p->sGuildID = l.value("guild", std::string());
+    p->UserID = l.value("user", std::string());
+    p->nCurrPrice = l.value("price", 0);
+    p->btType = l.value("type", std::uint8_t{0});
+    p->nLastPrice = l.value("last", 0);
+    p->nAddTime = l.value("add", 0);
+    p->nReadTime = l.value("read", 0);
+    p->nExtendTime = l.value("end", 0);
+    auto item = std::make_unique<TUserItem>();
+    if (item->Fromstring(l.value("item", std::string()), true) == 0 || item->GetwIndex() <= 0) return nullptr;
+    p->SellItemObj = std::move(item);
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+  return p;
+}
+
+std::string PaimaiJoinMoveBody(const TPaimaiAsker& asker, const std::string& sKey, std::int32_t nPrice,
+                               std::int32_t nPaid, std::uint8_t btCurrency) {
+  const TPmJson j{{"op", "join"},
+                  {"asker", {{"name", asker.sCharName}, {"guild", asker.sGuildID}}},
+                  {"key", sKey},
+                  {"price", nPrice},
+                  {"paid", nPaid},
+                  {"currency", btCurrency}};
+  return PmDump(j);
+}
+
+void InstallPaimaiMoves(std::function<bool(std::unique_ptr<TMoveStep>)> post) {
+  {
+    std::lock_guard<std::mutex> g(g_PaimaiMoveMu);
+    g_PaimaiMovePost = std::move(post);
+  }
+  RegisterMoveKind(kMovePaimai, TMoveKind{&SettlePaimai, {}});
+}
+
+}  // namespace quarn
