@@ -110,7 +110,8 @@ TEST_F(ViewList2FormTest, SkillPowerAddEditAndSwitchStoresIntoTheShownItem) {
   Click(*f, "BtnAddItem");
   EXPECT_EQ(f->Form().At("SkillPowerItemListBox2").items, std::vector<std::string>{"木剑"});
   EXPECT_EQ(f->Form().At("SkillPowerItemListBox2").value, 0);
-  EXPECT_TRUE(power.HasItem(2));
+  TSkillPowerItemData added;
+  EXPECT_TRUE(power.GetItem(2, added));
   f->Form().SetCell("GridSkillItem", 1, 1, "15");
   f->Form().SetCell("GridSkillItem", 2, 2, "x");  // not a number: 0
   Pick(*f, "SkillPowerItemListBox1", "布衣");

@@ -77,6 +77,17 @@ CREATE TABLE TBL_WENDRIX_SELLITEM (FLD_ORDER, FLD_USERID, FLD_BUYUSERID, FLD_CRE
 CREATE TABLE userresource (userid, DataID, ResourceData);
 )SQL";
 
+// The server's own tables that it also uses on the operator's database,
+// only once it found them there (without one the step it keys runs
+// unkeyed, said once in the error log): their columns as
+// docs/two-store-moves.md gives them for the operator to add.
+inline constexpr const char* kServerOwnTablesScript = R"SQL(
+CREATE TABLE TBL_MOVE (FLD_MOVEID, FLD_USERID, FLD_KIND, FLD_BODY, FLD_STATE, FLD_CREATEDATE);
+)SQL";
+
+// The table the tests name to have a statement refused on purpose.
+inline constexpr std::string_view kRefusedOnPurposeTable = "NO_SUCH_TABLE";
+
 // The CREATE TABLE statement of one of them ("" for a table not among
 // them): to make a game file's table the operator's.
 inline std::string OperatorTableStatement(std::string_view table) {
@@ -91,7 +102,8 @@ class OperatorTablesDb {
  public:
   OperatorTablesDb() {
     if (sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK ||
-        sqlite3_exec(m_db, kOperatorTablesScript, nullptr, nullptr, nullptr) != SQLITE_OK)
+        sqlite3_exec(m_db, kOperatorTablesScript, nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_exec(m_db, kServerOwnTablesScript, nullptr, nullptr, nullptr) != SQLITE_OK)
       ADD_FAILURE() << "the operator's tables cannot be made: " << (m_db ? sqlite3_errmsg(m_db) : "no memory");
   }
   ~OperatorTablesDb() { sqlite3_close(m_db); }
@@ -143,7 +155,7 @@ inline bool RowStatement(std::string_view sql) {
 // names what the operator's tables lack fails the running test, once per
 // text for the whole program.
 inline void CheckOnOperatorTables(std::string_view sql) {
-  if (!RowStatement(sql)) return;
+  if (!RowStatement(sql) || sql.find(kRefusedOnPurposeTable) != std::string_view::npos) return;
   static std::mutex mu;
   static std::set<std::string> seen;
   {

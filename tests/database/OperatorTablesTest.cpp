@@ -34,7 +34,7 @@ TEST(OperatorTables, TheProjectsSchemaHoldsEveryDocumentedColumn) {
   auto c = MakeSqliteConnection((dir / "g.sqlite").string());
   ASSERT_TRUE(c->Open());
   ASSERT_TRUE(PrepareGameDb(*c));
-  const std::string script = kOperatorTablesScript;
+  const std::string script = std::string(kOperatorTablesScript) + kServerOwnTablesScript;
   const std::regex table(R"(CREATE TABLE (\w+) \(([^;]*)\);)");
   int tables = 0;
   for (auto it = std::sregex_iterator(script.begin(), script.end(), table); it != std::sregex_iterator(); ++it) {
@@ -43,7 +43,7 @@ TEST(OperatorTables, TheProjectsSchemaHoldsEveryDocumentedColumn) {
     EXPECT_EQ(c->Exec("SELECT " + cols + " FROM " + (*it)[1].str() + " LIMIT 0", {}), TSqlStatus::Ok);
     ++tables;
   }
-  EXPECT_EQ(tables, 24);
+  EXPECT_EQ(tables, 24 + 1);  // the operator's and the server's own
 }
 
 }  // namespace

@@ -233,8 +233,8 @@ TEST_F(KuafuStateRealLink, TheTravellersStateGoesThereAndWhatHappensThereComesHo
 
 // What the traveller picked up on the cross server, whose reports were
 // still on the way when its trip ended, reaches it however late they come:
-// an item goes into the bag while the player is here (handed over), by
-// mail to its user id once it has left; gold goes by mail. The ended trip
+// by mail to its user id, whether the player is still here or has left
+// (an item and gold alike). The ended trip
 // keeps the user id and the registry handle, never the bare pointer. A
 // report that comes again moves nothing; other reports for the ended trip
 // are dropped.
@@ -248,9 +248,9 @@ TEST_F(KuafuStateRealLink, PickUpsAfterTheTripReachTheTravellerOnceHoweverLate) 
     bool mailed;      // one mail to the user id
   };
   const Case cases[] = {
-      {"the home server ended it, at once", false, 0, false, 2, false},
-      {"the home server ended it, 31 s late", false, 31'000, false, 2, false},
-      {"the home server ended it, 50 min late", false, 50 * 60'000, false, 2, false},
+      {"the home server ended it, at once", false, 0, false, 0, true},
+      {"the home server ended it, 31 s late", false, 31'000, false, 0, true},
+      {"the home server ended it, 50 min late", false, 50 * 60'000, false, 0, true},
       {"the home server ended it, gold", false, 31'000, true, 0, true},
       {"the player left", true, 0, false, 0, true},
       {"the player left, 31 s late", true, 31'000, false, 0, true},
@@ -268,10 +268,7 @@ TEST_F(KuafuStateRealLink, PickUpsAfterTheTripReachTheTravellerOnceHoweverLate) 
     p->m_PEnvir = crossMap.get();
     const std::int32_t id = StartTrip(p);
     if (c.left) {
-      world.Sync([&] {
-        p->m_boGhost = true;
-        p->BeforeLeavingSave();  // its leaving save is taken
-      });
+      world.Sync([&] { p->m_boGhost = true; });
     } else {
       world.Sync([&] { p->m_kuafuManager.KuafuEnd(); });
       ASSERT_FALSE(p->m_boKuafu);

@@ -22,7 +22,6 @@
 #include "foundation/globals/ProcessGlobals.h"
 #include "foundation/records/HumData.h"
 #include "foundation/wire/FrameSplitter.h"
-#include "foundation/wire/ObjIdent.h"
 #include "foundation/wire/idents/GameConstants.h"
 #include "foundation/wire/idents/GateIdents.h"
 #include "foundation/wire/idents/ThreadIdents.h"
@@ -59,7 +58,6 @@ struct TKuaFuTraveller {
   std::string sUserID;
   std::string sAccount;
   std::string sCharName;
-  TObjNodeInfor Ident;              // the player's registry handle
   std::set<std::string> PickedKeys;  // items whose pick-up report came
 };
 
@@ -367,7 +365,6 @@ std::int32_t TKuaFu::KuafuStart(TPlayObject* Obj) {
     e.Who.sUserID = Obj->m_sUserID;
     e.Who.sAccount = Obj->m_sAccount;
     e.Who.sCharName = Obj->NameCopy();
-    e.Who.Ident = Obj->FStru;
     m->list[id] = std::move(e);
     m->byPlayer[Obj] = id;
   }
@@ -410,7 +407,6 @@ void TKuaFu::DelPlayer(std::int64_t nID) {
 }
 
 bool TKuaFu::EndedTrip(std::int64_t nID, TKuafuEndedTrip& out) {
-  TObjNodeInfor ident;
   {
     std::lock_guard<std::mutex> g(m->listMu);
     const TKuaFuTraveller* who = nullptr;
@@ -427,14 +423,6 @@ bool TKuaFu::EndedTrip(std::int64_t nID, TKuafuEndedTrip& out) {
     out.sUserID = who->sUserID;
     out.sAccount = who->sAccount;
     out.sCharName = who->sCharName;
-    ident = who->Ident;
-  }
-  // The registry's handle names this very player or nothing: never a
-  // newer object at the same address.
-  out.Player = nullptr;
-  if (TBaseObject* b = CretFromIdent(ident)) {
-    auto* p = dynamic_cast<TPlayObject*>(b);
-    if (p != nullptr && !p->m_boGhost && p->m_sUserID == out.sUserID) out.Player = p;
   }
   return true;
 }

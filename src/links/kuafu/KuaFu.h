@@ -36,13 +36,11 @@ inline constexpr std::int64_t kKuafuEndedKeepMs = 60LL * 60 * 1000;
 inline constexpr std::size_t kKuafuEndedKept = 8192;
 
 // A trip that no traveller holds any more (ended by the home server, or its
-// player left): who travelled, and that player when it still lives (found
-// through the identity registry, which never names a newer object).
+// player left): who travelled.
 struct TKuafuEndedTrip {
   std::string sUserID;
   std::string sAccount;
   std::string sCharName;
-  TPlayObject* Player = nullptr;  // live and not leaving, else nullptr
 };
 
 // What the link reaches outside itself; the start-up fills it from the

@@ -264,10 +264,11 @@ bool KuafuNewPickUp(TKuaFu& link, std::int32_t nID, const std::uint8_t* Buffer, 
   return !item || !KuafuRepeatedPickUp(link, nID, *item, sWho);
 }
 
-// A pick-up report of a trip that no traveller holds any more. An item
-// goes to its player while it is here (handed over: bag, else mail, else
-// its leaving save), else by mail to its user id; gold and currencies go
-// by mail to the user id. Only an id nobody travelled under drops it.
+// A pick-up report of a trip that no traveller holds any more. The item,
+// gold and currencies go by mail to its user id, whether the player is
+// still here or not: the mail table is the one store that takes them (a
+// hand-over into the bag would live in memory until the record's next
+// save). Only an id nobody travelled under drops it.
 void KuafuPickUpAfterTrip(TKuaFu& link, std::int32_t nID, const std::uint8_t* Buffer, std::int32_t nMsgLen) {
   const TDefaultMessage dm = LoadHead<TDefaultMessage>(Buffer);
   TKuafuEndedTrip trip;
@@ -300,11 +301,6 @@ void KuafuPickUpAfterTrip(TKuaFu& link, std::int32_t nID, const std::uint8_t* Bu
   }
   std::unique_ptr<TUserItem> copy = KuafuHomeCopy(*item, trip.sAccount);
   const std::string key = copy->MakeIndexEx();
-  if (trip.Player != nullptr && HandItemToPlayer(*trip.Player, copy) != 0) {
-    OutDataLogF("[TKuaFu] item %d (%s) picked up on the cross server by %s handed over after its trip", std->nIdx,
-                key.c_str(), trip.sCharName.c_str());
-    return;
-  }
   if (MailItemToUser(trip.sUserID, trip.sCharName, *copy, *std, kBagFullMailId)) {
     OutDataLogF("[TKuaFu] item %d (%s) picked up on the cross server by %s mailed: its trip has ended", std->nIdx,
                 key.c_str(), trip.sCharName.c_str());
