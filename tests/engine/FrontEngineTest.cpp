@@ -927,6 +927,112 @@ TEST_F(FrontEngineFixture, RecoveredRecordsAreSentWhenNewerAndTheirLoginsWaitFor
   SetProgramDir({});
 }
 
+// A database server that sends no save acknowledgement (the protocol
+// defines none) never says a recovered record is stored: its login is not
+// held for that (the save queue orders it behind the save, so it loads the
+// recovered record), and the file stays until the next start finds the
+// record stored.
+TEST_F(FrontEngineFixture, ARecoveredRecordWithoutAcknowledgementHoldsNoLoginAndGoesAtTheNextStart) {
+  test::TempDir dir;
+  SetProgramDir(dir.path());
+  std::filesystem::create_directories(dir.path() / "Log");
+  THumData old = test::MakeHumRecord("u1", "acc", "u1");
+  old.DataVer = 4;
+  db.PutRecord(old);
+  THumData newer = old;
+  newer.DataVer = 5;
+  std::string path;
+  ASSERT_TRUE(WriteUnsavedFile({newer}, path));
+  db.SetAckSaves(false);
+  test::CaptureLog log;
+  Start(500);
+  front->SetRecoveredRecords(ReadRecoveryFiles());
+  ASSERT_TRUE(WaitFor([&] { return db.SaveCount() == 1; }));
+  Load("acc", "u1");
+  ASSERT_TRUE(WaitFor([&] { return users.Opened() == 1; }))
+      << log.Contains("login of character u1 (account acc) dropped", TLogChannel::Error);
+  {
+    std::lock_guard<std::mutex> g(users.mu);
+    EXPECT_EQ(users.opened[0]->HumanRcd.Data.DataVer, 5);
+  }
+  EXPECT_TRUE(std::filesystem::exists(path));
+  // The next start: the database server holds it; not sent again, the file goes.
+  front.reset();
+  Start(500);
+  front->SetRecoveredRecords(ReadRecoveryFiles());
+  ASSERT_TRUE(WaitFor([&] { return !std::filesystem::exists(path); })) << path;
+  EXPECT_EQ(db.SaveCount(), 1);
+  EXPECT_TRUE(log.Contains("not sent: the database server holds data version 5, the recovered record has 5"));
+  front.reset();
+  SetProgramDir({});
+}
+
+// Records the database server's own answer rules out (its character now
+// belongs to another account; the master has no hero any more) are never
+// sent, hold no login of the character, and leave the replay: their file
+// is kept aside for the operator, so that no later start sends them over
+// what has been stored since.
+TEST_F(FrontEngineFixture, RecoveredRecordsThatCannotBeSentHoldNoLoginAndAreKeptAside) {
+  test::TempDir dir;
+  SetProgramDir(dir.path());
+  std::filesystem::create_directories(dir.path() / "Log");
+  db.PutRecord(test::MakeHumRecord("u5", "other", "u5"));
+  db.PutRecord(test::MakeHumRecord("u6", "acc", "u6"));
+  THumData foreign = test::MakeHumRecord("u5", "acc", "u5");
+  foreign.DataVer = 9;
+  THumData hero = test::MakeHumRecord("u6", "acc", "u6");
+  hero.boIsHero = true;
+  hero.DataVer = 9;
+  std::string path;
+  ASSERT_TRUE(WriteUnsavedFile({foreign, hero}, path));
+  test::CaptureLog log;
+  Start(500);
+  front->SetRecoveredRecords(ReadRecoveryFiles());
+  ASSERT_TRUE(WaitFor([&] { return !std::filesystem::exists(path); })) << path;
+  EXPECT_TRUE(std::filesystem::exists(path + ".refused"));
+  EXPECT_TRUE(ReadRecoveryFiles().empty());
+  Load("other", "u5");
+  Load("acc", "u6");
+  ASSERT_TRUE(WaitFor([&] { return users.Opened() == 2; }));
+  EXPECT_EQ(db.SaveCount(), 0);
+  EXPECT_EQ(db.HeroSaveCount(), 0);
+  EXPECT_EQ(front->RecoveredLeft(), 0);
+  front.reset();
+  SetProgramDir({});
+}
+
+// Every recovered record's way is logged, however many the file holds
+// (the lines are written while the database server's frames are handled,
+// whose repeated lines are otherwise throttled).
+TEST_F(FrontEngineFixture, EveryRecoveredRecordIsLogged) {
+  test::TempDir dir;
+  SetProgramDir(dir.path());
+  std::filesystem::create_directories(dir.path() / "Log");
+  constexpr int kRecords = 2 * static_cast<int>(kLogThrottleBurst);
+  std::vector<THumData> records;
+  for (int i = 0; i < kRecords; ++i) {
+    THumData r = test::MakeHumRecord("r" + std::to_string(i), "acc", "r" + std::to_string(i));
+    db.PutRecord(r);
+    r.DataVer = 3;
+    records.push_back(r);
+  }
+  std::string path;
+  ASSERT_TRUE(WriteUnsavedFile(records, path));
+  test::CaptureLog log;
+  Start();
+  front->SetRecoveredRecords(ReadRecoveryFiles());
+  ASSERT_TRUE(WaitFor([&] { return !std::filesystem::exists(path); })) << path;
+  std::size_t sent = 0, stored = 0;
+  for (const auto& l : log.Lines()) {
+    sent += l.text.find("sent to the database server (it held data version") != std::string::npos;
+    stored += l.text.find(": stored by the database server") != std::string::npos;
+  }
+  EXPECT_EQ(sent, static_cast<std::size_t>(kRecords));
+  EXPECT_EQ(stored, static_cast<std::size_t>(kRecords));
+  front.reset();
+  SetProgramDir({});
+}
+
 TEST_F(FrontEngineFixture, WhatCannotBeSavedAtTheStopGoesToTheRecoveryFile) {
   test::TempDir dir;
   SetProgramDir(dir.path());
