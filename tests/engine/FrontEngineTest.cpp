@@ -175,6 +175,50 @@ TEST_F(FrontEngineFixture, ARecordOfAnotherAccountIsRefused) {
   EXPECT_EQ(users.Opened(), 0u);
 }
 
+// A refused or dropped login is the asking account's line, not the
+// database server's nor the link's: one account that keeps asking for
+// another's character, for one online for another account, or for one the
+// database server does not answer for, writes a few lines a minute and
+// cannot hide another account's.
+TEST_F(FrontEngineFixture, OneAccountsRefusedLoginsCannotHideAnothers) {
+  db.PutRecord(test::MakeHumRecord("u2", "alice", "X"));
+  db.PutRecord(test::MakeHumRecord("u3", "carol", "Y"));
+  {
+    std::lock_guard<std::mutex> g(users.mu);
+    users.online["u1"] = "alice";
+    users.online["u5"] = "carol";
+  }
+  Start(50);
+  test::CaptureLog log;
+  struct Case {
+    const char* character;
+    const char* mallorys;  // a fragment of the line
+    std::string bobs;      // bob's line of the same kind
+  } cases[] = {
+      {"u2", "refused for account mallory", "character u3 refused for account bob: the record belongs to carol"},
+      {"u1", "login of account mallory refused", "login of account bob refused: character u5 is online for account carol"},
+      {"nobody", "(account mallory) dropped", "login of character nobody2 (account bob) dropped"},
+  };
+  const std::string bobsCharacter[] = {"u3", "u5", "nobody2"};
+  const int tries = 2 * static_cast<int>(kLogThrottleBurst);
+  for (std::size_t c = 0; c < std::size(cases); ++c) {
+    for (int i = 0; i < tries; ++i) {
+      Load("mallory", cases[c].character);
+      // Taken (counted for the character), and done with.
+      ASSERT_TRUE(WaitFor([&] {
+        std::lock_guard<std::mutex> g(users.mu);
+        return users.fails[cases[c].character] == i + 1;
+      })) << cases[c].character << " " << i;
+      ASSERT_TRUE(WaitFor([&] { return front->PendingLoads() == 0; })) << cases[c].character << " " << i;
+    }
+    Load("bob", bobsCharacter[c]);
+    ASSERT_TRUE(WaitFor([&] { return log.Contains(cases[c].bobs); })) << cases[c].bobs;
+    std::size_t mallory = 0;
+    for (const auto& l : log.Lines()) mallory += l.text.find(cases[c].mallorys) != std::string::npos;
+    EXPECT_EQ(mallory, kLogThrottleBurst) << cases[c].mallorys;
+  }
+}
+
 // A record whose account the database server left empty answers the load
 // that asked for it, with the account of that load.
 TEST_F(FrontEngineFixture, ARecordWithoutAnAccountAnswersItsLoad) {
