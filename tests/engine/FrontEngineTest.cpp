@@ -256,10 +256,13 @@ TEST_F(FrontEngineFixture, AnUnansweredLoadTimesOutAndALateReplyOnlyLogs) {
   Start(50);
   test::CaptureLog log;
   Load("acc", "nobody");  // the double answers with nRecog 0
-  ASSERT_TRUE(WaitFor([&] { return log.Contains(">>Login 4_1 Fail,Time out", TLogChannel::Debug); }));
+  // The link writes the trace, then the error line: wait for both.
+  ASSERT_TRUE(WaitFor([&] {
+    return log.Contains(">>Login 4_1 Fail,Time out", TLogChannel::Debug) &&
+           log.Contains("login of character nobody (account acc) dropped", TLogChannel::Error);
+  }));
   EXPECT_EQ(front->PendingLoads(), 0);
   EXPECT_EQ(users.Opened(), 0u);
-  EXPECT_TRUE(log.Contains("login of character nobody (account acc) dropped", TLogChannel::Error));
   // The gate's close follows the lines.
   ASSERT_TRUE(WaitFor([&] { return !gates.Frames().empty(); }));
   const auto frames = gates.Frames();
