@@ -319,6 +319,36 @@ TEST(WebConsoleRoutes, UnderAnIdleFloodEveryOperatorRequestIsAnswered) {
   }
 }
 
+// A local process opens connections that each send a whole request head
+// whose body never comes (a worker reading one waits for the library's
+// read time-out): the connections whose heads wait for a worker are
+// bounded too, so that such a flood cannot take the process's descriptors
+// (each connection holds two); past the bound new ones wait in the
+// kernel's queue. Once they are gone the operator is answered.
+TEST(WebConsoleRoutes, RequestsWhoseBodiesNeverComeCannotTakeTheDescriptors) {
+  TConsoleRig rig(std::chrono::seconds(10));  // the console's own deadline
+  ASSERT_EQ(test::LoopbackHttp(rig.port, "GET", "/api/status", rig.token).first, 200);
+  const std::size_t before = OpenDescriptors();
+  const std::string head = "POST /api/command HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(rig.port) +
+                           "\r\nContent-Type: application/json\r\nContent-Length: 1000\r\n\r\n";
+  // More than the console takes, fewer than it and the kernel's queue
+  // hold together (so that no connect here waits).
+  constexpr std::size_t kFlood = 450;
+  std::vector<int> flood;
+  for (std::size_t i = 0; i < kFlood; ++i) {
+    const int fd = ConnectLoopback(rig.port);
+    ASSERT_GE(fd, 0) << i;
+    ::send(fd, head.data(), head.size(), MSG_NOSIGNAL);
+    flood.push_back(fd);
+  }
+  // Time for the listener to take what it takes.
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  const std::size_t console = OpenDescriptors() - before - flood.size();
+  EXPECT_LT(console, 2 * (64 + 256 + TWebConsole::kRequestWorkers) + 32);
+  for (int fd : flood) ::close(fd);
+  EXPECT_EQ(test::LoopbackHttp(rig.port, "GET", "/api/status", rig.token).first, 200);
+}
+
 // Any local process can send commands without the token: each is refused,
 // and the refusals write a few lines a minute, not one each (hundreds
 // pushed the others out of the log).

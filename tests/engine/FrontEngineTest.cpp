@@ -175,6 +175,50 @@ TEST_F(FrontEngineFixture, ARecordOfAnotherAccountIsRefused) {
   EXPECT_EQ(users.Opened(), 0u);
 }
 
+// A refused or dropped login is the asking account's line, not the
+// database server's nor the link's: one account that keeps asking for
+// another's character, for one online for another account, or for one the
+// database server does not answer for, writes a few lines a minute and
+// cannot hide another account's.
+TEST_F(FrontEngineFixture, OneAccountsRefusedLoginsCannotHideAnothers) {
+  db.PutRecord(test::MakeHumRecord("u2", "alice", "X"));
+  db.PutRecord(test::MakeHumRecord("u3", "carol", "Y"));
+  {
+    std::lock_guard<std::mutex> g(users.mu);
+    users.online["u1"] = "alice";
+    users.online["u5"] = "carol";
+  }
+  Start(50);
+  test::CaptureLog log;
+  struct Case {
+    const char* character;
+    const char* mallorys;  // a fragment of the line
+    std::string bobs;      // bob's line of the same kind
+  } cases[] = {
+      {"u2", "refused for account mallory", "character u3 refused for account bob: the record belongs to carol"},
+      {"u1", "login of account mallory refused", "login of account bob refused: character u5 is online for account carol"},
+      {"nobody", "(account mallory) dropped", "login of character nobody2 (account bob) dropped"},
+  };
+  const std::string bobsCharacter[] = {"u3", "u5", "nobody2"};
+  const int tries = 2 * static_cast<int>(kLogThrottleBurst);
+  for (std::size_t c = 0; c < std::size(cases); ++c) {
+    for (int i = 0; i < tries; ++i) {
+      Load("mallory", cases[c].character);
+      // Taken (counted for the character), and done with.
+      ASSERT_TRUE(WaitFor([&] {
+        std::lock_guard<std::mutex> g(users.mu);
+        return users.fails[cases[c].character] == i + 1;
+      })) << cases[c].character << " " << i;
+      ASSERT_TRUE(WaitFor([&] { return front->PendingLoads() == 0; })) << cases[c].character << " " << i;
+    }
+    Load("bob", bobsCharacter[c]);
+    ASSERT_TRUE(WaitFor([&] { return log.Contains(cases[c].bobs); })) << cases[c].bobs;
+    std::size_t mallory = 0;
+    for (const auto& l : log.Lines()) mallory += l.text.find(cases[c].mallorys) != std::string::npos;
+    EXPECT_EQ(mallory, kLogThrottleBurst) << cases[c].mallorys;
+  }
+}
+
 // A record whose account the database server left empty answers the load
 // that asked for it, with the account of that load.
 TEST_F(FrontEngineFixture, ARecordWithoutAnAccountAnswersItsLoad) {
@@ -212,10 +256,13 @@ TEST_F(FrontEngineFixture, AnUnansweredLoadTimesOutAndALateReplyOnlyLogs) {
   Start(50);
   test::CaptureLog log;
   Load("acc", "nobody");  // the double answers with nRecog 0
-  ASSERT_TRUE(WaitFor([&] { return log.Contains(">>Login 4_1 Fail,Time out", TLogChannel::Debug); }));
+  // The link writes the trace, then the error line: wait for both.
+  ASSERT_TRUE(WaitFor([&] {
+    return log.Contains(">>Login 4_1 Fail,Time out", TLogChannel::Debug) &&
+           log.Contains("login of character nobody (account acc) dropped", TLogChannel::Error);
+  }));
   EXPECT_EQ(front->PendingLoads(), 0);
   EXPECT_EQ(users.Opened(), 0u);
-  EXPECT_TRUE(log.Contains("login of character nobody (account acc) dropped", TLogChannel::Error));
   // The gate's close follows the lines.
   ASSERT_TRUE(WaitFor([&] { return !gates.Frames().empty(); }));
   const auto frames = gates.Frames();
@@ -923,6 +970,112 @@ TEST_F(FrontEngineFixture, RecoveredRecordsAreSentWhenNewerAndTheirLoginsWaitFor
     std::lock_guard<std::mutex> g(users.mu);
     EXPECT_EQ(users.opened[0]->HumanRcd.Data.DataVer, 5);
   }
+  front.reset();
+  SetProgramDir({});
+}
+
+// A database server that sends no save acknowledgement (the protocol
+// defines none) never says a recovered record is stored: its login is not
+// held for that (the save queue orders it behind the save, so it loads the
+// recovered record), and the file stays until the next start finds the
+// record stored.
+TEST_F(FrontEngineFixture, ARecoveredRecordWithoutAcknowledgementHoldsNoLoginAndGoesAtTheNextStart) {
+  test::TempDir dir;
+  SetProgramDir(dir.path());
+  std::filesystem::create_directories(dir.path() / "Log");
+  THumData old = test::MakeHumRecord("u1", "acc", "u1");
+  old.DataVer = 4;
+  db.PutRecord(old);
+  THumData newer = old;
+  newer.DataVer = 5;
+  std::string path;
+  ASSERT_TRUE(WriteUnsavedFile({newer}, path));
+  db.SetAckSaves(false);
+  test::CaptureLog log;
+  Start(500);
+  front->SetRecoveredRecords(ReadRecoveryFiles());
+  ASSERT_TRUE(WaitFor([&] { return db.SaveCount() == 1; }));
+  Load("acc", "u1");
+  ASSERT_TRUE(WaitFor([&] { return users.Opened() == 1; }))
+      << log.Contains("login of character u1 (account acc) dropped", TLogChannel::Error);
+  {
+    std::lock_guard<std::mutex> g(users.mu);
+    EXPECT_EQ(users.opened[0]->HumanRcd.Data.DataVer, 5);
+  }
+  EXPECT_TRUE(std::filesystem::exists(path));
+  // The next start: the database server holds it; not sent again, the file goes.
+  front.reset();
+  Start(500);
+  front->SetRecoveredRecords(ReadRecoveryFiles());
+  ASSERT_TRUE(WaitFor([&] { return !std::filesystem::exists(path); })) << path;
+  EXPECT_EQ(db.SaveCount(), 1);
+  EXPECT_TRUE(log.Contains("not sent: the database server holds data version 5, the recovered record has 5"));
+  front.reset();
+  SetProgramDir({});
+}
+
+// Records the database server's own answer rules out (its character now
+// belongs to another account; the master has no hero any more) are never
+// sent, hold no login of the character, and leave the replay: their file
+// is kept aside for the operator, so that no later start sends them over
+// what has been stored since.
+TEST_F(FrontEngineFixture, RecoveredRecordsThatCannotBeSentHoldNoLoginAndAreKeptAside) {
+  test::TempDir dir;
+  SetProgramDir(dir.path());
+  std::filesystem::create_directories(dir.path() / "Log");
+  db.PutRecord(test::MakeHumRecord("u5", "other", "u5"));
+  db.PutRecord(test::MakeHumRecord("u6", "acc", "u6"));
+  THumData foreign = test::MakeHumRecord("u5", "acc", "u5");
+  foreign.DataVer = 9;
+  THumData hero = test::MakeHumRecord("u6", "acc", "u6");
+  hero.boIsHero = true;
+  hero.DataVer = 9;
+  std::string path;
+  ASSERT_TRUE(WriteUnsavedFile({foreign, hero}, path));
+  test::CaptureLog log;
+  Start(500);
+  front->SetRecoveredRecords(ReadRecoveryFiles());
+  ASSERT_TRUE(WaitFor([&] { return !std::filesystem::exists(path); })) << path;
+  EXPECT_TRUE(std::filesystem::exists(path + ".refused"));
+  EXPECT_TRUE(ReadRecoveryFiles().empty());
+  Load("other", "u5");
+  Load("acc", "u6");
+  ASSERT_TRUE(WaitFor([&] { return users.Opened() == 2; }));
+  EXPECT_EQ(db.SaveCount(), 0);
+  EXPECT_EQ(db.HeroSaveCount(), 0);
+  EXPECT_EQ(front->RecoveredLeft(), 0);
+  front.reset();
+  SetProgramDir({});
+}
+
+// Every recovered record's way is logged, however many the file holds
+// (the lines are written while the database server's frames are handled,
+// whose repeated lines are otherwise throttled).
+TEST_F(FrontEngineFixture, EveryRecoveredRecordIsLogged) {
+  test::TempDir dir;
+  SetProgramDir(dir.path());
+  std::filesystem::create_directories(dir.path() / "Log");
+  constexpr int kRecords = 2 * static_cast<int>(kLogThrottleBurst);
+  std::vector<THumData> records;
+  for (int i = 0; i < kRecords; ++i) {
+    THumData r = test::MakeHumRecord("r" + std::to_string(i), "acc", "r" + std::to_string(i));
+    db.PutRecord(r);
+    r.DataVer = 3;
+    records.push_back(r);
+  }
+  std::string path;
+  ASSERT_TRUE(WriteUnsavedFile(records, path));
+  test::CaptureLog log;
+  Start();
+  front->SetRecoveredRecords(ReadRecoveryFiles());
+  ASSERT_TRUE(WaitFor([&] { return !std::filesystem::exists(path); })) << path;
+  std::size_t sent = 0, stored = 0;
+  for (const auto& l : log.Lines()) {
+    sent += l.text.find("sent to the database server (it held data version") != std::string::npos;
+    stored += l.text.find(": stored by the database server") != std::string::npos;
+  }
+  EXPECT_EQ(sent, static_cast<std::size_t>(kRecords));
+  EXPECT_EQ(stored, static_cast<std::size_t>(kRecords));
   front.reset();
   SetProgramDir({});
 }

@@ -110,6 +110,12 @@ constexpr std::chrono::seconds kCutLogEvery{60};
 // queue. One that has begun its request is never closed for a newcomer.
 constexpr std::size_t kMaxQueuedConnections = 64;
 constexpr std::chrono::milliseconds kIdleGrace{500};
+// Connections whose request head has come and that wait for a worker, at
+// most: past it the listener waits until a worker takes one (new ones wait
+// in the kernel's queue). Requests whose bodies never come hold a worker
+// until the library's read time-out, and each waiting connection holds two
+// descriptors: a flood of them must not take the process's descriptors.
+constexpr std::size_t kMaxReadyConnections = 256;
 // A connection that has sent nothing within this time of its accept is
 // closed (one that has begun has the request deadline).
 constexpr std::chrono::milliseconds kIdleLimit{2000};
@@ -426,7 +432,12 @@ class TConsoleWorkers final : public httplib::TaskQueue {
     std::vector<TJob> gone;
     {
       std::unique_lock<std::mutex> lk(m_mu);
-      while (!m_stopping && !m_down && m_waiting.size() >= kMaxQueuedConnections) {
+      while (!m_stopping && !m_down) {
+        if (m_ready.size() >= kMaxReadyConnections) {
+          m_room.wait(lk);  // until a worker takes one
+          continue;
+        }
+        if (m_waiting.size() < kMaxQueuedConnections) break;
         const auto now = Clock::now();
         auto idle = m_waiting.end();
         for (auto it = m_waiting.begin(); it != m_waiting.end(); ++it)
@@ -434,7 +445,7 @@ class TConsoleWorkers final : public httplib::TaskQueue {
         if (idle != m_waiting.end() && now - idle->since >= kIdleGrace) {
           gone.push_back(std::move(*idle));
           m_waiting.erase(idle);
-          break;
+          continue;
         }
         // Until the oldest idle one has waited its grace, or one leaves.
         m_room.wait_until(lk, idle != m_waiting.end() ? idle->since + kIdleGrace : now + kPartialRecheck);
@@ -579,6 +590,7 @@ class TConsoleWorkers final : public httplib::TaskQueue {
         m_ready.pop_front();
         ++m_busy;
       }
+      m_room.notify_all();  // a listener that waits for the ready ones to shrink
       // The first request's deadline has run since the accept.
       t_consoleConn = job.conn;
       job.fn();

@@ -455,13 +455,17 @@ void TFrontEngine::DoLoadHumData(std::string_view body) {
   for (auto& f : foreign) {
     OutDebugLogF(">>Login: 5_2 %s,%s,%s,%s", f->sAccount.c_str(), recAccount.c_str(), f->sUserID.c_str(),
                  recUser.c_str());
+    // The asking account's lines (a client names the character it asks
+    // for), not the database server's.
     if (recAccount.empty())
-      OutErrorLogF("[TFrontEngine] character %s refused for account %s: its record names no account and several "
-                   "accounts wait for it",
-                   recUser.c_str(), f->sAccount.c_str());
+      OutErrorLogFromF("loaded character refused: no account", f->sAccount,
+                       "[TFrontEngine] character %s refused for account %s: its record names no account and several "
+                       "accounts wait for it",
+                       recUser.c_str(), f->sAccount.c_str());
     else
-      OutErrorLogF("[TFrontEngine] character %s refused for account %s: the record belongs to %s", recUser.c_str(),
-                   f->sAccount.c_str(), recAccount.c_str());
+      OutErrorLogFromF("loaded character refused: another account's", f->sAccount,
+                       "[TFrontEngine] character %s refused for account %s: the record belongs to %s", recUser.c_str(),
+                       f->sAccount.c_str(), recAccount.c_str());
   }
   if (!load) {
     if (foreign.empty()) OutDebugLogF(">>Login: 5 fail, time out;%s %s", recAccount.c_str(), recName.c_str());
@@ -759,10 +763,13 @@ void TFrontEngine::ProcessLoads() {
     OutDebugLogF(">>Login 4_1 Fail,Time out;%s %s", d->sAccount.c_str(), d->sUserID.c_str());
     // The client would wait for ever: its gate closes its connection (a
     // dummy player has none).
-    OutErrorLogF("[TFrontEngine] login of character %s (account %s) dropped: not loaded within %llu ms (%d tries); "
-                 "the client's connection is closed",
-                 d->sUserID.c_str(), d->sAccount.c_str(), static_cast<unsigned long long>(m_Set.dwLoadTimeout),
-                 d->nReLoadCount);
+    // The account's line: a client can ask again and again for a
+    // character the database server does not answer for.
+    OutErrorLogFromF("login dropped: not loaded", d->sAccount,
+                     "[TFrontEngine] login of character %s (account %s) dropped: not loaded within %llu ms (%d tries); "
+                     "the client's connection is closed",
+                     d->sUserID.c_str(), d->sAccount.c_str(), static_cast<unsigned long long>(m_Set.dwLoadTimeout),
+                     d->nReLoadCount);
     if (d->boDummy || d->nSocket < 0) continue;
     if (IGateOutput* out = GateOutput())
       out->AddGateBuffer(d->nGateIdx, MakeGateFrame(static_cast<std::uint16_t>(GM_CLOSE), d->nSocket, d->nGSocketIdx, 0));
@@ -779,8 +786,9 @@ void TFrontEngine::ProcessLoads() {
     if (m_Users && m_Users->OnlinePlayerAccount(l->sUserID, holder)) {
       if (holder != l->sAccount) {
         // Only the account that plays the character may push it out.
-        OutErrorLogF("[TFrontEngine] login of account %s refused: character %s is online for account %s",
-                     l->sAccount.c_str(), l->sUserID.c_str(), holder.c_str());
+        OutErrorLogFromF("login refused: character online for another account", l->sAccount,
+                         "[TFrontEngine] login of account %s refused: character %s is online for account %s",
+                         l->sAccount.c_str(), l->sUserID.c_str(), holder.c_str());
         DropPendingLoad(l->sUserID, l->sAccount);  // l is gone now
         continue;
       }

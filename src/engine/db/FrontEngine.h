@@ -274,7 +274,9 @@ class TFrontEngine : public TThreadPool {
   // Due-time of the recovery work (RunDueIn).
   void RecoveredDue(TRunDue& due) const;
   using TRecoverKey = std::pair<bool, std::string>;  // hero, user id
-  void RecoveredDone(const TRecoverKey& key, const std::string& how);
+  // Its way is over: stored, not newer, or (`boRefused`) not to be sent at
+  // all, when its file is kept aside rather than removed.
+  void RecoveredDone(const TRecoverKey& key, const std::string& how, bool boRefused = false);
   // The link is up and the engine has handled its connecting: whatever the
   // last loss put back in the queues is queued again, so sends keep their
   // order across a reconnect.
@@ -372,6 +374,7 @@ class TFrontEngine : public TThreadPool {
     std::string sPath;
     std::set<TRecoverKey> Left;
     bool boDamaged = false;
+    bool boRefused = false;  // a record of it is not to be sent
   };
   std::vector<TRecoveryFileLeft> m_RecoveryFiles;
   std::atomic<int> m_RecoveredLeft{0};

@@ -8,6 +8,7 @@
 #include "engine/db/FrontEngine.h"
 #include "engine/user/UserHeroes.h"
 #include "foundation/Log.h"
+#include "foundation/LogThrottle.h"
 #include "foundation/wire/idents/DBIdents.h"
 
 namespace quarn {
@@ -16,7 +17,11 @@ namespace {
 
 // A recovered record's way: its load is to be asked for, has been asked
 // for, its save is queued, or it waits for the next connection (no answer
-// came, or the answer does not let it be sent).
+// came). While it is asked for, a login of its character waits (it would
+// load the older record); once its save is queued, the save queue holds
+// the login until the save is out, as for any save. A database server that
+// acknowledges no save leaves it queued for good: the next start finds it
+// stored (not newer) and the file goes then.
 constexpr int kRecoverAsk = 0, kRecoverAsked = 1, kRecoverSaving = 2, kRecoverParked = 3;
 
 std::string RecoveredName(const THumData& r) { return (r.boIsHero ? "hero of " : "") + r.DescribeForLog(); }
@@ -61,8 +66,9 @@ void TFrontEngine::TakeRecoveredRecords(std::vector<TRecoveryFile>& files) {
 }
 
 void TFrontEngine::FinishRecoveryFile(const TRecoveryFileLeft& f) {
+  TLogSourceScope whole(kLogUnthrottled);
   std::error_code ec;
-  if (!f.boDamaged) {
+  if (!f.boDamaged && !f.boRefused) {
     std::filesystem::remove(f.sPath, ec);
     if (ec)
       OutErrorLogF("[TFrontEngine] recovery file %s: every record is done, but it cannot be removed: %s",
@@ -71,13 +77,16 @@ void TFrontEngine::FinishRecoveryFile(const TRecoveryFileLeft& f) {
       OutErrorLogF("[TFrontEngine] recovery file %s: every record is stored or was not newer; removed", f.sPath.c_str());
     return;
   }
-  // Lines that could not be read stay for the operator, out of the next
-  // start's way.
-  const std::string kept = f.sPath + ".damaged";
+  // Lines that could not be read, or records that must not be sent, stay
+  // for the operator, out of the next start's way (a later start would
+  // send them over what has been stored since).
+  const std::string kept = f.sPath + (f.boRefused ? ".refused" : ".damaged");
   std::filesystem::rename(f.sPath, kept, ec);
-  OutErrorLogF("[TFrontEngine] recovery file %s: every readable record is stored or was not newer; the lines that "
-               "could not be read are kept in %s",
-               f.sPath.c_str(), ec ? f.sPath.c_str() : kept.c_str());
+  OutErrorLogF("[TFrontEngine] recovery file %s: every other record is stored or was not newer; %s are kept in %s",
+               f.sPath.c_str(),
+               f.boRefused ? "the records that are not sent (and any lines that could not be read)"
+                           : "the lines that could not be read",
+               ec ? f.sPath.c_str() : kept.c_str());
 }
 
 void TFrontEngine::ProcessRecovered() {
@@ -115,11 +124,13 @@ bool TFrontEngine::RecoveredLoadAnswer(const THumData& loaded, bool boHero) {
     return false;
   TRecovered& r = it->second;
   const std::string account = loaded.sAccount.Get();
+  // The recovery's lines are its account of every record: none is held back.
+  TLogSourceScope whole(kLogUnthrottled);
   if (!account.empty() && account != r.Rec.sAccount.Get()) {
-    r.nState = kRecoverParked;
-    OutErrorLogF("[TFrontEngine] recovery: the database server's %s belongs to account %s, the recovered record to "
-                 "%s: not sent; it stays in its recovery file",
-                 boHero ? "hero" : "character", account.c_str(), r.Rec.sAccount.Get().c_str());
+    RecoveredDone(key,
+                  StrFormat("not sent: the database server's %s belongs to account %s, the recovered record to %s",
+                            boHero ? "hero" : "character", account.c_str(), r.Rec.sAccount.Get().c_str()),
+                  true);
     return true;
   }
   if (loaded.DataVer >= r.Rec.DataVer) {
@@ -146,9 +157,8 @@ bool TFrontEngine::RecoveredLoadAnswer(const THumData& loaded, bool boHero) {
 bool TFrontEngine::RecoveredNoHero(const std::string& sMaster) {
   auto it = m_Recovered.find({true, sMaster});
   if (it == m_Recovered.end() || it->second.nState != kRecoverAsked) return false;
-  it->second.nState = kRecoverParked;
-  OutErrorLog("[TFrontEngine] recovery: the database server holds no hero of " + sMaster +
-              ": the recovered record is not sent; it stays in its recovery file");
+  const TRecoverKey key = it->first;  // (the entry goes)
+  RecoveredDone(key, "not sent: the database server holds no hero of " + sMaster, true);
   return true;
 }
 
@@ -158,7 +168,11 @@ void TFrontEngine::RecoveredLinkLost() {
 }
 
 bool TFrontEngine::RecoveryHolds(const std::string& sUserID) const {
-  return m_Recovered.count({false, sUserID}) > 0 || m_Recovered.count({true, sUserID}) > 0;
+  for (const bool hero : {false, true}) {
+    const auto it = m_Recovered.find({hero, sUserID});
+    if (it != m_Recovered.end() && it->second.nState != kRecoverSaving) return true;
+  }
+  return false;
 }
 
 void TFrontEngine::RecoveredDue(TRunDue& due) const {
@@ -169,15 +183,17 @@ void TFrontEngine::RecoveredDue(TRunDue& due) const {
   }
 }
 
-void TFrontEngine::RecoveredDone(const TRecoverKey& key, const std::string& how) {
+void TFrontEngine::RecoveredDone(const TRecoverKey& key, const std::string& how, bool boRefused) {
   auto it = m_Recovered.find(key);
   if (it == m_Recovered.end()) return;
-  OutErrorLog("[TFrontEngine] recovery: " + RecoveredName(it->second.Rec) + ": " + how);
+  TLogSourceScope whole(kLogUnthrottled);
+  OutErrorLog("[TFrontEngine] recovery: " + RecoveredName(it->second.Rec) + ": " + how +
+              (boRefused ? "; it is kept aside with its recovery file and not sent again" : ""));
   m_Recovered.erase(it);
   m_RecoveredLeft.store(static_cast<int>(m_Recovered.size()));
   for (std::size_t i = 0; i < m_RecoveryFiles.size();) {
     TRecoveryFileLeft& f = m_RecoveryFiles[i];
-    f.Left.erase(key);
+    if (f.Left.erase(key) > 0 && boRefused) f.boRefused = true;
     if (!f.Left.empty()) {
       ++i;
       continue;
