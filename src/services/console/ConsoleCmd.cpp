@@ -127,52 +127,19 @@ void TConsoleCmd::HandleCommand(const std::string& text, TAnswer answer) {
 
 void TConsoleCmd::OnPlayer(const std::string& sUserID, std::function<std::string(IConsoleCmdPlayer&)> fn,
                            TAnswer answer, std::string sTimeout) {
-  const std::uint64_t id = m->nextJob++;
-  auto run = std::make_shared<std::atomic<int>>(kJobWaiting);
-  TState::TPlayerJob job;
-  job.due = GetTickCount64() + kPlayerReplyMs;
-  job.answer = std::move(answer);
-  job.sTimeout = sTimeout;
-  job.run = run;
-  m->players[id] = std::move(job);
-  std::weak_ptr<TState> weak = m;
-  const bool posted = m_host.OnPlayer(sUserID, [weak, post = m_post, id, run, sTimeout, sUserID,
-                                                fn = std::move(fn)](IConsoleCmdPlayer& p) {
-    // Answered already (the time-out withdrew it): the player is not touched.
-    int expect = kJobWaiting;
-    if (!run->compare_exchange_strong(expect, kJobTaken)) {
-      OutDebugLog("backend command: the work on " + sUserID + " came after its answer; not carried out");
-      return;
-    }
-    std::string text;
-    try {
-      text = fn(p);
-    } catch (const std::exception& e) {
-      OutErrorLog("backend command on " + sUserID, e);
-      text = sTimeout;
-    }
-    post([weak, id, text = std::move(text)]() mutable {
-      auto st = weak.lock();
-      if (!st) return;
-      const auto it = st->players.find(id);
-      if (it == st->players.end()) return;  // answered by the time-out
-      TAnswer a = std::move(it->second.answer);
-      st->players.erase(it);
-      a(std::move(text));
-    });
-  });
-  if (!posted) {
-    // Gone between the look-up and the post: the not-online answer.
-    const auto it = m->players.find(id);
-    TAnswer a = std::move(it->second.answer);
-    m->players.erase(it);
-    a(std::move(sTimeout));
-  }
+  RunOnPlayer(
+      sUserID, [fn = std::move(fn)](IConsoleCmdPlayer& p, TAnswer reply) { reply(fn(p)); }, std::move(answer),
+      std::move(sTimeout), std::nullopt);
 }
 
 void TConsoleCmd::OnPlayerLater(const std::string& sUserID,
                                 std::function<void(IConsoleCmdPlayer&, TAnswer reply)> fn, TAnswer answer,
                                 std::string sTimeout, std::string sLate) {
+  RunOnPlayer(sUserID, std::move(fn), std::move(answer), std::move(sTimeout), std::move(sLate));
+}
+
+void TConsoleCmd::RunOnPlayer(const std::string& sUserID, std::function<void(IConsoleCmdPlayer&, TAnswer reply)> fn,
+                              TAnswer answer, std::string sTimeout, std::optional<std::string> sLate) {
   const std::uint64_t id = m->nextJob++;
   auto run = std::make_shared<std::atomic<int>>(kJobWaiting);
   const quarn::Tick now = GetTickCount64();
@@ -181,9 +148,11 @@ void TConsoleCmd::OnPlayerLater(const std::string& sUserID,
   job.answer = std::move(answer);
   job.sTimeout = sTimeout;
   job.run = run;
-  job.later = true;
-  job.sLate = std::move(sLate);
-  job.lateDue = now + kPlayerReplyMs + kPlayerStoredMs;
+  if (sLate) {
+    job.later = true;
+    job.sLate = std::move(*sLate);
+    job.lateDue = now + kPlayerReplyMs + kPlayerStoredMs;
+  }
   m->players[id] = std::move(job);
   std::weak_ptr<TState> weak = m;
   const bool posted = m_host.OnPlayer(sUserID, [weak, post = m_post, id, run, sTimeout, sUserID,
@@ -201,7 +170,7 @@ void TConsoleCmd::OnPlayerLater(const std::string& sUserID,
         auto st = weak.lock();
         if (!st) return;
         const auto it = st->players.find(id);
-        if (it == st->players.end()) return;  // answered as late already
+        if (it == st->players.end()) return;  // answered by the time-out, or as late
         TAnswer a = std::move(it->second.answer);
         st->players.erase(it);
         a(std::move(text));
@@ -215,6 +184,7 @@ void TConsoleCmd::OnPlayerLater(const std::string& sUserID,
     }
   });
   if (!posted) {
+    // Gone between the look-up and the post: the not-online answer.
     const auto it = m->players.find(id);
     TAnswer a = std::move(it->second.answer);
     m->players.erase(it);

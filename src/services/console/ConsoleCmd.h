@@ -221,6 +221,10 @@ class TConsoleCmd {
   // answers (a reply after that is dropped).
   void OnPlayerLater(const std::string& sUserID, std::function<void(IConsoleCmdPlayer&, TAnswer reply)> fn,
                      TAnswer answer, std::string sTimeout, std::string sLate);
+  // Both: the work's answer comes through `reply`; with sLate, as
+  // OnPlayerLater.
+  void RunOnPlayer(const std::string& sUserID, std::function<void(IConsoleCmdPlayer&, TAnswer reply)> fn,
+                   TAnswer answer, std::string sTimeout, std::optional<std::string> sLate);
   // A request that carries a request id: true when it is a repeat, which
   // is then answered with the first request's outcome (when that is
   // there, else once it is); false when the request runs, its answer

@@ -344,10 +344,9 @@ void ClientGuildTakeBackStorageItem(TPlayObject& p, const std::string& sBody, st
   const std::int64_t movedMake = moving->GetMakeIndex();
   TUserItem logCopy;
   logCopy.CloneFrom(moving.get());
-  if (MoveKindKnown(kMoveGuildStore) && !IsKuaFu()) {
-    // The item leaves the storage and its mail to the taker goes with the
-    // row that no longer holds it, one transaction; the mail is then taken
-    // into the taker's bag (the take is the taker's own move).
+  // The item has left the storage: the contribution paid, the client and
+  // the storage's log told (a split stack stays with what is left).
+  auto taken = [&] {
     GuildSetContri(p, GuildContri(p) - static_cast<std::uint32_t>(cost));
     if (split) {
       p.SendDefMessage(SM_GUILDTAKEBACKSTORAGEITEM, 2, entry->GetnOverLap(), 1, GuildContri(p),
@@ -357,6 +356,12 @@ void ClientGuildTakeBackStorageItem(TPlayObject& p, const std::string& sBody, st
       answer(0, key);
     }
     g->StorageInOutLog(kStoreLogExchange, p.m_sCharName, std->Name);
+  };
+  if (MoveKindKnown(kMoveGuildStore) && !IsKuaFu()) {
+    // The item leaves the storage and its mail to the taker goes with the
+    // row that no longer holds it, one transaction; the mail is then taken
+    // into the taker's bag (the take is the taker's own move).
+    taken();
     GuildTakeByMail(p, *g, logCopy);
     SendGuildStorageLog(p);
     if (std->btRecordLog) GsLog(p, LOG_StoreDec, logCopy, movedCount, "行会仓库取");
@@ -368,17 +373,9 @@ void ClientGuildTakeBackStorageItem(TPlayObject& p, const std::string& sBody, st
     if (split) entry->SetnOverLap(entry->GetnOverLap() + static_cast<std::int32_t>(nBackCnt));
     return answer(-1, key);
   }
-  GuildSetContri(p, GuildContri(p) - static_cast<std::uint32_t>(cost));
   OutDebugLogF("TakeGuildStorage1:%s MIndex:%lld, sMakeIndex:%s", p.m_sCharName.c_str(),
                static_cast<long long>(movedMake), key.c_str());
-  if (split) {
-    p.SendDefMessage(SM_GUILDTAKEBACKSTORAGEITEM, 2, entry->GetnOverLap(), 1, GuildContri(p),
-                     "{\"SMakeIndex1\":" + nlohmann::json(entry->MakeIndexEx()).dump() + "}");
-  } else {
-    list.erase(list.begin() + static_cast<std::ptrdiff_t>(at));
-    answer(0, key);
-  }
-  g->StorageInOutLog(kStoreLogExchange, p.m_sCharName, std->Name);
+  taken();
   g->SaveGuildInfoSoon();
   g->SaveTakerAfterGuild(p.m_sUserID);
   SendGuildStorageLog(p);
