@@ -143,7 +143,9 @@ void SetMoveStoreLink(TMoveStoreLink link) {
 void SettleMovesAtLogon(TPlayObject& p) {
   if (!MovesHere() || p.DummyObject() || p.IsHero() || p.m_sUserID.empty()) return;
   // The loaded record was stored: each move it notes asks its step again.
-  const std::vector<TRecordMove> notes = RecordMoves(p.m_sAttrJson);
+  // Only those: a move begun since the load (before this step, in the
+  // log-on) is not stored yet, and its own save runs its step.
+  const std::vector<TRecordMove> notes = RecordMoves(p.m_sAttrJsonLoaded);
   auto loaded = std::make_shared<std::set<std::string>>();
   for (const TRecordMove& m : notes) {
     loaded->insert(m.sId);

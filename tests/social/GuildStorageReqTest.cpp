@@ -363,6 +363,7 @@ TEST_F(GuildStoreReqTest, ADepositWaitsForTheStoredRecordAndIsTakenOnce) {
   // The record's load asks again while the row is on its way: the key is
   // not held yet, and the storage takes nothing more.
   steps.clear();
+  a->m_sAttrJsonLoaded = a->m_sAttrJson;  // the record as the load brings it
   SettleMovesAtLogon(*a);
   ASSERT_EQ(steps.size(), 1u);
   EXPECT_TRUE(steps[0]->bCheckOnly);

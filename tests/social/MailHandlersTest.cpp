@@ -288,6 +288,29 @@ TEST_F(MailHandlers, ATakenAttachmentIsNotedOnceAndItsRowWaitsForTheStoredRecord
   EXPECT_EQ(posts[0].r.nId, 302);
 }
 
+// The log-on's settlement asks again only the moves the loaded record
+// notes (stored there); a move the player began since the load (a take
+// before the settling step runs) waits for its own save being stored.
+TEST_F(MailHandlers, TheLogOnSettlesOnlyWhatTheLoadedRecordNotes) {
+  std::vector<std::pair<std::string, bool>> settled;
+  RegisterMoveKind(kMoveMailTake, TMoveKind{[&settled](const std::string&, const TRecordMove& m, bool atLoad) {
+                                              settled.emplace_back(m.sId, atLoad);
+                                            },
+                                            {}});
+  struct TUninstall {
+    ~TUninstall() { RegisterMoveKind(kMoveMailTake, TMoveKind{}); }
+  } uninstall;
+  TPlayObject* p = Member("Back");
+  std::string stored;
+  ASSERT_TRUE(RecordMoveAdd(stored, TRecordMove{MailTakeMoveId(300), kMoveMailTake, R"({"id":300,"all":0})"}));
+  p->m_sAttrJson = stored;
+  p->m_sAttrJsonLoaded = stored;
+  Deliver(p, RM_THR_GETMAIL, 2, 301, "", R"([{"Index":30,"Count":5}])");
+  ASSERT_TRUE(MoveNoted(*p, MailTakeMoveId(301)));
+  SettleMovesAtLogon(*p);
+  EXPECT_EQ(settled, (std::vector<std::pair<std::string, bool>>{{MailTakeMoveId(300), true}}));
+}
+
 // An item another store hands over comes as a mail taken for the player
 // (the auction's items): into a bag with room it is taken as any mail; into
 // a full bag it is not taken, the mail waits and the player is told.
