@@ -122,6 +122,12 @@ TEST_F(SampleWorldGuildRequests, FoundJoinStoreTakeAndFindItAllAfterARestart) {
     ASSERT_TRUE(GotOn(hero, SM_GUILDSTORAGEITEM)) << Dump() << world.Logs();
     EXPECT_EQ(On(hero, SM_GUILDSTORAGEITEM)->head.Recog, 2);
     EXPECT_EQ(On(hero, SM_GUILDSTORAGEITEM)->head.Series, 2);  // the contribution earned
+    // The storage takes the token once the founder's record that gave it is
+    // stored, and its row holds it from the save that follows: only then is
+    // there anything to take.
+    ASSERT_TRUE(WaitUntil([&] {
+      return Db("SELECT sStorageItemJson FROM TBL_GUILD_INFO").find(std::to_string(kTokenMake)) != std::string::npos;
+    })) << world.Logs();
     sock = mate;
     SendClient(CM_GUILDTAKEBACKSTORAGEITEM, 0, 0, 0, tokenKey);
     ASSERT_TRUE(GotOn(mate, SM_GUILDTAKEBACKSTORAGEITEM)) << Dump() << world.Logs();
