@@ -25,6 +25,16 @@
 
 namespace quarn::test {
 
+bool WorldMsg::To(std::int32_t nSocket) const {
+  if (socket == nSocket) return true;
+  const std::string want = "/" + std::to_string(nSocket);
+  for (std::size_t at = sockets.find(want); at != std::string::npos; at = sockets.find(want, at + 1)) {
+    const std::size_t end = at + want.size();
+    if (end == sockets.size() || sockets[end] == '/') return true;
+  }
+  return false;
+}
+
 using namespace std::chrono_literals;
 
 // The records of a "/"-separated list of coded ground items.

@@ -40,6 +40,8 @@ struct WorldMsg {
   std::string text;
   std::string raw;  // the body as sent (binary records come uncoded)
   std::string sockets;  // an area frame's receivers, "/s1/s2"; empty otherwise
+  // A frame to that connection, or an area frame it is one receiver of.
+  bool To(std::int32_t nSocket) const;
 };
 
 // A ground item shown to the client (SM_ITEMSHOW record).

@@ -30,20 +30,10 @@ class SampleWorldMarket : public SampleWorldE2E {
   std::string Db(const std::string& sql) {
     return GameDbText(world.dir.path(), sql);
   }
-  // A message to that connection, on its own or in an area frame.
-  static bool MarketTo(const WorldMsg& m, std::int32_t socket) {
-    if (m.socket == socket) return true;
-    const std::string want = "/" + std::to_string(socket);
-    for (std::size_t at = m.sockets.find(want); at != std::string::npos; at = m.sockets.find(want, at + 1)) {
-      const std::size_t end = at + want.size();
-      if (end == m.sockets.size() || m.sockets[end] == '/') return true;
-    }
-    return false;
-  }
   bool GotOn(std::int32_t socket, std::int32_t ident, const std::string& text = {}) {
     return Await([&](const std::vector<WorldMsg>& v) {
       return std::any_of(v.begin(), v.end(), [&](const WorldMsg& m) {
-        return MarketTo(m, socket) && m.head.Ident == ident && m.text.find(text) != std::string::npos;
+        return m.To(socket) && m.head.Ident == ident && m.text.find(text) != std::string::npos;
       });
     });
   }
