@@ -324,6 +324,11 @@ class TGameDb final : public IGameDb {
       return false;
     }
     if (!m_main->DBConnect()) return false;
+    // Every move of money or items keys on the ledger: no start without it.
+    if (!EnsureMoveLedger(*m_main)) {
+      OutErrorLog("game database: the move ledger cannot be made; the start stops here");
+      return false;
+    }
     AppSetAccountDb(m_main.get());
     // The ban lists' changes (4400, 4401, 4403-4405) go to this worker.
     SetBanDb(m_main.get());

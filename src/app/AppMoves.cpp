@@ -19,6 +19,7 @@
 #include "social/guild/GuildMoves.h"
 #include "social/mail/MailMoves.h"
 #include "social/market/PaimaiMoves.h"
+#include "player/PlayObject.h"
 
 namespace quarn {
 
@@ -45,25 +46,16 @@ bool AppPostMoveRecord(std::uint32_t ident, void* record) {
 void AppInstallMoves(IEngineLinks* links) {
   InstallPlayMoves();
   TMoveStoreLink link;
-  link.rows = [](const std::string& sUserID, std::function<void(std::vector<TMoveRowView>)> deliver) {
-    auto* ask = new TMoveRowsAsk();
-    ask->sUserID = sUserID;
-    ask->deliver = [deliver = std::move(deliver)](std::vector<TMoveRow> rows) {
-      std::vector<TMoveRowView> views;
-      for (TMoveRow& r : rows)
-        views.push_back({std::move(r.sId), std::move(r.sKind), std::move(r.sBody), r.nState == TMoveState::Open});
-      deliver(std::move(views));
-    };
-    if (AppPostMoveRecord(kMoveRowsRequest, ask)) return true;
-    delete ask;
-    return false;
+  // Read on the player's thread under the worker's lock: the log-on waits
+  // for it (and for the character's moves in flight before it).
+  link.rows = [](const std::string& sUserID, std::int64_t mark, std::vector<TLedgerRow>& rows) {
+    TDbThread* db = AppGameDbThread();
+    return db && LedgerRowsAfter(*db, sUserID, mark, rows) == TSqlStatus::Ok;
   };
-  link.drop = [](const std::string& sId, const std::string& sUserID) {
-    auto* set = new TMoveStateSet();
-    set->sId = sId;
-    set->sUserID = sUserID;
-    set->nState = TMoveState::Dropped;
-    if (!AppPostMoveRecord(kMoveStateRequest, set)) delete set;
+  link.prune = [](const std::string& sUserID, std::int64_t mark) {
+    if (mark <= 0) return;
+    auto* prune = new TMovePrune{sUserID, mark};
+    if (!AppPostMoveRecord(kMovePruneRequest, prune)) delete prune;
   };
   SetMoveStoreLink(std::move(link));
   TMailMoveLinks mail;
@@ -75,6 +67,9 @@ void AppInstallMoves(IEngineLinks* links) {
     TUserEngine* users = links ? links->Users() : nullptr;
     if (IEnginePlayer* p = users ? users->GetPlayObject(sUserID) : nullptr)
       p->SendDefMessage(wIdent, static_cast<std::int32_t>(nRecog), static_cast<std::int32_t>(nParam), 0, 0, {});
+  };
+  mail.taken = [](TPlayObject& p, std::int64_t nKind, const std::string& sTitle, const std::string& sItem) {
+    p.FuncNpcCall("@GetMailItem", std::vector<std::string>{std::to_string(nKind), sTitle, sItem});
   };
   InstallMailMoves(std::move(mail));
   InstallGuildMoves(TGuildMoveLinks{&AppPostMoveStep});

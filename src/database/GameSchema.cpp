@@ -325,16 +325,16 @@ CREATE TABLE IF NOT EXISTS TBL_WENDRIX_SELLITEM (
   FLD_ITEMINFO    TEXT    NOT NULL DEFAULT ''
 );
 CREATE INDEX IF NOT EXISTS IX_TBL_WENDRIX_SELLITEM_ORDER ON TBL_WENDRIX_SELLITEM (FLD_ORDER);
-CREATE TABLE IF NOT EXISTS TBL_MOVE (
+CREATE TABLE IF NOT EXISTS TBL_MOVE_LEDGER (
+  FLD_SEQ        INTEGER PRIMARY KEY AUTOINCREMENT,
   FLD_MOVEID     TEXT    NOT NULL,
   FLD_USERID     TEXT    NOT NULL,
   FLD_KIND       TEXT    NOT NULL DEFAULT '',
-  FLD_BODY       TEXT    NOT NULL DEFAULT '',
-  FLD_STATE      INTEGER NOT NULL DEFAULT 0,
+  FLD_SIDE       TEXT    NOT NULL DEFAULT '',
   FLD_CREATEDATE DATETIME,
-  PRIMARY KEY (FLD_MOVEID, FLD_USERID)
+  UNIQUE (FLD_MOVEID, FLD_USERID)
 );
-CREATE INDEX IF NOT EXISTS IX_TBL_MOVE_USERID ON TBL_MOVE (FLD_USERID);
+CREATE INDEX IF NOT EXISTS IX_TBL_MOVE_LEDGER_USER ON TBL_MOVE_LEDGER (FLD_USERID, FLD_SEQ);
 CREATE TABLE IF NOT EXISTS userresource (
   userid       TEXT    NOT NULL COLLATE NOCASE,
   DataID       INTEGER NOT NULL,
@@ -436,19 +436,19 @@ bool AddCharacterColumns(ISqlConnection& c) {
   return true;
 }
 
-// The moves across two stores (DbMoves.h) came after every other table: a
-// file made before them gains the table.
+// The move ledger (DbMoves.h) came after every other table: a file made
+// before it gains the table.
 bool AddMoveTable(ISqlConnection& c) {
   // One statement at a time: every back end of the file takes them.
   const std::string_view schema = SqliteGameSchema();
-  std::size_t at = schema.find("CREATE TABLE IF NOT EXISTS TBL_MOVE");
+  std::size_t at = schema.find("CREATE TABLE IF NOT EXISTS TBL_MOVE_LEDGER");
   const std::size_t to = schema.find("CREATE TABLE IF NOT EXISTS userresource");
   if (at == std::string_view::npos || to == std::string_view::npos) return false;
   while (at < to) {
     const std::size_t end = schema.find(';', at);
     if (end == std::string_view::npos || end > to) break;
     if (c.Exec(schema.substr(at, end - at), {}) != TSqlStatus::Ok) {
-      OutErrorLog("game database: the move table cannot be made: " + c.LastError());
+      OutErrorLog("game database: the move ledger cannot be made: " + c.LastError());
       return false;
     }
     at = schema.find_first_not_of(" \r\n", end + 1);

@@ -82,7 +82,14 @@ bool RecordMoveAdd(std::string& sAttrJson, const TRecordMove& move) {
   if (body.is_discarded()) return false;
   TNoteJson& moves = j[std::string(kRecordMovesKey)];
   if (!moves.is_object()) moves = TNoteJson::object();
-  moves[move.sId] = TNoteJson{{"k", move.sKind}, {"b", std::move(body)}};
+  TNoteJson note{{"k", move.sKind}, {"b", std::move(body)}};
+  if (!move.sSide.empty()) {
+    TNoteJson side = TNoteJson::parse(move.sSide, nullptr, false);
+    if (!side.is_object()) return false;
+    note["s"] = std::move(side);
+    note["a"] = move.bAll ? 1 : 0;
+  }
+  moves[move.sId] = std::move(note);
   sAttrJson = DumpAttr(j);
   return true;
 }
@@ -118,9 +125,32 @@ std::vector<TRecordMove> RecordMoves(const std::string& sAttrJson) {
     const auto b = m->find("b");
     std::string body;
     if (b != m->end() && !b->is_null()) body = b->dump(-1, ' ', false, TNoteJson::error_handler_t::replace);
-    out.push_back({m.key(), k->get<std::string>(), std::move(body)});
+    TRecordMove move{m.key(), k->get<std::string>(), std::move(body)};
+    if (const auto sd = m->find("s"); sd != m->end() && sd->is_object()) {
+      move.sSide = sd->dump(-1, ' ', false, TNoteJson::error_handler_t::replace);
+      const auto a = m->find("a");
+      move.bAll = a != m->end() && a->is_number_integer() && a->get<std::int64_t>() != 0;
+    }
+    out.push_back(std::move(move));
   }
   return out;
+}
+
+std::int64_t RecordLedgerMark(const std::string& sAttrJson) {
+  if (sAttrJson.empty() || sAttrJson.find(kRecordLedgerKey) == std::string::npos) return 0;
+  const nlohmann::json j = nlohmann::json::parse(sAttrJson, nullptr, false);
+  if (!j.is_object()) return 0;
+  const auto it = j.find(kRecordLedgerKey);
+  return it != j.end() && it->is_number_integer() ? it->get<std::int64_t>() : 0;
+}
+
+bool RecordLedgerMarkRaise(std::string& sAttrJson, std::int64_t seq) {
+  TNoteJson j;
+  if (!ParseAttr(sAttrJson, j)) return false;
+  TNoteJson& mark = j[std::string(kRecordLedgerKey)];
+  if (!mark.is_number_integer() || mark.get<std::int64_t>() < seq) mark = seq;
+  sAttrJson = DumpAttr(j);
+  return true;
 }
 
 }  // namespace quarn

@@ -33,12 +33,26 @@ bool RecordNoteAdd(std::string& sAttrJson, std::string_view key, const std::stri
 bool RecordDatedNoteHas(const std::string& sAttrJson, std::string_view key, const std::string& entry);
 bool RecordDatedNoteAdd(std::string& sAttrJson, std::string_view key, const std::string& entry, std::int64_t nowUnix,
                         std::int64_t keepSecs, std::size_t most, std::size_t* droppedEarly = nullptr);
-// One open move of the record.
+// One move the record began and the game database has not yet answered
+// (player/PlayMoves.h): its kind, what the kind's step writes there (its
+// body), the record's side of it (a TMoveSide text) and how much of that
+// side the record holds already: what it pays (money given, items out), or
+// the whole side (`bAll`).
 struct TRecordMove {
   std::string sId;
   std::string sKind;
   std::string sBody;  // JSON text (empty: none)
+  std::string sSide;  // JSON text; empty: a note of an earlier version, which carried no side
+  bool bAll = false;
 };
+// The key of the record's ledger mark: the last row of the game database's
+// move ledger that the record holds (the rows of one character are
+// numbered in commit order; the mark only grows).
+inline constexpr std::string_view kRecordLedgerKey = "_ledger";
+std::int64_t RecordLedgerMark(const std::string& sAttrJson);
+// Raises the mark to `seq` (a lower one is kept); false when the text is
+// neither empty nor a JSON object.
+bool RecordLedgerMarkRaise(std::string& sAttrJson, std::int64_t seq);
 // The record's key of its open moves.
 inline constexpr std::string_view kRecordMovesKey = "_moves";
 // Notes the move (a note of the same id is replaced); false (the text kept

@@ -1,13 +1,21 @@
 #include "player/PlayMoves.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
 
+#include <nlohmann/json.hpp>
+
 #include "config/ConfigStore.h"
+#include "database/worker/DbMoves.h"
 #include "foundation/Log.h"
-#include "foundation/globals/NeverRepeat.h"
+#include "foundation/records/UserItem.h"
+#include "items/bag/Bagt.h"
 #include "player/PlayObject.h"
 #include "player/PlayOperate.h"
 #include "world/thread/PlayManager.h"
@@ -17,9 +25,18 @@ namespace quarn {
 
 namespace {
 
+using TSideJson = nlohmann::ordered_json;
+
 std::mutex g_MoveMu;
 std::map<std::string, TMoveKind> g_MoveKinds;
 TMoveStoreLink g_MoveLink;
+
+// The characters' moves posted and not yet answered.
+std::mutex g_FlightMu;
+std::condition_variable g_FlightCv;
+std::map<std::string, int> g_InFlight;
+
+constexpr const char* kMoveReason = "移动补记";
 
 bool FindMoveKind(const std::string& sKind, TMoveKind& out) {
   std::lock_guard<std::mutex> g(g_MoveMu);
@@ -34,18 +51,24 @@ TMoveStoreLink MoveLink() {
   return g_MoveLink;
 }
 
-void SettleMove(const std::string& sUserID, const TRecordMove& move, bool atLoad) {
-  TMoveKind kind;
-  if (!FindMoveKind(move.sKind, kind) || !kind.settle) {
-    OutErrorLog("move " + move.sId + " of " + sUserID + ": no step for its kind " + move.sKind +
-                "; the record keeps its note");
-    return;
+std::shared_ptr<void> InFlightToken(const std::string& sUserID) {
+  {
+    std::lock_guard<std::mutex> g(g_FlightMu);
+    ++g_InFlight[sUserID];
   }
-  try {
-    kind.settle(sUserID, move, atLoad);
-  } catch (const std::exception& e) {
-    OutErrorLog("move " + move.sId + " of " + sUserID + ": its step failed to start; the record keeps its note", e);
-  }
+  return std::shared_ptr<void>(nullptr, [sUserID](void*) {
+    {
+      std::lock_guard<std::mutex> g(g_FlightMu);
+      auto it = g_InFlight.find(sUserID);
+      if (it != g_InFlight.end() && --it->second <= 0) g_InFlight.erase(it);
+    }
+    g_FlightCv.notify_all();
+  });
+}
+
+bool WaitNoFlight(const std::string& sUserID, std::int64_t waitMs) {
+  std::unique_lock<std::mutex> g(g_FlightMu);
+  return g_FlightCv.wait_for(g, std::chrono::milliseconds(waitMs), [&] { return g_InFlight.count(sUserID) == 0; });
 }
 
 // The online player of that user id, on its own thread.
@@ -63,7 +86,147 @@ bool MovesHere() {
   return !cfg || cfg->nKuafuServer == 0;
 }
 
+std::unique_ptr<TUserItem> ItemOfText(const std::string& sText) {
+  auto item = std::make_unique<TUserItem>();
+  if (item->Fromstring(sText, true) == 0 || item->GetwIndex() <= 0) return nullptr;
+  item->btWhere = kBagWherePlain;
+  return item;
+}
+
+void ItemIn(TPlayObject& p, const std::string& sText, const std::string& sId) {
+  std::unique_ptr<TUserItem> item = ItemOfText(sText);
+  if (!item) {
+    OutErrorLog("move " + sId + ": an item for " + p.m_sUserID + " cannot be read");
+    return;
+  }
+  const std::string key = item->MakeIndexEx();
+  if (p.Bagt().GetItems(key)) return;  // in the bag already
+  if (!p.AddItemToBag(item, true, 0, false) && item)
+    OutErrorLog("move " + sId + ": " + key + " for " + p.m_sUserID + " found no room nor mail");
+}
+
+void ItemOut(TPlayObject& p, const std::string& sText, const std::string& sId) {
+  std::unique_ptr<TUserItem> item = ItemOfText(sText);
+  const std::string key = item ? item->MakeIndexEx() : std::string();
+  if (!key.empty())
+    if (std::unique_ptr<TUserItem> gone = p.Bagt().DelItem1(key, kMoveReason)) {
+      p.SendDelItems(*gone, 0);
+      return;
+    }
+  OutErrorLog("move " + sId + ": " + (key.empty() ? std::string("an item") : key) + " that left " + p.m_sUserID +
+              " is not in its bag");
+}
+
+void MoneyChange(TPlayObject& p, std::int32_t currency, std::int64_t change, const std::string& sId) {
+  if (change > 0) {
+    p.ChangeMoney(currency, '+', static_cast<std::uint64_t>(change), 0, kMoveReason, true);
+    return;
+  }
+  // What the record no longer holds cannot be taken (its later gains went
+  // with a lost save): what there is goes.
+  const std::int64_t have = std::max<std::int64_t>(p.QueryMoney(currency), 0);
+  const std::int64_t take = std::min(have, -change);
+  if (take < -change)
+    OutErrorLog("move " + sId + ": " + p.m_sUserID + " holds " + std::to_string(have) + " of money " +
+                std::to_string(currency) + ", " + std::to_string(-change) + " left with the move");
+  if (take > 0) p.ChangeMoney(currency, '-', static_cast<std::uint64_t>(take), 0, kMoveReason, true);
+}
+
+// What of the side the record lacks: the received part only, or all.
+void ApplySide(TPlayObject& p, const TMoveSide& side, bool receivedOnly, const std::string& sId) {
+  if (!receivedOnly)
+    for (const std::string& t : side.out) ItemOut(p, t, sId);
+  for (const std::string& t : side.in) ItemIn(p, t, sId);
+  for (const auto& [c, d] : side.money)
+    if (d > 0 || !receivedOnly) MoneyChange(p, c, d, sId);
+}
+
+void SaveMoved(TPlayObject& p) { TPlayManager::SaveAfterMove(&p); }
+
+// The note of the move in the player's record, if any.
+bool NoteOf(const TPlayObject& p, const std::string& sId, TRecordMove& out) {
+  for (TRecordMove& m : RecordMoves(p.m_sAttrJson))
+    if (m.sId == sId) {
+      out = std::move(m);
+      return true;
+    }
+  return false;
+}
+
+void Answered(TPlayObject& q, const TRecordMove& note, TMoveOutcome o) {
+  TMoveKind kind;
+  if (!FindMoveKind(note.sKind, kind) || !kind.answered) return;
+  try {
+    kind.answered(q, note, o);
+  } catch (const std::exception& e) {
+    OutErrorLog("move " + note.sId + " of " + q.m_sUserID + ": its answer failed", e);
+  }
+}
+
+void OnOutcome(const TMoveStep& step, TMoveOutcome o) {
+  if (o == TMoveOutcome::Committed || o == TMoveOutcome::Before) {
+    for (const TLedgerSide& side : step.sides) {
+      if (side.nSeq <= 0) continue;
+      OnMovePlayer(side.sUserID, [id = step.sId, seq = side.nSeq, text = side.sSide, o](TPlayObject& q) {
+        TRecordMove note;
+        const bool noted = NoteOf(q, id, note) && seq > RecordLedgerMark(q.m_sAttrJson);
+        ApplyLedgerRow(q, id, seq, text);
+        if (noted) Answered(q, note, o);
+      });
+    }
+    return;
+  }
+  std::set<std::string> users{step.sUserID};
+  for (const TLedgerSide& side : step.sides) users.insert(side.sUserID);
+  for (const std::string& user : users) {
+    if (user.empty()) continue;
+    OnMovePlayer(user, [id = step.sId, o](TPlayObject& q) {
+      TRecordMove note;
+      if (!NoteOf(q, id, note)) return;
+      UndoMove(q, note);
+      SaveMoved(q);
+      Answered(q, note, o);
+    });
+  }
+}
+
+std::atomic<std::uint64_t> g_MoveCounter{0};
+
+std::int64_t RunStartMs() {
+  static const std::int64_t start = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::system_clock::now().time_since_epoch())
+                                        .count();
+  return start;
+}
+
 }  // namespace
+
+std::string MoveSideText(const TMoveSide& side) {
+  TSideJson j;
+  j["money"] = TSideJson::array();
+  for (const auto& [c, d] : side.money)
+    if (d != 0) j["money"].push_back({c, d});
+  j["out"] = side.out;
+  j["in"] = side.in;
+  return j.dump(-1, ' ', false, TSideJson::error_handler_t::replace);
+}
+
+bool MoveSideFrom(const std::string& sText, TMoveSide& side) {
+  side = {};
+  const TSideJson j = TSideJson::parse(sText, nullptr, false);
+  if (!j.is_object()) return false;
+  if (auto it = j.find("money"); it != j.end() && it->is_array())
+    for (const TSideJson& m : *it)
+      if (m.is_array() && m.size() == 2 && m[0].is_number_integer() && m[1].is_number_integer())
+        side.money.emplace_back(m[0].get<std::int32_t>(), m[1].get<std::int64_t>());
+  for (const char* key : {"out", "in"})
+    if (auto it = j.find(key); it != j.end() && it->is_array())
+      for (const TSideJson& t : *it)
+        if (t.is_string()) (key[0] == 'o' ? side.out : side.in).push_back(t.get<std::string>());
+  return true;
+}
+
+std::string MoveItemText(const TUserItem& item) { return UserItemAsString(&item, true); }
 
 void RegisterMoveKind(const std::string& sKind, TMoveKind kind) {
   std::lock_guard<std::mutex> g(g_MoveMu);
@@ -77,121 +240,184 @@ bool MoveKindKnown(const std::string& sKind) {
 }
 
 std::string NewMoveId() {
+  // The run's start keeps ids of two runs apart whatever the counters on
+  // disk say.
   const TGameConfig* cfg = g_DataConfig.Get();
-  return "m" + std::to_string(cfg ? cfg->nServerId : 0) + "." + std::to_string(ItemNumberCounter().Next());
+  return "m" + std::to_string(cfg ? cfg->nServerId : 0) + "." + std::to_string(RunStartMs()) + "." +
+         std::to_string(++g_MoveCounter);
 }
 
 bool CanNoteMove(const TPlayObject& p, const std::string& sKind) {
-  return MovesHere() && !p.DummyObject() && !p.IsHero() && MoveKindKnown(sKind);
+  return MovesHere() && !p.DummyObject() && !p.IsHero() && !p.m_sUserID.empty() && MoveKindKnown(sKind);
 }
 
-namespace {
+std::unique_ptr<TMoveStep> NewMoveStep(const std::string& sUserID, const TRecordMove& move) {
+  auto step = std::make_unique<TMoveStep>();
+  step->sId = move.sId;
+  step->sUserID = sUserID;
+  step->sKind = move.sKind;
+  step->sBody = move.sBody;
+  if (!move.sSide.empty()) step->sides.push_back({sUserID, move.sSide, 0});
+  step->inflight = InFlightToken(sUserID);
+  return step;
+}
 
-// Notes the move, runs `before` (what moves with the note in the same
-// save) and saves the record at once.
-bool BeginMoveWith(TPlayObject& p, const TRecordMove& move, const std::function<void()>& before) {
+bool BeginMove(TPlayObject& p, TRecordMove move, const TMoveSide& side, bool bAll) {
   if (!CanNoteMove(p, move.sKind)) return false;
+  TMoveKind kind;
+  if (!FindMoveKind(move.sKind, kind)) return false;
+  move.sSide = MoveSideText(side);
+  move.bAll = bAll;
   if (!RecordMoveAdd(p.m_sAttrJson, move)) {
-    OutErrorLog("move " + move.sId + " of " + p.m_sUserID + " cannot be noted in its record; moved the old way");
+    OutErrorLog("move " + move.sId + " of " + p.m_sUserID + " cannot be noted in its record; not begun");
     return false;
   }
-  if (before) before();
-  const std::string user = p.m_sUserID;
-  if (!TPlayManager::SaveMoveNow(&p, [user, move] { SettleMove(user, move, false); })) {
-    if (before)
-      OutErrorLog("move " + move.sId + " of " + p.m_sUserID + ": the record could not be queued; its next save "
-                  "carries the move");
-    else
-      RecordMoveDrop(p.m_sAttrJson, move.sId);
-    return static_cast<bool>(before);
+  bool posted = false;
+  try {
+    posted = kind.settle(p.m_sUserID, move);
+  } catch (const std::exception& e) {
+    OutErrorLog("move " + move.sId + " of " + p.m_sUserID + ": its step failed to start", e);
   }
+  if (!posted) {
+    RecordMoveDrop(p.m_sAttrJson, move.sId);
+    OutErrorLog("move " + move.sId + " (" + move.sKind + ") of " + p.m_sUserID +
+                ": no game database worker takes it; not begun");
+    return false;
+  }
+  SaveMoved(p);
   return true;
 }
 
-}  // namespace
-
-bool BeginMove(TPlayObject& p, const TRecordMove& move) { return BeginMoveWith(p, move, {}); }
-
-bool BeginMovePair(TPlayObject& a, const TRecordMove& ma, TPlayObject& b, const TRecordMove& mb) {
+bool BeginMovePair(TPlayObject& a, TRecordMove ma, const TMoveSide& sideA, TPlayObject& b, TRecordMove mb,
+                   const TMoveSide& sideB) {
   if (!CanNoteMove(a, ma.sKind) || !CanNoteMove(b, mb.sKind)) return false;
+  TMoveKind kind;
+  if (!FindMoveKind(ma.sKind, kind)) return false;
+  ma.sSide = MoveSideText(sideA);
+  mb.sSide = MoveSideText(sideB);
+  ma.bAll = mb.bAll = true;
   if (!RecordMoveAdd(a.m_sAttrJson, ma)) return false;
   if (!RecordMoveAdd(b.m_sAttrJson, mb)) {
     RecordMoveDrop(a.m_sAttrJson, ma.sId);
     return false;
   }
-  const std::string ua = a.m_sUserID, ub = b.m_sUserID;
-  if (!TPlayManager::SaveAfterMove(&a, [ua, ma] { SettleMove(ua, ma, false); }, &b,
-                                   [ub, mb] { SettleMove(ub, mb, false); })) {
+  // The pair's step: a's kind step, with b's side beside a's.
+  TRecordMove both = ma;
+  both.sBody = nlohmann::json{{"with", b.m_sUserID}, {"side", mb.sSide}}.dump();
+  bool posted = false;
+  try {
+    posted = kind.settle(a.m_sUserID, both);
+  } catch (const std::exception& e) {
+    OutErrorLog("move " + ma.sId + " of " + a.m_sUserID + ": its step failed to start", e);
+  }
+  if (!posted) {
     RecordMoveDrop(a.m_sAttrJson, ma.sId);
     RecordMoveDrop(b.m_sAttrJson, mb.sId);
     return false;
   }
+  TPlayManager::SaveAfterMove(&a, &b);
   return true;
 }
 
-void MoveSettled(const std::string& sUserID, const std::string& sId) {
-  OnMovePlayer(sUserID, [sId](TPlayObject& q) { RecordMoveDrop(q.m_sAttrJson, sId); });
-}
-
 bool MoveNoted(const TPlayObject& p, const std::string& sId) { return RecordMoveHas(p.m_sAttrJson, sId); }
+
+int MovesInFlight(const std::string& sUserID) {
+  std::lock_guard<std::mutex> g(g_FlightMu);
+  auto it = g_InFlight.find(sUserID);
+  return it == g_InFlight.end() ? 0 : it->second;
+}
 
 void SetMoveStoreLink(TMoveStoreLink link) {
   std::lock_guard<std::mutex> g(g_MoveMu);
   g_MoveLink = std::move(link);
 }
 
-void SettleMovesAtLogon(TPlayObject& p) {
-  if (!MovesHere() || p.DummyObject() || p.IsHero() || p.m_sUserID.empty()) return;
-  // The loaded record was stored: each move it notes asks its step again.
-  // Only those: a move begun since the load (before this step, in the
-  // log-on) is not stored yet, and its own save runs its step.
-  const std::vector<TRecordMove> notes = RecordMoves(p.m_sAttrJsonLoaded);
-  auto loaded = std::make_shared<std::set<std::string>>();
-  for (const TRecordMove& m : notes) {
-    loaded->insert(m.sId);
-    SettleMove(p.m_sUserID, m, true);
+void ApplyLedgerRow(TPlayObject& p, const std::string& sId, std::int64_t nSeq, const std::string& sSide) {
+  if (nSeq <= RecordLedgerMark(p.m_sAttrJson)) return;  // held already
+  TMoveSide side;
+  if (!MoveSideFrom(sSide, side)) {
+    OutErrorLog("move " + sId + " for " + p.m_sUserID + ": its ledger row carries no readable side: " +
+                sSide.substr(0, 400));
+  } else {
+    const std::vector<TRecordMove> notes = RecordMoves(p.m_sAttrJson);
+    const auto note = std::find_if(notes.begin(), notes.end(), [&](const TRecordMove& m) { return m.sId == sId; });
+    if (note == notes.end()) {
+      // The record was stored before the move began (or lost since).
+      OutErrorLog("move " + sId + ": " + p.m_sUserID + "'s record did not hold its side; applied now: " +
+                  sSide.substr(0, 400));
+      ApplySide(p, side, false, sId);
+    } else if (!note->bAll) {
+      ApplySide(p, side, true, sId);
+    }
   }
-  const TMoveStoreLink link = MoveLink();
-  if (!link.rows) return;
-  const std::string user = p.m_sUserID;
-  link.rows(user, [user, loaded](std::vector<TMoveRowView> rows) {
-    if (rows.empty()) return;
-    auto shared = std::make_shared<std::vector<TMoveRowView>>(std::move(rows));
-    OnMovePlayer(user, [shared, loaded](TPlayObject& q) { SettleMoveRows(q, *shared, *loaded); });
-  });
+  RecordLedgerMarkRaise(p.m_sAttrJson, nSeq);
+  RecordMoveDrop(p.m_sAttrJson, sId);
+  SaveMoved(p);
 }
 
-void SettleMoveRows(TPlayObject& p, const std::vector<TMoveRowView>& rows, const std::set<std::string>& loaded) {
+void UndoMove(TPlayObject& p, const TRecordMove& move) {
+  TMoveSide side;
+  if (move.sSide.empty() || !MoveSideFrom(move.sSide, side)) return;
+  OutErrorLog("move " + move.sId + " (" + move.sKind + ") of " + p.m_sUserID +
+              " did not commit; what it held goes back: " + move.sSide.substr(0, 400));
+  if (move.bAll)
+    for (const std::string& t : side.in) ItemOut(p, t, move.sId);
+  for (const std::string& t : side.out) ItemIn(p, t, move.sId);
+  for (const auto& [c, d] : side.money)
+    if (d < 0 || move.bAll) MoneyChange(p, c, -d, move.sId);
+  RecordMoveDrop(p.m_sAttrJson, move.sId);
+}
+
+bool SettleMovesAtLogon(TPlayObject& p) {
+  if (!MovesHere() || p.DummyObject() || p.IsHero() || p.m_sUserID.empty()) return true;
   const TMoveStoreLink link = MoveLink();
-  for (const TMoveRowView& row : rows) {
-    // A move the loaded record notes is its note's to settle (its note
-    // may be gone from memory by now, not yet from the stored record).
-    if (loaded.count(row.sId) != 0) continue;
-    if (!row.bOpen) {
-      // The stored record holds no note of it: the move is over for it.
-      if (link.drop) link.drop(row.sId, p.m_sUserID);
-      continue;
-    }
-    // Taken meanwhile (a delivery of this session).
-    if (RecordMoveHas(p.m_sAttrJson, row.sId)) continue;
-    TMoveKind kind;
-    if (!FindMoveKind(row.sKind, kind) || !kind.apply) {
-      OutErrorLog("move " + row.sId + " waits for " + p.m_sUserID + " with a kind (" + row.sKind +
-                  ") this server cannot apply; it keeps waiting");
-      continue;
-    }
-    const TRecordMove m{row.sId, row.sKind, row.sBody};
-    // The half the other record moved is applied now, noted with it and
-    // saved; its step then marks it held.
-    OutDebugLog("move " + row.sId + " (" + row.sKind + ") is applied to " + p.m_sUserID + " at its load");
-    if (!BeginMoveWith(p, m, [&] { kind.apply(p, m); }))
-      OutErrorLog("move " + row.sId + " cannot be noted in the record of " + p.m_sUserID + "; its row stays open");
+  if (!link.rows) return true;
+  const std::string user = p.m_sUserID;
+  if (!WaitNoFlight(user, kMoveLoadWaitMs)) {
+    OutErrorLog("moves of " + user + " are still in flight after " + std::to_string(kMoveLoadWaitMs) +
+                " ms; the log-on is refused");
+    return false;
   }
+  std::vector<TLedgerRow> rows;
+  if (!link.rows(user, RecordLedgerMark(p.m_sAttrJson), rows)) {
+    OutErrorLog("the move ledger of " + user + " cannot be read; the log-on is refused");
+    return false;
+  }
+  bool changed = false;
+  for (const TLedgerRow& row : rows) {
+    ApplyLedgerRow(p, row.sId, row.nSeq, row.sSide);
+    changed = true;
+  }
+  // Nothing is in flight, and the ledger holds none of what is left noted:
+  // those moves never committed.
+  std::size_t earlier = 0;
+  for (const TRecordMove& m : RecordMoves(p.m_sAttrJson)) {
+    if (m.sSide.empty()) {
+      ++earlier;
+      continue;
+    }
+    UndoMove(p, m);
+    changed = true;
+  }
+  if (earlier > 0)
+    OutErrorLog(std::to_string(earlier) + " move note(s) of an earlier version in the record of " + user +
+                " carry no side; kept as they are for the operator");
+  if (changed) SaveMoved(p);
+  if (link.prune) link.prune(user, RecordLedgerMark(p.m_sAttrJsonLoaded));
+  return true;
 }
 
 void InstallPlayMoves() {
   static std::once_flag once;
-  std::call_once(once, [] { RegisterPlayStep(TPlayStepKind::Logon, "open moves settled", &SettleMovesAtLogon); });
+  std::call_once(once, [] {
+    RegisterPlayStep(TPlayStepKind::Logon, "open moves settled", [](TPlayObject& p) {
+      if (!SettleMovesAtLogon(p)) {
+        p.SysMsg("数据同步失败,请稍后重新登录", c_Red, t_Hint);
+        p.SetEmergencyClose(1);
+      }
+    });
+    SetMoveOutcomeSink(&OnOutcome);
+  });
 }
 
 }  // namespace quarn

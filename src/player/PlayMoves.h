@@ -1,27 +1,36 @@
 #pragma once
 // Moves of money or items between a player's character record (saved
 // through the database-server link) and another store: the game database
-// (a mail, an auction listing, a guild's rows) or another character record
-// (a trade, a stall sale). One rule serves them all:
-//  - a move has an id; the record that moved notes it, with what the other
-//    store is to do (PlayJournal.h), and is saved at once;
-//  - the other store's step is keyed by the id, so a repeat finds it and
-//    changes nothing, and runs only once that save is stored (the link's
-//    on-stored step): a record that was never stored moved nothing;
-//  - once the other store holds the move, the note is dropped;
-//  - each load of the record settles every note it still carries (the
-//    step is asked again, keyed) and takes the side the game database
-//    holds open for it (the other record's half of a move between two);
-//    a row of the game database the record no longer notes is dropped.
-// Nothing is decided at start: what a record moved is in the record, and
-// its load comes back with it. With a database server that acknowledges
-// no save nothing is settled on a write; the record's next load does it.
+// (a mail, an auction listing, a guild's rows, a request's id) or another
+// character record (a trade, a stall sale). The game database is the
+// ledger of every such move (database/worker/DbMoves.h):
+//  - a move is one transaction there, which writes the game database's own
+//    side with one ledger row per character side; nothing waits for an
+//    answer to a save;
+//  - what a character pays leaves its record in memory at once (the caller
+//    takes it before BeginMove), so it cannot be spent twice meanwhile; the
+//    record notes the move as begun with its side (PlayJournal.h);
+//  - once the transaction commits, the side is applied on the player's own
+//    thread (what it receives comes in), the record's ledger mark rises to
+//    the row and the note goes; a refused or declined move gives back what
+//    it held;
+//  - each load of a record, before the player acts, waits until the
+//    character's moves in flight are over and takes the ledger's rows
+//    beyond the record's mark: a row the record notes as begun brings what
+//    was not yet in it, a row it does not note is applied whole, and a
+//    begun move the ledger does not hold never committed: what it held is
+//    given back.
+// Every save holds either the note or the raised mark with the side
+// applied, so a record stored at any point, or lost, comes right at its
+// next load, once.
 //
 // Every kind of move registers its step here (the layers that own the
 // other stores, at start-up).
+#include <cstdint>
 #include <functional>
-#include <set>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "player/PlayJournal.h"
@@ -29,73 +38,97 @@
 namespace quarn {
 
 class TPlayObject;
+class TUserItem;
+struct TMoveStep;
+struct TLedgerRow;
 
 // The kinds of this server's moves.
 inline constexpr const char* kMoveMail = "mail";          // a mail the record paid for (body: the mail)
 inline constexpr const char* kMoveMailTake = "mailtake";  // a mail's attachment the record took
-inline constexpr const char* kMoveDeal = "deal";          // one record's half of a move between two
+inline constexpr const char* kMoveDeal = "deal";          // a move between two records (a trade, a stall sale)
 inline constexpr const char* kMoveGuild = "guild";        // a guild the record founded
 inline constexpr const char* kMoveGuildStore = "gstore";  // an item the record put into its guild's storage
+inline constexpr const char* kMoveGuildTake = "gtake";    // an item the record took from its guild's storage
 inline constexpr const char* kMovePaimai = "paimai";      // an auction listing, bid or buy-out the record paid
+inline constexpr const char* kMoveConsole = "console";    // a back-office request's money or item
 
+// One character's side of a move: money (currency, change; negative:
+// paid), the items that left (their texts, UserItemAsString) and those
+// that came.
+struct TMoveSide {
+  std::vector<std::pair<std::int32_t, std::int64_t>> money;
+  std::vector<std::string> out;
+  std::vector<std::string> in;
+  bool Empty() const { return money.empty() && out.empty() && in.empty(); }
+};
+std::string MoveSideText(const TMoveSide& side);
+bool MoveSideFrom(const std::string& sText, TMoveSide& side);
+// An item's text for a side.
+std::string MoveItemText(const TUserItem& item);
+
+enum class TMoveOutcome;
 struct TMoveKind {
-  // The other store's step of a move the record noted (any thread): keyed
-  // by the id; once that store holds the move it calls MoveSettled.
-  // `atLoad`: the record's load asks (the step may have run before).
-  std::function<void(const std::string& sUserID, const TRecordMove& move, bool atLoad)> settle;
-  // The record's half of a move the game database holds open for it
-  // (world thread): applies it. Empty for kinds that have none.
-  std::function<void(TPlayObject& p, const TRecordMove& move)> apply;
+  // Builds the move's step (NewMoveStep) and posts it to the game
+  // database's worker; false when there is none (the move is given back).
+  std::function<bool(const std::string& sUserID, const TRecordMove& move)> settle;
+  // On the player's own thread, once the outcome reaches the player who
+  // noted the move (after its side was applied, or what it held given
+  // back): what the player is told or what runs then. Optional.
+  std::function<void(TPlayObject& p, const TRecordMove& note, TMoveOutcome outcome)> answered;
 };
 // Start-up, before players come.
 void RegisterMoveKind(const std::string& sKind, TMoveKind kind);
 bool MoveKindKnown(const std::string& sKind);
 
-// A new move id: the server id and a number that never repeats.
+// A new move id: the server, this run's start and a number of this run.
 std::string NewMoveId();
 
 // The player has a record to note a move of this kind in (not a cross
-// server's, a dummy's or a hero's; the kind is installed).
+// server's, a dummy's or a hero's; the kind is installed; the ledger is
+// there).
 bool CanNoteMove(const TPlayObject& p, const std::string& sKind);
-// Notes the move in the player's record and saves the record at once; the
-// kind's step runs once that save is stored. False (nothing noted, nothing
-// saved): the player has no record to save (a cross server, a dummy), and
-// the caller moves the old way. On the player's own thread.
-bool BeginMove(TPlayObject& p, const TRecordMove& move);
-// The two records of one move between two players, noted each with its
-// half and saved as one pair. On their (one) world thread.
-bool BeginMovePair(TPlayObject& a, const TRecordMove& ma, TPlayObject& b, const TRecordMove& mb);
-// The other store holds the move: the player's note goes, on its own
-// thread (any thread may call; nothing when the player is away, its next
-// load drops it).
-void MoveSettled(const std::string& sUserID, const std::string& sId);
-// The player notes the move (a kind's apply, or a step that keys on the
-// record itself, such as a mail's attachment taken once).
-bool MoveNoted(const TPlayObject& p, const std::string& sId);
 
-// A row of the game database's move table, as the load sees it.
-struct TMoveRowView {
-  std::string sId;
-  std::string sKind;
-  std::string sBody;
-  bool bOpen = false;  // the record's half waits there
-};
-// The game database's side of the settlement (installed by the start-up).
+// Begins the move: `side` is the player's side, of which the record holds
+// what it pays already (the caller took it) or, with `bAll`, the whole
+// side. Notes it, posts the kind's step at once and queues a save. False
+// (nothing noted, nothing held): the player cannot note it (the caller
+// gives back what it took, or moves the old way). On the player's own
+// thread.
+bool BeginMove(TPlayObject& p, TRecordMove move, const TMoveSide& side, bool bAll = false);
+// A move between two records (one step, both sides): noted in both, each
+// holding its whole side already. On their (one) world thread.
+bool BeginMovePair(TPlayObject& a, TRecordMove ma, const TMoveSide& sideA, TPlayObject& b, TRecordMove mb,
+                   const TMoveSide& sideB);
+// The step of a begun move, for its kind's settle: its sides (the move's
+// own, and `more` of other characters) and the in-flight mark of the
+// payer.
+std::unique_ptr<TMoveStep> NewMoveStep(const std::string& sUserID, const TRecordMove& move);
+// The player notes the move as begun (a request in flight).
+bool MoveNoted(const TPlayObject& p, const std::string& sId);
+// Moves of the character still in flight (posted, not yet answered).
+int MovesInFlight(const std::string& sUserID);
+
+// The game database's side of the load (installed by the start-up).
 struct TMoveStoreLink {
-  // The rows of a user; `deliver` may run on any thread. False: none asked.
-  std::function<bool(const std::string& sUserID, std::function<void(std::vector<TMoveRowView>)> deliver)> rows;
-  // The record no longer notes the move: its row goes.
-  std::function<void(const std::string& sId, const std::string& sUserID)> drop;
+  // The character's ledger rows beyond the mark, read now; false: they
+  // cannot be read (the load is refused).
+  std::function<bool(const std::string& sUserID, std::int64_t mark, std::vector<TLedgerRow>& rows)> rows;
+  // The rows up to the stored record's mark may go.
+  std::function<void(const std::string& sUserID, std::int64_t mark)> prune;
 };
 void SetMoveStoreLink(TMoveStoreLink link);
 
-// The load's settlement (the log-on step registered by InstallPlayMoves).
-void SettleMovesAtLogon(TPlayObject& p);
-// The rows a load found, on the player's thread (SettleMovesAtLogon's
-// second half; tests call it with rows of their own): `loaded` names the
-// moves the loaded record noted. A row the loaded record does not note is
-// dropped when held (the stored record is past it) and taken when open.
-void SettleMoveRows(TPlayObject& p, const std::vector<TMoveRowView>& rows, const std::set<std::string>& loaded);
+// How long a load waits for the character's moves in flight.
+inline constexpr std::int64_t kMoveLoadWaitMs = 10'000;
+
+// The load's settlement (the log-on step registered by InstallPlayMoves):
+// false when the ledger could not be read (the player is closed).
+bool SettleMovesAtLogon(TPlayObject& p);
+// A row of the ledger for the player's record, on its thread (the load,
+// and a commit's answer): applied unless the mark holds it.
+void ApplyLedgerRow(TPlayObject& p, const std::string& sId, std::int64_t nSeq, const std::string& sSide);
+// A begun move the ledger does not hold: what it held goes back.
+void UndoMove(TPlayObject& p, const TRecordMove& move);
 void InstallPlayMoves();
 
 }  // namespace quarn

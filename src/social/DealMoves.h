@@ -1,16 +1,10 @@
 #pragma once
-// A move between two character records (a trade, a stall sale) as two
-// halves of one move (player/PlayMoves.h): each record notes the move with
-// what it gave and got (its side) and the other's side, and the two are
-// saved as one pair. The database server stores each on its own: once one
-// record is stored, its step writes the other's side into the game
-// database's move table (open, unless that record holds the move already),
-// so that the other record, if it was never stored (refused, lost, the
-// server failing between the two), takes its side at its next load. Both
-// stored, nothing is left open.
-//
-// A side: {"money": [[currency, change], ...], "out": [item keys that
-// left], "in": [item texts that came]}.
+// A move between two character records (a trade, a stall sale): one step
+// of the move ledger (player/PlayMoves.h) writes both records' sides in one
+// transaction; each record notes the move with its whole side applied.
+// Whichever record the database server stores, or loses, its next load
+// takes its row of the ledger: a record that was not stored with its side
+// gets it then, so an item never stays with both or neither.
 #include <functional>
 #include <memory>
 #include <string>
@@ -40,7 +34,5 @@ void InstallDealMoves(TDealMoveLinks links);
 // noted) where a record cannot note it (the caller saves the old way).
 bool BeginDealMove(TPlayObject& a, const TDealSide& sideA, TPlayObject& b, const TDealSide& sideB);
 
-// Applies a side to a record that was not stored with it (its load).
-void ApplyDealSide(TPlayObject& p, const std::string& sSideJson, const std::string& sMoveId);
 
 }  // namespace quarn

@@ -426,7 +426,7 @@ TEST_F(AppAssembly, LogonStepsRunInTheirFixedOrder) {
 TEST_F(AppAssembly, MoveSeamsAreInstalled) {
   ASSERT_EQ(frm->Stage(), TServerStage::Serving);
   for (const char* kind : {kMoveMail, kMoveMailTake, kMoveGuild, kMoveGuildStore, kMoveDeal, kMovePaimai}) EXPECT_TRUE(MoveKindKnown(kind)) << kind;
-  EXPECT_TRUE(MoveTableReady());
+  EXPECT_TRUE(MoveLedgerReady());
 }
 
 // A player's saved buffs come back at its log-on: the step the assembly

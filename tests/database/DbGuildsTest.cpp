@@ -34,7 +34,9 @@ class DbGuildsRows : public ::testing::TestWithParam<test::DbBackend> {
       guilds = std::make_unique<TDbGuilds>(t);
       guilds->SetSaveMoves({[this](TDbThread& x, const TGuildInfo& g, TMoveStep&) {
                               for (const TGuildSaveMove& m : g.moves) {
-                                const TSqlStatus st = MoveRowWrite(x, TMoveRow{m.sMoveId, m.sUserID, "gstore", {}, TMoveState::Held});
+                                TLedgerSide side{m.sUserID, "{}", 0};
+                                bool before = false;
+                                const TSqlStatus st = LedgerWriteSide(x, m.sMoveId, "gstore", side, before);
                                 if (st != TSqlStatus::Ok) return st;
                               }
                               return refuseMoves.load() ? TSqlStatus::Refused : TSqlStatus::Ok;
@@ -234,14 +236,14 @@ TEST_P(DbGuildsRows, ASavesMovesGoWithItsRowInOneTransaction) {
   SaveWith({"m1"});
   Drain();
   EXPECT_EQ(One("SELECT COUNT(*) FROM TBL_GUILD_INFO"), "0");
-  EXPECT_EQ(One("SELECT COUNT(*) FROM TBL_MOVE"), "0");
+  EXPECT_EQ(One("SELECT COUNT(*) FROM TBL_MOVE_LEDGER"), "0");
   EXPECT_EQ(doneMoves.load(), 0u);
   EXPECT_EQ(Answers(), std::vector<std::string>{"refused m1"});
   refuseMoves = false;
   SaveWith({"m1"});
   Drain();
   EXPECT_EQ(One("SELECT COUNT(*) FROM TBL_GUILD_INFO"), "1");
-  EXPECT_EQ(One("SELECT FLD_MOVEID || '/' || FLD_STATE FROM TBL_MOVE"), "m1/1");
+  EXPECT_EQ(One("SELECT FLD_MOVEID FROM TBL_MOVE_LEDGER"), "m1");
   EXPECT_EQ(doneMoves.load(), 1u);
   EXPECT_EQ(Answers().back(), "written m1");
 
@@ -258,7 +260,7 @@ TEST_P(DbGuildsRows, ASavesMovesGoWithItsRowInOneTransaction) {
   release = true;
   Drain();
   EXPECT_EQ(One("SELECT sNotice FROM TBL_GUILD_INFO"), "newer");
-  EXPECT_EQ(One("SELECT COUNT(*) FROM TBL_MOVE"), "3");
+  EXPECT_EQ(One("SELECT COUNT(*) FROM TBL_MOVE_LEDGER"), "3");
   EXPECT_EQ(doneMoves.load(), 3u);
   ASSERT_EQ(Answers().size(), 3u);
   EXPECT_EQ(Answers().back(), "written m2 m3");

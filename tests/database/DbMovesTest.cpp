@@ -1,13 +1,17 @@
-// The game database's side of the moves across two stores (TBL_MOVE): a
-// step keyed by its move runs once however often it is asked; a side left
-// open for a record is not the step's key; a move's rows go once each
-// record dropped it; without the table (the operator's SQL Server, which
-// this server never alters) a step runs unkeyed, said once.
+// The game database as the ledger of the moves (TBL_MOVE_LEDGER): a move is
+// one transaction of its own statements and its sides' rows; asked again
+// (a replay, a repeated request) it finds its key and writes nothing; a
+// declined or refused move writes nothing at all; a character's rows come
+// in commit order beyond a mark; rows a stored record holds go after their
+// keeping time; a database where the table cannot be made refuses every
+// move, said once.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "database/DbTestSupport.h"
 #include "database/GameSchema.h"
@@ -21,21 +25,42 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A step that writes one variable row of the user (its effect, counted).
-std::unique_ptr<TMoveStep> CountingStep(const std::string& id, const std::string& user, std::atomic<int>& ran,
-                                        std::atomic<int>& done) {
+struct TOutcomes {
+  std::mutex mu;
+  std::vector<TMoveOutcome> seen;
+  std::vector<std::vector<std::int64_t>> seqs;
+  void Add(const TMoveStep& s, TMoveOutcome o) {
+    std::lock_guard<std::mutex> g(mu);
+    seen.push_back(o);
+    std::vector<std::int64_t> n;
+    for (const TLedgerSide& side : s.sides) n.push_back(side.nSeq);
+    seqs.push_back(std::move(n));
+  }
+  std::size_t Count() {
+    std::lock_guard<std::mutex> g(mu);
+    return seen.size();
+  }
+};
+
+// A step that writes one variable row of the payer (its own side of the
+// game database) and the sides given; `decline` makes its run decline.
+std::unique_ptr<TMoveStep> Step(const std::string& id, std::vector<TLedgerSide> sides, TOutcomes& out,
+                                bool decline = false, bool fail = false) {
   auto s = std::make_unique<TMoveStep>();
   s->sId = id;
-  s->sUserID = user;
+  s->sUserID = sides.empty() ? std::string() : sides.front().sUserID;
   s->sKind = "test";
-  s->run = [](TDbThread& db, TMoveStep& st) {
-    return db.Exec("INSERT INTO TBL_VAR (FLD_USERID, FLD_VAR_NAME, FLD_TYPE, FLD_VAR_VALUE) VALUES (?, ?, 0, 'x')",
-                   {SqlText(st.sUserID), SqlText("v" + st.sId)});
+  s->sides = std::move(sides);
+  s->run = [decline, fail](TDbThread& db, TMoveStep& st) {
+    const TSqlStatus w =
+        db.Exec("INSERT INTO TBL_VAR (FLD_USERID, FLD_VAR_NAME, FLD_TYPE, FLD_VAR_VALUE) VALUES (?, ?, 0, 'x')",
+                {SqlText("var"), SqlText("v" + st.sId)});
+    if (w != TSqlStatus::Ok) return w;
+    if (decline) st.bDeclined = true;
+    if (fail) return db.Exec("INSERT INTO NO_SUCH_TABLE VALUES (1)", {});
+    return TSqlStatus::Ok;
   };
-  s->done = [&ran, &done](TMoveStep&, bool r, bool) {
-    if (r) ++ran;
-    ++done;
-  };
+  s->done = [&out](TMoveStep& st, TMoveOutcome o) { out.Add(st, o); };
   return s;
 }
 
@@ -52,106 +77,84 @@ class DbMoves : public ::testing::TestWithParam<test::DbBackend> {
   void SetUp() override {
     db = test::StartTestDb(GetParam(), (dir.path() / kGameDbFileName).string(), [](TDbThread& t) { InstallMoveStore(t); });
   }
+  void TearDown() override { db->Stop(); }
+  std::string One(const std::string& sql) { return test::DbOneText(*db, sql); }
   test::TempDir dir;
   std::unique_ptr<TDbThread> db;
 };
 
-TEST_P(DbMoves, AStepAskedAgainRunsOnce) {
-  ASSERT_TRUE(MoveTableReady());
-  std::atomic<int> ran{0}, done{0};
-  db->PostMsg(kMoveStepRequest, 0, CountingStep("m1.1", "u1", ran, done).release());
-  db->PostMsg(kMoveStepRequest, 0, CountingStep("m1.1", "u1", ran, done).release());
-  ASSERT_TRUE(WaitFor([&] { return done.load() == 2; }));
-  EXPECT_EQ(ran.load(), 1);
-  EXPECT_EQ(test::DbOneText(*db, "SELECT COUNT(*) FROM TBL_VAR WHERE FLD_USERID = 'u1'"), "1");
-  // Another record's key of the same move is its own.
-  db->PostMsg(kMoveStepRequest, 0, CountingStep("m1.1", "u2", ran, done).release());
-  ASSERT_TRUE(WaitFor([&] { return done.load() == 3; }));
-  EXPECT_EQ(ran.load(), 2);
-  // Asking only: held, nothing written.
-  std::atomic<bool> held{false};
-  auto ask = CountingStep("m1.1", "u1", ran, done);
-  ask->bCheckOnly = true;
-  ask->done = [&held, &done](TMoveStep&, bool, bool h) {
-    held = h;
-    ++done;
-  };
-  db->PostMsg(kMoveStepRequest, 0, ask.release());
-  ASSERT_TRUE(WaitFor([&] { return done.load() == 4; }));
-  EXPECT_TRUE(held.load());
-  EXPECT_EQ(ran.load(), 2);
+// Committed once: its rows and its own write are there; asked again (the
+// same id: a replay, a repeated request) nothing more is written and the
+// sides come back with the numbers they were committed under.
+TEST_P(DbMoves, AMoveCommitsOnceWithItsSidesAndAskedAgainFindsThem) {
+  ASSERT_TRUE(MoveLedgerReady());
+  TOutcomes out;
+  db->PostMsg(kMoveStepRequest, 0,
+              Step("m1.1", {{"u1", R"({"money":[[1,-300]]})", 0}, {"u2", R"({"money":[[1,300]]})", 0}}, out).release());
+  db->PostMsg(kMoveStepRequest, 0, Step("m1.1", {{"u1", "{}", 0}, {"u2", "{}", 0}}, out).release());
+  ASSERT_TRUE(WaitFor([&] { return out.Count() == 2; }));
+  EXPECT_EQ(out.seen, (std::vector<TMoveOutcome>{TMoveOutcome::Committed, TMoveOutcome::Before}));
+  EXPECT_EQ(out.seqs[0], out.seqs[1]);
+  EXPECT_GT(out.seqs[0][1], out.seqs[0][0]);
+  EXPECT_EQ(One("SELECT COUNT(*) FROM TBL_MOVE_LEDGER WHERE FLD_MOVEID = 'm1.1'"), "2");
+  EXPECT_EQ(One("SELECT COUNT(*) FROM TBL_VAR WHERE FLD_VAR_NAME = 'vm1.1'"), "1");
+  EXPECT_EQ(One("SELECT FLD_SIDE FROM TBL_MOVE_LEDGER WHERE FLD_USERID = 'u1'"), R"({"money":[[1,-300]]})");
 }
 
-TEST_P(DbMoves, AStepTheDatabaseRefusesLeavesNothingAndRunsWhenAskedAgain) {
+// Declined by its run, or refused by the database: nothing of the move is
+// written, neither its own rows nor its sides; a move with no side still
+// writes its key.
+TEST_P(DbMoves, ADeclinedOrRefusedMoveWritesNothingAndAKeyOnlyMoveIsKeyed) {
+  TOutcomes out;
   test::CaptureLog log;
-  std::atomic<int> ran{0}, done{0};
-  auto bad = CountingStep("m1.2", "u1", ran, done);
-  bad->run = [](TDbThread& d, TMoveStep& st) {
-    const TSqlStatus s =
-        d.Exec("INSERT INTO TBL_VAR (FLD_USERID, FLD_VAR_NAME, FLD_TYPE, FLD_VAR_VALUE) VALUES (?, 'w', 0, 'x')",
-               {SqlText(st.sUserID)});
-    if (s != TSqlStatus::Ok) return s;
-    return d.Exec("INSERT INTO NO_SUCH_TABLE VALUES (1)", {});
-  };
-  db->PostMsg(kMoveStepRequest, 0, bad.release());
-  ASSERT_TRUE(WaitFor([&] { return log.Contains("m1.2 (test) of u1 was refused"); }));
-  EXPECT_EQ(done.load(), 0);
-  EXPECT_EQ(test::DbOneText(*db, "SELECT COUNT(*) FROM TBL_VAR WHERE FLD_USERID = 'u1'"), "0");
-  EXPECT_EQ(test::DbOneText(*db, "SELECT COUNT(*) FROM TBL_MOVE"), "0");
-  db->PostMsg(kMoveStepRequest, 0, CountingStep("m1.2", "u1", ran, done).release());
-  ASSERT_TRUE(WaitFor([&] { return done.load() == 1; }));
-  EXPECT_EQ(ran.load(), 1);
+  db->PostMsg(kMoveStepRequest, 0, Step("m1.2", {{"u1", "{}", 0}}, out, true).release());
+  db->PostMsg(kMoveStepRequest, 0, Step("m1.3", {{"u1", "{}", 0}}, out, false, true).release());
+  db->PostMsg(kMoveStepRequest, 0, Step("m1.4", {}, out).release());
+  db->PostMsg(kMoveStepRequest, 0, Step("m1.4", {}, out).release());
+  ASSERT_TRUE(WaitFor([&] { return out.Count() == 4; }));
+  EXPECT_EQ(out.seen, (std::vector<TMoveOutcome>{TMoveOutcome::Declined, TMoveOutcome::Refused,
+                                                 TMoveOutcome::Committed, TMoveOutcome::Before}));
+  EXPECT_EQ(One("SELECT COUNT(*) FROM TBL_MOVE_LEDGER WHERE FLD_MOVEID IN ('m1.2', 'm1.3')"), "0");
+  EXPECT_EQ(One("SELECT COUNT(*) FROM TBL_VAR WHERE FLD_VAR_NAME IN ('vm1.2', 'vm1.3')"), "0");
+  EXPECT_EQ(One("SELECT FLD_USERID FROM TBL_MOVE_LEDGER WHERE FLD_MOVEID = 'm1.4'"), "");
+  EXPECT_EQ(One("SELECT COUNT(*) FROM TBL_VAR WHERE FLD_VAR_NAME = 'vm1.4'"), "1");
 }
 
-TEST_P(DbMoves, AnOpenSideIsNoKeyAndTheMoveGoesOnceEveryRecordDroppedIt) {
-  // One record's half waits open for it; its own step then runs.
-  ASSERT_EQ(db->InTransaction([](TDbThread& t) {
-    return MoveRowWrite(t, TMoveRow{"m1.3", "u2", "deal", "{\"side\":1}", TMoveState::Open});
-  }), TSqlStatus::Ok);
-  std::vector<TMoveRow> rows;
-  ASSERT_EQ(db->InTransaction([&](TDbThread& t) { return MoveRowsOf(t, "u2", rows); }), TSqlStatus::Ok);
+// A character's rows beyond a mark, in commit order; the rows up to a
+// stored record's mark go once older than their keeping time.
+TEST_P(DbMoves, ACharactersRowsComeInOrderBeyondItsMarkAndOldHeldRowsGo) {
+  TOutcomes out;
+  for (int i = 1; i <= 3; ++i)
+    db->PostMsg(kMoveStepRequest, 0, Step("m2." + std::to_string(i), {{"u1", "{}", 0}}, out).release());
+  ASSERT_TRUE(WaitFor([&] { return out.Count() == 3; }));
+  std::vector<TLedgerRow> rows;
+  ASSERT_EQ(LedgerRowsAfter(*db, "u1", 0, rows), TSqlStatus::Ok);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].sId, "m2.1");
+  EXPECT_EQ(rows[2].sId, "m2.3");
+  ASSERT_EQ(LedgerRowsAfter(*db, "u1", rows[0].nSeq, rows), TSqlStatus::Ok);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].sId, "m2.2");
+  const std::int64_t second = rows[0].nSeq;
+  // Young rows stay whatever the mark; old ones up to the mark go.
+  db->PostMsg(kMovePruneRequest, 0, new TMovePrune{"u1", second});
+  ASSERT_EQ(db->Exec("UPDATE TBL_MOVE_LEDGER SET FLD_CREATEDATE = '2000-01-01 00:00:00'", {}), TSqlStatus::Ok);
+  db->PostMsg(kMovePruneRequest, 0, new TMovePrune{"u1", second});
+  std::atomic<bool> seen{false};
+  db->Async([&] { seen = true; });
+  ASSERT_TRUE(WaitFor([&] { return seen.load(); }));
+  ASSERT_EQ(LedgerRowsAfter(*db, "u1", 0, rows), TSqlStatus::Ok);
   ASSERT_EQ(rows.size(), 1u);
-  EXPECT_EQ(rows[0].nState, TMoveState::Open);
-  EXPECT_EQ(rows[0].sBody, "{\"side\":1}");
-  std::atomic<int> ran{0}, done{0};
-  db->PostMsg(kMoveStepRequest, 0, CountingStep("m1.3", "u2", ran, done).release());
-  db->PostMsg(kMoveStepRequest, 0, CountingStep("m1.3", "u1", ran, done).release());
-  ASSERT_TRUE(WaitFor([&] { return done.load() == 2; }));
-  EXPECT_EQ(ran.load(), 2);
-  EXPECT_EQ(test::DbOneText(*db, "SELECT FLD_STATE FROM TBL_MOVE WHERE FLD_MOVEID = 'm1.3' AND FLD_USERID = 'u2'"),
-            "1");
-  // The rows go once both records dropped the move.
-  std::atomic<int> set{0};
-  auto drop = [&](const char* user) {
-    auto* s = new TMoveStateSet();
-    s->sId = "m1.3";
-    s->sUserID = user;
-    s->nState = TMoveState::Dropped;
-    s->done = [&set] { ++set; };
-    db->PostMsg(kMoveStateRequest, 0, s);
-  };
-  drop("u1");
-  ASSERT_TRUE(WaitFor([&] { return set.load() == 1; }));
-  EXPECT_EQ(test::DbOneText(*db, "SELECT COUNT(*) FROM TBL_MOVE WHERE FLD_MOVEID = 'm1.3'"), "2");
-  drop("u2");
-  ASSERT_TRUE(WaitFor([&] { return set.load() == 2; }));
-  EXPECT_EQ(test::DbOneText(*db, "SELECT COUNT(*) FROM TBL_MOVE WHERE FLD_MOVEID = 'm1.3'"), "0");
-  // The rows of a record, asked by the load.
-  std::atomic<bool> got{false};
-  auto* ask = new TMoveRowsAsk();
-  ask->sUserID = "u2";
-  ask->deliver = [&got](std::vector<TMoveRow> r) { got = r.empty(); };
-  db->PostMsg(kMoveRowsRequest, 0, ask);
-  ASSERT_TRUE(WaitFor([&] { return got.load(); }));
+  EXPECT_EQ(rows[0].sId, "m2.3");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DbMoves, ::testing::Values(test::DbBackend::Sqlite, test::DbBackend::Odbc),
                          test::DbBackendName);
 
-// A database without the table (the operator's SQL Server, which this
-// server never alters): each step runs as asked (unkeyed), and the first
-// connection says so once.
-TEST(DbMovesWithoutTable, StepsRunUnkeyedAndTheLackIsSaid) {
+// A database where the ledger cannot be made (here T-SQL on a file that
+// takes none of it): its lack is said, and every move is refused with
+// nothing of it written.
+TEST(DbMovesWithoutTable, MovesAreRefusedAndTheLackIsSaid) {
   test::TempDir dir;
   test::CaptureLog log;
   const std::string file = (dir.path() / kGameDbFileName).string();
@@ -159,7 +162,7 @@ TEST(DbMovesWithoutTable, StepsRunUnkeyedAndTheLackIsSaid) {
     auto c = MakeSqliteConnection(file);
     ASSERT_TRUE(c->Open() && PrepareGameDb(*c));
   }
-  // T-SQL names (dbo.TBL_MOVE) that the file does not have.
+  // T-SQL (dbo.TBL_MOVE_LEDGER, IF OBJECT_ID) that the file does not take.
   TDbThread::TOptions o;
   o.connect = [file] {
     return MakeOdbcConnection("Driver=" + test::DbTestOdbcDriver() + ";Database=" + file + ";Timeout=200;",
@@ -170,13 +173,13 @@ TEST(DbMovesWithoutTable, StepsRunUnkeyedAndTheLackIsSaid) {
   db.StartRun();
   ASSERT_TRUE(db.WaitInit(test::kDbStartWaitMs));
   ASSERT_TRUE(db.DBConnect());
-  EXPECT_FALSE(MoveTableReady());
-  EXPECT_TRUE(log.Contains("the table TBL_MOVE is missing"));
-  std::atomic<int> ran{0}, done{0};
-  db.PostMsg(kMoveStepRequest, 0, CountingStep("m1.4", "u1", ran, done).release());
-  db.PostMsg(kMoveStepRequest, 0, CountingStep("m1.5", "u1", ran, done).release());
-  ASSERT_TRUE(WaitFor([&] { return done.load() == 2; }));
-  EXPECT_EQ(ran.load(), 2);
+  EXPECT_FALSE(MoveLedgerReady());
+  EXPECT_FALSE(EnsureMoveLedger(db));
+  EXPECT_TRUE(log.Contains("the move ledger dbo.TBL_MOVE_LEDGER is missing and cannot be made"));
+  TOutcomes out;
+  db.PostMsg(kMoveStepRequest, 0, Step("m1.4", {{"u1", "{}", 0}}, out).release());
+  ASSERT_TRUE(WaitFor([&] { return out.Count() == 1; }));
+  EXPECT_EQ(out.seen[0], TMoveOutcome::Refused);
   db.Stop();
 }
 

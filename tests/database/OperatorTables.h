@@ -77,12 +77,11 @@ CREATE TABLE TBL_WENDRIX_SELLITEM (FLD_ORDER, FLD_USERID, FLD_BUYUSERID, FLD_CRE
 CREATE TABLE userresource (userid, DataID, ResourceData);
 )SQL";
 
-// The server's own tables that it also uses on the operator's database,
-// only once it found them there (without one the step it keys runs
-// unkeyed, said once in the error log): their columns as
-// docs/two-store-moves.md gives them for the operator to add.
+// The server's own tables that it makes on the operator's database where
+// they are missing (the move ledger: docs/two-store-moves.md gives its text
+// for an operator who makes it himself): their columns.
 inline constexpr const char* kServerOwnTablesScript = R"SQL(
-CREATE TABLE TBL_MOVE (FLD_MOVEID, FLD_USERID, FLD_KIND, FLD_BODY, FLD_STATE, FLD_CREATEDATE);
+CREATE TABLE TBL_MOVE_LEDGER (FLD_SEQ, FLD_MOVEID, FLD_USERID, FLD_KIND, FLD_SIDE, FLD_CREATEDATE);
 )SQL";
 
 // The table the tests name to have a statement refused on purpose.

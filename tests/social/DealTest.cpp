@@ -277,13 +277,16 @@ TEST_F(DealTradeTest, ConfirmNeedsLockAndTimeFirstHintsSecondExchanges) {
   EXPECT_TRUE(rings.empty());
 }
 
-// The exchange is one move of both records: each notes it with its side
-// (what left, what came, the gold) and the partner's, in the one pair of
-// saves; once a record is stored its step goes to the game database.
+// The exchange is one move of both records: each notes it with its whole
+// side (what left, what came, the gold), and one step of the ledger carries
+// both sides.
 TEST_F(DealTradeTest, TheExchangeIsNotedInBothRecordsWithBothSides) {
-  std::vector<std::string> settled;
-  RegisterMoveKind(kMoveDeal, TMoveKind{[&settled](const std::string& user, const TRecordMove&, bool) {
-                                          settled.push_back(user);
+  std::vector<TRecordMove> settled;
+  std::vector<std::string> users;
+  RegisterMoveKind(kMoveDeal, TMoveKind{[&](const std::string& user, const TRecordMove& m) {
+                                          users.push_back(user);
+                                          settled.push_back(m);
+                                          return true;
                                         },
                                         {}});
   struct TUninstall {
@@ -304,30 +307,37 @@ TEST_F(DealTradeTest, TheExchangeIsNotedInBothRecordsWithBothSides) {
   ASSERT_EQ(nb.size(), 1u);
   EXPECT_EQ(na[0].sId, nb[0].sId);
   EXPECT_EQ(na[0].sKind, kMoveDeal);
-  const nlohmann::json ja = nlohmann::json::parse(na[0].sBody), jb = nlohmann::json::parse(nb[0].sBody);
-  EXPECT_EQ(ja["with"], b->m_sUserID);
-  EXPECT_EQ(ja["mine"]["money"], nlohmann::json::parse("[[1,-300]]"));
-  EXPECT_EQ(ja["mine"]["out"].size(), 1u);
-  EXPECT_EQ(jb["mine"]["in"].size(), 1u);
-  EXPECT_EQ(jb["mine"]["money"], nlohmann::json::parse("[[1,300]]"));
-  EXPECT_EQ(ja["theirs"], jb["mine"]);
-  // Each stored record runs its step.
-  for (std::size_t i = 0; i < saves.onStored.size(); ++i) saves.Store(i);
-  EXPECT_EQ(settled.size(), 2u);
+  EXPECT_TRUE(na[0].bAll);
+  EXPECT_TRUE(nb[0].bAll);
+  const nlohmann::json ja = nlohmann::json::parse(na[0].sSide), jb = nlohmann::json::parse(nb[0].sSide);
+  EXPECT_EQ(ja["money"], nlohmann::json::parse("[[1,-300]]"));
+  EXPECT_EQ(ja["out"].size(), 1u);
+  EXPECT_EQ(jb["in"].size(), 1u);
+  EXPECT_EQ(ja["out"], jb["in"]);  // the sword's text on both sides
+  EXPECT_EQ(jb["money"], nlohmann::json::parse("[[1,300]]"));
+  // One step, posted at once, for both records.
+  ASSERT_EQ(settled.size(), 1u);
+  const nlohmann::json body = nlohmann::json::parse(settled[0].sBody);
+  const std::string other = users[0] == a->m_sUserID ? b->m_sUserID : a->m_sUserID;
+  EXPECT_EQ(body["with"], other);
+  EXPECT_TRUE(body["side"].is_string());
 }
 
-// A side applied to a record that was not stored with it: what left goes,
-// what came comes, the gold changes; a record that no longer holds what
-// its side gave away gives what there is (logged).
-TEST_F(DealTradeTest, ASideAppliedAtALoadMovesItsItemsAndItsGold) {
+// A ledger row applied to a record that was not stored with its move:
+// what left goes (found by its key), what came comes, the gold changes, the
+// mark rises; a record that no longer holds what its side gave away gives
+// what there is (logged); a row at or below the mark changes nothing.
+TEST_F(DealTradeTest, ALedgerRowAppliedAtALoadMovesItsItemsAndItsGoldOnce) {
   CaptureLog log;
   TPlayObject* a = Member("A");
   Give(a, Item(kSwordIdx, 7000));
   Money(a, 100);
-  const std::string key = FindItem(a, 7000)->GetsMakeIndex();
   auto came = Item(kSwordIdx, 7001);
-  const nlohmann::json side{{"money", {{1, -300}}}, {"out", {key}}, {"in", {UserItemAsString(came.get(), true)}}};
-  ApplyDealSide(*a, side.dump(), "m1.1");
+  TMoveSide side;
+  side.money.emplace_back(1, -300);
+  side.out.push_back(UserItemAsString(FindItem(a, 7000), true));
+  side.in.push_back(UserItemAsString(came.get(), true));
+  ApplyLedgerRow(*a, "m1.1", 5, MoveSideText(side));
   EXPECT_EQ(FindItem(a, 7000), nullptr);
   std::size_t swords = 0;
   {
@@ -335,11 +345,16 @@ TEST_F(DealTradeTest, ASideAppliedAtALoadMovesItsItemsAndItsGold) {
     for (const auto& it : a->Bagt().BagItemList())
       if (it->GetwIndex() == kSwordIdx) ++swords;
   }
-  EXPECT_EQ(swords, 1u);  // the one that came (a bag may number it anew)
+  EXPECT_EQ(swords, 1u);  // the one that came
   EXPECT_EQ(a->GetGoldNum(), 0u);
   EXPECT_TRUE(log.Contains("300 left with the move"));
-  ApplyDealSide(*a, R"({"money":[[1,250]],"out":[],"in":[]})", "m1.2");
+  EXPECT_EQ(RecordLedgerMark(a->m_sAttrJson), 5);
+  ApplyLedgerRow(*a, "m1.1", 5, MoveSideText(side));  // held already
+  ApplyLedgerRow(*a, "m1.0", 4, R"({"money":[[1,250]],"out":[],"in":[]})");  // below the mark
+  EXPECT_EQ(a->GetGoldNum(), 0u);
+  ApplyLedgerRow(*a, "m1.2", 6, R"({"money":[[1,250]],"out":[],"in":[]})");
   EXPECT_EQ(a->GetGoldNum(), 250u);
+  EXPECT_EQ(RecordLedgerMark(a->m_sAttrJson), 6);
 }
 
 TEST_F(DealTradeTest, FullBagCancelsAndNothingMoves) {

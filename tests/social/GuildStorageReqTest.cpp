@@ -360,15 +360,6 @@ TEST_F(GuildStoreReqTest, ADepositWaitsForTheStoredRecordAndIsTakenOnce) {
   EXPECT_TRUE(g->MoveUnwritten(second.sId));
   TGuildInfo refused = store.saves.back();
   ASSERT_EQ(refused.moves.size(), 1u);
-  // The record's load asks again while the row is on its way: the key is
-  // not held yet, and the storage takes nothing more.
-  steps.clear();
-  a->m_sAttrJsonLoaded = a->m_sAttrJson;  // the record as the load brings it
-  SettleMovesAtLogon(*a);
-  ASSERT_EQ(steps.size(), 1u);
-  EXPECT_TRUE(steps[0]->bCheckOnly);
-  steps[0]->done(*steps[0], false, false);
-  EXPECT_EQ(g->StorageItems()[0]->GetnOverLap(), 7);
   // The row is refused: the move goes with the guild's next save.
   const std::size_t before = store.saves.size();
   refused.onMoves(false, refused.moves);

@@ -9,6 +9,7 @@
 #include "foundation/records/ItemViews.h"
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "foundation/wire/idents/ThreadIdents.h"
+#include "database/worker/DbMoves.h"
 #include "player/PlayMoves.h"
 #include "player/PlayOperate.h"
 #include "social/SocialKit.h"
@@ -258,26 +259,33 @@ TEST_F(MailHandlers, DeliveriesLeftAtLogOutAreDroppedAndTheirRowsStillWait) {
 }
 
 // A taken attachment is a move of the taker's record: noted with what it
-// gave and saved; its row is marked by the move's step once the record is
-// stored, not here. The same mail handed over again gives nothing while
-// the record notes it. A player whose record notes no moves (no step for
-// them here) marks the row at once, as before.
-TEST_F(MailHandlers, ATakenAttachmentIsNotedOnceAndItsRowWaitsForTheStoredRecord) {
+// brings, which comes only once the move's transaction (the row marked
+// taken) commits. The same mail handed over again while the take is in
+// flight gives nothing. A player whose record notes no moves (no step for
+// them here) takes it at once and marks the row, as before.
+TEST_F(MailHandlers, ATakenAttachmentComesOnceItsMoveCommits) {
   std::vector<std::string> settled;
-  RegisterMoveKind(kMoveMailTake, TMoveKind{[&settled](const std::string&, const TRecordMove& m, bool) {
+  RegisterMoveKind(kMoveMailTake, TMoveKind{[&settled](const std::string&, const TRecordMove& m) {
                                               settled.push_back(m.sId);
+                                              return true;
                                             },
                                             {}});
   TPlayObject* p = Member("Taker");
   posts.clear();
   Deliver(p, RM_THR_GETMAIL, 2, 301, "", R"([{"Index":30,"Count":5}])");
-  EXPECT_EQ(p->QueryMoney(kCoinIdx), 5);
+  EXPECT_EQ(p->QueryMoney(kCoinIdx), 0);
   EXPECT_TRUE(MoveNoted(*p, MailTakeMoveId(301)));
-  EXPECT_TRUE(posts.empty());  // the row waits for the record
+  EXPECT_EQ(settled, std::vector<std::string>{MailTakeMoveId(301)});  // posted at once
+  EXPECT_TRUE(posts.empty());  // no mark of its own: the move's step marks it
   Deliver(p, RM_THR_GETMAIL, 2, 301, "", R"([{"Index":30,"Count":5}])");
+  EXPECT_EQ(settled.size(), 1u);
+  // The commit's row reaches the player: the coins come, once.
+  const TRecordMove note = RecordMoves(p->m_sAttrJson).at(0);
+  ApplyLedgerRow(*p, note.sId, 7, note.sSide);
   EXPECT_EQ(p->QueryMoney(kCoinIdx), 5);
-  // (The save that carries the note is not stored here: no step ran.)
-  EXPECT_TRUE(settled.empty());
+  EXPECT_FALSE(MoveNoted(*p, MailTakeMoveId(301)));
+  ApplyLedgerRow(*p, note.sId, 7, note.sSide);
+  EXPECT_EQ(p->QueryMoney(kCoinIdx), 5);
 
   RegisterMoveKind(kMoveMailTake, TMoveKind{});
   Deliver(p, RM_THR_GETMAIL, 2, 302, "", R"([{"Index":30,"Count":7}])");
@@ -288,27 +296,43 @@ TEST_F(MailHandlers, ATakenAttachmentIsNotedOnceAndItsRowWaitsForTheStoredRecord
   EXPECT_EQ(posts[0].r.nId, 302);
 }
 
-// The log-on's settlement asks again only the moves the loaded record
-// notes (stored there); a move the player began since the load (a take
-// before the settling step runs) waits for its own save being stored.
-TEST_F(MailHandlers, TheLogOnSettlesOnlyWhatTheLoadedRecordNotes) {
-  std::vector<std::pair<std::string, bool>> settled;
-  RegisterMoveKind(kMoveMailTake, TMoveKind{[&settled](const std::string&, const TRecordMove& m, bool atLoad) {
-                                              settled.emplace_back(m.sId, atLoad);
-                                            },
-                                            {}});
+// The log-on takes the ledger's rows beyond the record's mark: a begun take
+// the ledger holds brings its attachment; a begun take it does not hold
+// never committed and is dropped (it held nothing); a row the record does
+// not note (a record stored before its take) is applied whole.
+TEST_F(MailHandlers, TheLogOnMatchesTheLedgerWithTheBegunMoves) {
+  RegisterMoveKind(kMoveMailTake, TMoveKind{[](const std::string&, const TRecordMove&) { return true; }, {}});
   struct TUninstall {
-    ~TUninstall() { RegisterMoveKind(kMoveMailTake, TMoveKind{}); }
+    ~TUninstall() {
+      RegisterMoveKind(kMoveMailTake, TMoveKind{});
+      SetMoveStoreLink({});
+    }
   } uninstall;
   TPlayObject* p = Member("Back");
-  std::string stored;
-  ASSERT_TRUE(RecordMoveAdd(stored, TRecordMove{MailTakeMoveId(300), kMoveMailTake, R"({"id":300,"all":0})"}));
-  p->m_sAttrJson = stored;
-  p->m_sAttrJsonLoaded = stored;
-  Deliver(p, RM_THR_GETMAIL, 2, 301, "", R"([{"Index":30,"Count":5}])");
-  ASSERT_TRUE(MoveNoted(*p, MailTakeMoveId(301)));
-  SettleMovesAtLogon(*p);
-  EXPECT_EQ(settled, (std::vector<std::pair<std::string, bool>>{{MailTakeMoveId(300), true}}));
+  Deliver(p, RM_THR_GETMAIL, 2, 300, "", R"([{"Index":30,"Count":5}])");
+  Deliver(p, RM_THR_GETMAIL, 2, 301, "", R"([{"Index":30,"Count":7}])");
+  ASSERT_EQ(RecordMoves(p->m_sAttrJson).size(), 2u);
+  const std::string side300 = RecordMoves(p->m_sAttrJson).at(0).sSide;
+  std::int64_t askedMark = -1;
+  TMoveStoreLink link;
+  link.rows = [&](const std::string& user, std::int64_t mark, std::vector<TLedgerRow>& rows) {
+    askedMark = mark;
+    rows.push_back({11, MailTakeMoveId(300), user, kMoveMailTake, side300});
+    rows.push_back({12, "m9.1", user, kMoveMail, R"({"money":[[30,4]],"out":[],"in":[]})"});
+    return true;
+  };
+  SetMoveStoreLink(link);
+  CaptureLog log;
+  ASSERT_TRUE(SettleMovesAtLogon(*p));
+  EXPECT_EQ(askedMark, 0);
+  EXPECT_EQ(p->QueryMoney(kCoinIdx), 9);  // 5 of the held take, 4 of the row it did not note
+  EXPECT_TRUE(RecordMoves(p->m_sAttrJson).empty());
+  EXPECT_EQ(RecordLedgerMark(p->m_sAttrJson), 12);
+  EXPECT_TRUE(log.Contains("did not commit"));
+  // The ledger cannot be read: the log-on is refused.
+  link.rows = [](const std::string&, std::int64_t, std::vector<TLedgerRow>&) { return false; };
+  SetMoveStoreLink(link);
+  EXPECT_FALSE(SettleMovesAtLogon(*p));
 }
 
 // An item another store hands over comes as a mail taken for the player

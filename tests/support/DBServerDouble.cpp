@@ -65,7 +65,7 @@ struct DBServerDouble::TImpl : std::enable_shared_from_this<TImpl> {
   std::map<std::string, int> quitSaves;  // saves marked as the player's quit, by user id
   std::vector<DBServerDouble::TSaveSeen> saveLog;  // every save stored, in order
   int saves = 0, loads = 0;
-  bool available = true, ackSaves = true;
+  bool available = true, ackSaves = false;
   bool swallow = false;  // frames are read and lost, as by a server closing the connection
   int swallowed = 0;
   int swallowedLoads = 0;  // of them, character loads

@@ -1,8 +1,10 @@
 #pragma once
 // A database server double for the database-server link: listens on an
 // ephemeral loopback port, serves character loads from the records it was
-// given and stores the saves it receives, acknowledging each one. It can
-// go away (drop the connection and refuse new ones) and come back.
+// given and stores the saves it receives, sending nothing back for a save
+// (as the database server does); acknowledgements (DBR_SAVEHUMANRCD2) are
+// an option a test turns on. It can go away (drop the connection and
+// refuse new ones) and come back.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -38,7 +40,8 @@ class DBServerDouble {
   int LoadCount() const;   // load requests seen
   // Off: drops the connection and closes every new one at once.
   void SetAvailable(bool on);
-  // Holds back acknowledgements of saves (they are stored but not answered).
+  // On: acknowledges each stored save (DBR_SAVEHUMANRCD2); off (the
+  // default, as the database server): a save is stored and not answered.
   void SetAckSaves(bool on);
   // On: every frame received is read and lost, unanswered (a server that
   // is closing the connection); counted.

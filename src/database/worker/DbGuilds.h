@@ -37,6 +37,8 @@ class TDbThread;
 struct TGuildSaveMove {
   std::string sMoveId, sUserID;   // a record's move (empty: none)
   std::optional<TMailInfo> mail;  // the mail of an item the row no longer holds
+  std::string sKind, sSide;       // the record's side, written to the move ledger with the row
+  std::shared_ptr<void> inflight;  // the record's move is in flight until the row that holds it is written
 };
 
 // One guild as the save writes it.

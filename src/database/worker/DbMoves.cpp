@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 #include "database/sql/SqlDialect.h"
 #include "database/worker/DbThread.h"
@@ -12,187 +13,234 @@ namespace quarn {
 
 namespace {
 
-// Unknown until a connection was made: then the table's look sets it.
-std::atomic<bool> g_MoveTable{true};
-std::atomic<bool> g_MoveTableSaid{false};
+std::atomic<bool> g_LedgerReady{false};
+std::mutex g_SinkMu;
+std::shared_ptr<const TMoveOutcomeSink> g_Sink;
 
-std::string MoveTable(TDbThread& db) { return db.Dialect().Table("TBL_MOVE"); }
+constexpr const char* kLedgerName = "TBL_MOVE_LEDGER";
 
-TMoveRow MoveRowOf(const TSqlRow& r) {
-  TMoveRow row;
-  row.sId = r.Text(0);
-  row.sUserID = r.Text(1);
-  row.sKind = r.Text(2);
-  row.sBody = r.Text(3);
-  const std::int64_t s = r.Int(4);
-  row.nState = s <= 0 ? TMoveState::Open : s == 1 ? TMoveState::Held : TMoveState::Dropped;
-  return row;
+std::string Ledger(TDbThread& db) { return db.Dialect().Table(kLedgerName); }
+
+TLedgerRow LedgerRowOf(const TSqlRow& r) {
+  return TLedgerRow{r.Int(0), r.Text(1), r.Text(2), r.Text(3), r.Text(4)};
 }
 
-void CheckMoveTable(TDbThread& db) {
-  const TSqlStatus s = db.Exec("SELECT COUNT(*) FROM " + MoveTable(db) + " WHERE 1 = 0", {});
-  if (s == TSqlStatus::Lost) return;  // asked again at the next connection
-  g_MoveTable.store(s == TSqlStatus::Ok);
-  if (s == TSqlStatus::Ok) return;
-  if (!g_MoveTableSaid.exchange(true))
-    OutErrorLog("game database: the table TBL_MOVE is missing (this server creates none on SQL Server): moves "
-                "between a character record and the game database run unkeyed, and one side of a move between two "
-                "records cannot wait there for its record; see docs/two-store-moves.md for the table");
+std::shared_ptr<const TMoveOutcomeSink> Sink() {
+  std::lock_guard<std::mutex> g(g_SinkMu);
+  return g_Sink;
+}
+
+const char* OutcomeText(TMoveOutcome o) {
+  switch (o) {
+    case TMoveOutcome::Committed: return "committed";
+    case TMoveOutcome::Before: return "found committed before";
+    case TMoveOutcome::Declined: return "declined";
+    case TMoveOutcome::Refused: return "refused";
+  }
+  return "?";
+}
+
+// The sides' numbers as the ledger holds them (a step asked again).
+TSqlStatus ReadSides(TDbThread& db, TMoveStep& step) {
+  for (TLedgerSide& side : step.sides) {
+    side.nSeq = 0;
+    const TSqlStatus s = db.Exec("SELECT FLD_SEQ FROM " + Ledger(db) + " WHERE FLD_MOVEID = ? AND FLD_USERID = ?",
+                                 {SqlText(step.sId), SqlText(side.sUserID)}, [&](const TSqlRow& r) {
+                                   side.nSeq = r.Int(0);
+                                   return false;
+                                 });
+    if (s != TSqlStatus::Ok) return s;
+  }
+  return TSqlStatus::Ok;
+}
+
+TSqlStatus WriteRow(TDbThread& db, const std::string& sId, const std::string& sUserID, const std::string& sKind,
+                    const std::string& sSide, std::int64_t& seq) {
+  TSqlStatus s = db.Exec("INSERT INTO " + Ledger(db) +
+                             " (FLD_MOVEID, FLD_USERID, FLD_KIND, FLD_SIDE, FLD_CREATEDATE) VALUES (?, ?, ?, ?, ?)",
+                         {SqlText(sId), SqlText(sUserID), SqlText(sKind), SqlText(sSide),
+                          SqlText(SqlDateTime(GetUnixTime()))});
+  if (s != TSqlStatus::Ok) return s;
+  seq = 0;
+  return db.Exec(db.Dialect().LastIdentity(), {}, [&](const TSqlRow& r) {
+    seq = r.Int(0);
+    return false;
+  });
+}
+
+void CheckLedger(TDbThread& db) {
+  if (!EnsureMoveLedger(db)) return;
+  // Keys of moves no record took a side of, past their keeping time.
+  db.Exec("DELETE FROM " + Ledger(db) + " WHERE FLD_USERID = ? AND FLD_CREATEDATE < ?",
+          {SqlText(std::string()), SqlText(SqlDateTime(GetUnixTime() - kLedgerKeepSecs))});
 }
 
 TDbResult AsResult(TSqlStatus s) { return s == TSqlStatus::Lost ? TDbResult::Lost : TDbResult::Done; }
 
 }  // namespace
 
-bool MoveTableReady() { return g_MoveTable.load(); }
+void SetMoveOutcomeSink(TMoveOutcomeSink sink) {
+  std::lock_guard<std::mutex> g(g_SinkMu);
+  g_Sink = sink ? std::make_shared<const TMoveOutcomeSink>(std::move(sink)) : nullptr;
+}
 
-TSqlStatus MoveRowRead(TDbThread& db, const std::string& sId, const std::string& sUserID,
-                       std::optional<TMoveRow>& out) {
-  out.reset();
-  return db.Exec("SELECT FLD_MOVEID, FLD_USERID, FLD_KIND, FLD_BODY, FLD_STATE FROM " + MoveTable(db) +
-                     " WHERE FLD_MOVEID = ? AND FLD_USERID = ?",
-                 {SqlText(sId), SqlText(sUserID)}, [&](const TSqlRow& r) {
-                   out = MoveRowOf(r);
+bool MoveLedgerReady() { return g_LedgerReady.load(); }
+
+bool EnsureMoveLedger(TDbThread& db) {
+  const bool server = db.Dialect().Kind() == TSqlKind::SqlServer;
+  const std::string table = Ledger(db);
+  const std::string create =
+      server ? "IF OBJECT_ID(N'" + table + "', N'U') IS NULL CREATE TABLE " + table +
+                   " (FLD_SEQ BIGINT IDENTITY(1,1) NOT NULL PRIMARY KEY, FLD_MOVEID NVARCHAR(64) NOT NULL, "
+                   "FLD_USERID NVARCHAR(64) NOT NULL, FLD_KIND NVARCHAR(32) NOT NULL DEFAULT '', "
+                   "FLD_SIDE NVARCHAR(MAX) NOT NULL DEFAULT '', FLD_CREATEDATE DATETIME NULL, "
+                   "CONSTRAINT UQ_TBL_MOVE_LEDGER UNIQUE (FLD_MOVEID, FLD_USERID))"
+             : "CREATE TABLE IF NOT EXISTS " + table +
+                   " (FLD_SEQ INTEGER PRIMARY KEY AUTOINCREMENT, FLD_MOVEID TEXT NOT NULL, FLD_USERID TEXT NOT NULL, "
+                   "FLD_KIND TEXT NOT NULL DEFAULT '', FLD_SIDE TEXT NOT NULL DEFAULT '', FLD_CREATEDATE DATETIME, "
+                   "UNIQUE (FLD_MOVEID, FLD_USERID))";
+  const std::string index =
+      server ? "IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'IX_TBL_MOVE_LEDGER_USER') "
+               "CREATE INDEX IX_TBL_MOVE_LEDGER_USER ON " + table + " (FLD_USERID, FLD_SEQ)"
+             : "CREATE INDEX IF NOT EXISTS IX_TBL_MOVE_LEDGER_USER ON " + table + " (FLD_USERID, FLD_SEQ)";
+  TSqlStatus s = db.Exec(create, {});
+  if (s == TSqlStatus::Ok) s = db.Exec(index, {});
+  if (s == TSqlStatus::Ok) s = db.Exec("SELECT COUNT(*) FROM " + table + " WHERE 1 = 0", {});
+  if (s == TSqlStatus::Lost) return g_LedgerReady.load();  // looked at again at the next connection
+  g_LedgerReady.store(s == TSqlStatus::Ok);
+  if (s != TSqlStatus::Ok)
+    OutErrorLog("game database: the move ledger " + table +
+                " is missing and cannot be made (see docs/two-store-moves.md for its text): no move of money or "
+                "items between a character and the game database can run");
+  return s == TSqlStatus::Ok;
+}
+
+TSqlStatus LedgerHas(TDbThread& db, const std::string& sId, bool& has) {
+  has = false;
+  return db.Exec("SELECT COUNT(*) FROM " + Ledger(db) + " WHERE FLD_MOVEID = ?", {SqlText(sId)},
+                 [&](const TSqlRow& r) {
+                   has = r.Int(0) > 0;
                    return false;
                  });
 }
 
-TSqlStatus MoveRowWrite(TDbThread& db, const TMoveRow& row) {
-  std::optional<TMoveRow> have;
-  TSqlStatus s = MoveRowRead(db, row.sId, row.sUserID, have);
+TSqlStatus LedgerWriteSide(TDbThread& db, const std::string& sId, const std::string& sKind, TLedgerSide& side,
+                           bool& before) {
+  before = false;
+  side.nSeq = 0;
+  TSqlStatus s = db.Exec("SELECT FLD_SEQ FROM " + Ledger(db) + " WHERE FLD_MOVEID = ? AND FLD_USERID = ?",
+                         {SqlText(sId), SqlText(side.sUserID)}, [&](const TSqlRow& r) {
+                           side.nSeq = r.Int(0);
+                           return false;
+                         });
   if (s != TSqlStatus::Ok) return s;
-  if (have)
-    return db.Exec("UPDATE " + MoveTable(db) +
-                       " SET FLD_KIND = ?, FLD_BODY = ?, FLD_STATE = ? WHERE FLD_MOVEID = ? AND FLD_USERID = ?",
-                   {SqlText(row.sKind), SqlText(row.sBody), SqlInt(static_cast<std::int64_t>(row.nState)),
-                    SqlText(row.sId), SqlText(row.sUserID)});
-  return db.Exec("INSERT INTO " + MoveTable(db) +
-                     " (FLD_MOVEID, FLD_USERID, FLD_KIND, FLD_BODY, FLD_STATE, FLD_CREATEDATE) VALUES (?, ?, ?, ?, ?, ?)",
-                 {SqlText(row.sId), SqlText(row.sUserID), SqlText(row.sKind), SqlText(row.sBody),
-                  SqlInt(static_cast<std::int64_t>(row.nState)), SqlText(SqlDateTime(GetUnixTime()))});
+  if (side.nSeq > 0) {
+    before = true;
+    return TSqlStatus::Ok;
+  }
+  return WriteRow(db, sId, side.sUserID, sKind, side.sSide, side.nSeq);
 }
 
-TSqlStatus MoveRowsOf(TDbThread& db, const std::string& sUserID, std::vector<TMoveRow>& out) {
+void MoveOutcomeNotify(const TMoveStep& step, TMoveOutcome o) {
+  if (const auto sink = Sink()) (*sink)(step, o);
+}
+
+TSqlStatus LedgerRowsAfter(TDbThread& db, const std::string& sUserID, std::int64_t mark,
+                           std::vector<TLedgerRow>& out) {
   out.clear();
-  return db.Exec("SELECT FLD_MOVEID, FLD_USERID, FLD_KIND, FLD_BODY, FLD_STATE FROM " + MoveTable(db) +
-                     " WHERE FLD_USERID = ? ORDER BY FLD_CREATEDATE, FLD_MOVEID",
-                 {SqlText(sUserID)}, [&](const TSqlRow& r) {
-                   out.push_back(MoveRowOf(r));
+  return db.Exec("SELECT FLD_SEQ, FLD_MOVEID, FLD_USERID, FLD_KIND, FLD_SIDE FROM " + Ledger(db) +
+                     " WHERE FLD_USERID = ? AND FLD_SEQ > ? ORDER BY FLD_SEQ",
+                 {SqlText(sUserID), SqlInt(mark)}, [&](const TSqlRow& r) {
+                   out.push_back(LedgerRowOf(r));
                    return true;
                  });
 }
 
-TSqlStatus MoveRowSetState(TDbThread& db, const std::string& sId, const std::string& sUserID, TMoveState state,
-                           const std::string& sKind) {
-  std::optional<TMoveRow> have;
-  TSqlStatus s = MoveRowRead(db, sId, sUserID, have);
-  if (s != TSqlStatus::Ok) return s;
-  if (state == TMoveState::Dropped) {
-    if (!have) return TSqlStatus::Ok;
-    s = db.Exec("UPDATE " + MoveTable(db) + " SET FLD_STATE = ? WHERE FLD_MOVEID = ? AND FLD_USERID = ?",
-                {SqlInt(static_cast<std::int64_t>(TMoveState::Dropped)), SqlText(sId), SqlText(sUserID)});
-    if (s != TSqlStatus::Ok) return s;
-    // The move is over once no record of it still notes it.
-    std::int64_t left = 0;
-    s = db.Exec("SELECT COUNT(*) FROM " + MoveTable(db) + " WHERE FLD_MOVEID = ? AND FLD_STATE <> ?",
-                {SqlText(sId), SqlInt(static_cast<std::int64_t>(TMoveState::Dropped))}, [&](const TSqlRow& r) {
-                  left = r.Int(0);
-                  return false;
-                });
-    if (s != TSqlStatus::Ok || left > 0) return s;
-    return db.Exec("DELETE FROM " + MoveTable(db) + " WHERE FLD_MOVEID = ?", {SqlText(sId)});
+TMoveOutcome MoveRunStep(TDbThread& db, TMoveStep& step, TSqlStatus& status) {
+  TMoveOutcome outcome = TMoveOutcome::Refused;
+  if (!MoveLedgerReady()) {
+    OutErrorLog("move " + step.sId + " (" + step.sKind + ") of " + step.sUserID +
+                ": the game database has no move ledger; refused");
+    status = TSqlStatus::Refused;
+    return outcome;
   }
-  TMoveRow row = have ? *have : TMoveRow{sId, sUserID, sKind, {}, state};
-  row.nState = state;
-  return MoveRowWrite(db, row);
-}
-
-TSqlStatus MoveRunStep(TDbThread& db, TMoveStep& step, bool& ran, bool& held) {
-  ran = false;
-  held = false;
-  const bool keyed = MoveTableReady() && !step.bUnkeyed;
-  if (step.bCheckOnly) {
-    if (!keyed) return TSqlStatus::Ok;
-    std::optional<TMoveRow> have;
-    const TSqlStatus s = MoveRowRead(db, step.sId, step.sUserID, have);
-    held = have && have->nState != TMoveState::Open;
-    return s;
-  }
-  return db.InTransaction([&](TDbThread& t) {
-    ran = false;
-    held = false;
+  status = db.InTransaction([&](TDbThread& t) {
+    outcome = TMoveOutcome::Refused;
     step.mails.clear();
     step.sOut.clear();
-    step.bLeaveUnkeyed = false;
-    if (keyed) {
-      std::optional<TMoveRow> have;
-      const TSqlStatus s = MoveRowRead(t, step.sId, step.sUserID, have);
-      if (s != TSqlStatus::Ok) return s;
-      // A row the record's own side left open is not the step's key.
-      if (have && have->nState != TMoveState::Open) {
-        held = true;
-        return TSqlStatus::Ok;
-      }
+    step.bDeclined = false;
+    bool has = false;
+    TSqlStatus s = LedgerHas(t, step.sId, has);
+    if (s != TSqlStatus::Ok) return s;
+    if (has) {
+      s = ReadSides(t, step);
+      if (s == TSqlStatus::Ok) outcome = TMoveOutcome::Before;
+      return s;
     }
     if (step.run) {
-      const TSqlStatus s = step.run(t, step);
+      s = step.run(t, step);
+      if (step.bDeclined) {
+        outcome = TMoveOutcome::Declined;
+        return TSqlStatus::Refused;  // nothing of it stays
+      }
       if (s != TSqlStatus::Ok) return s;
-      if (step.bLeaveUnkeyed) return TSqlStatus::Ok;
     }
-    ran = true;
-    held = true;
-    if (!keyed) return TSqlStatus::Ok;
-    return MoveRowWrite(t, TMoveRow{step.sId, step.sUserID, step.sKind, {}, TMoveState::Held});
+    if (step.sides.empty()) {
+      std::int64_t seq = 0;
+      s = WriteRow(t, step.sId, std::string(), step.sKind, "{}", seq);
+      if (s != TSqlStatus::Ok) return s;
+    }
+    for (TLedgerSide& side : step.sides) {
+      s = WriteRow(t, step.sId, side.sUserID, step.sKind, side.sSide, side.nSeq);
+      if (s != TSqlStatus::Ok) return s;
+    }
+    outcome = TMoveOutcome::Committed;
+    return TSqlStatus::Ok;
   });
+  if (outcome == TMoveOutcome::Declined) status = TSqlStatus::Ok;
+  if (status != TSqlStatus::Ok && outcome != TMoveOutcome::Declined) outcome = TMoveOutcome::Refused;
+  return outcome;
 }
 
 void InstallMoveStore(TDbThread& db) {
-  db.AddOnConnected(&CheckMoveTable);
+  db.AddOnConnected(&CheckLedger);
   db.Register(kMoveStepRequest,
               {[](TDbThread& t, std::uint64_t, void* p) {
                  auto* step = static_cast<TMoveStep*>(p);
                  if (!step) return TDbResult::Done;
-                 bool ran = false, held = false;
                  TSqlStatus s = TSqlStatus::Refused;
+                 TMoveOutcome o = TMoveOutcome::Refused;
                  try {
-                   s = MoveRunStep(t, *step, ran, held);
+                   o = MoveRunStep(t, *step, s);
                  } catch (const std::exception& e) {
                    OutErrorLog("TDbThread: move " + step->sId + " of " + step->sUserID, e);
+                   s = TSqlStatus::Refused;
+                   o = TMoveOutcome::Refused;
                  }
-                 if (s == TSqlStatus::Refused)
-                   OutErrorLog("TDbThread: the step of move " + step->sId + " (" + step->sKind + ") of " +
-                               step->sUserID + " was refused; the record keeps its note and its next load asks again");
-                 if (s == TSqlStatus::Ok && step->done) step->done(*step, ran, held);
-                 return AsResult(s);
+                 if (s == TSqlStatus::Lost) return TDbResult::Lost;  // asked again, in order
+                 if (o == TMoveOutcome::Refused || o == TMoveOutcome::Declined)
+                   OutDebugLog(std::string("TDbThread: move ") + step->sId + " (" + step->sKind + ") of " +
+                               step->sUserID + " " + OutcomeText(o) + "; nothing of it was written");
+                 try {
+                   if (step->done) step->done(*step, o);
+                 } catch (const std::exception& e) {
+                   OutErrorLog("TDbThread: the answer of move " + step->sId, e);
+                 }
+                 if (const auto sink = Sink()) (*sink)(*step, o);
+                 return TDbResult::Done;
                },
                TDbRecord::Worker, &DbFreeRecord<TMoveStep>});
-  db.Register(kMoveRowsRequest,
+  db.Register(kMovePruneRequest,
               {[](TDbThread& t, std::uint64_t, void* p) {
-                 auto* ask = static_cast<TMoveRowsAsk*>(p);
-                 if (!ask || !MoveTableReady()) {
-                   if (ask && ask->deliver) ask->deliver({});
-                   return TDbResult::Done;
-                 }
-                 std::vector<TMoveRow> rows;
-                 const TSqlStatus s = MoveRowsOf(t, ask->sUserID, rows);
-                 if (s == TSqlStatus::Ok && ask->deliver) ask->deliver(std::move(rows));
+                 auto* prune = static_cast<TMovePrune*>(p);
+                 if (!prune || !MoveLedgerReady() || prune->nMark <= 0) return TDbResult::Done;
+                 const TSqlStatus s =
+                     t.Exec("DELETE FROM " + Ledger(t) + " WHERE FLD_USERID = ? AND FLD_SEQ <= ? AND FLD_CREATEDATE < ?",
+                            {SqlText(prune->sUserID), SqlInt(prune->nMark),
+                             SqlText(SqlDateTime(GetUnixTime() - kLedgerKeepSecs))});
                  return AsResult(s);
                },
-               TDbRecord::Worker, &DbFreeRecord<TMoveRowsAsk>});
-  db.Register(kMoveStateRequest,
-              {[](TDbThread& t, std::uint64_t, void* p) {
-                 auto* set = static_cast<TMoveStateSet*>(p);
-                 if (!set || !MoveTableReady()) {
-                   if (set && set->done) set->done();
-                   return TDbResult::Done;
-                 }
-                 const TSqlStatus s = t.InTransaction([&](TDbThread& tt) {
-                   return MoveRowSetState(tt, set->sId, set->sUserID, set->nState, set->sKind);
-                 });
-                 if (s == TSqlStatus::Ok && set->done) set->done();
-                 return AsResult(s);
-               },
-               TDbRecord::Worker, &DbFreeRecord<TMoveStateSet>});
+               TDbRecord::Worker, &DbFreeRecord<TMovePrune>});
 }
 
 }  // namespace quarn

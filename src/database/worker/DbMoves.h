@@ -1,21 +1,25 @@
 #pragma once
-// The game database's side of the moves that cross two stores (TBL_MOVE,
-// one row per move and character record):
-//  - a step the game database runs for a move a record started is keyed
-//    here: the row (held) is written in the step's own transaction, so a
-//    step asked again (the record's next load, a repeat) finds it and
-//    changes nothing;
-//  - one side of a move between two records waits here (open) for the
-//    record that has not taken it yet: that record's load takes it.
-// A row a record no longer notes is dropped; a move's rows go once each of
-// them is dropped.
+// The game database as the ledger of every move of money or items that
+// crosses a character record (saved through the database-server link) and
+// another store (player/PlayMoves.h). A move is one transaction here: it
+// writes the game database's own side (a mail, a listing and its mails, a
+// guild's row, a mark, a request's id) together with the move's ledger
+// rows, one per character side, and commits before any record counts on
+// it. Nothing waits for an answer to a save.
 //
-// The table is this server's own on SQLite (made with the file). On the
-// operator's SQL Server the server creates nothing: without the table
-// (checked once a connection is made, logged) a step runs without its
-// key and no side waits here.
+// TBL_MOVE_LEDGER: one row per move and character (FLD_MOVEID, FLD_USERID
+// unique), numbered by FLD_SEQ in commit order (one worker writes them);
+// FLD_SIDE holds the character's side (money, items out, items in). A move
+// no character record takes a side of still writes its key (a row with an
+// empty user id), so a step asked again (a replay after a lost reply, a
+// repeated request) finds the key and writes nothing.
+//
+// The table is this server's own: made at every connection where it is
+// missing, on the operator's SQL Server too (docs/two-store-moves.md gives
+// its text). A start that cannot make it fails.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,87 +30,101 @@ namespace quarn {
 
 class TDbThread;
 
-enum class TMoveState : std::int32_t {
-  Open = 0,     // the record has not taken its side yet
-  Held = 1,     // the record holds the move (or the step ran for it)
-  Dropped = 2,  // the record no longer notes the move
-};
-
-struct TMoveRow {
+// One character's row of the ledger.
+struct TLedgerRow {
+  std::int64_t nSeq = 0;
   std::string sId;
   std::string sUserID;
   std::string sKind;
-  std::string sBody;
-  TMoveState nState = TMoveState::Open;
+  std::string sSide;  // JSON
+};
+
+// One character's side that a step writes (its number once committed).
+struct TLedgerSide {
+  std::string sUserID;
+  std::string sSide;  // JSON
+  std::int64_t nSeq = 0;
 };
 
 // Requests of the worker (numbers of this process's own, outside the
 // game's thread messages).
 inline constexpr std::uint32_t kMoveStepRequest = 0x10000 + 2001;
-inline constexpr std::uint32_t kMoveRowsRequest = 0x10000 + 2002;
-inline constexpr std::uint32_t kMoveStateRequest = 0x10000 + 2003;
+inline constexpr std::uint32_t kMovePruneRequest = 0x10000 + 2002;
 
-// One step of a move in the game database (the worker frees it).
+// The outcome of a step.
+enum class TMoveOutcome {
+  Committed,  // the move is in the ledger now
+  Before,     // its key was there already (asked again): the rows are as they were committed
+  Declined,   // the step found it cannot be done (nothing written)
+  Refused,    // the database refused a statement (nothing written; logged)
+};
+
+// One move in the game database (the worker frees it).
 struct TMoveStep {
-  std::string sId;      // the move
-  std::string sUserID;  // the record it is keyed by
+  std::string sId;      // the move (the ledger's key)
+  std::string sUserID;  // who asked (the payer), for the log
   std::string sKind;
   std::string sBody;
-  // Only asks whether the step ran (done answers it; nothing is written).
-  bool bCheckOnly = false;
-  // A step no record keys (the store's own, which nothing asks again): run
-  // in its transaction without a key.
-  bool bUnkeyed = false;
-  // The step's statements, run in the transaction that writes the key;
-  // none: the key alone. A status other than Ok rolls everything back.
+  // The characters' sides written with the move; none: the key alone.
+  std::vector<TLedgerSide> sides;
+  // The game database's side, in the move's transaction; a status other
+  // than Ok rolls everything back. A run that finds the move cannot be
+  // done sets bDeclined (and answers Ok or Refused): nothing is written.
   std::function<TSqlStatus(TDbThread&, TMoveStep&)> run;
-  // On the worker after the commit: `ran` is true when the step ran now,
-  // false when its key was there already (or, checking only, when it ran
-  // before: `held`). Not called for a step the database refused.
-  std::function<void(TMoveStep&, bool ran, bool held)> done;
+  // On the worker after the transaction (every outcome): what the kind
+  // does then (the answers, the recipients told). The sides' numbers are
+  // set for Committed and Before.
+  std::function<void(TMoveStep&, TMoveOutcome)> done;
   // What a run hands to its done (the mails it wrote, by id and user; a
   // text of its own).
   std::vector<std::pair<std::int64_t, std::string>> mails;
   std::string sOut;
-  // Set by a run that found its step cannot be done here yet: what it
-  // wrote is committed without the key, and done sees ran false.
-  bool bLeaveUnkeyed = false;
+  bool bDeclined = false;
+  // Released when the worker frees the step: the payer's move is no longer
+  // in flight (player/PlayMoves.h).
+  std::shared_ptr<void> inflight;
 };
 
-// The rows of one record (the worker frees it); deliver runs on the worker.
-struct TMoveRowsAsk {
+// Where the outcome of every step goes once its done has run: the player
+// layer applies each side to its record (installed at start; any thread).
+using TMoveOutcomeSink = std::function<void(const TMoveStep&, TMoveOutcome)>;
+void SetMoveOutcomeSink(TMoveOutcomeSink sink);
+
+// Runs the step as the request does: one transaction, its key read, the
+// run and the rows written unless the key was there.
+TMoveOutcome MoveRunStep(TDbThread& db, TMoveStep& step, TSqlStatus& status);
+// The character's rows beyond `mark`, in order (any thread: a direct read
+// under the worker's lock).
+TSqlStatus LedgerRowsAfter(TDbThread& db, const std::string& sUserID, std::int64_t mark,
+                           std::vector<TLedgerRow>& out);
+// Whether the ledger holds the move (any row of it), inside the caller's
+// transaction or as a direct read.
+TSqlStatus LedgerHas(TDbThread& db, const std::string& sId, bool& has);
+// A side written inside another store's own transaction (a guild's save
+// that holds the item): its row, or (`before`) its number as the ledger
+// holds it already.
+TSqlStatus LedgerWriteSide(TDbThread& db, const std::string& sId, const std::string& sKind, TLedgerSide& side,
+                           bool& before);
+// Hands the outcome of such a move to the sink, as a step's is.
+void MoveOutcomeNotify(const TMoveStep& step, TMoveOutcome o);
+
+// The rows a stored record holds (up to its mark) and older than
+// kLedgerKeepSecs go (the worker frees it).
+struct TMovePrune {
   std::string sUserID;
-  std::function<void(std::vector<TMoveRow>)> deliver;
+  std::int64_t nMark = 0;
 };
+// How long a row is kept after its record holds it: a repeated request
+// (the platform's or the console's retry) finds its key for that long.
+inline constexpr std::int64_t kLedgerKeepSecs = 30LL * 24 * 3600;
 
-// A row's new state (the worker frees it); Dropped removes the move's rows
-// once all of them are dropped. done (optional) runs on the worker after
-// the commit.
-struct TMoveStateSet {
-  std::string sId;
-  std::string sUserID;
-  TMoveState nState = TMoveState::Held;
-  std::string sKind;  // kept for a row that is written new
-  std::function<void()> done;
-};
+// Makes the table where it is missing (both back ends); false (logged)
+// when it cannot be made.
+bool EnsureMoveLedger(TDbThread& db);
+// Whether the table is there (checked at every connection).
+bool MoveLedgerReady();
 
-// Inside the caller's transaction (the worker's lock held).
-TSqlStatus MoveRowRead(TDbThread& db, const std::string& sId, const std::string& sUserID,
-                       std::optional<TMoveRow>& out);
-// Writes the row (insert, or its kind, body and state when it is there).
-TSqlStatus MoveRowWrite(TDbThread& db, const TMoveRow& row);
-TSqlStatus MoveRowsOf(TDbThread& db, const std::string& sUserID, std::vector<TMoveRow>& out);
-TSqlStatus MoveRowSetState(TDbThread& db, const std::string& sId, const std::string& sUserID, TMoveState state,
-                           const std::string& sKind = {});
-// Runs one step as the request does: in one transaction, its key read,
-// the step run unless held, the key written.
-TSqlStatus MoveRunStep(TDbThread& db, TMoveStep& step, bool& ran, bool& held);
-
-// Whether the table is there (known once a connection was made; SQLite:
-// always).
-bool MoveTableReady();
-
-// Registers the three requests and the table's check at each connection.
+// Registers the requests and the table's check at each connection.
 void InstallMoveStore(TDbThread& db);
 
 }  // namespace quarn

@@ -102,7 +102,9 @@ bool MailBagItem(TPlayObject& p, const TUserItem& item, const TItem& std, std::i
   // The player is here: the mail is a move out of his record.
   TMailResult r = TMailResult::NoConfig;
   std::unique_ptr<TMailInfo> built = mail->BuildMail2(nMailId, p.m_sUserID, BagItemRewards(item, std), item.GetAddValue(1), r);
-  if (built) r = MailFromRecord(p, std::move(built));
+  TMoveSide side;
+  side.out.push_back(MoveItemText(item));
+  if (built) r = MailFromRecord(p, std::move(built), side);
   if (!MailWentOut(r, item, p.m_sCharName)) return false;
   if (std.btRecordLog) ItemLog(p, LOG_MailToBag, item, item.GetMakeIndex(), StackPieces(item.GetnOverLap()), 0, "物品进邮件");
   return true;
@@ -121,11 +123,11 @@ std::string RefundMailItems(std::int32_t nCurrency, std::int64_t nAmount, const 
   return out.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-TMailResult MailFromRecord(TPlayObject& p, std::unique_ptr<TMailInfo> mail) {
+TMailResult MailFromRecord(TPlayObject& p, std::unique_ptr<TMailInfo> mail, const TMoveSide& paid) {
   if (!mail) return TMailResult::Refused;
   TMailSender* sender = BagMailSender();
   if (!sender || sender->StoresHere()) {
-    if (BeginMove(p, TRecordMove{NewMoveId(), kMoveMail, MailInfoJson(*mail)})) return TMailResult::Stored;
+    if (BeginMove(p, TRecordMove{NewMoveId(), kMoveMail, MailInfoJson(*mail)}, paid)) return TMailResult::Stored;
   }
   // No record to note it in: the record that gave goes first, then the mail.
   TPlayManager::SaveAfterMove(&p);

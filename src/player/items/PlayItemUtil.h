@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/mail/MailSender.h"  // TMailResult
+#include "player/PlayMoves.h"         // TMoveSide
 #include "world/creature/CreatureDeathServices.h"  // LOG_Hum_Throw
 
 namespace quarn {
@@ -50,11 +51,12 @@ bool MailItemToUser(const std::string& sUserID, const std::string& sWho, const T
 bool MailMoneyToUser(const std::string& sUserID, std::int32_t nMoneyIdx, std::int64_t nCount, std::int32_t nMailId);
 // A mail that went out of the player's record (an item its bag could not
 // take or gave up, the money a script took for it): a move of the record
-// (PlayMoves.h), written to the mail table once the record that no longer
-// holds it is stored; where the player has no record to note it in (a
-// cross server, a dummy, a hero) the record is queued at once and the mail
-// delivered. Stored, Forwarded or the sender's refusal.
-TMailResult MailFromRecord(TPlayObject& p, std::unique_ptr<TMailInfo> mail);
+// (PlayMoves.h) whose side is what it paid (`paid`, taken by the caller),
+// written to the mail table with the record's ledger row at once; where the
+// player has no record to note it in (a cross server, a dummy, a hero) the
+// record is queued at once and the mail delivered. Stored, Forwarded or the
+// sender's refusal.
+TMailResult MailFromRecord(TPlayObject& p, std::unique_ptr<TMailInfo> mail, const TMoveSide& paid = {});
 // The attachment list of a mail that gives back what a player paid: the
 // amount of a currency (none when 0) and a whole item (none when null).
 std::string RefundMailItems(std::int32_t nCurrency, std::int64_t nAmount, const TUserItem* item);

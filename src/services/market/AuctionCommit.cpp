@@ -24,10 +24,13 @@ constexpr char kAuctionItemMailSender[] = "系统";
 std::unique_ptr<TMoveStep> AuctionCommitStep(TPaimaiCommit c, TAuctionCommitLinks links) {
   auto step = std::make_unique<TMoveStep>();
   const bool keyed = !c.key.sMoveId.empty() && !c.key.sUserID.empty();
-  step->sId = keyed ? c.key.sMoveId : std::string("paimai");
+  // The list's own step is keyed by an id of its own: a replay after a lost
+  // reply finds it and writes nothing again.
+  step->sId = keyed ? c.key.sMoveId : NewMoveId();
   step->sUserID = c.key.sUserID;
   step->sKind = kMovePaimai;
-  step->bUnkeyed = !keyed;
+  if (keyed && !c.key.sSide.empty()) step->sides.push_back({c.key.sUserID, c.key.sSide, 0});
+  step->inflight = c.key.inflight;
   auto commit = std::make_shared<TPaimaiCommit>(std::move(c));
   auto l = std::make_shared<TAuctionCommitLinks>(std::move(links));
   step->run = [commit, l](TDbThread& db, TMoveStep& s) {
@@ -52,8 +55,10 @@ std::unique_ptr<TMoveStep> AuctionCommitStep(TPaimaiCommit c, TAuctionCommitLink
     }
     return TSqlStatus::Ok;
   };
-  step->done = [commit, l, keyed](TMoveStep& s, bool ran, bool) {
-    if (ran) {
+  step->done = [commit, l](TMoveStep& s, TMoveOutcome o) {
+    if (o == TMoveOutcome::Before && l->answer)
+      for (const TPaimaiCommit::TAnswer& a : commit->answers) l->answer(a);
+    if (o == TMoveOutcome::Committed) {
       MailMoveNotify(s);
       std::size_t first = s.mails.size();
       try {
@@ -68,7 +73,6 @@ std::unique_ptr<TMoveStep> AuctionCommitStep(TPaimaiCommit c, TAuctionCommitLink
       if (l->answer)
         for (const TPaimaiCommit::TAnswer& a : commit->answers) l->answer(a);
     }
-    if (keyed) MoveSettled(s.sUserID, s.sId);
   };
   return step;
 }

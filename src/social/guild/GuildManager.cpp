@@ -200,15 +200,12 @@ bool TGuildManager::DELGUILD(const std::string& sGuildName, bool /*boUnused*/) {
   for (std::size_t i = 0; i < m_list.size(); ++i) {
     TGUild* g = m_list[i].get();
     if (NameKey(g->sGuildName) != key) continue;
-    // Dissolved before its founding was stored: none of its rows was
-    // written, and none will be; the founder's record drops the founding.
+    // Dissolved before its founding committed: none of its rows was
+    // written, and none will be.
     std::string founder;
     const std::string founding = g->HeldMove(&founder);
     g->close();
-    if (!founding.empty()) {
-      g->DropHeldRows();
-      MoveSettled(founder, founding);
-    }
+    if (!founding.empty()) g->DropHeldRows();
     UnindexGuild(g);
     std::unique_ptr<TGUild> owned = std::move(m_list[i]);
     m_list.erase(m_list.begin() + static_cast<std::ptrdiff_t>(i));

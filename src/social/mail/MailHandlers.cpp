@@ -107,17 +107,24 @@ std::int32_t MailBindValue(const nlohmann::json& e) {
   return static_cast<std::int32_t>(bind);
 }
 
-void MailItemToBag(TPlayObject& p, std::unique_ptr<TUserItem> item, const TItem& std, const char* sLog) {
+// Into the bag, or (`collect`) into the side of the take's move, which
+// brings it once the mail's row is marked taken.
+void MailItemToBag(TPlayObject& p, std::unique_ptr<TUserItem> item, const TItem& std, const char* sLog,
+                   TMoveSide* collect) {
   p.BeforeAdditemtoBag(*item, false);
   if (std.btRecordLog != 0) {
     const std::int64_t n = item->GetnOverLap() > 0 ? item->GetnOverLap() : 1;
     ItemLog(p, LOG_MailToBag, *item, item->GetMakeIndex(), n, 0, sLog);
   }
+  if (collect) {
+    collect->in.push_back(MoveItemText(*item));
+    return;
+  }
   p.AddItemToBag(item, true, 0, false);
 }
 
 // One entry of the entry form.
-void MailTakeEntry(TPlayObject& p, const nlohmann::json& e) {
+void MailTakeEntry(TPlayObject& p, const nlohmann::json& e, TMoveSide* collect) {
   std::int64_t count = MailInt(e, "Count");
   if (count <= 0) count = 1;
   const std::int64_t index = MailInt(e, "Index");
@@ -126,6 +133,10 @@ void MailTakeEntry(TPlayObject& p, const nlohmann::json& e) {
   // definition numbered below 100 where the data has one); the others
   // below 100 are currencies.
   if (index < 100 && detail.empty()) {
+    if (collect) {
+      collect->money.emplace_back(static_cast<std::int32_t>(index), count);
+      return;
+    }
     p.ChangeMoney(static_cast<std::int32_t>(index), '+', static_cast<std::uint64_t>(count), 0, "GetmailItem", true);
     return;
   }
@@ -160,7 +171,7 @@ void MailTakeEntry(TPlayObject& p, const nlohmann::json& e) {
     }
     const TItem* own = StdItemOf(item->GetwIndex());
     if (!own) return;
-    MailItemToBag(p, std::move(item), *own, "邮件提取");
+    MailItemToBag(p, std::move(item), *own, "邮件提取", collect);
   }
 }
 
@@ -201,20 +212,20 @@ void SetMailDbLink(TMailDbLink link) {
   g_MailLink = std::move(link);
 }
 
-void GetmailItem(TPlayObject& p, const std::string& sItem) {
+void GetmailItem(TPlayObject& p, const std::string& sItem, TMoveSide* collect) {
   const nlohmann::json list = MailJsonParse(sItem);
   if (!list.is_array()) return;
   try {
     for (const nlohmann::json& e : list) {
       if (!e.is_object()) return;
-      MailTakeEntry(p, e);
+      MailTakeEntry(p, e, collect);
     }
   } catch (const std::exception&) {
     // Ends quietly; what was handed over stays.
   }
 }
 
-void GetmailItemEX(TPlayObject& p, const std::string& sItem) {
+void GetmailItemEX(TPlayObject& p, const std::string& sItem, TMoveSide* collect) {
   try {
     const nlohmann::json list = MailJsonParse(sItem);
     if (!list.is_array() || list.empty() || !list.at(0).is_object()) throw std::runtime_error("no item object");
@@ -264,7 +275,7 @@ void GetmailItemEX(TPlayObject& p, const std::string& sItem) {
                    p.m_sUserID.c_str());
       return;
     }
-    MailItemToBag(p, std::move(item), *std, "交易行邮件提取");
+    MailItemToBag(p, std::move(item), *std, "交易行邮件提取", collect);
   } catch (const std::exception& e) {
     OutErrorLog("PlayObject.GetmailItemEX Erro " + p.m_sUserID + "-" + sItem.substr(0, 400) + " " + e.what());
   }
@@ -329,10 +340,10 @@ bool OpThrGetMail(TPlayObject& p, TProcessMessage& m) {
   TMailHand h;
   if (!TakeMailHand(p, m.nParam1, h)) return false;
   const std::string moveId = MailTakeMoveId(h.nId);
-  // Taken before: its row is marked once the record that holds it is
-  // stored (or at the record's next load); a second delivery gives nothing.
+  // A take of this mail in flight: the repeat gives nothing (the row's
+  // conditional mark declines any later one).
   if (h.nId > 0 && MoveNoted(p, moveId)) {
-    OutDebugLogF("mail %lld of %s is taken already; its row is marked once the record is stored",
+    OutDebugLogF("mail %lld of %s is being taken already; the repeat gives nothing",
                  static_cast<long long>(h.nId), p.m_sUserID.c_str());
     return false;
   }
@@ -343,15 +354,31 @@ bool OpThrGetMail(TPlayObject& p, TProcessMessage& m) {
     return false;
   }
   p.m_nLastMailOpTypeId = static_cast<std::int32_t>(h.nKind);
+  // The attachment is a move: its row is marked taken with the taker's
+  // ledger row in one transaction, and the attachment comes then.
+  if (h.nId > 0 && CanNoteMove(p, kMoveMailTake)) {
+    TMoveSide side;
+    if (h.nKind == kMailKindWholeItem)
+      GetmailItemEX(p, h.sItem, &side);
+    else
+      GetmailItem(p, h.sItem, &side);
+    const nlohmann::json body{{"id", h.nId},
+                              {"all", (h.nFlags & kMailTakeAll) != 0 ? 1 : 0},
+                              {"kind", h.nKind},
+                              {"title", h.sTitle},
+                              {"item", h.sItem}};
+    if (BeginMove(p, TRecordMove{moveId, kMoveMailTake, body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)},
+                  side))
+      return false;
+    OutErrorLogF("mail %lld of %s cannot be taken now (no game database); it stays in the box",
+                 static_cast<long long>(h.nId), p.m_sUserID.c_str());
+    return false;
+  }
   if (h.nKind == kMailKindWholeItem)
     GetmailItemEX(p, h.sItem);
   else
     GetmailItem(p, h.sItem);
   p.FuncNpcCall("@GetMailItem", std::vector<std::string>{std::to_string(h.nKind), h.sTitle, h.sItem});
-  // The attachment is a move of the record: noted with it and saved at
-  // once; the row is marked taken only once that save is stored.
-  const nlohmann::json body{{"id", h.nId}, {"all", (h.nFlags & kMailTakeAll) != 0 ? 1 : 0}};
-  if (h.nId > 0 && BeginMove(p, TRecordMove{moveId, kMoveMailTake, body.dump()})) return false;
   // No record to note it in: saved at once, and the row marked now.
   TPlayManager::SaveAfterMove(&p);
   if (h.nId > 0) {

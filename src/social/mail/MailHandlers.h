@@ -12,6 +12,7 @@
 namespace quarn {
 
 class TPlayObject;
+struct TMoveSide;
 
 // The poster of requests to the SQL worker: a mail request, or another
 // record the worker owns from then on; false when there is no worker (the
@@ -26,10 +27,10 @@ void SetMailDbLink(TMailDbLink link);
 // The attachment list in its entry form: currencies and items into the
 // bag (a bag full by now mails the item back). A malformed text ends
 // quietly; entries already handled stay handled.
-void GetmailItem(TPlayObject& p, const std::string& sItem);
+void GetmailItem(TPlayObject& p, const std::string& sItem, TMoveSide* collect = nullptr);
 // The attachment of a whole-item mail (kind 9999): one item in its client
 // form. Errors are logged.
-void GetmailItemEX(TPlayObject& p, const std::string& sItem);
+void GetmailItemEX(TPlayObject& p, const std::string& sItem, TMoveSide* collect = nullptr);
 
 // Holds what the worker hands to the player under a number that the queued
 // message (RM_MAILOP, RM_THR_GETMAIL) carries in nParam1: a client frame

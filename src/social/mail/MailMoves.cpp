@@ -24,60 +24,58 @@ std::shared_ptr<const TMailMoveLinks> MailMoveLinks() {
   return g_MailMoveLinks;
 }
 
-void PostMailStep(std::unique_ptr<TMoveStep> step) {
+bool PostMailStep(std::unique_ptr<TMoveStep> step) {
   const auto links = MailMoveLinks();
-  const std::string what = step->sId + " of " + step->sUserID;
-  if (!links->post || !links->post(std::move(step)))
-    OutErrorLog("mail move " + what + ": no game database worker; the record keeps its note");
+  return links->post && links->post(std::move(step));
 }
 
-std::unique_ptr<TMoveStep> MailStep(const std::string& sUserID, const TRecordMove& move) {
-  auto step = std::make_unique<TMoveStep>();
-  step->sId = move.sId;
-  step->sUserID = sUserID;
-  step->sKind = move.sKind;
-  step->sBody = move.sBody;
-  return step;
-}
-
-void SettleMail(const std::string& sUserID, const TRecordMove& move, bool /*atLoad*/) {
-  auto step = MailStep(sUserID, move);
+bool SettleMail(const std::string& sUserID, const TRecordMove& move) {
+  auto step = NewMoveStep(sUserID, move);
   step->run = [](TDbThread& db, TMoveStep& s) {
     TMailInfo mail;
     if (!MailInfoFromJson(s.sBody, mail)) {
-      OutErrorLog("mail move " + s.sId + " of " + s.sUserID + " carries no readable mail; nothing written: " +
+      OutErrorLog("mail move " + s.sId + " of " + s.sUserID + " carries no readable mail; declined: " +
                   s.sBody.substr(0, 400));
+      s.bDeclined = true;
       return TSqlStatus::Ok;
     }
     return MailMoveWrite(db, mail, s);
   };
-  step->done = [](TMoveStep& s, bool ran, bool) {
-    if (ran) MailMoveNotify(s);
-    MoveSettled(s.sUserID, s.sId);
+  step->done = [](TMoveStep& s, TMoveOutcome o) {
+    if (o == TMoveOutcome::Committed) MailMoveNotify(s);
   };
-  PostMailStep(std::move(step));
+  return PostMailStep(std::move(step));
 }
 
-void SettleMailTake(const std::string& sUserID, const TRecordMove& move, bool /*atLoad*/) {
+// The attachment is the taker's once its row is marked taken in the
+// move's own transaction: a row taken before (a repeated take) declines
+// the move, and nothing comes.
+bool SettleMailTake(const std::string& sUserID, const TRecordMove& move) {
   const nlohmann::json body = nlohmann::json::parse(move.sBody, nullptr, false);
   const std::int64_t id = body.is_object() ? body.value("id", std::int64_t{0}) : 0;
-  const bool all = body.is_object() && body.value("all", 0) != 0;
-  auto step = MailStep(sUserID, move);
+  auto step = NewMoveStep(sUserID, move);
   step->run = [id](TDbThread& db, TMoveStep& s) {
     std::int64_t changed = 0;
     const TSqlStatus st = MailStoreMarkTaken(db, id, s.sUserID, changed);
-    if (st == TSqlStatus::Ok && changed == 0)
-      OutDebugLog("mail " + std::to_string(id) + " of " + s.sUserID + " was marked taken before");
+    if (st == TSqlStatus::Ok && changed == 0) {
+      OutDebugLog("mail " + std::to_string(id) + " of " + s.sUserID + " was taken before; nothing comes again");
+      s.bDeclined = true;
+    }
     return st;
   };
-  step->done = [id, all](TMoveStep& s, bool ran, bool) {
-    if (ran) {
-      const auto links = MailMoveLinks();
-      if (links->send) links->send(s.sUserID, SM_MAILGETITEM, all ? 2 : 1, all ? 0 : id);
-    }
-    MoveSettled(s.sUserID, s.sId);
-  };
-  PostMailStep(std::move(step));
+  return PostMailStep(std::move(step));
+}
+
+void AnsweredMailTake(TPlayObject& p, const TRecordMove& note, TMoveOutcome o) {
+  if (o != TMoveOutcome::Committed && o != TMoveOutcome::Before) return;
+  const nlohmann::json body = nlohmann::json::parse(note.sBody, nullptr, false);
+  if (!body.is_object()) return;
+  const std::int64_t id = body.value("id", std::int64_t{0});
+  const bool all = body.value("all", 0) != 0;
+  const auto links = MailMoveLinks();
+  if (links->taken) links->taken(p, body.value("kind", std::int64_t{0}), body.value("title", std::string()),
+                                 body.value("item", std::string()));
+  if (links->send) links->send(p.m_sUserID, SM_MAILGETITEM, all ? 2 : 1, all ? 0 : id);
 }
 
 }  // namespace
@@ -96,8 +94,10 @@ TSqlStatus MailMoveWrite(TDbThread& db, const TMailInfo& mail, TMoveStep& step) 
                                  });
     if (s != TSqlStatus::Ok) return s;
     if (!any) {
-      OutErrorLog("mail of move " + step.sId + " to " + to + ": no such character; the mail is dropped: " +
+      // The move does not happen: what paid for it goes back.
+      OutErrorLog("mail of move " + step.sId + " to " + to + ": no such character; the move is declined: " +
                   mail.sItem.substr(0, 400));
+      step.bDeclined = true;
       return TSqlStatus::Ok;
     }
     to = found;
@@ -127,7 +127,7 @@ void InstallMailMoves(TMailMoveLinks links) {
     g_MailMoveLinks = std::make_shared<const TMailMoveLinks>(std::move(links));
   }
   RegisterMoveKind(kMoveMail, TMoveKind{&SettleMail, {}});
-  RegisterMoveKind(kMoveMailTake, TMoveKind{&SettleMailTake, {}});
+  RegisterMoveKind(kMoveMailTake, TMoveKind{&SettleMailTake, &AnsweredMailTake});
 }
 
 }  // namespace quarn

@@ -1,12 +1,15 @@
 #pragma once
-// The mail's moves across two stores (player/PlayMoves.h), on the SQL
+// The mail's moves (player/PlayMoves.h), one transaction each on the SQL
 // worker:
 //  - a mail the record paid for (kMoveMail; its body the mail) is written
-//    to the mail table once that record is stored, keyed by the move, and
-//    the recipient is told of it then;
-//  - a mail's attachment the record took (kMoveMailTake; {"id", "all"})
-//    has its row marked taken once that record is stored, and the taker's
-//    answer (SM_MAILGETITEM) comes then.
+//    with the payer's ledger row, and the recipient is told of it then; a
+//    recipient by name that no character has declines it (the payment goes
+//    back);
+//  - a mail's attachment the record took (kMoveMailTake; {"id", "all",
+//    "kind", "title", "item"}): its row is marked taken by a conditional
+//    update with the taker's row (the attachment, received), and the taker
+//    gets it then (SM_MAILGETITEM, "@GetMailItem"); a row taken before
+//    declines it.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,6 +22,7 @@
 namespace quarn {
 
 class TDbThread;
+class TPlayObject;
 
 struct TMailMoveLinks {
   // Hands a step to the SQL worker, which owns it from then on; false
@@ -28,6 +32,9 @@ struct TMailMoveLinks {
   std::function<void(const std::string& sUserID)> notify;
   // A client message to an online player.
   std::function<void(const std::string& sUserID, std::int32_t wIdent, std::int64_t nRecog, std::int64_t nParam)> send;
+  // On the taker's thread once a taken attachment is in its bag: the
+  // script's "@GetMailItem" (kind, title, the mail's item text).
+  std::function<void(TPlayObject& p, std::int64_t nKind, const std::string& sTitle, const std::string& sItem)> taken;
 };
 // Registers both kinds (start-up).
 void InstallMailMoves(TMailMoveLinks links);

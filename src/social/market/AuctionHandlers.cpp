@@ -23,6 +23,7 @@
 #include "foundation/wire/idents/ThreadIdents.h"
 #include "items/bag/Bagt.h"
 #include "items/defs/Item.h"
+#include "database/worker/DbMoves.h"
 #include "player/PlayMoves.h"
 #include "player/PlayObject.h"
 #include "player/PlayOperate.h"
@@ -234,11 +235,13 @@ void ClientAddPaimai(TPlayObject& p, const std::string& body) {
   std::unique_ptr<TUserItem> logCopy;
   listing->SellItemObj->CloneTo(logCopy);
   ++p.m_nPaiMaiCount;
-  // The seller gives: the listing is a move of its record, noted with the
-  // listing in the save without the item; the list takes it (and its row
-  // is written, and the seller answered) once that record is stored.
+  // The seller gives: the listing is a move of its record (the item out);
+  // the list takes it at once, and its row is written with the seller's
+  // ledger row in one transaction, the seller answered then.
   const std::string answerText = MarketDump(answer);
-  if (BeginMove(p, TRecordMove{NewMoveId(), kMovePaimai, PaimaiListingMoveBody(*listing, answerText)})) {
+  TMoveSide listed;
+  listed.out.push_back(MoveItemText(*logCopy));
+  if (BeginMove(p, TRecordMove{NewMoveId(), kMovePaimai, PaimaiListingMoveBody(*listing, answerText)}, listed)) {
     if (def->btRecordLog == 1) ItemLog(p, LOG_PAIMAI_UP, *logCopy, logCopy->GetMakeIndex(), count, 0, logText);
     p.WeightChanged();
     return;
@@ -315,12 +318,15 @@ void ClientJoinPaimai(TPlayObject& p, const std::string& body) {
     pay = buyOut;
   }
   if (!p.ChangeMoney(currency, '-', static_cast<std::uint64_t>(pay), 0, "竞拍", true)) return;
-  // The bidder gives: the offer is a move of its record, noted in the save
-  // without the payment; the list settles it (and is answered) once that
-  // record is stored, a refused offer refunded by mail in the same step.
+  // The bidder gives: the offer is a move of its record (the payment out);
+  // the list settles it at once in one transaction with the bidder's ledger
+  // row, a refused offer refunded by mail in the same step.
+  TMoveSide paid;
+  paid.money.emplace_back(static_cast<std::int32_t>(currency), -pay);
   if (BeginMove(p, TRecordMove{NewMoveId(), kMovePaimai,
                                PaimaiJoinMoveBody(AucAsker(p), key, static_cast<std::int32_t>(price),
-                                                  static_cast<std::int32_t>(pay), static_cast<std::uint8_t>(currency))}))
+                                                  static_cast<std::int32_t>(pay), static_cast<std::uint8_t>(currency))},
+                paid))
     return;
   auto m = std::make_unique<TPaimaiMainMsg>();
   m->asker = AucAsker(p);
@@ -381,12 +387,17 @@ void ClientQuerySelfPaimai(TPlayObject& p, std::int32_t kind) {
 void RunAuctionJob(IPaimaiList* list, const TAuctionJobHooks& h, std::uint32_t ident, std::uint64_t lParam,
                    TPaimaiMainMsg& m) {
   const std::string& user = m.asker.sUserID;
-  const TPaimaiMoveKey move{m.sMoveId, m.sMoveId.empty() ? std::string() : user, m.sAnswer};
+  const TPaimaiMoveKey move{m.sMoveId, m.sMoveId.empty() ? std::string() : user, m.sAnswer, m.sSide, m.inflight};
   if (!list) {
     PaimaiListReady();
-    // A move of a record keeps its note: its next load brings it again.
+    // A move of a record is declined: what it held goes back.
     if (!m.sMoveId.empty()) {
-      OutErrorLog("auction job of move " + m.sMoveId + " of " + user + " waits: no auction list");
+      OutErrorLog("auction job of move " + m.sMoveId + " of " + user + " declined: no auction list");
+      TMoveStep step;
+      step.sId = m.sMoveId;
+      step.sUserID = user;
+      step.sKind = kMovePaimai;
+      MoveOutcomeNotify(step, TMoveOutcome::Declined);
       return;
     }
     // Nothing may stay taken: the bid's money and the listed item go back.

@@ -35,6 +35,8 @@ struct TPaimaiMainMsg final : TMainLoopRecord {
   // a job the list keys by nothing) and the listing's answer (1119).
   std::string sMoveId;
   std::string sAnswer;
+  std::string sSide;               // the record's side of the move
+  std::shared_ptr<void> inflight;  // in flight until its step is answered
 };
 
 // Where the handlers hand their work: the main loop (the start-up's

@@ -58,6 +58,8 @@ struct TPaimaiMoveKey {
   std::string sMoveId;
   std::string sUserID;
   std::string sAnswer;
+  std::string sSide;               // the paying record's side (the move ledger's row)
+  std::shared_ptr<void> inflight;  // the record's move is in flight until its step is answered
 };
 
 // Answer codes of a bid or buy-out (SM_JOINPAIMAI Recog).

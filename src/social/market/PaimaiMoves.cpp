@@ -32,20 +32,23 @@ TPaimaiAsker AskerOf(const TPmJson& j, const std::string& sUserID) {
   return a;
 }
 
-// The list takes the job the record paid for (its main loop).
-void PostPaimaiJob(const std::string& sUserID, const TRecordMove& move) {
+// The list takes the job the record paid for (its main loop), at once;
+// its decision's changes are one step of the ledger with the record's row.
+bool SettlePaimai(const std::string& sUserID, const TRecordMove& move) {
   const TPmJson j = TPmJson::parse(move.sBody, nullptr, false);
   const std::string op = j.is_object() ? j.value("op", std::string()) : std::string();
   auto m = std::make_unique<TPaimaiMainMsg>();
   m->asker = AskerOf(j, sUserID);
   m->sMoveId = move.sId;
+  m->sSide = move.sSide;
+  m->inflight = NewMoveStep(sUserID, move)->inflight;
   std::uint32_t ident = 0;
   if (op == "add") {
     m->listing = PaimaiFromMoveBody(move.sBody);
     m->sAnswer = j.value("answer", std::string());
     if (!m->listing) {
       OutErrorLog("auction move " + move.sId + " of " + sUserID + " carries no listing: " + move.sBody.substr(0, 400));
-      return;
+      return false;
     }
     ident = TM_ADDPAIMAIITEM;
   } else if (op == "join") {
@@ -56,36 +59,9 @@ void PostPaimaiJob(const std::string& sUserID, const TRecordMove& move) {
     ident = TM_JOINPAIMAI;
   } else {
     OutErrorLog("auction move " + move.sId + " of " + sUserID + " is of no known step: " + move.sBody.substr(0, 400));
-    return;
+    return false;
   }
-  // No list yet (or no main loop): the record keeps its note.
-  PostAuctionJob(ident, 0, std::move(m));
-}
-
-void SettlePaimai(const std::string& sUserID, const TRecordMove& move, bool atLoad) {
-  if (!atLoad) {
-    PostPaimaiJob(sUserID, move);
-    return;
-  }
-  // At a load the step may have been written before: its key decides.
-  auto ask = std::make_unique<TMoveStep>();
-  ask->sId = move.sId;
-  ask->sUserID = sUserID;
-  ask->sKind = move.sKind;
-  ask->bCheckOnly = true;
-  ask->done = [move](TMoveStep& s, bool, bool held) {
-    if (held)
-      MoveSettled(s.sUserID, s.sId);
-    else
-      PostPaimaiJob(s.sUserID, move);
-  };
-  std::function<bool(std::unique_ptr<TMoveStep>)> post;
-  {
-    std::lock_guard<std::mutex> g(g_PaimaiMoveMu);
-    post = g_PaimaiMovePost;
-  }
-  if (!post || !post(std::move(ask)))
-    OutErrorLog("auction move " + move.sId + " of " + sUserID + ": no game database worker; the record keeps its note");
+  return PostAuctionJob(ident, 0, std::move(m));
 }
 
 }  // namespace
