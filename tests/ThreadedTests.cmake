@@ -352,6 +352,7 @@ set(QUARN_THREADED_TESTS
   social/GuildTest.cpp
   social/ListStoreTest.cpp
   social/MailStoreTest.cpp
+  social/MoveLedgerHarnessTest.cpp
   social/PaimaiStoreTest.cpp
   social/SocialE2ETest.cpp
   social/SocialSqlGoldenTest.cpp

@@ -333,7 +333,16 @@ void SetMoveStoreLink(TMoveStoreLink link) {
 }
 
 void ApplyLedgerRow(TPlayObject& p, const std::string& sId, std::int64_t nSeq, const std::string& sSide) {
-  if (nSeq <= RecordLedgerMark(p.m_sAttrJson)) return;  // held already
+  if (nSeq <= RecordLedgerMark(p.m_sAttrJson)) {
+    // Held already. A note of the same move begun since is a repeat that
+    // found the ledger's key: it moves nothing, so what it held goes back.
+    TRecordMove again;
+    if (NoteOf(p, sId, again)) {
+      UndoMove(p, again);
+      SaveMoved(p);
+    }
+    return;
+  }
   TMoveSide side;
   if (!MoveSideFrom(sSide, side)) {
     OutErrorLog("move " + sId + " for " + p.m_sUserID + ": its ledger row carries no readable side: " +

@@ -1,11 +1,12 @@
 // Moves between two character records (a trade, a stall sale) killed with
 // one record of the pair stored and the other lost on its way: the
-// database server stores each on its own. The stored one's step leaves the
-// lost one's side in the game database, and the lost record's next load
-// takes it, once: the gold and the item are each counted once after it,
-// whichever side was lost, and again after one more load (a repeat). One
-// case also holds the stored record's acknowledgement, so its side's row
-// comes only with that record's next load.
+// database server stores each on its own. The move's one ledger step holds
+// both sides, and the lost record's next load takes its own, once, whether
+// it logs in before or after the other: the gold and the item are each
+// counted once after it, whichever side was lost, with a database server
+// that acknowledges saves and with one that does not, and again after one
+// more load (a repeat). A lost side logging in first no longer plays with
+// what it gave away.
 #include "engine/SampleWorldKillKit.h"
 
 namespace quarn::test {
@@ -48,7 +49,10 @@ class SampleWorldMoveDeal : public SampleWorldKill {
   }
   std::uint64_t GoldOf(const std::string& u) { return Gold(Record(u)); }
   int PotionsOf(const std::string& u) { return Potions(Record(u)); }
-  void TradeWithOneRecordLost(const std::string& lost, bool unacknowledged);
+  void TradeWithOneRecordLost(const std::string& lost, bool acknowledged, bool lostFirst);
+  int LedgerRows(const std::string& kind) {
+    return std::stoi(Db("SELECT COUNT(*) FROM TBL_MOVE_LEDGER WHERE FLD_KIND = '" + kind + "'"));
+  }
   void StallSaleWithOneRecordLost(const std::string& lost);
   // The client leaves; true once its quit save is stored.
   bool Left(const std::string& u) {
@@ -59,8 +63,9 @@ class SampleWorldMoveDeal : public SampleWorldKill {
 };
 
 // One trade: the records of `lost` are lost on their way, the other's are
-// stored (and, with `unacknowledged`, not answered); then the loads.
-void SampleWorldMoveDeal::TradeWithOneRecordLost(const std::string& lost, bool unacknowledged) {
+// stored (acknowledged or not); then the loads, the lost side first or
+// second.
+void SampleWorldMoveDeal::TradeWithOneRecordLost(const std::string& lost, bool acknowledged, bool lostFirst) {
   constexpr std::int64_t kMake = 7401;
   TUserItem made;
   made.ResetMakeIndex(kMake, 1);
@@ -71,6 +76,12 @@ void SampleWorldMoveDeal::TradeWithOneRecordLost(const std::string& lost, bool u
     return u == "u1" ? Login("u1", "acc", "Hero", sockBase, 20, 20, [](THumData& r) { r.MoneyArr[0] = kStartGold; })
                      : Login("u2", "acc2", "Mate", sockBase, 21, 21, PotionsInTheBag(kMake, 1));
   };
+  auto tookItsSide = [&](const std::string& u) {
+    return AwaitSave(u, [&](const THumData& r) {
+      return u == "u1" ? Gold(r) == kStartGold - kMovedGold && Potions(r) == 1 : Gold(r) == kMovedGold && Potions(r) == 0;
+    });
+  };
+  world.db.SetAckSaves(acknowledged);
   std::optional<ServerProcess> server;
   ASSERT_TRUE(StartWorld(server));
   ASSERT_TRUE(login("u1", 1)) << world.Logs();
@@ -79,25 +90,19 @@ void SampleWorldMoveDeal::TradeWithOneRecordLost(const std::string& lost, bool u
   const std::int32_t taker = sock;
   const int lostBefore = world.db.LostSaveCount();
   world.db.LoseSavesOf(lost, true);
-  if (unacknowledged) world.db.SetAckSaves(false);
   ASSERT_TRUE(Trade(giver, taker, made.MakeIndexEx()));
-  ASSERT_TRUE(AwaitSave(stored, [&](const THumData& r) {
-    return stored == "u1" ? Gold(r) == kStartGold - kMovedGold : Gold(r) == kMovedGold;
-  })) << world.Logs();
+  // Both sides are in the ledger as the exchange is answered.
+  ASSERT_TRUE(WaitUntil([&] { return LedgerRows("deal") == 2; })) << world.Logs();
+  ASSERT_TRUE(tookItsSide(stored)) << world.Logs();
   ASSERT_TRUE(WaitUntil([&] { return world.db.LostSaveCount() > lostBefore; })) << world.Logs();
-  std::this_thread::sleep_for(500ms);  // the stored record's step, when it runs, has run
   Kill(server);
   world.db.LoseSavesOf(lost, false);
-  world.db.SetAckSaves(true);
 
-  // Unacknowledged, the stored record's step comes with its next load, and
-  // leaves the lost record's side then.
   ASSERT_TRUE(Restart(server));
-  if (unacknowledged) ASSERT_TRUE(login(stored, 80)) << world.Logs();
+  if (!lostFirst) ASSERT_TRUE(login(stored, 80)) << world.Logs();
   ASSERT_TRUE(login(lost, 120)) << world.Logs();
-  ASSERT_TRUE(AwaitSave(lost, [&](const THumData& r) {
-    return lostIsGiver ? Gold(r) == kStartGold - kMovedGold && Potions(r) == 1 : Gold(r) == kMovedGold && Potions(r) == 0;
-  })) << "the lost record never took its side\n" << world.Logs();
+  ASSERT_TRUE(tookItsSide(lost)) << "the lost record never took its side\n" << world.Logs();
+  if (lostFirst) ASSERT_TRUE(login(stored, 80)) << world.Logs();
   EXPECT_EQ(GoldOf("u1") + GoldOf("u2"), kStartGold);
   EXPECT_EQ(PotionsOf("u1") + PotionsOf("u2"), 1);
   Kill(server);
@@ -148,11 +153,11 @@ void SampleWorldMoveDeal::StallSaleWithOneRecordLost(const std::string& lost) {
   sock = buyer;
   SendClient(CM_USERBUYSTALLITEM, 0, 0, 0,
              "{\"userid\":\"u2\",\"items\":{\"SMakeIndex\":\"" + made.MakeIndexEx() + "\"}}");
+  ASSERT_TRUE(WaitUntil([&] { return LedgerRows("deal") == 2; })) << world.Logs();
   ASSERT_TRUE(AwaitSave(stored, [&](const THumData& r) {
     return stored == "u1" ? Gold(r) == kBuyerGold - kPrice : Gold(r) == kCredit;
   })) << world.Logs();
   ASSERT_TRUE(WaitUntil([&] { return world.db.LostSaveCount() > lostBefore; })) << world.Logs();
-  std::this_thread::sleep_for(500ms);
   Kill(server);
   world.db.LoseSavesOf(lost, false);
 
@@ -177,13 +182,28 @@ TEST_F(SampleWorldMoveDeal, AStallSaleWhoseSellersRecordWasLostIsCompletedAtItsL
 
 TEST_F(SampleWorldMoveDeal, AStallSaleWhoseBuyersRecordWasLostIsCompletedAtItsLoad) { StallSaleWithOneRecordLost("u1"); }
 
-TEST_F(SampleWorldMoveDeal, ATradeWhoseTakersRecordWasLostIsCompletedAtItsLoad) { TradeWithOneRecordLost("u2", false); }
+// The cases: which side is lost, whether the database server acknowledges
+// saves, and which side logs in first.
+struct TTradeCase {
+  const char* name;
+  const char* lost;
+  bool acknowledged;
+  bool lostFirst;
+};
 
-TEST_F(SampleWorldMoveDeal, ATradeWhoseGiversRecordWasLostIsCompletedAtItsLoad) { TradeWithOneRecordLost("u1", false); }
+class SampleWorldMoveDealTrade : public SampleWorldMoveDeal, public ::testing::WithParamInterface<TTradeCase> {};
 
-TEST_F(SampleWorldMoveDeal, ATradeWithOneRecordLostAndTheOtherUnacknowledgedIsCompletedByTheTwoLoads) {
-  TradeWithOneRecordLost("u2", true);
+TEST_P(SampleWorldMoveDealTrade, ATradeWithOneRecordLostIsCompletedAtThatRecordsLoad) {
+  TradeWithOneRecordLost(GetParam().lost, GetParam().acknowledged, GetParam().lostFirst);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, SampleWorldMoveDealTrade,
+                         ::testing::Values(TTradeCase{"TakerLostFirst", "u2", false, true},
+                                           TTradeCase{"TakerLostSecond", "u2", false, false},
+                                           TTradeCase{"GiverLostFirst", "u1", false, true},
+                                           TTradeCase{"GiverLostSecondAcknowledged", "u1", true, false},
+                                           TTradeCase{"TakerLostFirstAcknowledged", "u2", true, true}),
+                         [](const ::testing::TestParamInfo<TTradeCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
 }  // namespace quarn::test
