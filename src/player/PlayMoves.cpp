@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <iterator>
 #include <set>
 
 #include <nlohmann/json.hpp>
@@ -93,6 +94,25 @@ std::unique_ptr<TUserItem> ItemOfText(const std::string& sText) {
   return item;
 }
 
+// While a load applies its rows: the items that come in one row and leave
+// in another (a sale's item mailed on for a full bag) are netted out, so
+// an item in transit is never applied as both.
+thread_local std::multiset<std::string>* t_NetIn = nullptr;
+thread_local std::multiset<std::string>* t_NetOut = nullptr;
+
+bool Netted(std::multiset<std::string>* net, const std::string& key) {
+  if (!net) return false;
+  auto it = net->find(key);
+  if (it == net->end()) return false;
+  net->erase(it);
+  return true;
+}
+
+std::string KeyOfText(const std::string& sText) {
+  std::unique_ptr<TUserItem> item = ItemOfText(sText);
+  return item ? item->MakeIndexEx() : std::string();
+}
+
 void ItemIn(TPlayObject& p, const std::string& sText, const std::string& sId) {
   std::unique_ptr<TUserItem> item = ItemOfText(sText);
   if (!item) {
@@ -100,6 +120,7 @@ void ItemIn(TPlayObject& p, const std::string& sText, const std::string& sId) {
     return;
   }
   const std::string key = item->MakeIndexEx();
+  if (Netted(t_NetIn, key)) return;
   if (p.Bagt().GetItems(key)) return;  // in the bag already
   if (!p.AddItemToBag(item, true, 0, false) && item)
     OutErrorLog("move " + sId + ": " + key + " for " + p.m_sUserID + " found no room nor mail");
@@ -108,6 +129,7 @@ void ItemIn(TPlayObject& p, const std::string& sText, const std::string& sId) {
 void ItemOut(TPlayObject& p, const std::string& sText, const std::string& sId) {
   std::unique_ptr<TUserItem> item = ItemOfText(sText);
   const std::string key = item ? item->MakeIndexEx() : std::string();
+  if (!key.empty() && Netted(t_NetOut, key)) return;
   if (!key.empty())
     if (std::unique_ptr<TUserItem> gone = p.Bagt().DelItem1(key, kMoveReason)) {
       p.SendDelItems(*gone, 0);
@@ -392,10 +414,38 @@ bool SettleMovesAtLogon(TPlayObject& p) {
     OutErrorLog("the move ledger of " + user + " cannot be read; the log-on is refused");
     return false;
   }
+  // What the rows bring in and take out of the bag, to net items in
+  // transit.
+  std::multiset<std::string> ins, outs, netIn, netOut;
+  {
+    const std::int64_t mark = RecordLedgerMark(p.m_sAttrJson);
+    const std::vector<TRecordMove> notes = RecordMoves(p.m_sAttrJson);
+    for (const TLedgerRow& row : rows) {
+      TMoveSide side;
+      if (row.nSeq <= mark || !MoveSideFrom(row.sSide, side)) continue;
+      const auto note = std::find_if(notes.begin(), notes.end(), [&](const TRecordMove& m) { return m.sId == row.sId; });
+      if (note != notes.end() && note->bAll) continue;
+      for (const std::string& t : side.in) ins.insert(KeyOfText(t));
+      if (note == notes.end())
+        for (const std::string& t : side.out) outs.insert(KeyOfText(t));
+    }
+    std::set_intersection(ins.begin(), ins.end(), outs.begin(), outs.end(), std::inserter(netIn, netIn.end()));
+    netIn.erase(std::string());
+    netOut = netIn;
+  }
   bool changed = false;
-  for (const TLedgerRow& row : rows) {
-    ApplyLedgerRow(p, row.sId, row.nSeq, row.sSide);
-    changed = true;
+  {
+    struct TNetting {
+      TNetting(std::multiset<std::string>& in, std::multiset<std::string>& out) {
+        t_NetIn = &in;
+        t_NetOut = &out;
+      }
+      ~TNetting() { t_NetIn = t_NetOut = nullptr; }
+    } netting(netIn, netOut);
+    for (const TLedgerRow& row : rows) {
+      ApplyLedgerRow(p, row.sId, row.nSeq, row.sSide);
+      changed = true;
+    }
   }
   // Nothing is in flight, and the ledger holds none of what is left noted:
   // those moves never committed.

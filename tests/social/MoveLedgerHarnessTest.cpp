@@ -397,5 +397,55 @@ TEST_F(MoveLedgerHarness, ATradeMovesExactlyOnceForEveryPairOfRecordsAndBothOrde
         }
 }
 
+// A stall sale into a full bag: the item the buyer bought goes on to the
+// buyer's mail (a move of its own, begun first) and the sale's pair moves
+// the gold and notes the item as come: with the buyer's record back from
+// before both, its log-on nets the item out (it came and left), so it is
+// once, in the mail, at every point.
+TEST_F(MoveLedgerHarness, AStallSaleIntoAFullBagMailsTheItemOnceAtEveryPoint) {
+  TPlayObject* a = Online("FullBuyer");
+  TPlayObject* b = Online("StallSeller");
+  for (bool committed : {false, true})
+    for (TBack ba : {TBack::Before, TBack::Begun, TBack::Last})
+      for (TBack bb : {TBack::Before, TBack::Begun, TBack::Last}) {
+        if (!committed && (ba == TBack::Last || bb == TBack::Last)) continue;
+        const std::string at = std::string(committed ? "committed" : "not committed") + ", buyer " + BackName(ba) +
+                               ", seller " + BackName(bb);
+        Reset();
+        TRecordCopy rich;
+        rich.gold = 1000;
+        LogOn(a, rich);
+        LogOn(b, TRecordCopy{});
+        Give(b, Item(kSwordIdx2, 8800301));
+        const std::string key = Item(kSwordIdx2, 8800301)->MakeIndexEx();
+        Mark({a, b});
+        std::unique_ptr<TUserItem> sword = b->Bagt().DelItem1(key, "harness");
+        ASSERT_TRUE(sword);
+        const std::string text = UserItemAsString(sword.get(), true);
+        a->ChangeMoney(kGold, '-', 300, 0, "harness", true);
+        b->ChangeMoney(kGold, '+', 300, 0, "harness", true);
+        // The full bag mails it on.
+        TMoveSide mailed;
+        mailed.out.push_back(text);
+        auto mail = std::make_unique<TMailInfo>(TMailInfo{0, a->m_sUserID, "s", "t", {}, RefundMailItems(0, 0, sword.get())});
+        ASSERT_EQ(MailFromRecord(*a, std::move(mail), mailed), TMailResult::Stored) << at;
+        TDealSide bought, paid;
+        bought.money.emplace_back(kGold, -300);
+        bought.in.push_back(text);
+        paid.money.emplace_back(kGold, 300);
+        paid.out.push_back(key);
+        ASSERT_TRUE(BeginDealMove(*b, paid, *a, bought)) << at;
+        const std::size_t begunA = SavesOf(a), begunB = SavesOf(b);
+        if (committed)
+          Commit();
+        else
+          Drop();
+        LogOn(a, Back(a, ba, begunA));
+        LogOn(b, Back(b, bb, begunB));
+        ExpectOnce(Sum({a, b}), 1000, {key}, at);
+        EXPECT_EQ(a->QueryMoney(kGold), committed ? 700 : 1000) << at;
+      }
+}
+
 }  // namespace
 }  // namespace quarn::test
