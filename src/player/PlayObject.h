@@ -252,6 +252,7 @@ class TPlayObject : public TAnimalObject,
   bool IsDummyObject() const override { return m_boDummyObject; }
   std::string GetSaveVar(const std::string& sName) override;
   void SetSaveVar(const std::string& sName, const std::string& sValue) override;
+  bool SavedVarsLoaded() override { return VarsReady(); }
   void FuncNpcCall(const std::string& sLabel) override { FuncNpcCallEx(sLabel, {}); }
   void FuncNpcCallArgs(const std::string& sLabel, const std::vector<std::string>& args) override {
     FuncNpcCallEx(sLabel, args);

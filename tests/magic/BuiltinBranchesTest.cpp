@@ -12,6 +12,7 @@
 #include "SpellQueueKit.h"
 #include "foundation/globals/CombatHelpers.h"
 #include "foundation/records/MagicRecords.h"
+#include "foundation/wire/GameMsgObjs.h"
 #include "foundation/wire/idents/GameCodes.h"
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "magic/spell/BuiltinBranches.h"
@@ -74,6 +75,7 @@ class BuiltinBranchesTest : public SpellQueueTest {
     bool fired = false;
     bool dodge = false;  // the caster showed the dodge effect
     std::int64_t power = -1;
+    std::string fire;  // the fire message's text
   };
   Outcome Cast(int id, int x, int y, TBaseObject* target, int level = 3) {
     TUserMagic& um = Magic(id, level);
@@ -84,9 +86,10 @@ class BuiltinBranchesTest : public SpellQueueTest {
     o.ok = mm.DoSpell(caster, &um, x, y, target, o.power, 0);
     o.trained = player.trainCalls > before;
     for (const AreaMsg& m : Sent(caster))
-      if (m.ident == RM_MAGICFIRE)
+      if (m.ident == RM_MAGICFIRE) {
         o.fired = true;
-      else if (m.ident == RM_DAMAGE)
+        o.fire = m.s;
+      } else if (m.ident == RM_DAMAGE)
         o.dodge = true;
     return o;
   }
@@ -172,13 +175,32 @@ TEST_F(BuiltinBranchesTest, BoltAimedTwoCellsOffShowsTheDodgeAndHitsNothing) {
   EXPECT_TRUE(NothingArrives(caster, RM_DELAYMAGIC));
 }
 
-TEST_F(BuiltinBranchesTest, HealingAimedAtAMonsterHealsTheCaster) {
-  caster->Abil().SetHp(500);
-  const Outcome o = Cast(SKILL_HEALLING, 22, 20, mon);
-  EXPECT_TRUE(o.ok);
-  EXPECT_TRUE(o.trained);
-  EXPECT_TRUE(OnMap([&] { return caster->Buff()->FindBuff(45); }));
-  EXPECT_FALSE(OnMap([&] { return mon->Buff()->FindBuff(45); }));
+// The heal lands on the caster, and its fire message shows it there: the
+// caster's id and cell, not the monster's or the ground's.
+TEST_F(BuiltinBranchesTest, HealingAimedAtAMonsterOrTheGroundHealsTheCaster) {
+  struct Case {
+    const char* name;
+    int x, y;
+    bool atMonster;
+  } cases[] = {{"a monster", 22, 20, true}, {"empty ground", 23, 22, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OnMap([&] {
+      caster->Buff()->DelBuff(45);
+      return true;
+    });
+    caster->Abil().SetHp(500);
+    const Outcome o = Cast(SKILL_HEALLING, c.x, c.y, c.atMonster ? mon : nullptr);
+    EXPECT_TRUE(o.ok);
+    EXPECT_TRUE(o.trained);
+    EXPECT_TRUE(OnMap([&] { return caster->Buff()->FindBuff(45); }));
+    EXPECT_FALSE(OnMap([&] { return mon->Buff()->FindBuff(45); }));
+    TMsgMagicFireObj f;
+    f.ReadString(o.fire, true);
+    EXPECT_EQ(f.sTargetID, OneTargetList(caster->m_sUserID));
+    EXPECT_EQ(f.nTargetX, 20);
+    EXPECT_EQ(f.nTargetY, 20);
+  }
 }
 
 TEST_F(BuiltinBranchesTest, RevivalNeedsTheSoulAmuletAndTheConsent) {

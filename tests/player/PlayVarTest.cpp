@@ -4,8 +4,11 @@
 
 #include "PlayerTestKit.h"
 #include "config/ConfigStore.h"
+#include "foundation/Clock.h"
+#include "foundation/FileUtil.h"
 #include "foundation/globals/SysVars.h"
 #include "support/CaptureLog.h"
+#include "world/creature/TimesTask.h"
 
 namespace quarn::test {
 namespace {
@@ -147,6 +150,38 @@ TEST_F(PlayVarLoad, ThePlayerIsReadyOnceItsRowsAreIn) {
   db.held[0].second();
   EXPECT_TRUE(asked->VarsReady());
   EXPECT_TRUE(asked->m_boLoadVarFinish);
+}
+
+// The timed tasks' saved lists of a player who entered before his saved
+// variables came: nothing is written over the stored list until it has
+// arrived, and then it is written with the stored entries kept.
+TEST_F(PlayVarLoad, TimedTaskListsWaitForTheSavedVariables) {
+  FakeVarDb db;
+  db.hold = true;
+  TPlayObject* p = MakePlayer();
+  p->LoadVarList();
+  ASSERT_EQ(db.held.size(), 1u);
+  p->TimesTask().LoadTask();  // the entry gave up waiting
+  p->TimesTask().AddTask("new", 60000, 0, "", true, true);
+  p->TimesTask().Run();
+  const std::string name = UpperAscii(sTimesTaskCDFlag);
+  auto written = [&] {
+    std::vector<std::string> out;
+    for (const TVarInfo& r : db.saved)
+      if (r.sName == name) out.push_back(r.sValue);
+    return out;
+  };
+  EXPECT_TRUE(written().empty());
+  TVarInfo row;
+  row.sName = sTimesTaskCDFlag;
+  row.sValue = "old=" + std::to_string(GetUnixTime() + 100) + "#0#";
+  db.held[0].first(row);
+  db.held[0].second();
+  p->TimesTask().Run();
+  const std::vector<std::string> rows = written();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_NE(rows[0].find(row.sValue), std::string::npos) << rows[0];
+  EXPECT_NE(rows[0].find("new="), std::string::npos) << rows[0];
 }
 
 using PlayFlags = PlayerTest;

@@ -1,5 +1,5 @@
 // Timed tasks: due times, updates, deletion, handler restarts, stop and
-// resume, save and reload across a login.
+// resume, save and reload across a login, saved lists that arrive late.
 #include <gtest/gtest.h>
 
 #include "CreatureTestKit.h"
@@ -19,9 +19,11 @@ struct Event {
 class OwnerDouble : public ITimesTaskOwner {
  public:
   bool player = true;
+  bool loaded = true;  // false: the saved variables are still on their way and read empty
   std::map<std::string, std::string> vars;
   bool TaskOwnerIsPlayer() const override { return player; }
-  std::string TaskGetSaveVar(const std::string& n) override { return vars[n]; }
+  bool TaskSavedVarsLoaded() override { return loaded; }
+  std::string TaskGetSaveVar(const std::string& n) override { return loaded ? vars[n] : std::string(); }
   void TaskSetSaveVar(const std::string& n, const std::string& v) override { vars[n] = v; }
 };
 
@@ -206,6 +208,44 @@ TEST_F(CreatureTaskTest, SavedTaskComesBackAtLoginUntilItsEnd) {
   TTimesTask late(&owner);
   late.LoadTask();
   EXPECT_EQ(late.FindTaskItem("cool"), nullptr);
+}
+
+// A login whose saved variables are still on their way: the saved lists
+// are not written over while they are awaited; when they arrive, the
+// stored entries join what was saved and stopped meanwhile, and when they
+// never arrive the stored lists stay as they were.
+TEST_F(CreatureTaskTest, SavedListsAwaitedAreNeverWrittenOver) {
+  for (bool arrives : {true, false}) {
+    SCOPED_TRACE(arrives ? "late" : "never");
+    const std::int64_t end = GetUnixTime() + 100;
+    owner.vars.clear();
+    owner.vars[sTimesTaskCDFlag] = "old=" + std::to_string(end) + "#1#a";
+    owner.vars[sTaskReaminTime] = "paused=20000#2#b";
+    const std::map<std::string, std::string> stored = owner.vars;
+    owner.loaded = false;
+    TTimesTask list(&owner);
+    list.LoadTask();
+    list.AddTask("new", 60000, 3, "c", true, true);
+    list.AddTask("brief", 50000, 4, "d", true, false);
+    EXPECT_EQ(list.StopTask("brief"), 1);
+    for (int i = 0; i < 3; ++i) {
+      clock.Advance(1000);
+      list.Run();
+    }
+    EXPECT_EQ(owner.vars, stored);
+    EXPECT_FALSE(list.Idle());  // it keeps looking for the lists
+    if (!arrives) continue;
+    owner.loaded = true;
+    list.Run();
+    EXPECT_FALSE(list.ListsAwaited());
+    const std::string cd = owner.vars[sTimesTaskCDFlag];
+    EXPECT_NE(cd.find("old=" + std::to_string(end) + "#1#a"), std::string::npos) << cd;
+    EXPECT_NE(cd.find("new="), std::string::npos) << cd;
+    ASSERT_NE(list.FindTaskItem("old"), nullptr);
+    EXPECT_EQ(list.FindTaskItem("old")->iParam, 1);
+    EXPECT_EQ(owner.vars[sTaskReaminTime], "paused=20000#2#b,brief=50000#4#d");
+    EXPECT_EQ(list.GetTaskState("paused"), 2);
+  }
 }
 
 TEST_F(CreatureTaskTest, NonPlayerOwnersKeepNothing) {

@@ -31,11 +31,18 @@ void BrFailOrTrain(TSpellCast& c, bool ok) {
     c.boSpellFail = true;
 }
 
+// A heal that is no friend's (a monster, an enemy, empty ground) lands on
+// the caster: the cast's target and cell become the caster's, so its fire
+// message shows it there.
 void BrHeal(TSpellCast& c) {
   TMagicManager* m = BrMgr(c);
   if (!m) return;
+  if (!combat::Live(c.TargeTBaseObject) || !c.PlayObject->IsProperFriend(c.TargeTBaseObject)) {
+    c.TargeTBaseObject = c.PlayObject;
+    c.nTargetX = c.PlayObject->m_nCurrX;
+    c.nTargetY = c.PlayObject->m_nCurrY;
+  }
   TBaseObject* t = c.TargeTBaseObject;
-  if (!combat::Live(t) || !c.PlayObject->IsProperFriend(t)) t = c.PlayObject;
   if (m->MagHealing(c.PlayObject, t, c.UserMagic, c.leup) && t->Abil().GetHP() < t->Abil().GetMaxHP())
     BrTrainExtraHeal(c);
 }

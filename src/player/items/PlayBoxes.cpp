@@ -50,13 +50,13 @@ std::string UpperAsciiText(std::string s) {
   return s;
 }
 
-// Accepts a random entry whose rate a random 0..99 exceeds and whose id is
-// not 0; false when none is accepted within the attempts.
-bool DrawEntry(const std::vector<TAddAbilInfo>& list, bool needId, TAddAbilInfo& out) {
+// The prize: accepts a random entry whose rate a random 0..99 exceeds and
+// whose id is not 0; false when none is accepted within the attempts.
+bool DrawPrize(const std::vector<TAddAbilInfo>& list, TAddAbilInfo& out) {
   if (list.empty()) return false;
   for (int i = 0; i < kDrawAttempts; ++i) {
     const TAddAbilInfo& e = list[static_cast<std::size_t>(GameRandom(static_cast<std::int32_t>(list.size())))];
-    if (GameRandom(100) > e.btJob && (!needId || e.btID != 0)) {
+    if (GameRandom(100) > e.btJob && e.btID != 0) {
       out = e;
       return true;
     }
@@ -233,14 +233,18 @@ std::int32_t TPlayObject::DoOpenBoxEx(std::int32_t nABoxId, std::string& sRet, s
   TPlayLastBoxData& d = m_LastBoxData;
   TAddAbilInfo e;
   d.RandomItems[0].nId = 0;
-  if (!DrawEntry(cfg->DefItems, true, e)) return 6;
+  if (!DrawPrize(cfg->DefItems, e)) return 6;
   d.RandomItems[0] = TBoxCard{e.btID, SatInt32(e.nValue), e.btJob, false};
+  // One attempt at each round for the card in turn: a failed one leaves it
+  // to a decoy's attempt, and the next round tries the card again.
   int p = 1, decoys = kDecoys;
   int guard = 0;
   while (p < kBoxCardCount && guard++ < kDrawAttempts) {
     d.RandomItems[static_cast<std::size_t>(p)].nId = 0;
-    if (DrawEntry(cfg->CanItems, false, e)) {
-      d.RandomItems[static_cast<std::size_t>(p)] = TBoxCard{e.btID, SatInt32(e.nValue), e.btJob, false};
+    const TAddAbilInfo& can =
+        cfg->CanItems[static_cast<std::size_t>(GameRandom(static_cast<std::int32_t>(cfg->CanItems.size())))];
+    if (GameRandom(100) > can.btJob) {
+      d.RandomItems[static_cast<std::size_t>(p)] = TBoxCard{can.btID, SatInt32(can.nValue), can.btJob, false};
       ++p;
     }
     if (p < kBoxCardCount && d.RandomItems[static_cast<std::size_t>(p)].nId == 0 && decoys > 0 &&

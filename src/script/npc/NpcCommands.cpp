@@ -420,6 +420,10 @@ bool TNpcCommands::RunActions(TNpcRun& run, std::vector<TQuestActionInfo>& list)
   Tick nTick = GetTickCount64();
   const TLoopPairs loops = PairLoops(list);
   std::int32_t iLoopCount = 0;
+  // The WHILE whose test ran last and held (-1: none). Its ENDWHILE turns
+  // back; a WHILE left out for a missing target changes nothing here, so
+  // the body of a loop not entered runs once through.
+  std::int32_t heldLoop = -1;
   TPlaceholder none;
   IScriptPlayer* player1 = run.player;
 
@@ -443,6 +447,7 @@ bool TNpcCommands::RunActions(TNpcRun& run, std::vector<TQuestActionInfo>& list)
       const std::int32_t other = loops.partner[idx];
       if (other < 0) continue;  // unpaired (reported)
       if (code == kCmdEndWhile) {
+        if (heldLoop != other) continue;
         if (++iLoopCount >= kMaxLoopRounds) {
           OutErrorLog(StrFormat("%s 循环超出上限", run.npc.m_sCharName.c_str()));
           continue;
@@ -467,7 +472,12 @@ bool TNpcCommands::RunActions(TNpcRun& run, std::vector<TQuestActionInfo>& list)
     Substitute(run.npc, t.player, code == kCmdMovEx ? player1 : t.player, a, true);
 
     if (code == kCmdWhile) {
-      if (!LoopHolds(t.player, a)) i = static_cast<std::size_t>(loops.partner[idx]) + 1;
+      if (LoopHolds(t.player, a)) {
+        heldLoop = static_cast<std::int32_t>(idx);
+      } else {
+        heldLoop = -1;
+        i = static_cast<std::size_t>(loops.partner[idx]) + 1;
+      }
       continue;
     }
 

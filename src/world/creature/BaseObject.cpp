@@ -202,6 +202,8 @@ void TBaseObject::MsgGetLook(TMsgLook& look) const {
 
 bool TBaseObject::TaskOwnerIsPlayer() const { return IsPlayerCharacter() && ValidCret(this); }
 
+bool TBaseObject::TaskSavedVarsLoaded() { return m_Player == nullptr || m_Player->SavedVarsLoaded(); }
+
 std::string TBaseObject::TaskGetSaveVar(const std::string& sName) {
   return m_Player ? m_Player->GetSaveVar(sName) : std::string{};
 }

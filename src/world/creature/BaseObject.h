@@ -619,6 +619,7 @@ class TBaseObject : public TCellCreature,
 
   // ---- ITimesTaskOwner -------------------------------------------------------
   bool TaskOwnerIsPlayer() const override;
+  bool TaskSavedVarsLoaded() override;
   std::string TaskGetSaveVar(const std::string& sName) override;
   void TaskSetSaveVar(const std::string& sName, const std::string& sValue) override;
 

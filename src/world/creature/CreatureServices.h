@@ -46,6 +46,9 @@ class IPlayerCore {
   // Saved text variables of the character.
   virtual std::string GetSaveVar(const std::string& sName) = 0;
   virtual void SetSaveVar(const std::string& sName, const std::string& sValue) = 0;
+  // True once the saved variables have arrived from the database (an
+  // object that asks for none has none to wait for).
+  virtual bool SavedVarsLoaded() { return true; }
   // Runs a label of the global function script for the player.
   virtual void FuncNpcCall(const std::string& sLabel) = 0;
   virtual void SysMsg(const std::string& sMsg, TMsgColor color, TMsgType type) = 0;

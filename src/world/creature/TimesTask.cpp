@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 #include "foundation/Log.h"
 
@@ -92,7 +93,7 @@ std::int32_t TTimesTask::StopTask(std::string_view sTaskName) {
   if (!t) return 1;
   std::int64_t left = Remain(*t, GetTickCount64());
   lstSaveReaminTime().SetValue(t->sTaskName, FormatTaskFields(left, t->iParam, t->sParam));
-  m_ObjBase->TaskSetSaveVar(sTaskReaminTime, lstSaveReaminTime().CommaText());
+  SaveStoppedList();
   t->nDelete = 1;
   return 1;
 }
@@ -107,7 +108,7 @@ std::int32_t TTimesTask::ActiveTask(const std::string& sTaskName) {
   std::uint32_t left = static_cast<std::uint32_t>(std::clamp<std::int64_t>(f.n1, 0, UINT32_MAX));
   AddTask(sTaskName, left, f.iParam, f.sParam, true, false);
   lstSaveReaminTime().Delete(sTaskName);
-  m_ObjBase->TaskSetSaveVar(sTaskReaminTime, lstSaveReaminTime().CommaText());
+  SaveStoppedList();
   return 1;
 }
 
@@ -147,20 +148,46 @@ std::uint8_t TTimesTask::GetTaskState(std::string_view sTaskName) const {
   return 0;
 }
 
+void TTimesTask::SaveStoppedList() {
+  if (m_boListsAwaited) {
+    m_boStoppedChanged = true;  // written once the stored list has joined it
+    return;
+  }
+  m_ObjBase->TaskSetSaveVar(sTaskReaminTime, lstSaveReaminTime().CommaText());
+}
+
 void TTimesTask::LoadTask() {
   if (!OwnerIsPlayer()) return;
-  lstSaveReaminTime().SetCommaText(m_ObjBase->TaskGetSaveVar(sTaskReaminTime));
+  if (!m_ObjBase->TaskSavedVarsLoaded()) {
+    m_boListsAwaited = true;
+    return;
+  }
+  const bool late = m_boListsAwaited;
+  m_boListsAwaited = false;
+  // The stopped list as stored, with what was stopped or resumed while it
+  // was awaited on top.
+  TNameValueList stopped;
+  stopped.SetCommaText(m_ObjBase->TaskGetSaveVar(sTaskReaminTime));
+  const TNameValueList& kept = lstSaveReaminTime();
+  for (std::size_t i = 0; i < kept.Count(); ++i) stopped.SetValue(kept.At(i).first, kept.At(i).second);
+  lstSaveReaminTime() = std::move(stopped);
   TNameValueList saved;
   saved.SetCommaText(m_ObjBase->TaskGetSaveVar(sTimesTaskCDFlag));
   const std::int64_t unixNow = GetUnixTime();
   for (std::size_t i = saved.Count(); i-- > 0;) {
     const auto& [name, value] = saved.At(i);
     if (name.empty() || lstSaveReaminTime().IndexOfName(name) >= 0) continue;
+    // A task started again while the list was awaited is the newer one.
+    if (late && FindTaskItem(name)) continue;
     TTaskFields f = ParseTaskFields(value);
     std::int64_t left = f.n1 - unixNow;
     if (left <= 0) continue;
     std::int64_t ms = std::min<std::int64_t>(left * 1000, UINT32_MAX);
     AddTask(name, static_cast<std::uint32_t>(ms), f.iParam, f.sParam, true, true);
+  }
+  if (m_boStoppedChanged) {
+    m_boStoppedChanged = false;
+    SaveStoppedList();
   }
 }
 
@@ -189,6 +216,7 @@ void TTimesTask::RunPass(std::vector<TTaskItem*>& remove) {
 }
 
 void TTimesTask::Run() {
+  if (m_boListsAwaited && m_ObjBase && m_ObjBase->TaskSavedVarsLoaded()) LoadTask();
   if (Idle()) return;
   try {
     if (m_Lists && !m_Lists->tasks.empty()) {
@@ -201,7 +229,8 @@ void TTimesTask::Run() {
         if (it != tasks.end()) tasks.erase(it);
       }
     }
-    if (m_boSave) {
+    // The saved list waits while the stored one is awaited.
+    if (m_boSave && !m_boListsAwaited) {
       if (OwnerIsPlayer()) m_ObjBase->TaskSetSaveVar(sTimesTaskCDFlag, lstSaveTask().CommaText());
       m_boSave = false;
     }

@@ -3,7 +3,8 @@
 // tick, a duration, an integer and a text parameter; Run reports a task
 // whose time is up to the owner's handler and removes it. Player characters
 // keep saved tasks (they survive a logout) and stopped tasks (resumed later
-// with their remaining time) in two of their saved variables.
+// with their remaining time) in two of their saved variables; the lists
+// are read and written only once those variables have arrived.
 //
 // Threads: the owner's world thread only; no lock.
 #include <cstdint>
@@ -40,6 +41,8 @@ class ITimesTaskOwner {
   virtual ~ITimesTaskOwner() = default;
   // True for a valid player character (the only owners with saved lists).
   virtual bool TaskOwnerIsPlayer() const = 0;
+  // True once the owner's saved variables have arrived from the database.
+  virtual bool TaskSavedVarsLoaded() = 0;
   virtual std::string TaskGetSaveVar(const std::string& sName) = 0;
   virtual void TaskSetSaveVar(const std::string& sName, const std::string& sValue) = 0;
 };
@@ -96,11 +99,18 @@ class TTimesTask {
   bool IsTimeOver(std::string_view sTaskName) const;
   std::int64_t GetTaskReminTime(std::string_view sTaskName) const;
   std::uint8_t GetTaskState(std::string_view sTaskName) const;
+  // Reads the saved lists. When the owner's saved variables have not
+  // arrived yet, the lists wait for them: they are neither read nor
+  // written until Run finds the variables in, and then the stored entries
+  // join what was kept meanwhile (a list never read is never written, so
+  // nothing stored is lost whether the variables come late or never).
   void LoadTask();
   void Run();
+  bool ListsAwaited() const { return m_boListsAwaited; }
 
-  // True when there is nothing for Run to do (no task, nothing to save).
-  bool Idle() const { return (!m_Lists || m_Lists->tasks.empty()) && !m_boSave; }
+  // True when there is nothing for Run to do (no task, nothing to save,
+  // no saved lists awaited).
+  bool Idle() const { return (!m_Lists || m_Lists->tasks.empty()) && !m_boSave && !m_boListsAwaited; }
   std::size_t TaskCount() const { return m_Lists ? m_Lists->tasks.size() : 0; }
 
   TNameValueList& lstSaveTask() { return Lists().saveTask; }
@@ -117,12 +127,15 @@ class TTimesTask {
   TLists& Lists();
   bool OwnerIsPlayer() const { return m_ObjBase && m_ObjBase->TaskOwnerIsPlayer(); }
   void SaveTask(const TTaskItem& t);
+  void SaveStoppedList();
   void CallEvent(const TTaskItem& t, std::uint32_t iTime, TOperationType ot);
   static std::int64_t Remain(const TTaskItem& t, Tick now);
   void RunPass(std::vector<TTaskItem*>& remove);
 
   ITimesTaskOwner* m_ObjBase;
   std::unique_ptr<TLists> m_Lists;  // created on first use
+  bool m_boListsAwaited = false;     // LoadTask found the saved variables not in
+  bool m_boStoppedChanged = false;   // the stopped list changed while awaited
 };
 
 }  // namespace quarn

@@ -202,6 +202,45 @@ TEST_F(ItemBox, BoxesThatCannotBeDrawnAnswer6AndDecoysNeedAList) {
   for (const TBoxCard& c : p->m_LastBoxData.RandomItems) EXPECT_FALSE(c.boJia);
 }
 
+// The side cards take one attempt a round: a failed one lets a decoy's
+// attempt take the card, and a card no decoy took is tried again in the
+// next round. The draws out of 100 are scripted (every list has one entry,
+// so each pick is that entry); after them, every draw is 99.
+TEST_F(ItemBox, ASideCardsFailedAttemptLetsADecoyTakeIt) {
+  struct Case {
+    const char* name;
+    std::vector<int> draws;  // the prize's first, then card and decoy attempts
+    const char* cards;       // cards 1..8: C a card, D a decoy
+  } cases[] = {
+      {"each failed card goes to a decoy, six at most",
+       {60, 10, 60, 50, 60, 10, 60, 10, 60, 10, 60, 10, 60, 10},
+       "DDDDDDCC"},
+      {"a decoy's failed attempt leaves the card to the next round", {60, 10, 0, 10, 60}, "DCDCDCDC"},
+      {"a card taken leaves the next card to a decoy", {60}, "CDCDCDCD"},
+  };
+  SetBoxes({Entry(kCardIdx, 50, 2)}, {Entry(kPrizeIdx, 0, 3)}, {Entry(kDecoyIdx, 0, 1)});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::size_t next = 0;
+    SetGameRandomDraws([&](std::int32_t n) {
+      if (n != 100) return 0;
+      return next < c.draws.size() ? c.draws[next++] : 99;
+    });
+    TPlayObject* p = Player("S" + std::to_string(&c - cases));
+    std::string ret;
+    ASSERT_EQ(p->DoOpenBoxEx(kBoxId, ret, 1), 0);
+    SetGameRandomDraws({});
+    EXPECT_EQ(next, c.draws.size());
+    std::string cards;
+    for (int i = 1; i < 9; ++i) {
+      const TBoxCard& card = p->m_LastBoxData.RandomItems[static_cast<std::size_t>(i)];
+      cards += card.boJia ? (card.nId == kDecoyIdx ? 'D' : '?') : (card.nId == kCardIdx ? 'C' : '-');
+    }
+    EXPECT_EQ(cards, c.cards);
+    EXPECT_EQ(p->m_LastBoxData.RandomItems[0].nId, kPrizeIdx);
+  }
+}
+
 TEST_F(ItemBox, ReDrawsNeverTakeADecoyAndEndWithTheAllowance) {
   for (std::uint64_t seed = 1; seed <= 10; ++seed) {
     SCOPED_TRACE(seed);

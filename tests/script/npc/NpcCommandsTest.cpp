@@ -332,6 +332,35 @@ TEST_F(NpcCommandsTest, LoopsBreakAndGoto) {
   EXPECT_TRUE(log.Contains("[脚本死循环] NPC:Guide 位置:3(0:0) 命令:GOTO @next 计数:3/2", TLogChannel::Debug));
 }
 
+// A WHILE with a target word is left out when its target is missing, as
+// any line is: its body then runs once through and its ENDWHILE does not
+// turn back (no 10,000 rounds of the body's steps).
+TEST_F(NpcCommandsTest, AWhileLeftOutForItsTargetRunsItsBodyOnce) {
+  struct Case {
+    const char* name;
+    const char* word;
+    bool withPlayer;
+    std::size_t gives;
+  } cases[] = {
+      {"a named player who is offline", "Nobody", true, 1},
+      {"no hero", "H", true, 1},
+      {"a label with no player", "Other", false, 1},
+      {"a named player who is online", "Other", true, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_seen = {};
+    other.vars.SetVar(1, 0, {});
+    std::vector<TQuestActionInfo> list = {A(kWhile, {"P1", "<", "3"}, c.word), A(kInc, {"P1", "1"}, c.word),
+                                          A(kGive, {"body"}), A(kEndWhile), A(kInc, {"P2", "1"})};
+    Run(list, c.withPlayer ? &player : nullptr);
+    EXPECT_EQ(g_seen.lines.size(), c.gives);
+    EXPECT_EQ(CountLines(log, "循环超出上限", TLogChannel::Error), 0u);
+  }
+  EXPECT_EQ(other.vars.GetVar(1, {}), 3);
+  EXPECT_EQ(P(2), 3);  // the line after the loop, once in each run with the player
+}
+
 // Each line takes a little over a second of the fake clock: five lines
 // start at 0, 1.001, 2.002, 3.003 and 4.004 s.
 FakeClock* g_clock = nullptr;
