@@ -105,8 +105,6 @@ bool BeginMovePair(TPlayObject& a, TRecordMove ma, const TMoveSide& sideA, TPlay
 std::unique_ptr<TMoveStep> NewMoveStep(const std::string& sUserID, const TRecordMove& move);
 // The player notes the move as begun (a request in flight).
 bool MoveNoted(const TPlayObject& p, const std::string& sId);
-// Moves of the character still in flight (posted, not yet answered).
-int MovesInFlight(const std::string& sUserID);
 
 // The game database's side of the load (installed by the start-up).
 struct TMoveStoreLink {
@@ -117,6 +115,8 @@ struct TMoveStoreLink {
   std::function<void(const std::string& sUserID, std::int64_t mark)> prune;
 };
 void SetMoveStoreLink(TMoveStoreLink link);
+// The start-up installed the link (the assembly's check).
+bool MoveStoreLinked();
 
 // How long a load waits for the character's moves in flight.
 inline constexpr std::int64_t kMoveLoadWaitMs = 10'000;

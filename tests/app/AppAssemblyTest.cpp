@@ -422,11 +422,12 @@ TEST_F(AppAssembly, LogonStepsRunInTheirFixedOrder) {
 }
 
 // The moves across two stores: each kind's step and the record's load
-// reach the game database's worker (its move table made with the file).
+// reach the game database's worker (its move ledger made at the start).
 TEST_F(AppAssembly, MoveSeamsAreInstalled) {
   ASSERT_EQ(frm->Stage(), TServerStage::Serving);
   for (const char* kind : {kMoveMail, kMoveMailTake, kMoveGuild, kMoveGuildStore, kMoveDeal, kMovePaimai}) EXPECT_TRUE(MoveKindKnown(kind)) << kind;
   EXPECT_TRUE(MoveLedgerReady());
+  EXPECT_TRUE(MoveStoreLinked());
 }
 
 // A player's saved buffs come back at its log-on: the step the assembly
