@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "EngineDoubles.h"
 #include "PlayerDouble.h"
@@ -10,6 +11,7 @@
 #include "foundation/LogThrottle.h"
 #include "foundation/globals/ProcessGlobals.h"
 #include "foundation/globals/ProgramDir.h"
+#include "foundation/wire/ExtMsgObjs.h"
 #include "foundation/wire/Frames.h"
 #include "foundation/wire/HexCoding.h"
 #include "foundation/wire/idents/GateIdents.h"
@@ -970,6 +972,53 @@ TEST_F(FrontEngineFixture, RecoveredRecordsAreSentWhenNewerAndTheirLoginsWaitFor
     std::lock_guard<std::mutex> g(users.mu);
     EXPECT_EQ(users.opened[0]->HumanRcd.Data.DataVer, 5);
   }
+  front.reset();
+  SetProgramDir({});
+}
+
+// A record's data version is the larger of its own field and its
+// extension's, as a log-on takes it, on both sides of the comparison: a
+// database server that keeps only one of them neither gets an older
+// record again nor misses a newer one.
+TEST_F(FrontEngineFixture, ARecoveredRecordIsComparedByTheVersionALogOnTakes) {
+  test::TempDir dir;
+  SetProgramDir(dir.path());
+  std::filesystem::create_directories(dir.path() / "Log");
+  struct Case {
+    const char* user;
+    std::int64_t storedField, storedExt, recField, recExt;  // ext -1: none
+    bool sent;
+  } cases[] = {
+      {"s0", 0, 8, 5, 5, false},    // the database server keeps the version in the extension only
+      {"r0", 4, 4, 0, 6, true},     // the recovered record keeps it in the extension only
+      {"eq", 7, -1, 0, 7, false},   // the same version, each kept in one place
+      {"old", 9, -1, 3, 10, true},  // the recovered extension's is the larger
+      {"new", 3, -1, 4, -1, true},  // neither has an extension
+  };
+  auto rec = [](const std::string& user, std::int64_t field, std::int64_t extVer) {
+    THumData r = test::MakeHumRecord(user, "acc", user);
+    r.DataVer = field;
+    if (extVer >= 0) {
+      THumanDBExtObj ext;
+      ext.Initiailize();
+      ext.Version = extVer;
+      r.AppendString = ext.asstring(true);
+    }
+    return r;
+  };
+  std::vector<THumData> recovered;
+  for (const Case& c : cases) {
+    db.PutRecord(rec(c.user, c.storedField, c.storedExt));
+    recovered.push_back(rec(c.user, c.recField, c.recExt));
+  }
+  std::string path;
+  ASSERT_TRUE(WriteUnsavedFile(recovered, path));
+  Start();
+  front->SetRecoveredRecords(ReadRecoveryFiles());
+  ASSERT_TRUE(WaitFor([&] { return !std::filesystem::exists(path); })) << path;
+  std::set<std::string> saved;
+  for (auto& s : db.SaveLog()) saved.insert(s.sUserID);
+  for (const Case& c : cases) EXPECT_EQ(saved.count(c.user), c.sent ? 1u : 0u) << c.user;
   front.reset();
   SetProgramDir({});
 }

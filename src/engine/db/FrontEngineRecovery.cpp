@@ -9,6 +9,7 @@
 #include "engine/user/UserHeroes.h"
 #include "foundation/Log.h"
 #include "foundation/LogThrottle.h"
+#include "foundation/records/HumDataVersion.h"
 #include "foundation/wire/idents/DBIdents.h"
 
 namespace quarn {
@@ -48,7 +49,7 @@ void TFrontEngine::TakeRecoveredRecords(std::vector<TRecoveryFile>& files) {
       left.Left.insert(key);
       // One record per character: the newest of every file.
       auto [it, added] = m_Recovered.try_emplace(key);
-      if (added || it->second.Rec.DataVer < r.DataVer) it->second.Rec = std::move(r);
+      if (added || HumDataVersion(it->second.Rec) < HumDataVersion(r)) it->second.Rec = std::move(r);
     }
     m_RecoveryFiles.push_back(std::move(left));
   }
@@ -133,9 +134,11 @@ bool TFrontEngine::RecoveredLoadAnswer(const THumData& loaded, bool boHero) {
                   true);
     return true;
   }
-  if (loaded.DataVer >= r.Rec.DataVer) {
+  // The versions as a log-on of either record would take them.
+  const std::int64_t held = HumDataVersion(loaded), recovered = HumDataVersion(r.Rec);
+  if (held >= recovered) {
     RecoveredDone(key, StrFormat("not sent: the database server holds data version %lld, the recovered record has %lld",
-                                 static_cast<long long>(loaded.DataVer), static_cast<long long>(r.Rec.DataVer)));
+                                 static_cast<long long>(held), static_cast<long long>(recovered)));
     return true;
   }
   auto save = std::make_unique<TSaveRcd>();
@@ -147,7 +150,7 @@ bool TFrontEngine::RecoveredLoadAnswer(const THumData& loaded, bool boHero) {
   save->OnStored.push_back([this, key] { RecoveredDone(key, "stored by the database server"); });
   r.nState = kRecoverSaving;
   OutErrorLogF("[TFrontEngine] recovery: %s sent to the database server (it held data version %lld)",
-               RecoveredName(r.Rec).c_str(), static_cast<long long>(loaded.DataVer));
+               RecoveredName(r.Rec).c_str(), static_cast<long long>(held));
   // The standalone world's own rows take it as they take every save.
   if (m_LoadCopy) m_LoadCopy(*save);
   AddToSaveRcdList(std::move(save));
