@@ -930,8 +930,9 @@ TEST_F(FrontEngineFixture, BothSavesOfAPairOrNeitherGoThroughTheWindow) {
 // to the database server once it is found newer than what the database
 // server holds (its data version), a hero's as a hero save; one found not
 // newer is not sent; one whose character the database server does not
-// answer for stays in its file. A file goes once every record of it is
-// done. A login of such a character waits for its record, and so loads it.
+// answer for stays in its file for the next start. A file goes once every
+// record of it is done. A login of such a character waits for its record,
+// and so loads it.
 TEST_F(FrontEngineFixture, RecoveredRecordsAreSentWhenNewerAndTheirLoginsWaitForThem) {
   test::TempDir dir;
   SetProgramDir(dir.path());
@@ -954,9 +955,10 @@ TEST_F(FrontEngineFixture, RecoveredRecordsAreSentWhenNewerAndTheirLoginsWaitFor
   front->SetRecoveredRecords(ReadRecoveryFiles());
   Load("acc", "u1");
   ASSERT_TRUE(WaitFor([&] { return !std::filesystem::exists(done); })) << done;
-  ASSERT_TRUE(WaitFor([&] { return log.Contains("the database server sent no record of chr=u4"); }));
+  ASSERT_TRUE(WaitFor([&] { return log.Contains("recovery file " + kept + ": records the database server did not"); }));
+  EXPECT_TRUE(log.Contains("recovery: chr=u4 uid=u4"));
   EXPECT_TRUE(std::filesystem::exists(kept));
-  EXPECT_EQ(front->RecoveredLeft(), 1);
+  EXPECT_EQ(front->RecoveredLeft(), 0);
   // u1's newest record went once; u2's was not newer; the hero went as a hero save.
   std::vector<std::string> seen;
   for (auto& s : db.SaveLog()) seen.push_back(s.sUserID + ":" + std::to_string(s.DataVer) + (s.Quit ? "q" : ""));
@@ -972,6 +974,50 @@ TEST_F(FrontEngineFixture, RecoveredRecordsAreSentWhenNewerAndTheirLoginsWaitFor
     std::lock_guard<std::mutex> g(users.mu);
     EXPECT_EQ(users.opened[0]->HumanRcd.Data.DataVer, 5);
   }
+  front.reset();
+  SetProgramDir({});
+}
+
+// A recovered record whose load the database server never answers holds
+// its character's logins for a few load time-outs only: then it is left in
+// its file for the next start, which sends it once it is answered.
+TEST_F(FrontEngineFixture, AnUnansweredRecoveryLoadHoldsItsCharactersLoginsOnlyForABound) {
+  test::TempDir dir;
+  SetProgramDir(dir.path());
+  std::filesystem::create_directories(dir.path() / "Log");
+  THumData stored = test::MakeHumRecord("u1", "acc", "u1");
+  stored.DataVer = 4;
+  db.PutRecord(stored);
+  THumData newer = stored;
+  newer.DataVer = 5;
+  std::string path;
+  ASSERT_TRUE(WriteUnsavedFile({newer}, path));
+  db.SetSwallow(true);
+  test::CaptureLog log;
+  Start(200);
+  front->SetRecoveredRecords(ReadRecoveryFiles());
+  ASSERT_TRUE(WaitFor([&] { return db.SwallowedLoadCount() == 1; }));
+  ASSERT_TRUE(WaitFor([&] { return front->RecoveredLeft() == 0; }));
+  EXPECT_TRUE(log.Contains("the database server sent no record of it within"));
+  EXPECT_TRUE(log.Contains("recovery file " + path + ": records the database server did not answer for stay"));
+  EXPECT_TRUE(std::filesystem::exists(path));
+  // The character's login goes on, and loads what the database server holds.
+  db.SetSwallow(false);
+  Load("acc", "u1");
+  ASSERT_TRUE(WaitFor([&] { return users.Opened() == 1; }));
+  {
+    std::lock_guard<std::mutex> g(users.mu);
+    EXPECT_EQ(users.opened[0]->HumanRcd.Data.DataVer, 4);
+  }
+  EXPECT_EQ(db.SaveCount(), 0);
+  // The next start sends it.
+  front.reset();
+  Start(200);
+  front->SetRecoveredRecords(ReadRecoveryFiles());
+  ASSERT_TRUE(WaitFor([&] { return !std::filesystem::exists(path); })) << path;
+  THumData back;
+  ASSERT_TRUE(db.SavedRecord("u1", back));
+  EXPECT_EQ(back.DataVer, 5);
   front.reset();
   SetProgramDir({});
 }

@@ -215,9 +215,11 @@ class TFrontEngine : public TThreadPool {
   // A login of such a character waits until its record is stored (else it
   // would load the older one and its saves would hide the newer). A file is
   // removed once every record of it is stored or found not newer; while any
-  // is left it stays, and the next start sends what is left.
+  // is left it stays, and the next start sends what is left. A record whose
+  // load the database server does not answer within a bound stays in its
+  // file for the next start and holds its character's logins no longer.
   void SetRecoveredRecords(std::vector<TRecoveryFile> files);
-  // Recovered records not yet stored or found not newer.
+  // Recovered records still on their way in this run.
   int RecoveredLeft() const { return m_RecoveredLeft.load(); }
 
  protected:
@@ -274,9 +276,11 @@ class TFrontEngine : public TThreadPool {
   // Due-time of the recovery work (RunDueIn).
   void RecoveredDue(TRunDue& due) const;
   using TRecoverKey = std::pair<bool, std::string>;  // hero, user id
-  // Its way is over: stored, not newer, or (`boRefused`) not to be sent at
-  // all, when its file is kept aside rather than removed.
-  void RecoveredDone(const TRecoverKey& key, const std::string& how, bool boRefused = false);
+  // How a recovered record's way in this run ends: stored or not newer;
+  // not to be sent at all (its file is kept aside rather than removed); or
+  // left in its file for the next start (the file stays where it is).
+  enum class TRecoveredEnd { Done, Refused, LeftInFile };
+  void RecoveredDone(const TRecoverKey& key, const std::string& how, TRecoveredEnd end = TRecoveredEnd::Done);
   // The link is up and the engine has handled its connecting: whatever the
   // last loss put back in the queues is queued again, so sends keep their
   // order across a reconnect.
@@ -366,7 +370,7 @@ class TFrontEngine : public TThreadPool {
   // Records of the recovery files (link thread once it runs).
   struct TRecovered {
     THumData Rec;
-    int nState = 0;           // kRecoverAsk, kRecoverAsked, kRecoverSaving, kRecoverParked
+    int nState = 0;           // kRecoverAsk, kRecoverAsked, kRecoverSaving
     Tick dwAskedTick = 0;
   };
   std::map<TRecoverKey, TRecovered> m_Recovered;
@@ -375,12 +379,14 @@ class TFrontEngine : public TThreadPool {
     std::set<TRecoverKey> Left;
     bool boDamaged = false;
     bool boRefused = false;  // a record of it is not to be sent
+    bool boLeftInFile = false;  // a record of it waits for the next start
   };
   std::vector<TRecoveryFileLeft> m_RecoveryFiles;
   std::atomic<int> m_RecoveredLeft{0};
   void TakeRecoveredRecords(std::vector<TRecoveryFile>& files);
   // Removes a file every record of which is done (one with damaged lines
-  // is kept under another name).
+  // is kept under another name, one with a record for the next start
+  // stays).
   static void FinishRecoveryFile(const TRecoveryFileLeft& f);
 };
 
