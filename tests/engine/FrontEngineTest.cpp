@@ -1110,32 +1110,38 @@ TEST_F(FrontEngineFixture, ARecoveredRecordWithoutAcknowledgementHoldsNoLoginAnd
 }
 
 // Records the database server's own answer rules out (its character now
-// belongs to another account; the master has no hero any more) are never
-// sent, hold no login of the character, and leave the replay: their file
-// is kept aside for the operator, so that no later start sends them over
-// what has been stored since.
+// belongs to another account, or names none, so nothing tells whose it
+// is; the master has no hero any more) are never sent, hold no login of
+// the character, and leave the replay: their file is kept aside for the
+// operator, so that no later start sends them over what has been stored
+// since.
 TEST_F(FrontEngineFixture, RecoveredRecordsThatCannotBeSentHoldNoLoginAndAreKeptAside) {
   test::TempDir dir;
   SetProgramDir(dir.path());
   std::filesystem::create_directories(dir.path() / "Log");
   db.PutRecord(test::MakeHumRecord("u5", "other", "u5"));
   db.PutRecord(test::MakeHumRecord("u6", "acc", "u6"));
+  db.PutRecord(test::MakeHumRecord("u7", "", "u7"));
   THumData foreign = test::MakeHumRecord("u5", "acc", "u5");
   foreign.DataVer = 9;
   THumData hero = test::MakeHumRecord("u6", "acc", "u6");
   hero.boIsHero = true;
   hero.DataVer = 9;
+  THumData unowned = test::MakeHumRecord("u7", "acc", "u7");
+  unowned.DataVer = 9;
   std::string path;
-  ASSERT_TRUE(WriteUnsavedFile({foreign, hero}, path));
+  ASSERT_TRUE(WriteUnsavedFile({foreign, hero, unowned}, path));
   test::CaptureLog log;
   Start(500);
   front->SetRecoveredRecords(ReadRecoveryFiles());
   ASSERT_TRUE(WaitFor([&] { return !std::filesystem::exists(path); })) << path;
   EXPECT_TRUE(std::filesystem::exists(path + ".refused"));
   EXPECT_TRUE(ReadRecoveryFiles().empty());
+  EXPECT_TRUE(log.Contains("not sent: the database server's character names no account"));
   Load("other", "u5");
   Load("acc", "u6");
-  ASSERT_TRUE(WaitFor([&] { return users.Opened() == 2; }));
+  Load("acc", "u7");
+  ASSERT_TRUE(WaitFor([&] { return users.Opened() == 3; }));
   EXPECT_EQ(db.SaveCount(), 0);
   EXPECT_EQ(db.HeroSaveCount(), 0);
   EXPECT_EQ(front->RecoveredLeft(), 0);

@@ -144,7 +144,16 @@ bool TFrontEngine::RecoveredLoadAnswer(const THumData& loaded, bool boHero) {
   const std::string account = loaded.sAccount.Get();
   // The recovery's lines are its account of every record: none is held back.
   TLogSourceScope whole(kLogUnthrottled);
-  if (!account.empty() && account != r.Rec.sAccount.Get()) {
+  // A stored record that names no account cannot tell whose it is: the
+  // recovered record is not sent over it, whatever account it names.
+  if (account.empty()) {
+    RecoveredDone(key,
+                  StrFormat("not sent: the database server's %s names no account, the recovered record names %s",
+                            boHero ? "hero" : "character", r.Rec.sAccount.Get().c_str()),
+                  TRecoveredEnd::Refused);
+    return true;
+  }
+  if (account != r.Rec.sAccount.Get()) {
     RecoveredDone(key,
                   StrFormat("not sent: the database server's %s belongs to account %s, the recovered record to %s",
                             boHero ? "hero" : "character", account.c_str(), r.Rec.sAccount.Get().c_str()),
