@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <mutex>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "EngineDoubles.h"
 #include "PlayerDouble.h"
 #include "engine/db/DBFrames.h"
 #include "engine/db/FrontEngine.h"
 #include "engine/db/UnsavedFile.h"
+#include "engine/user/UserHeroes.h"
 #include "foundation/LogThrottle.h"
 #include "foundation/globals/ProcessGlobals.h"
 #include "foundation/globals/ProgramDir.h"
@@ -83,6 +88,14 @@ struct FrontEngineFixture : ::testing::Test {
   UsersDouble users;
   PetsDouble pets;
   std::unique_ptr<TFrontEngine> front;
+  // What the load copy saw, in order: "user:name:hero flag:data version",
+  // and "q" for a quitting save.
+  std::mutex copyMu;
+  std::vector<std::string> copies;
+  std::vector<std::string> Copies() {
+    std::lock_guard<std::mutex> g(copyMu);
+    return copies;
+  }
   void Start(Tick timeout = 5000, Tick retryDelay = 1000, bool checkDummyName = false) {
     TDBLinkSettings s;
     s.boCheckDummyName = checkDummyName;
@@ -90,8 +103,14 @@ struct FrontEngineFixture : ::testing::Test {
     s.nDBPort = db.Port();
     s.dwConnectInterval = 10;
     s.dwLoadTimeout = timeout;
-    front = std::make_unique<TFrontEngine>(&users, s);
-    front->SetPets(&pets);
+    TFrontEngineSinks sinks;
+    sinks.Pets = &pets;
+    sinks.LoadCopy = [this](const TSaveRcd& r) {
+      std::lock_guard<std::mutex> g(copyMu);
+      copies.push_back(r.sUserID + ":" + r.HumanRcd.Data.sChrName.Get() + ":" + std::to_string(r.nHeroFlag) + ":" +
+                       std::to_string(r.HumanRcd.Data.DataVer) + (r.Quit ? "q" : ""));
+    };
+    front = std::make_unique<TFrontEngine>(&users, s, std::move(sinks));
     ASSERT_TRUE(WaitFor([&] { return front->Connected(); }));
   }
   void Load(const std::string& account, const std::string& user) {
@@ -148,19 +167,12 @@ TEST_F(FrontEngineFixture, ALoadedCharacterIsHandedToTheLoadCopyAndARefusedOneIs
   db.PutRecord(test::MakeHumRecord("u1", "acc", "Hero"));
   db.PutRecord(test::MakeHumRecord("u2", "mallory", "Thief"));
   Start();
-  std::mutex mu;
-  std::vector<std::string> copies;
-  front->SetLoadCopy([&](const TSaveRcd& r) {
-    std::lock_guard<std::mutex> g(mu);
-    copies.push_back(r.sUserID + ":" + r.HumanRcd.Data.sChrName.Get() + ":" + std::to_string(r.nHeroFlag));
-  });
   test::CaptureLog log;
   Load("acc", "u2");
   ASSERT_TRUE(WaitFor([&] { return log.Contains("refused for account acc") && front->PendingLoads() == 0; }));
   Load("acc", "u1");
   ASSERT_TRUE(WaitFor([&] { return users.Opened() == 1; }));
-  std::lock_guard<std::mutex> g(mu);
-  EXPECT_EQ(copies, (std::vector<std::string>{"u1:Hero:0"}));
+  EXPECT_EQ(Copies(), (std::vector<std::string>{"u1:Hero:0:0"}));
 }
 
 TEST_F(FrontEngineFixture, ARecordOfAnotherAccountIsRefused) {
@@ -974,6 +986,14 @@ TEST_F(FrontEngineFixture, RecoveredRecordsAreSentWhenNewerAndTheirLoginsWaitFor
     std::lock_guard<std::mutex> g(users.mu);
     EXPECT_EQ(users.opened[0]->HumanRcd.Data.DataVer, 5);
   }
+  // The world's own rows (the load copy, in place before the link ran)
+  // saw the recovered records sent, and the login's record.
+  const std::vector<std::string> copied = Copies();
+  EXPECT_EQ(std::count(copied.begin(), copied.end(), "u1:u1:0:5q"), 1) << ::testing::PrintToString(copied);
+  EXPECT_EQ(std::count(copied.begin(), copied.end(), "u3:u3:" + std::to_string(kHeroRcdSave) + ":3q"), 1)
+      << ::testing::PrintToString(copied);
+  EXPECT_EQ(std::count(copied.begin(), copied.end(), "u1:u1:0:5"), 1) << ::testing::PrintToString(copied);
+  EXPECT_EQ(copied.size(), 3u) << ::testing::PrintToString(copied);
   front.reset();
   SetProgramDir({});
 }

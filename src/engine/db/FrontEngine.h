@@ -123,6 +123,16 @@ struct TDBLinkSettings {
   std::function<int(int hour)> DayLightOf;
 };
 
+// What the link hands records to besides the user engine. Given at
+// construction, so that both are in place before the link's thread starts.
+struct TFrontEngineSinks {
+  // The companions that take loaded pets.
+  IFrontEnginePets* Pets = nullptr;
+  // Sees each character record a login loads, and each recovered record
+  // sent, in the form of a save (the standalone world's own character rows).
+  std::function<void(const TSaveRcd&)> LoadCopy;
+};
+
 // Thread messages of the link.
 inline constexpr std::uint32_t TM_AddToLoadRcd = 1;
 inline constexpr std::uint32_t TM_ReceivedData = 2;
@@ -146,7 +156,7 @@ class TFrontEngine : public TThreadPool {
   // before the save counts as taken (no reply to it exists).
   static constexpr Tick kPetSaveProofMs = 3000;
 
-  TFrontEngine(IFrontEngineUsers* users, TDBLinkSettings settings = {});
+  TFrontEngine(IFrontEngineUsers* users, TDBLinkSettings settings = {}, TFrontEngineSinks sinks = {});
   ~TFrontEngine() override;
 
   // Any thread; the work happens on the link's thread.
@@ -162,11 +172,6 @@ class TFrontEngine : public TThreadPool {
   // Takes the record; it is sent once the link is up.
   void AddToSavePetRcdList(std::unique_ptr<TSavePetRcd> SaveRcd);
   int GetSavePetRcdCnt() const { return m_SavePetCount.load(); }
-  // The companions that take loaded pets; set before the link runs.
-  void SetPets(IFrontEnginePets* pets) { m_Pets = pets; }
-  // Sees each character record a login loads, in the form of a save (the
-  // standalone world's own character rows); set before the link runs.
-  void SetLoadCopy(std::function<void(const TSaveRcd&)> copy) { m_LoadCopy = std::move(copy); }
   // Takes the record; it is sent when the link is up and kept until acknowledged.
   void AddToSaveRcdList(std::unique_ptr<TSaveRcd> SaveRcd);
   // A save of the character has not gone out yet (queued or waiting for
@@ -347,8 +352,8 @@ class TFrontEngine : public TThreadPool {
   Tick m_FirstSaveWrittenTick = 0;   // first save written on this connection; 0 none yet
   std::uint64_t m_DoneOnWrite = 0;   // saves done unacknowledged on this connection
 
-  IFrontEnginePets* m_Pets = nullptr;
-  std::function<void(const TSaveRcd&)> m_LoadCopy;
+  IFrontEnginePets* const m_Pets;
+  const std::function<void(const TSaveRcd&)> m_LoadCopy;
   // Hero saves sent and not yet acknowledged; queued again at a disconnect
   // (m_DBCriticalSection).
   std::deque<std::unique_ptr<TSaveRcd>> m_HeroSaveHeld;
