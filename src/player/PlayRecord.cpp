@@ -11,6 +11,7 @@
 #include "foundation/Log.h"
 #include "foundation/globals/ProcessGlobals.h"
 #include "foundation/records/HumData.h"
+#include "foundation/records/HumDataVersion.h"
 #include "foundation/records/UserItem.h"
 #include "foundation/wire/ExtMsgObjs.h"
 #include "foundation/wire/GameMsgObjs.h"
@@ -201,8 +202,7 @@ void TPlayObject::GetHumData(const THumDataInfo& rcd, int AType) {
   if (ext.UpgradeObj) FUpgradeObj->Assign(*ext.UpgradeObj);
   m_HighGold = ext.HighGold;
   m_nSuckDamageLimit = ext.SuckDamageLimit;
-  // A record whose extension is missing or damaged keeps its own version.
-  FDataVer = std::max<std::int64_t>(ext.Version, d.DataVer);
+  FDataVer = HumDataVersion(d, ext);
   // The spent make indexes by the registry's rule: this server's, each once.
   m_MakeIndexList.clear();
   {

@@ -77,8 +77,9 @@ class PetLinkTest : public PetTest {
     TDBLinkSettings s;
     s.nDBPort = db.Port();
     s.dwConnectInterval = 10;
-    front = std::make_unique<TFrontEngine>(&users, s);
-    front->SetPets(service.get());
+    TFrontEngineSinks sinks;
+    sinks.Pets = service.get();
+    front = std::make_unique<TFrontEngine>(&users, s, std::move(sinks));
     TPetLinks l;
     l.SavePet = [this](std::unique_ptr<TSavePetRcd> r) { front->AddToSavePetRcdList(std::move(r)); };
     l.LoadPets = [this](const std::string& o, std::int32_t t, const std::string& g) { front->AddToLoadPetRcdList(o, t, g); };

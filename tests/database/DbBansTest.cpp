@@ -203,15 +203,18 @@ TEST_P(DbBansLoadRefused, EveryBanReadStaysInForceWhateverFailsAfterIt) {
   struct Case {
     const char* refused;  // the statement's first words ("" none)
     std::size_t chats, logins;
+    std::int64_t chatRows, loginRows;  // the tables' rows after the load
   };
+  // An older row (no "*") is a ban without end, whether or not its
+  // write-back went through: only the expired marked rows are deleted.
   const Case cases[] = {
-      {"", 2, 2},
-      {"DELETE FROM Qrn_Disble_Chat", 2, 2},
-      {"SELECT Id, sUserId, nChannel", 0, 2},
-      {"UPDATE Qrn_Disble_Chat", 2, 2},
-      {"SELECT Id, sAccount", 2, 0},
-      {"UPDATE Qrn_Disble_List", 2, 2},
-      {"DELETE FROM Qrn_Disble_List", 2, 2},
+      {"", 2, 2, 2, 2},
+      {"DELETE FROM Qrn_Disble_Chat", 2, 2, 3, 2},
+      {"SELECT Id, sUserId, nChannel", 0, 2, 2, 2},
+      {"UPDATE Qrn_Disble_Chat", 2, 2, 2, 2},
+      {"SELECT Id, sAccount", 2, 0, 2, 2},
+      {"UPDATE Qrn_Disble_List", 2, 2, 2, 2},
+      {"DELETE FROM Qrn_Disble_List", 2, 2, 2, 3},
   };
   const std::int64_t now = GetUnixTime();
   for (const Case& c : cases) {
@@ -249,6 +252,18 @@ TEST_P(DbBansLoadRefused, EveryBanReadStaysInForceWhateverFailsAfterIt) {
     EXPECT_EQ(lists.chats.size(), c.chats);
     EXPECT_EQ(lists.logins.size(), c.logins);
     if (!refused.empty()) EXPECT_TRUE(log.Contains("the bans read stay in force"));
+    auto count = [&db](const std::string& table, const std::string& where) {
+      std::int64_t n = -1;
+      db.Exec("SELECT COUNT(*) FROM " + table + " WHERE " + where, {}, [&](const TSqlRow& r) {
+        n = r.Int(0);
+        return false;
+      });
+      return n;
+    };
+    EXPECT_EQ(count("Qrn_Disble_Chat", "1=1"), c.chatRows);
+    EXPECT_EQ(count("Qrn_Disble_List", "1=1"), c.loginRows);
+    EXPECT_EQ(count("Qrn_Disble_Chat", "sUserId = 'old'"), 1);
+    EXPECT_EQ(count("Qrn_Disble_List", "sUserId = 'u1'"), 1);
     db.Stop();
   }
 }

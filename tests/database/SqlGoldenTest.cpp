@@ -271,7 +271,7 @@ TEST_F(SqlGolden, EveryStatementInItsTSqlForm) {
        {"DELETE FROM dbo.Qrn_Disble_Chat WHERE nTime >= 0 AND nTime <= ? AND sTab LIKE '%*%' [1]",
         "SELECT Id, sUserId, nChannel, nTime, sTab FROM dbo.Qrn_Disble_Chat [0]",
         "SELECT Id, sAccount, sUserId, sIpAddr, nVerify, sTab FROM dbo.Qrn_Disble_List [0]",
-        "DELETE FROM dbo.Qrn_Disble_List WHERE nVerify > 0 AND nVerify <= ? [1]"}},
+        "DELETE FROM dbo.Qrn_Disble_List WHERE nVerify > 0 AND nVerify <= ? AND sTab LIKE '%*%' [1]"}},
       {"login ban add", [&] {
          auto* b = new TBlackInfo;
          b->sAccount = "acc";

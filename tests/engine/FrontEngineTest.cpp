@@ -1,15 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "EngineDoubles.h"
 #include "PlayerDouble.h"
 #include "engine/db/DBFrames.h"
 #include "engine/db/FrontEngine.h"
 #include "engine/db/UnsavedFile.h"
+#include "engine/user/UserHeroes.h"
 #include "foundation/LogThrottle.h"
 #include "foundation/globals/ProcessGlobals.h"
 #include "foundation/globals/ProgramDir.h"
+#include "foundation/wire/ExtMsgObjs.h"
 #include "foundation/wire/Frames.h"
 #include "foundation/wire/HexCoding.h"
 #include "foundation/wire/idents/GateIdents.h"
@@ -81,6 +88,14 @@ struct FrontEngineFixture : ::testing::Test {
   UsersDouble users;
   PetsDouble pets;
   std::unique_ptr<TFrontEngine> front;
+  // What the load copy saw, in order: "user:name:hero flag:data version",
+  // and "q" for a quitting save.
+  std::mutex copyMu;
+  std::vector<std::string> copies;
+  std::vector<std::string> Copies() {
+    std::lock_guard<std::mutex> g(copyMu);
+    return copies;
+  }
   void Start(Tick timeout = 5000, Tick retryDelay = 1000, bool checkDummyName = false) {
     TDBLinkSettings s;
     s.boCheckDummyName = checkDummyName;
@@ -88,8 +103,14 @@ struct FrontEngineFixture : ::testing::Test {
     s.nDBPort = db.Port();
     s.dwConnectInterval = 10;
     s.dwLoadTimeout = timeout;
-    front = std::make_unique<TFrontEngine>(&users, s);
-    front->SetPets(&pets);
+    TFrontEngineSinks sinks;
+    sinks.Pets = &pets;
+    sinks.LoadCopy = [this](const TSaveRcd& r) {
+      std::lock_guard<std::mutex> g(copyMu);
+      copies.push_back(r.sUserID + ":" + r.HumanRcd.Data.sChrName.Get() + ":" + std::to_string(r.nHeroFlag) + ":" +
+                       std::to_string(r.HumanRcd.Data.DataVer) + (r.Quit ? "q" : ""));
+    };
+    front = std::make_unique<TFrontEngine>(&users, s, std::move(sinks));
     ASSERT_TRUE(WaitFor([&] { return front->Connected(); }));
   }
   void Load(const std::string& account, const std::string& user) {
@@ -146,19 +167,12 @@ TEST_F(FrontEngineFixture, ALoadedCharacterIsHandedToTheLoadCopyAndARefusedOneIs
   db.PutRecord(test::MakeHumRecord("u1", "acc", "Hero"));
   db.PutRecord(test::MakeHumRecord("u2", "mallory", "Thief"));
   Start();
-  std::mutex mu;
-  std::vector<std::string> copies;
-  front->SetLoadCopy([&](const TSaveRcd& r) {
-    std::lock_guard<std::mutex> g(mu);
-    copies.push_back(r.sUserID + ":" + r.HumanRcd.Data.sChrName.Get() + ":" + std::to_string(r.nHeroFlag));
-  });
   test::CaptureLog log;
   Load("acc", "u2");
   ASSERT_TRUE(WaitFor([&] { return log.Contains("refused for account acc") && front->PendingLoads() == 0; }));
   Load("acc", "u1");
   ASSERT_TRUE(WaitFor([&] { return users.Opened() == 1; }));
-  std::lock_guard<std::mutex> g(mu);
-  EXPECT_EQ(copies, (std::vector<std::string>{"u1:Hero:0"}));
+  EXPECT_EQ(Copies(), (std::vector<std::string>{"u1:Hero:0:0"}));
 }
 
 TEST_F(FrontEngineFixture, ARecordOfAnotherAccountIsRefused) {
@@ -928,8 +942,9 @@ TEST_F(FrontEngineFixture, BothSavesOfAPairOrNeitherGoThroughTheWindow) {
 // to the database server once it is found newer than what the database
 // server holds (its data version), a hero's as a hero save; one found not
 // newer is not sent; one whose character the database server does not
-// answer for stays in its file. A file goes once every record of it is
-// done. A login of such a character waits for its record, and so loads it.
+// answer for stays in its file for the next start. A file goes once every
+// record of it is done. A login of such a character waits for its record,
+// and so loads it.
 TEST_F(FrontEngineFixture, RecoveredRecordsAreSentWhenNewerAndTheirLoginsWaitForThem) {
   test::TempDir dir;
   SetProgramDir(dir.path());
@@ -952,9 +967,10 @@ TEST_F(FrontEngineFixture, RecoveredRecordsAreSentWhenNewerAndTheirLoginsWaitFor
   front->SetRecoveredRecords(ReadRecoveryFiles());
   Load("acc", "u1");
   ASSERT_TRUE(WaitFor([&] { return !std::filesystem::exists(done); })) << done;
-  ASSERT_TRUE(WaitFor([&] { return log.Contains("the database server sent no record of chr=u4"); }));
+  ASSERT_TRUE(WaitFor([&] { return log.Contains("recovery file " + kept + ": records the database server did not"); }));
+  EXPECT_TRUE(log.Contains("recovery: chr=u4 uid=u4"));
   EXPECT_TRUE(std::filesystem::exists(kept));
-  EXPECT_EQ(front->RecoveredLeft(), 1);
+  EXPECT_EQ(front->RecoveredLeft(), 0);
   // u1's newest record went once; u2's was not newer; the hero went as a hero save.
   std::vector<std::string> seen;
   for (auto& s : db.SaveLog()) seen.push_back(s.sUserID + ":" + std::to_string(s.DataVer) + (s.Quit ? "q" : ""));
@@ -970,6 +986,105 @@ TEST_F(FrontEngineFixture, RecoveredRecordsAreSentWhenNewerAndTheirLoginsWaitFor
     std::lock_guard<std::mutex> g(users.mu);
     EXPECT_EQ(users.opened[0]->HumanRcd.Data.DataVer, 5);
   }
+  // The world's own rows (the load copy, in place before the link ran)
+  // saw the recovered records sent, and the login's record.
+  const std::vector<std::string> copied = Copies();
+  EXPECT_EQ(std::count(copied.begin(), copied.end(), "u1:u1:0:5q"), 1) << ::testing::PrintToString(copied);
+  EXPECT_EQ(std::count(copied.begin(), copied.end(), "u3:u3:" + std::to_string(kHeroRcdSave) + ":3q"), 1)
+      << ::testing::PrintToString(copied);
+  EXPECT_EQ(std::count(copied.begin(), copied.end(), "u1:u1:0:5"), 1) << ::testing::PrintToString(copied);
+  EXPECT_EQ(copied.size(), 3u) << ::testing::PrintToString(copied);
+  front.reset();
+  SetProgramDir({});
+}
+
+// A recovered record whose load the database server never answers holds
+// its character's logins for a few load time-outs only: then it is left in
+// its file for the next start, which sends it once it is answered.
+TEST_F(FrontEngineFixture, AnUnansweredRecoveryLoadHoldsItsCharactersLoginsOnlyForABound) {
+  test::TempDir dir;
+  SetProgramDir(dir.path());
+  std::filesystem::create_directories(dir.path() / "Log");
+  THumData stored = test::MakeHumRecord("u1", "acc", "u1");
+  stored.DataVer = 4;
+  db.PutRecord(stored);
+  THumData newer = stored;
+  newer.DataVer = 5;
+  std::string path;
+  ASSERT_TRUE(WriteUnsavedFile({newer}, path));
+  db.SetSwallow(true);
+  test::CaptureLog log;
+  Start(200);
+  front->SetRecoveredRecords(ReadRecoveryFiles());
+  ASSERT_TRUE(WaitFor([&] { return db.SwallowedLoadCount() == 1; }));
+  ASSERT_TRUE(WaitFor([&] { return front->RecoveredLeft() == 0; }));
+  EXPECT_TRUE(log.Contains("the database server sent no record of it within"));
+  EXPECT_TRUE(log.Contains("recovery file " + path + ": records the database server did not answer for stay"));
+  EXPECT_TRUE(std::filesystem::exists(path));
+  // The character's login goes on, and loads what the database server holds.
+  db.SetSwallow(false);
+  Load("acc", "u1");
+  ASSERT_TRUE(WaitFor([&] { return users.Opened() == 1; }));
+  {
+    std::lock_guard<std::mutex> g(users.mu);
+    EXPECT_EQ(users.opened[0]->HumanRcd.Data.DataVer, 4);
+  }
+  EXPECT_EQ(db.SaveCount(), 0);
+  // The next start sends it.
+  front.reset();
+  Start(200);
+  front->SetRecoveredRecords(ReadRecoveryFiles());
+  ASSERT_TRUE(WaitFor([&] { return !std::filesystem::exists(path); })) << path;
+  THumData back;
+  ASSERT_TRUE(db.SavedRecord("u1", back));
+  EXPECT_EQ(back.DataVer, 5);
+  front.reset();
+  SetProgramDir({});
+}
+
+// A record's data version is the larger of its own field and its
+// extension's, as a log-on takes it, on both sides of the comparison: a
+// database server that keeps only one of them neither gets an older
+// record again nor misses a newer one.
+TEST_F(FrontEngineFixture, ARecoveredRecordIsComparedByTheVersionALogOnTakes) {
+  test::TempDir dir;
+  SetProgramDir(dir.path());
+  std::filesystem::create_directories(dir.path() / "Log");
+  struct Case {
+    const char* user;
+    std::int64_t storedField, storedExt, recField, recExt;  // ext -1: none
+    bool sent;
+  } cases[] = {
+      {"s0", 0, 8, 5, 5, false},    // the database server keeps the version in the extension only
+      {"r0", 4, 4, 0, 6, true},     // the recovered record keeps it in the extension only
+      {"eq", 7, -1, 0, 7, false},   // the same version, each kept in one place
+      {"old", 9, -1, 3, 10, true},  // the recovered extension's is the larger
+      {"new", 3, -1, 4, -1, true},  // neither has an extension
+  };
+  auto rec = [](const std::string& user, std::int64_t field, std::int64_t extVer) {
+    THumData r = test::MakeHumRecord(user, "acc", user);
+    r.DataVer = field;
+    if (extVer >= 0) {
+      THumanDBExtObj ext;
+      ext.Initiailize();
+      ext.Version = extVer;
+      r.AppendString = ext.asstring(true);
+    }
+    return r;
+  };
+  std::vector<THumData> recovered;
+  for (const Case& c : cases) {
+    db.PutRecord(rec(c.user, c.storedField, c.storedExt));
+    recovered.push_back(rec(c.user, c.recField, c.recExt));
+  }
+  std::string path;
+  ASSERT_TRUE(WriteUnsavedFile(recovered, path));
+  Start();
+  front->SetRecoveredRecords(ReadRecoveryFiles());
+  ASSERT_TRUE(WaitFor([&] { return !std::filesystem::exists(path); })) << path;
+  std::set<std::string> saved;
+  for (auto& s : db.SaveLog()) saved.insert(s.sUserID);
+  for (const Case& c : cases) EXPECT_EQ(saved.count(c.user), c.sent ? 1u : 0u) << c.user;
   front.reset();
   SetProgramDir({});
 }
@@ -1015,32 +1130,38 @@ TEST_F(FrontEngineFixture, ARecoveredRecordWithoutAcknowledgementHoldsNoLoginAnd
 }
 
 // Records the database server's own answer rules out (its character now
-// belongs to another account; the master has no hero any more) are never
-// sent, hold no login of the character, and leave the replay: their file
-// is kept aside for the operator, so that no later start sends them over
-// what has been stored since.
+// belongs to another account, or names none, so nothing tells whose it
+// is; the master has no hero any more) are never sent, hold no login of
+// the character, and leave the replay: their file is kept aside for the
+// operator, so that no later start sends them over what has been stored
+// since.
 TEST_F(FrontEngineFixture, RecoveredRecordsThatCannotBeSentHoldNoLoginAndAreKeptAside) {
   test::TempDir dir;
   SetProgramDir(dir.path());
   std::filesystem::create_directories(dir.path() / "Log");
   db.PutRecord(test::MakeHumRecord("u5", "other", "u5"));
   db.PutRecord(test::MakeHumRecord("u6", "acc", "u6"));
+  db.PutRecord(test::MakeHumRecord("u7", "", "u7"));
   THumData foreign = test::MakeHumRecord("u5", "acc", "u5");
   foreign.DataVer = 9;
   THumData hero = test::MakeHumRecord("u6", "acc", "u6");
   hero.boIsHero = true;
   hero.DataVer = 9;
+  THumData unowned = test::MakeHumRecord("u7", "acc", "u7");
+  unowned.DataVer = 9;
   std::string path;
-  ASSERT_TRUE(WriteUnsavedFile({foreign, hero}, path));
+  ASSERT_TRUE(WriteUnsavedFile({foreign, hero, unowned}, path));
   test::CaptureLog log;
   Start(500);
   front->SetRecoveredRecords(ReadRecoveryFiles());
   ASSERT_TRUE(WaitFor([&] { return !std::filesystem::exists(path); })) << path;
   EXPECT_TRUE(std::filesystem::exists(path + ".refused"));
   EXPECT_TRUE(ReadRecoveryFiles().empty());
+  EXPECT_TRUE(log.Contains("not sent: the database server's character names no account"));
   Load("other", "u5");
   Load("acc", "u6");
-  ASSERT_TRUE(WaitFor([&] { return users.Opened() == 2; }));
+  Load("acc", "u7");
+  ASSERT_TRUE(WaitFor([&] { return users.Opened() == 3; }));
   EXPECT_EQ(db.SaveCount(), 0);
   EXPECT_EQ(db.HeroSaveCount(), 0);
   EXPECT_EQ(front->RecoveredLeft(), 0);

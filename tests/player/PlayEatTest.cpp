@@ -450,8 +450,8 @@ TEST_F(PlayEat, BoxesOpenTheirBoxesToAFixedDepth) {
 }
 
 // A box used gives its entries without a count (its fixed items, a random
-// entry with no count field) one piece an opening, as every other box
-// receiver does.
+// entry with no count field) one piece an opening, and opens a box inside
+// it once for each piece of its entry, as every other box receiver does.
 TEST_F(PlayEat, ABoxsEntriesWithoutACountGiveOnePieceAnOpening) {
   struct Case {
     std::int32_t box;
@@ -463,6 +463,8 @@ TEST_F(PlayEat, ABoxsEntriesWithoutACountGiveOnePieceAnOpening) {
       {1075, "1072#3#1", 0, 1, 3},            // a random entry's own count
       {1076, "1072|1080#1#0", 0, 1, 1},       // a random entry without a count
       {1077, "1072;1072#2#1", 10, 3, 9},      // three of a stack: 3 x (1 + 2)
+      {1078, "1075#5#1", 0, 1, 15},           // five boxes inside: each opened, 5 x 3
+      {1079, "1073", 0, 1, 1},                // a box inside without a count: opened once
   };
   for (const Case& c : cases) {
     Def(c.box, "箱" + std::to_string(c.box), 200).nOverLap = c.stack;

@@ -172,7 +172,10 @@ bool LoadBlackList(TDbThread& db, IBanLists* lists) {
            return TSqlStatus::Ok;
          }),
          "write-back of older login bans");
-  step(db.Exec("DELETE FROM " + d.Table("Qrn_Disble_List") + " WHERE nVerify > 0 AND nVerify <= ?", {SqlInt(now)}),
+  // As for the chat bans: an older row that the write-back above could not
+  // mark (refused, or never read) keeps its end-less ban for the next start.
+  step(db.Exec("DELETE FROM " + d.Table("Qrn_Disble_List") + " WHERE nVerify > 0 AND nVerify <= ? AND sTab LIKE '%*%'",
+               {SqlInt(now)}),
        "delete of expired login bans");
   if (!lists && (chats > 0 || logins > 0))
     OutErrorLog("ban lists: " + std::to_string(logins) + " login and " + std::to_string(chats) +

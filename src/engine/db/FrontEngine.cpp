@@ -16,11 +16,13 @@
 
 namespace quarn {
 
-TFrontEngine::TFrontEngine(IFrontEngineUsers* users, TDBLinkSettings settings)
+TFrontEngine::TFrontEngine(IFrontEngineUsers* users, TDBLinkSettings settings, TFrontEngineSinks sinks)
     : TThreadPool(settings.nSleepTime, 1),
       m_Users(users),
       m_Set(std::move(settings)),
-      m_Data(TFrameFormat::DB(), m_Set.nMaxBody, "DBServer") {
+      m_Data(TFrameFormat::DB(), m_Set.nMaxBody, "DBServer"),
+      m_Pets(sinks.Pets),
+      m_LoadCopy(std::move(sinks.LoadCopy)) {
   if (m_Set.nKuafuServer != 1) {
     m_DBSocket = std::make_unique<TTcpClient>("DBServer", "db-link-io");
     TTcpClient::TCallbacks cb;

@@ -123,6 +123,16 @@ struct TDBLinkSettings {
   std::function<int(int hour)> DayLightOf;
 };
 
+// What the link hands records to besides the user engine. Given at
+// construction, so that both are in place before the link's thread starts.
+struct TFrontEngineSinks {
+  // The companions that take loaded pets.
+  IFrontEnginePets* Pets = nullptr;
+  // Sees each character record a login loads, and each recovered record
+  // sent, in the form of a save (the standalone world's own character rows).
+  std::function<void(const TSaveRcd&)> LoadCopy;
+};
+
 // Thread messages of the link.
 inline constexpr std::uint32_t TM_AddToLoadRcd = 1;
 inline constexpr std::uint32_t TM_ReceivedData = 2;
@@ -146,7 +156,7 @@ class TFrontEngine : public TThreadPool {
   // before the save counts as taken (no reply to it exists).
   static constexpr Tick kPetSaveProofMs = 3000;
 
-  TFrontEngine(IFrontEngineUsers* users, TDBLinkSettings settings = {});
+  TFrontEngine(IFrontEngineUsers* users, TDBLinkSettings settings = {}, TFrontEngineSinks sinks = {});
   ~TFrontEngine() override;
 
   // Any thread; the work happens on the link's thread.
@@ -162,11 +172,6 @@ class TFrontEngine : public TThreadPool {
   // Takes the record; it is sent once the link is up.
   void AddToSavePetRcdList(std::unique_ptr<TSavePetRcd> SaveRcd);
   int GetSavePetRcdCnt() const { return m_SavePetCount.load(); }
-  // The companions that take loaded pets; set before the link runs.
-  void SetPets(IFrontEnginePets* pets) { m_Pets = pets; }
-  // Sees each character record a login loads, in the form of a save (the
-  // standalone world's own character rows); set before the link runs.
-  void SetLoadCopy(std::function<void(const TSaveRcd&)> copy) { m_LoadCopy = std::move(copy); }
   // Takes the record; it is sent when the link is up and kept until acknowledged.
   void AddToSaveRcdList(std::unique_ptr<TSaveRcd> SaveRcd);
   // A save of the character has not gone out yet (queued or waiting for
@@ -215,9 +220,11 @@ class TFrontEngine : public TThreadPool {
   // A login of such a character waits until its record is stored (else it
   // would load the older one and its saves would hide the newer). A file is
   // removed once every record of it is stored or found not newer; while any
-  // is left it stays, and the next start sends what is left.
+  // is left it stays, and the next start sends what is left. A record whose
+  // load the database server does not answer within a bound stays in its
+  // file for the next start and holds its character's logins no longer.
   void SetRecoveredRecords(std::vector<TRecoveryFile> files);
-  // Recovered records not yet stored or found not newer.
+  // Recovered records still on their way in this run.
   int RecoveredLeft() const { return m_RecoveredLeft.load(); }
 
  protected:
@@ -274,9 +281,11 @@ class TFrontEngine : public TThreadPool {
   // Due-time of the recovery work (RunDueIn).
   void RecoveredDue(TRunDue& due) const;
   using TRecoverKey = std::pair<bool, std::string>;  // hero, user id
-  // Its way is over: stored, not newer, or (`boRefused`) not to be sent at
-  // all, when its file is kept aside rather than removed.
-  void RecoveredDone(const TRecoverKey& key, const std::string& how, bool boRefused = false);
+  // How a recovered record's way in this run ends: stored or not newer;
+  // not to be sent at all (its file is kept aside rather than removed); or
+  // left in its file for the next start (the file stays where it is).
+  enum class TRecoveredEnd { Done, Refused, LeftInFile };
+  void RecoveredDone(const TRecoverKey& key, const std::string& how, TRecoveredEnd end = TRecoveredEnd::Done);
   // The link is up and the engine has handled its connecting: whatever the
   // last loss put back in the queues is queued again, so sends keep their
   // order across a reconnect.
@@ -343,8 +352,8 @@ class TFrontEngine : public TThreadPool {
   Tick m_FirstSaveWrittenTick = 0;   // first save written on this connection; 0 none yet
   std::uint64_t m_DoneOnWrite = 0;   // saves done unacknowledged on this connection
 
-  IFrontEnginePets* m_Pets = nullptr;
-  std::function<void(const TSaveRcd&)> m_LoadCopy;
+  IFrontEnginePets* const m_Pets;
+  const std::function<void(const TSaveRcd&)> m_LoadCopy;
   // Hero saves sent and not yet acknowledged; queued again at a disconnect
   // (m_DBCriticalSection).
   std::deque<std::unique_ptr<TSaveRcd>> m_HeroSaveHeld;
@@ -366,7 +375,7 @@ class TFrontEngine : public TThreadPool {
   // Records of the recovery files (link thread once it runs).
   struct TRecovered {
     THumData Rec;
-    int nState = 0;           // kRecoverAsk, kRecoverAsked, kRecoverSaving, kRecoverParked
+    int nState = 0;           // kRecoverAsk, kRecoverAsked, kRecoverSaving
     Tick dwAskedTick = 0;
   };
   std::map<TRecoverKey, TRecovered> m_Recovered;
@@ -375,12 +384,14 @@ class TFrontEngine : public TThreadPool {
     std::set<TRecoverKey> Left;
     bool boDamaged = false;
     bool boRefused = false;  // a record of it is not to be sent
+    bool boLeftInFile = false;  // a record of it waits for the next start
   };
   std::vector<TRecoveryFileLeft> m_RecoveryFiles;
   std::atomic<int> m_RecoveredLeft{0};
   void TakeRecoveredRecords(std::vector<TRecoveryFile>& files);
   // Removes a file every record of which is done (one with damaged lines
-  // is kept under another name).
+  // is kept under another name, one with a record for the next start
+  // stays).
   static void FinishRecoveryFile(const TRecoveryFileLeft& f);
 };
 

@@ -2,13 +2,16 @@
 // server again once the link is up, each only when the database server
 // holds an older save of it.
 #include <filesystem>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/db/DBFrames.h"
 #include "engine/db/FrontEngine.h"
 #include "engine/user/UserHeroes.h"
 #include "foundation/Log.h"
 #include "foundation/LogThrottle.h"
+#include "foundation/records/HumDataVersion.h"
 #include "foundation/wire/idents/DBIdents.h"
 
 namespace quarn {
@@ -16,13 +19,18 @@ namespace quarn {
 namespace {
 
 // A recovered record's way: its load is to be asked for, has been asked
-// for, its save is queued, or it waits for the next connection (no answer
-// came). While it is asked for, a login of its character waits (it would
-// load the older record); once its save is queued, the save queue holds
-// the login until the save is out, as for any save. A database server that
-// acknowledges no save leaves it queued for good: the next start finds it
-// stored (not newer) and the file goes then.
-constexpr int kRecoverAsk = 0, kRecoverAsked = 1, kRecoverSaving = 2, kRecoverParked = 3;
+// for, or its save is queued. While it is asked for, a login of its
+// character waits (it would load the older record); once its save is
+// queued, the save queue holds the login until the save is out, as for any
+// save. A database server that acknowledges no save leaves it queued for
+// good: the next start finds it stored (not newer) and the file goes then.
+constexpr int kRecoverAsk = 0, kRecoverAsked = 1, kRecoverSaving = 2;
+
+// A recovered record's load names no session, and a database server may
+// never answer it: it holds its character's logins for this many load
+// time-outs at most. Then the record is left in its file for the next
+// start, and the logins go on.
+constexpr Tick kRecoverLoadTimeouts = 4;
 
 std::string RecoveredName(const THumData& r) { return (r.boIsHero ? "hero of " : "") + r.DescribeForLog(); }
 
@@ -48,7 +56,7 @@ void TFrontEngine::TakeRecoveredRecords(std::vector<TRecoveryFile>& files) {
       left.Left.insert(key);
       // One record per character: the newest of every file.
       auto [it, added] = m_Recovered.try_emplace(key);
-      if (added || it->second.Rec.DataVer < r.DataVer) it->second.Rec = std::move(r);
+      if (added || HumDataVersion(it->second.Rec) < HumDataVersion(r)) it->second.Rec = std::move(r);
     }
     m_RecoveryFiles.push_back(std::move(left));
   }
@@ -67,6 +75,14 @@ void TFrontEngine::TakeRecoveredRecords(std::vector<TRecoveryFile>& files) {
 
 void TFrontEngine::FinishRecoveryFile(const TRecoveryFileLeft& f) {
   TLogSourceScope whole(kLogUnthrottled);
+  if (f.boLeftInFile) {
+    // The next start reads it whole again: what this one stored is then
+    // found not newer, and every other record is weighed again.
+    OutErrorLogF("[TFrontEngine] recovery file %s: records the database server did not answer for stay in it for "
+                 "the next start, which weighs every record of it again",
+                 f.sPath.c_str());
+    return;
+  }
   std::error_code ec;
   if (!f.boDamaged && !f.boRefused) {
     std::filesystem::remove(f.sPath, ec);
@@ -92,6 +108,8 @@ void TFrontEngine::FinishRecoveryFile(const TRecoveryFileLeft& f) {
 void TFrontEngine::ProcessRecovered() {
   if (m_Recovered.empty() || !LinkReady()) return;
   const Tick now = GetTickCount64();
+  const Tick bound = kRecoverLoadTimeouts * m_Set.dwLoadTimeout;
+  std::vector<TRecoverKey> unanswered;
   for (auto& [key, r] : m_Recovered) {
     if (r.nState == kRecoverAsk) {
       // What the database server holds of it decides whether it is sent.
@@ -107,35 +125,46 @@ void TFrontEngine::ProcessRecovered() {
         SendDBBuffer(DB_LOADHUMANRCD, 0, 0, 0, 0, EncodeLoadHuman(req));
       }
       OutDebugLog("[TFrontEngine] recovery: asked the database server for " + RecoveredName(r.Rec));
-    } else if (r.nState == kRecoverAsked && TickSince(now, r.dwAskedTick) > m_Set.dwLoadTimeout) {
-      r.nState = kRecoverParked;
-      OutErrorLogF("[TFrontEngine] recovery: the database server sent no record of %s within %llu ms; the recovered "
-                   "record stays in its recovery file and is asked for again at the next connection (logins of the "
-                   "character wait for it)",
-                   RecoveredName(r.Rec).c_str(), static_cast<unsigned long long>(m_Set.dwLoadTimeout));
+    } else if (r.nState == kRecoverAsked && TickSince(now, r.dwAskedTick) > bound) {
+      unanswered.push_back(key);
     }
   }
+  for (const TRecoverKey& key : unanswered)
+    RecoveredDone(key,
+                  StrFormat("the database server sent no record of it within %llu ms",
+                            static_cast<unsigned long long>(bound)),
+                  TRecoveredEnd::LeftInFile);
 }
 
 bool TFrontEngine::RecoveredLoadAnswer(const THumData& loaded, bool boHero) {
   const TRecoverKey key{boHero, loaded.sUserID.Get()};
   auto it = m_Recovered.find(key);
-  if (it == m_Recovered.end() || (it->second.nState != kRecoverAsked && it->second.nState != kRecoverParked))
-    return false;
+  if (it == m_Recovered.end() || it->second.nState != kRecoverAsked) return false;
   TRecovered& r = it->second;
   const std::string account = loaded.sAccount.Get();
   // The recovery's lines are its account of every record: none is held back.
   TLogSourceScope whole(kLogUnthrottled);
-  if (!account.empty() && account != r.Rec.sAccount.Get()) {
+  // A stored record that names no account cannot tell whose it is: the
+  // recovered record is not sent over it, whatever account it names.
+  if (account.empty()) {
+    RecoveredDone(key,
+                  StrFormat("not sent: the database server's %s names no account, the recovered record names %s",
+                            boHero ? "hero" : "character", r.Rec.sAccount.Get().c_str()),
+                  TRecoveredEnd::Refused);
+    return true;
+  }
+  if (account != r.Rec.sAccount.Get()) {
     RecoveredDone(key,
                   StrFormat("not sent: the database server's %s belongs to account %s, the recovered record to %s",
                             boHero ? "hero" : "character", account.c_str(), r.Rec.sAccount.Get().c_str()),
-                  true);
+                  TRecoveredEnd::Refused);
     return true;
   }
-  if (loaded.DataVer >= r.Rec.DataVer) {
+  // The versions as a log-on of either record would take them.
+  const std::int64_t held = HumDataVersion(loaded), recovered = HumDataVersion(r.Rec);
+  if (held >= recovered) {
     RecoveredDone(key, StrFormat("not sent: the database server holds data version %lld, the recovered record has %lld",
-                                 static_cast<long long>(loaded.DataVer), static_cast<long long>(r.Rec.DataVer)));
+                                 static_cast<long long>(held), static_cast<long long>(recovered)));
     return true;
   }
   auto save = std::make_unique<TSaveRcd>();
@@ -147,7 +176,7 @@ bool TFrontEngine::RecoveredLoadAnswer(const THumData& loaded, bool boHero) {
   save->OnStored.push_back([this, key] { RecoveredDone(key, "stored by the database server"); });
   r.nState = kRecoverSaving;
   OutErrorLogF("[TFrontEngine] recovery: %s sent to the database server (it held data version %lld)",
-               RecoveredName(r.Rec).c_str(), static_cast<long long>(loaded.DataVer));
+               RecoveredName(r.Rec).c_str(), static_cast<long long>(held));
   // The standalone world's own rows take it as they take every save.
   if (m_LoadCopy) m_LoadCopy(*save);
   AddToSaveRcdList(std::move(save));
@@ -158,13 +187,13 @@ bool TFrontEngine::RecoveredNoHero(const std::string& sMaster) {
   auto it = m_Recovered.find({true, sMaster});
   if (it == m_Recovered.end() || it->second.nState != kRecoverAsked) return false;
   const TRecoverKey key = it->first;  // (the entry goes)
-  RecoveredDone(key, "not sent: the database server holds no hero of " + sMaster, true);
+  RecoveredDone(key, "not sent: the database server holds no hero of " + sMaster, TRecoveredEnd::Refused);
   return true;
 }
 
 void TFrontEngine::RecoveredLinkLost() {
   for (auto& [key, r] : m_Recovered)
-    if (r.nState == kRecoverAsked || r.nState == kRecoverParked) r.nState = kRecoverAsk;
+    if (r.nState == kRecoverAsked) r.nState = kRecoverAsk;
 }
 
 bool TFrontEngine::RecoveryHolds(const std::string& sUserID) const {
@@ -179,21 +208,27 @@ void TFrontEngine::RecoveredDue(TRunDue& due) const {
   if (m_Recovered.empty() || !LinkReady()) return;
   for (const auto& [key, r] : m_Recovered) {
     if (r.nState == kRecoverAsk) due.Now();
-    if (r.nState == kRecoverAsked) due.Every(r.dwAskedTick, m_Set.dwLoadTimeout);
+    if (r.nState == kRecoverAsked) due.Every(r.dwAskedTick, kRecoverLoadTimeouts * m_Set.dwLoadTimeout);
   }
 }
 
-void TFrontEngine::RecoveredDone(const TRecoverKey& key, const std::string& how, bool boRefused) {
+void TFrontEngine::RecoveredDone(const TRecoverKey& key, const std::string& how, TRecoveredEnd end) {
   auto it = m_Recovered.find(key);
   if (it == m_Recovered.end()) return;
   TLogSourceScope whole(kLogUnthrottled);
   OutErrorLog("[TFrontEngine] recovery: " + RecoveredName(it->second.Rec) + ": " + how +
-              (boRefused ? "; it is kept aside with its recovery file and not sent again" : ""));
+              (end == TRecoveredEnd::Refused      ? "; it is kept aside with its recovery file and not sent again"
+               : end == TRecoveredEnd::LeftInFile ? "; it stays in its recovery file for the next start, and logins "
+                                                    "of the character wait for it no longer"
+                                                  : ""));
   m_Recovered.erase(it);
   m_RecoveredLeft.store(static_cast<int>(m_Recovered.size()));
   for (std::size_t i = 0; i < m_RecoveryFiles.size();) {
     TRecoveryFileLeft& f = m_RecoveryFiles[i];
-    if (f.Left.erase(key) > 0 && boRefused) f.boRefused = true;
+    if (f.Left.erase(key) > 0) {
+      if (end == TRecoveredEnd::Refused) f.boRefused = true;
+      if (end == TRecoveredEnd::LeftInFile) f.boLeftInFile = true;
+    }
     if (!f.Left.empty()) {
       ++i;
       continue;

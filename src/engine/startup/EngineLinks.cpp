@@ -94,16 +94,18 @@ class TEngineLinks final : public IEngineLinks {
     {
       std::lock_guard<std::mutex> g(m_frontMu);
       const TDBLinkSettings db = DBLinkSettingsFromConfig();
-      m_front = std::make_unique<TFrontEngine>(m_users.get(), db);
-      m_front->SetPets(m_upper.Pets);
+      TFrontEngineSinks sinks;
+      sinks.Pets = m_upper.Pets;
+      // A character loaded for a login, or a recovered record sent, gets
+      // its row as a save does.
+      sinks.LoadCopy = [this](const TSaveRcd& r) {
+        std::lock_guard<std::mutex> g(m_saveCopyMu);
+        if (m_saveCopy) m_saveCopy(r);
+      };
+      m_front = std::make_unique<TFrontEngine>(m_users.get(), db, std::move(sinks));
       // What earlier stops could not save goes to the database server first
       // (a cross server has no link: the files wait for the home server).
       if (db.nKuafuServer != 1) m_front->SetRecoveredRecords(ReadRecoveryFiles());
-      // A character loaded for a login gets its row as a save does.
-      m_front->SetLoadCopy([this](const TSaveRcd& r) {
-        std::lock_guard<std::mutex> g(m_saveCopyMu);
-        if (m_saveCopy) m_saveCopy(r);
-      });
     }
     m_handshake = std::make_unique<TLoginHandshake>(m_ids->Sessions(), *m_front);
     m_sink = std::make_unique<TUserGateSink>(*m_table, *m_handshake, *m_users, *m_factory);

@@ -402,14 +402,15 @@ void TPlayObject::OpenBoxes(std::int32_t nBoxIdx, std::int32_t nCount, std::int3
     const std::int32_t id = static_cast<std::int32_t>(e.info.nItemID);
     const TItemTables* tables = mgr->Tables();
     if (tables && tables->m_BoxList.GetData(id)) {
-      // A box inside a box is rolled in its place, to a fixed depth.
+      // A box inside a box is rolled in its place, once for each piece of
+      // the entry, to a fixed depth.
       if (e.depth >= kBoxNestMax) {
         OutErrorLog(StrFormat("TPlayObject.OpenBoxes: box %d of %s nests deeper than %d; not opened", id,
                               m_sCharName.c_str(), kBoxNestMax));
         continue;
       }
       rolled.clear();
-      if (mgr->GetBoxGive(id, 1, m_btGender, m_btJob, rolled))
+      if (mgr->GetBoxGive(id, e.info.nCount, m_btGender, m_btJob, rolled))
         for (const TBoxItemInfo& r : rolled) list.push_back({r, e.depth + 1});
       continue;
     }
