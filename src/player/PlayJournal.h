@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quarn {
@@ -39,6 +40,9 @@ bool RecordDatedNoteAdd(std::string& sAttrJson, std::string_view key, const std:
 // side the record holds already: what it pays (money given, items out), or
 // the whole side (`bAll`).
 struct TRecordMove {
+  TRecordMove(std::string id = {}, std::string kind = {}, std::string body = {}, std::string side = {},
+              bool all = false)
+      : sId(std::move(id)), sKind(std::move(kind)), sBody(std::move(body)), sSide(std::move(side)), bAll(all) {}
   std::string sId;
   std::string sKind;
   std::string sBody;  // JSON text (empty: none)
