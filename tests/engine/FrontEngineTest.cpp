@@ -84,6 +84,10 @@ struct PetsDouble : IFrontEnginePets {
 };
 
 struct FrontEngineFixture : ::testing::Test {
+  // The link's own tests speak to a database server that acknowledges its
+  // saves (the link's handling of acknowledgements is what they check);
+  // those of a server that acknowledges none say so.
+  FrontEngineFixture() { db.SetAckSaves(true); }
   test::DBServerDouble db;
   UsersDouble users;
   PetsDouble pets;
