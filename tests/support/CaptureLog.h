@@ -27,6 +27,8 @@ class CaptureLog final : public ILogSink {
     TLogChannel channel;
     std::string text;
   };
+  // A copy of the lines so far: take it once and search that copy (two
+  // calls give two copies, whose begin and end make no range).
   std::vector<Line> Lines() const {
     std::lock_guard<std::mutex> g(m_mu);
     return m_lines;

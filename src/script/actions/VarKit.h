@@ -28,6 +28,12 @@ TPlayObject* VarPlayOf(IScriptPlayer* p);
 IVarActor* VarActorOf(IScriptPlayer* p);
 IScriptGuildVars* VarGuildOf(IScriptPlayer* p);
 
+// True once the player's saved variables are in; then the log-in copy of
+// the cached variables into his key/value store has run too (here, when a
+// label ran before the player's own step, such as "@Login"), so that his
+// lists hold the stored entries.
+bool PlayerVarCachesReady(TPlayObject& p);
+
 // Splits at every occurrence of the character, empty items kept.
 std::vector<std::string> VarSplitStrict(const std::string& s, char sep);
 

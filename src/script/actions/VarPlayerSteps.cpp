@@ -1,6 +1,8 @@
 // The player's script-variable steps: the copy of the cached variables
 // into the player's key/value store once its saved variables have arrived
-// (and of the "Z" ones again at each local midnight), and the red-point check (CheckVarChange), which tells the client the
+// (by the first cache action that comes before the step: see
+// PlayerVarCachesReady), and of the "Z" ones again at each local midnight;
+// and the red-point check (CheckVarChange), which tells the client the
 // red-point variables whose values changed: every nRedVarCheckTime seconds
 // (0: never on its own), and on the pass after a page or
 // SENDREDVARTOCLIENT.
@@ -133,14 +135,19 @@ void DailyVarCache(TPlayObject& p, const TGameConfig& cfg) {
   if (!names.empty()) LoadVarCache(p, names, true);
 }
 
+// The log-in copy of the cached variables, once, when the saved
+// variables are in.
+void LoadVarCacheOnce(TPlayObject& p, const TGameConfig& cfg) {
+  if (p.m_boVarCacheLoaded || !p.Vart().LoadFinished()) return;
+  p.m_boVarCacheLoaded = true;
+  LoadVarCache(p, cfg.HumCacheVarList, false);
+}
+
 void StepScriptVars(TPlayObject& p) {
   p.VarsReady();  // rows that came after the entry gave up waiting
   const TGameConfig* cfg = g_DataConfig.Get();
   if (!cfg) return;
-  if (!p.m_boVarCacheLoaded && p.Vart().LoadFinished()) {
-    p.m_boVarCacheLoaded = true;
-    LoadVarCache(p, cfg->HumCacheVarList, false);
-  }
+  LoadVarCacheOnce(p, *cfg);
   if (p.m_boVarCacheLoaded) DailyVarCache(p, *cfg);
   if (cfg->RedVarList.empty()) {
     p.m_boRedPointSendNow = false;
@@ -156,6 +163,12 @@ void StepScriptVars(TPlayObject& p) {
 }
 
 }  // namespace var_steps
+
+bool PlayerVarCachesReady(TPlayObject& p) {
+  if (!p.VarsReady()) return false;
+  if (const TGameConfig* cfg = g_DataConfig.Get()) var_steps::LoadVarCacheOnce(p, *cfg);
+  return true;
+}
 
 void RegisterVarPlayerSteps() {
   static std::once_flag once;

@@ -5,7 +5,6 @@
 // points left, the spend's effect on the abilities and on the saved record,
 // the reset and its text, the points earned with the levels and a reload
 // that replaces the rules.
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -243,9 +242,7 @@ TEST_F(UpgPointActions, ReloadReplacesTheRulesAndBadRowsAreLogged) {
   EXPECT_EQ(mgr.Count(), 8u);  // the client copy keeps every row
   for (int row : {3, 4, 5, 6, 7, 8}) {
     const std::string mark = std::string(kUpgPointFile) + " row " + std::to_string(row) + ":";
-    EXPECT_TRUE(std::any_of(log.Lines().begin(), log.Lines().end(),
-                            [&](const auto& l) { return l.text.find(mark) != std::string::npos; }))
-        << mark;
+    EXPECT_TRUE(log.Contains(mark)) << mark;
   }
   EXPECT_FALSE(Cond(p, kCheckUpgPoint));  // level 10 is below the new minimum
   p->Abil().SetLevel(12);

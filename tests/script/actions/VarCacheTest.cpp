@@ -3,6 +3,14 @@
 #include "VarActionTestKit.h"
 
 #include <algorithm>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "config/ConfigStore.h"
+#include "player/PlayOperate.h"
 
 namespace quarn::test {
 namespace {
@@ -119,6 +127,108 @@ TEST_F(VarCacheTest, PlayerlessRunsFillAndEmptyServerCachesThroughTheDispatcher)
       EXPECT_EQ(left, 0);
     }
   }
+  EXPECT_TRUE(Errors().empty());
+}
+
+// The game database's variable worker holding a player's saved rows until
+// the test hands them over.
+class HeldVarDb final : public IPlayerVarDb {
+ public:
+  HeldVarDb() { SetPlayerVarDb(this); }
+  ~HeldVarDb() override { SetPlayerVarDb(nullptr); }
+  void UpdateVar(const TVarInfo& row) override {
+    std::lock_guard<std::mutex> g(mu);
+    saved.push_back(row);
+  }
+  void LoadPlayerVar(const std::string&, std::function<void(const TVarInfo&)> deliver,
+                     std::function<void()> done) override {
+    std::lock_guard<std::mutex> g(mu);
+    m_deliver = std::move(deliver);
+    m_done = std::move(done);
+  }
+  // The stored rows arrive, then the load's end.
+  void Arrive(const std::vector<std::pair<std::string, std::string>>& rows) {
+    for (const auto& [name, value] : rows) {
+      TVarInfo r;
+      r.sName = name;
+      r.sValue = value;
+      r.btType = static_cast<std::uint8_t>(VString);
+      m_deliver(r);
+    }
+    m_done();
+  }
+  // The values handed to the worker for a name, in order.
+  std::vector<std::string> Written(const std::string& name) {
+    std::lock_guard<std::mutex> g(mu);
+    std::vector<std::string> out;
+    for (const TVarInfo& r : saved)
+      if (r.sName == name) out.push_back(r.sValue);
+    return out;
+  }
+
+ private:
+  std::mutex mu;
+  std::vector<TVarInfo> saved;
+  std::function<void(const TVarInfo&)> m_deliver;
+  std::function<void()> m_done;
+};
+
+// A player's cache lists of his saved variables (the T and Z texts, the
+// HUMAN() names) before those arrive: a list is not made from nothing and
+// written over the stored one; a list replaced whole, and one of a variable
+// kept only in memory, go on. Once the rows are in, the cached variables
+// are copied before an edit that comes ahead of the player's own step (a
+// log-in script), so the edit finds the stored entries.
+TEST_F(VarCacheTest, APlayersSavedListsWaitForHisSavedVariables) {
+  g_DataConfig.Modify([](TGameConfig& c) { c.HumCacheVarList = {"T5", "Z7"}; });
+  HeldVarDb db;
+  TPlayObject* p = Player("Hero1");
+  worker.Sync([&] { p->LoadVarList(); });
+  struct Case {
+    std::vector<std::string> line;  // the action and its texts
+    std::int32_t code;
+    const char* var;
+    bool refused;
+    const char* value;  // the variable afterwards
+  };
+  const Case before[] = {
+      {{"T5", "k3", "3"}, kAddVarCache, "T5", true, ""},
+      {{"Z8", "k3", "3"}, kAddVarCache, "Z8", true, ""},
+      {{"HUMAN(BAG)", "k3", "3"}, kAddVarCache, "HUMAN(BAG)", true, "HUMAN(BAG)"},
+      {{"T5", "k9"}, kDelVarCache, "T5", false, ""},  // no list: nothing, as ever
+      {{"S$BAG", "k3", "3"}, kAddVarCache, "S$BAG", false, "k3=3"},  // kept in memory only
+      {{"T6", "n=1"}, kMovVarCache, "T6", false, "n=1"},             // replaced whole
+      {{"T6", "m", "2"}, kAddVarCache, "T6", false, "n=1,m=2"},      // into the list it made
+  };
+  for (const Case& c : before) {
+    SCOPED_TRACE(c.line[0] + " " + std::to_string(c.code));
+    log.Clear();
+    Do(p, {L(c.code, c.line)});
+    EXPECT_EQ(log.Contains("have not arrived"), c.refused);
+    EXPECT_EQ(Val(p, c.var), c.value);
+  }
+  EXPECT_TRUE(db.Written("T5").empty());
+  EXPECT_TRUE(db.Written("Z8").empty());
+  EXPECT_EQ(db.Written("T6"), (std::vector<std::string>{"n=1", "n=1,m=2"}));
+  bool bag = true;
+  worker.Sync([&] { bag = p->Vart().ScripKeyValue()->Read("HUMAN(BAG)", [](const TScriptKvList&) {}); });
+  EXPECT_FALSE(bag);
+
+  // The rows come; a script runs before the player's step copied them.
+  db.Arrive({{"T5", "k1=1,k2=2"}, {"Z7", "z1=1,z2=2"}, {"Z8", "y=1"}, {"T6", "old=1"}});
+  log.Clear();
+  Do(p, {L(kAddVarCache, {"T5", "k3", "3"}), L(kDelVarCache, {"Z7", "z1"}), L(kAddVarCache, {"T6", "o", "3"})});
+  EXPECT_FALSE(log.Contains("have not arrived"));
+  EXPECT_EQ(Val(p, "T5"), "k1=1,k2=2,k3=3");
+  EXPECT_EQ(Val(p, "Z7"), "z2=2");
+  EXPECT_EQ(Val(p, "T6"), "n=1,m=2,o=3");  // what was written before the rows stays the newer
+  EXPECT_EQ(Val(p, "Z8"), "y=1");
+  EXPECT_EQ(db.Written("T5"), (std::vector<std::string>{"k1=1,k2=2,k3=3"}));
+  EXPECT_EQ(db.Written("Z7"), (std::vector<std::string>{"z2=2"}));
+  worker.Sync([&] { RunPlaySteps(TPlayStepKind::Run, *p); });  // the step's copy is done already
+  EXPECT_EQ(Val(p, "T5"), "k1=1,k2=2,k3=3");
+  Do(p, {L(kAddVarCache, {"T5", "k4", "4"})});
+  EXPECT_EQ(Val(p, "T5"), "k1=1,k2=2,k3=3,k4=4");
   EXPECT_TRUE(Errors().empty());
 }
 
