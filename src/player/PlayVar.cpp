@@ -41,6 +41,14 @@ bool ParseVarInt32(std::string_view s, std::int32_t& out) {
   return ec == std::errc() && p == s.data() + s.size();
 }
 
+void TPlayVar::SetLoadFinished() {
+  std::lock_guard<std::mutex> g(m_Lock);
+  // Every stored row is in: a row that holds only its declaration now is
+  // that variable's first value.
+  m_DeclaredOnly.clear();
+  m_boLoadFinished.store(true, std::memory_order_release);
+}
+
 void TPlayVar::SetOwner(std::string sUserID, std::string sUserName) {
   std::lock_guard<std::mutex> g(m_Lock);
   m_sUserID = std::move(sUserID);
@@ -195,6 +203,7 @@ void TPlayVar::SetSaveVar(std::string_view sName, std::string_view sValue, bool 
       row.btType = VarTypeByte(btType);
       it = m_VarList.emplace(key, std::move(row)).first;
     }
+    m_DeclaredOnly.erase(key);
     TVarInfo& row = it->second;
     if (row.btType == VarTypeByte(VInteger)) {
       std::int32_t n = 0;
@@ -220,12 +229,24 @@ void TPlayVar::SetSaveVar(std::string_view sName, std::string_view sValue, bool 
 void TPlayVar::AddVar(const TVarInfo& row) {
   std::lock_guard<std::mutex> g(m_Lock);
   const std::string key = UpperAscii(row.sName);
-  if (key.empty() || m_VarList.count(key)) return;
+  if (key.empty()) return;
+  auto it = m_VarList.find(key);
+  auto declared = m_DeclaredOnly.find(key);
+  if (it != m_VarList.end() && declared == m_DeclaredOnly.end()) return;
   TVarInfo r = row;
   r.sName = key;
+  if (it != m_VarList.end()) {
+    // The declaration came first: the stored value takes its place.
+    r.btType = it->second.btType;
+    r.bUse = true;
+    m_DeclaredOnly.erase(declared);
+  }
   const int numbered = NumberedTextOfName(key);
   if (numbered >= 0) *TextSlot(numbered) = r.sValue;
-  m_VarList.emplace(key, std::move(r));
+  if (it != m_VarList.end())
+    it->second = std::move(r);
+  else
+    m_VarList.emplace(key, std::move(r));
 }
 
 void TPlayVar::SaveVarList(const TVarInfo& row, bool boSave) {
@@ -242,6 +263,7 @@ void TPlayVar::ClearSysVar(bool boSave) {
   std::vector<TVarInfo> changed;
   {
     std::lock_guard<std::mutex> g(m_Lock);
+    m_DeclaredOnly.clear();  // each row is written now
     const double now = UnixToLocalDateTime(GetUnixTime());
     for (auto& [key, row] : m_VarList) {
       row.sValue = row.btType == VarTypeByte(VInteger) ? "0" : "";
@@ -280,7 +302,15 @@ bool TPlayVar::DefSaveVar(std::string_view sName, TVarType btType) {
   row.sUserID = m_sUserID;
   row.sUserName = m_sUserName;
   m_VarList.emplace(key, std::move(row));
+  // Before the stored rows are all in, this row holds no value of the
+  // player's: the stored one may still come, and must not be lost to it.
+  if (!m_boLoadFinished.load(std::memory_order_acquire)) m_DeclaredOnly.insert(key);
   return true;
+}
+
+bool TPlayVar::DeclaredOnly(std::string_view sName) {
+  std::lock_guard<std::mutex> g(m_Lock);
+  return m_DeclaredOnly.count(UpperAscii(sName)) != 0;
 }
 
 void TPlayVar::GetRecordVals(std::int32_t (&uval)[255], std::vector<std::int64_t>& bval,

@@ -22,6 +22,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,7 +75,7 @@ class TPlayVar final : public IPlayerVarStore {
   // The owner's watch (set with the owner, before any script runs).
   void SetWatch(IPlayVarWatch* watch) { m_Watch = watch; }
   // The database worker has delivered every saved row (set on its thread).
-  void SetLoadFinished() { m_boLoadFinished.store(true, std::memory_order_release); }
+  void SetLoadFinished();
   bool LoadFinished() const { return m_boLoadFinished.load(std::memory_order_acquire); }
 
   // ---- IPlayerVarStore ----
@@ -99,14 +100,24 @@ class TPlayVar final : public IPlayerVarStore {
   void ResetDayVals();
   // Declares a saved variable of that type (VAR ... HUMAN): a loaded row
   // keeps its value and comes into use; false when the name is empty or
-  // over-long, or the variable is already declared and in use.
+  // over-long, or the variable is already declared and in use. A row made
+  // while the saved rows are still on their way holds only the declaration
+  // (DeclaredOnly) until something writes it or its stored row arrives.
   bool DefSaveVar(std::string_view sName, TVarType btType);
+  // True while the named variable holds nothing but a declaration made
+  // before the saved rows had all arrived: nothing has written it since,
+  // no stored row has taken its place, and the load has not ended. Its
+  // value is then the declaration's "0" or empty text, not the player's.
+  bool DeclaredOnly(std::string_view sName);
 
   // Saved named variables: sets an existing row (integer rows keep the
   // value as a 32-bit number, 0 when it is none) or creates it with that
   // type; marks it in use; then SaveVarList.
   void SetSaveVar(std::string_view sName, std::string_view sValue, bool boSave, TVarType btType, bool boNew);
-  // Adds a loaded row under its upper-cased name; a present name is kept.
+  // Adds a loaded row under its upper-cased name; a present name is kept
+  // (it was written in this session, which is newer), except a row that
+  // holds only its declaration: the loaded row takes its place, in use and
+  // of the declared type, as if it had come before the declaration.
   // T and Z rows ("T12", "Z400") fill the numbered texts.
   void AddVar(const TVarInfo& row);
   // Hands a copy of the row to the database worker (unless boSave is off).
@@ -143,6 +154,9 @@ class TPlayVar final : public IPlayerVarStore {
   std::map<std::string, std::int64_t, std::less<>> m_NamedInt;  // 100001, upper-cased names
   std::map<std::string, std::string, std::less<>> m_NamedText;  // 100000
   std::map<std::string, TVarInfo, std::less<>> m_VarList;       // saved, upper-cased names
+  // Rows of m_VarList that DefSaveVar made before the load ended and that
+  // nothing has written since (the declaration's value only).
+  std::set<std::string, std::less<>> m_DeclaredOnly;
   TScriptKeyValueStore m_ScripKeyValue;  // the player's key/value caches (locks itself)
 };
 

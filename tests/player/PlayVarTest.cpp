@@ -184,6 +184,65 @@ TEST_F(PlayVarLoad, TimedTaskListsWaitForTheSavedVariables) {
   EXPECT_NE(rows[0].find("new="), std::string::npos) << rows[0];
 }
 
+// A declaration (VAR ... HUMAN) made before the player's saved rows came
+// holds no value of his: the stored row takes its place when it arrives,
+// in use and of the declared type, as if it had come first (a T or Z row
+// fills its text too). A row written or cleared meanwhile keeps the newer
+// value, and a declaration after the load's end is the variable's own.
+TEST_F(PlayVarLoad, AStoredRowTakesThePlaceOfADeclarationMadeBeforeIt) {
+  enum class TThen : std::uint8_t { Nothing, Written, Cleared, LoadEnded };
+  struct Case {
+    const char* name;
+    TVarType declared;
+    TThen then;  // what comes between the declaration and the stored row
+    const char* value;
+    TVarType type;
+  };
+  const Case cases[] = {
+      {"gold", VInteger, TThen::Nothing, "100", VInteger},
+      {"gold", VString, TThen::Nothing, "100", VString},  // re-typed, as a loaded row is
+      {"T12", VString, TThen::Nothing, "100", VString},
+      {"gold", VInteger, TThen::Written, "5", VInteger},
+      {"T12", VString, TThen::Written, "5", VString},
+      {"gold", VInteger, TThen::Cleared, "0", VInteger},
+      {"gold", VInteger, TThen::LoadEnded, "0", VInteger},  // no stored row came
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(static_cast<int>(c.then)));
+    FakeVarDb db;
+    db.hold = true;
+    TPlayObject* p = MakePlayer();
+    p->LoadVarList();
+    ASSERT_EQ(db.held.size(), 1u);
+    TPlayVar& v = p->Vart();
+    EXPECT_TRUE(v.DefSaveVar(c.name, c.declared));
+    switch (c.then) {
+      case TThen::Written: v.SetSaveVar(c.name, "5", true, VString, false); break;
+      case TThen::Cleared: v.ClearSysVar(true); break;
+      case TThen::LoadEnded: db.held[0].second(); break;
+      case TThen::Nothing: break;
+    }
+    TVarInfo row;
+    row.sUserID = p->m_sUserID;
+    row.sName = c.name;
+    row.sValue = "100";
+    row.btType = VarTypeByte(VInteger);
+    if (c.then != TThen::LoadEnded) {
+      db.held[0].first(row);
+      db.held[0].second();
+    }
+    const std::optional<TVarInfo> got = v.GetSaveVar(c.name);
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(got->sValue, c.value);
+    EXPECT_TRUE(got->bUse);
+    EXPECT_EQ(got->btType, VarTypeByte(c.type));
+    if (std::string(c.name) == "T12") EXPECT_EQ(v.GetStringVal(kVarT.nFirst + 12, ""), c.value);
+    EXPECT_EQ(v.SaveVarCount(), 1u);
+    EXPECT_FALSE(v.DefSaveVar(c.name, c.declared));  // declared and in use
+    players.clear();
+  }
+}
+
 using PlayFlags = PlayerTest;
 
 TEST_F(PlayFlags, QuestFlagsReadZeroOutsideTheirRange) {

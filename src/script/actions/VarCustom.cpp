@@ -1,6 +1,14 @@
 // Custom variables: VAR, CALCVAR, REVGUILDVAR, SAVEVAR, SAVEGUILDVAR,
 // SETHUMVAR, SYSVARJOIN and the clears (CLEARHUMCUSTVAR,
 // CLEARGLOBALCUSTVAR, CLEARGUILDCUSTVAR, CLEARGLOBALVAR).
+//
+// A player's HUMAN variable declared before his saved variables arrived
+// from the game database (after the entry's wait, or never) holds only the
+// declaration's "0" or empty text until something writes it or the stored
+// row takes its place (TPlayVar::DeclaredOnly). SAVEVAR of such a variable
+// would write that text over the stored value: it is refused with an error
+// line. A variable the script wrote meanwhile is saved as ever (its value
+// is the newer one).
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -9,6 +17,7 @@
 #include <vector>
 
 #include "foundation/FileUtil.h"
+#include "foundation/Log.h"
 #include "foundation/files/TextLines.h"
 #include "foundation/files/IniFileItem.h"
 #include "foundation/globals/GlobalVals.h"
@@ -22,6 +31,7 @@
 #include "script/dispatch/DispatchParts.h"
 #include "script/npc/ActionErrors.h"
 #include "script/npc/NpcCommands.h"
+#include "script/npc/NpcScripts.h"
 #include "script/npc/ScriptPlayer.h"
 #include "script/npc/ScriptVars.h"
 #include "world/creature/BaseObject.h"
@@ -215,12 +225,29 @@ void DoRevGuildVar(TNormNpc& npc, IScriptPlayer* p, const TQuestActionInfo& a) {
   if (auto nv = Calc(v, a.sParam3.front(), a.sParam4)) g->SetSaveVar(UpperAscii(a.sParam2), *nv, true);
 }
 
+// True (with its line) when SAVEVAR would save a HUMAN variable that holds
+// only its declaration while the player's saved variables have not arrived.
+// Asked before the value is read: a row that holds more than its
+// declaration never holds less again.
+bool SaveBeforeStoredValue(TNormNpc& npc, TPlayObject& owner, const std::string& name) {
+  if (owner.VarsReady() || !owner.Vart().DeclaredOnly(name)) return false;
+  const TNpcScriptState* st = FindNpcScripts(npc);
+  OutErrorLog("SAVEVAR " + name + ": the saved variables of " + owner.m_sCharName + " (" + owner.m_sUserID +
+              ") have not arrived; a variable that holds only its declaration is not saved before they have (label " +
+              (st ? st->m_sCurLabel : std::string()) + ")");
+  return true;
+}
+
 void DoSaveVar(TNormNpc& npc, IScriptPlayer* p, const TQuestActionInfo& a) {
   if (a.sParam1.empty() || a.sParam2.empty()) {
     ScriptActionError(npc, p, "", a, "SAVEVAR");
     return;
   }
   const std::string name = UpperAscii(a.sParam2);
+  if (VarScopeOf(a.sParam1) == TVarScope::Human) {
+    TPlayObject* owner = VarPlayOf(p);
+    if (owner && SaveBeforeStoredValue(npc, *owner, name)) return;
+  }
   TFound f = FindScoped(p, a.sParam1, name);
   if (!f.reachable) return;
   if (!InUse(f.var)) {

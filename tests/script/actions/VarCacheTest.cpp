@@ -130,49 +130,6 @@ TEST_F(VarCacheTest, PlayerlessRunsFillAndEmptyServerCachesThroughTheDispatcher)
   EXPECT_TRUE(Errors().empty());
 }
 
-// The game database's variable worker holding a player's saved rows until
-// the test hands them over.
-class HeldVarDb final : public IPlayerVarDb {
- public:
-  HeldVarDb() { SetPlayerVarDb(this); }
-  ~HeldVarDb() override { SetPlayerVarDb(nullptr); }
-  void UpdateVar(const TVarInfo& row) override {
-    std::lock_guard<std::mutex> g(mu);
-    saved.push_back(row);
-  }
-  void LoadPlayerVar(const std::string&, std::function<void(const TVarInfo&)> deliver,
-                     std::function<void()> done) override {
-    std::lock_guard<std::mutex> g(mu);
-    m_deliver = std::move(deliver);
-    m_done = std::move(done);
-  }
-  // The stored rows arrive, then the load's end.
-  void Arrive(const std::vector<std::pair<std::string, std::string>>& rows) {
-    for (const auto& [name, value] : rows) {
-      TVarInfo r;
-      r.sName = name;
-      r.sValue = value;
-      r.btType = static_cast<std::uint8_t>(VString);
-      m_deliver(r);
-    }
-    m_done();
-  }
-  // The values handed to the worker for a name, in order.
-  std::vector<std::string> Written(const std::string& name) {
-    std::lock_guard<std::mutex> g(mu);
-    std::vector<std::string> out;
-    for (const TVarInfo& r : saved)
-      if (r.sName == name) out.push_back(r.sValue);
-    return out;
-  }
-
- private:
-  std::mutex mu;
-  std::vector<TVarInfo> saved;
-  std::function<void(const TVarInfo&)> m_deliver;
-  std::function<void()> m_done;
-};
-
 // A player's cache lists of his saved variables (the T and Z texts, the
 // HUMAN() names) before those arrive: a list is not made from nothing and
 // written over the stored one; a list replaced whole, and one of a variable

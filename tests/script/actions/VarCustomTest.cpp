@@ -101,6 +101,43 @@ TEST_F(VarCustomTest, LoadedButUndeclaredVariableCountsAsMissing) {
   EXPECT_EQ(Saved(p, "LOADED"), "10");
 }
 
+// HUMAN variables declared before the player's saved variables arrived:
+// saving one that holds only its declaration is refused (it would write
+// "0" or an empty text over the stored value, to the database or the
+// file); a variable written meanwhile is saved and stays the newer value;
+// when the rows come the stored values take the declarations' places, and
+// the scripts go on with them.
+TEST_F(VarCustomTest, HumanDeclarationsBeforeTheSavedVariablesLoseNoStoredValue) {
+  HeldVarDb db;
+  TPlayObject* p = Player("Hero1");
+  worker.Sync([&] { p->LoadVarList(); });
+  Do(p, {L(kVar, {"Integer", "HUMAN", "gold"}), L(kVar, {"String", "HUMAN", "motto"}),
+         L(kVar, {"Integer", "HUMAN", "kills"}), L(kCalcVar, {"HUMAN", "kills", "+", "1"}),
+         L(kSaveVar, {"HUMAN", "gold"}), L(kSaveVar, {"HUMAN", "motto", "Data\\save.ini"}),
+         L(kSaveVar, {"HUMAN", "kills"})});
+  std::size_t held = 0;
+  for (const auto& l : log.Lines()) held += l.text.find("have not arrived") != std::string::npos;
+  EXPECT_EQ(held, 2u);
+  EXPECT_TRUE(log.Contains("SAVEVAR GOLD: the saved variables of Hero1"));
+  EXPECT_TRUE(log.Contains("SAVEVAR MOTTO: the saved variables of Hero1"));
+  EXPECT_TRUE(db.Written("GOLD").empty());
+  EXPECT_EQ(db.Written("KILLS"), (std::vector<std::string>{"1"}));
+  EXPECT_EQ(env.Read("Market_Def/Data/save.ini").find("MOTTO"), std::string::npos);
+
+  db.Arrive({{"GOLD", "100"}, {"MOTTO", "up"}, {"KILLS", "50"}});
+  log.Clear();
+  Do(p, {L(kCalcVar, {"HUMAN", "gold", "+", "1"}), L(kSaveVar, {"HUMAN", "gold"}),
+         L(kSaveVar, {"HUMAN", "motto", "Data\\save.ini"}), L(kSaveVar, {"HUMAN", "motto"})});
+  EXPECT_FALSE(log.Contains("have not arrived"));
+  EXPECT_EQ(Saved(p, "GOLD"), "101");  // an integer still, as declared
+  EXPECT_EQ(Saved(p, "KILLS"), "1");
+  EXPECT_EQ(db.Written("GOLD"), (std::vector<std::string>{"101"}));
+  EXPECT_EQ(db.Written("MOTTO"), (std::vector<std::string>{"up"}));
+  EXPECT_EQ(db.Written("KILLS"), (std::vector<std::string>{"1"}));
+  EXPECT_NE(env.Read("Market_Def/Data/save.ini").find("MOTTO=up"), std::string::npos);
+  EXPECT_TRUE(Errors().empty());
+}
+
 TEST_F(VarCustomTest, SaveVarWritesTheIniSectionOfItsScopeUnderTheNpcFolder) {
   TPlayObject* p = Player("Hero1");
   memberOf["Hero1"] = Guild("Dragons");
