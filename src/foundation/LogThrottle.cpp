@@ -120,7 +120,24 @@ TLogSourceScope::TLogSourceScope(std::string_view source, TLogErrorsOnly)
   t_scope = this;
 }
 TLogSourceScope::TLogSourceScope(TLogUnthrottled) : m_prev(t_scope), m_throttled(false) { t_scope = this; }
-TLogSourceScope::~TLogSourceScope() { t_scope = m_prev; }
+TLogSourceScope::TLogSourceScope(const TLogParty* party)
+    : m_prev(t_scope),
+      m_source(party ? std::string_view(party->source) : std::string_view()),
+      m_throttled(party != nullptr),
+      m_errorsOnly(party && party->errorsOnly),
+      m_open(party != nullptr) {
+  if (m_open) t_scope = this;
+}
+TLogSourceScope::~TLogSourceScope() {
+  if (m_open) t_scope = m_prev;
+}
+
+std::shared_ptr<const TLogParty> CurrentLogParty() {
+  if (!t_scope || !t_scope->m_throttled) return nullptr;
+  if (!t_scope->m_party)
+    t_scope->m_party = std::make_shared<const TLogParty>(TLogParty{std::string(t_scope->m_source), t_scope->m_errorsOnly});
+  return t_scope->m_party;
+}
 
 bool CurrentLogSource(TLogChannel channel, std::string_view& source) {
   if (!t_scope || !t_scope->m_throttled) return false;

@@ -26,9 +26,12 @@
 // TLogSourceScope is open on a thread, every error, debug and script line
 // that thread writes is throttled by the place that writes it and the
 // scope's source (the server's handling of one client's message, of one
-// peer's frame).
+// peer's frame). Work that such a thread hands to a worker carries the
+// scope's party (TLogParty): the worker's lines for it are throttled as
+// that party's too (a client's request that a database worker refuses).
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -59,6 +62,13 @@ inline constexpr TLogUnthrottled kLogUnthrottled{};
 struct TLogErrorsOnly {};
 inline constexpr TLogErrorsOnly kLogErrorsOnly{};
 
+// The party whose lines a thread's innermost throttled scope holds back:
+// its source, and whether only its error lines are.
+struct TLogParty {
+  std::string source;
+  bool errorsOnly = false;
+};
+
 // While alive, the error, debug and script lines this thread writes are
 // throttled by where they are written and `source` (which must outlive
 // the scope). Scopes nest; an unthrottled one lifts an outer one (a game
@@ -68,6 +78,9 @@ class TLogSourceScope {
   explicit TLogSourceScope(std::string_view source);
   TLogSourceScope(std::string_view source, TLogErrorsOnly);
   explicit TLogSourceScope(TLogUnthrottled);
+  // The party's own scope (a worker's, for work a party handed it); none
+  // when `party` is null.
+  explicit TLogSourceScope(const TLogParty* party);
   ~TLogSourceScope();
   TLogSourceScope(const TLogSourceScope&) = delete;
   TLogSourceScope& operator=(const TLogSourceScope&) = delete;
@@ -77,8 +90,16 @@ class TLogSourceScope {
   std::string_view m_source;
   bool m_throttled;
   bool m_errorsOnly = false;
+  bool m_open = true;  // false: the scope of no party, nothing changed
+  // Made once for all the work handed on from within the scope.
+  mutable std::shared_ptr<const TLogParty> m_party;
   friend bool CurrentLogSource(TLogChannel channel, std::string_view& source);
+  friend std::shared_ptr<const TLogParty> CurrentLogParty();
 };
+// The party of this thread's innermost scope, for work it hands to a
+// worker: null when its lines are not throttled (no scope, or an
+// unthrottled one).
+std::shared_ptr<const TLogParty> CurrentLogParty();
 // The source of this thread's innermost scope for a line of `channel`;
 // false when such lines are not throttled.
 bool CurrentLogSource(TLogChannel channel, std::string_view& source);

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "foundation/Clock.h"
+#include "foundation/Log.h"
+#include "foundation/LogThrottle.h"
 #include "foundation/ThreadName.h"
 #include "foundation/ThreadPool.h"
 #include "support/CaptureLog.h"
@@ -742,6 +744,70 @@ TEST(ThreadPool, ACallbackWakesTheRestingWorkerThatAsked) {
   std::unique_lock<std::mutex> lk(mu);
   cv.wait(lk, [&] { return backOn != nullptr; });
   EXPECT_EQ(backOn, &asker);
+}
+
+// A worker that writes a line for each message and each task.
+class LinePool final : public TThreadPool {
+ public:
+  LinePool() : TThreadPool(1, 1) {}
+  ~LinePool() override { Stop(); }
+  std::atomic<int> tasks{0};
+
+ protected:
+  void OnMsg(std::uint32_t n, std::uint64_t l, void*) override {
+    if (n == 1) OutErrorLog("message line of " + std::to_string(l));
+    if (n == 2) OutDebugLog("message trace of " + std::to_string(l));
+  }
+};
+
+std::size_t LinesWith(const test::CaptureLog& log, const std::string& text) {
+  std::size_t n = 0;
+  for (const auto& l : log.Lines()) n += l.text.find(text) != std::string::npos;
+  return n;
+}
+
+// Work a thread hands to a worker while it writes its lines for a party
+// (one client's message) carries the party: the worker's lines for it are
+// throttled as that party's, whether it came as a message or as a task; a
+// peer's scope holds back the worker's error lines only; work from outside
+// any scope, or from an unthrottled one, is not held back.
+TEST(ThreadPool, LinesOfWorkHandedOnAreThrottledAsThePartysThatHandedItOn) {
+  test::CaptureLog log;
+  LinePool pool;
+  pool.StartRun();
+  constexpr int kRepeats = 20;
+  {
+    TLogSourceScope hero("Hero");
+    for (int i = 0; i < kRepeats; ++i) pool.PostMsg(1, 1);
+    for (int i = 0; i < kRepeats; ++i)
+      pool.Async([&pool] {
+        OutErrorLog("task line of Hero");
+        ++pool.tasks;
+      });
+  }
+  {
+    TLogSourceScope mate("Mate");
+    pool.PostMsg(1, 2);
+  }
+  {
+    TLogSourceScope peer("database server", kLogErrorsOnly);
+    for (int i = 0; i < kRepeats; ++i) pool.PostMsg(1, 3);
+    for (int i = 0; i < kRepeats; ++i) pool.PostMsg(2, 3);
+  }
+  for (int i = 0; i < kRepeats; ++i) pool.PostMsg(1, 4);
+  {
+    TLogSourceScope gm(kLogUnthrottled);
+    for (int i = 0; i < kRepeats; ++i) pool.PostMsg(1, 5);
+  }
+  while (pool.tasks.load() < kRepeats) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  pool.Stop();
+  EXPECT_EQ(LinesWith(log, "message line of 1"), kLogThrottleBurst);
+  EXPECT_EQ(LinesWith(log, "task line of Hero"), kLogThrottleBurst);
+  EXPECT_EQ(LinesWith(log, "message line of 2"), 1u);
+  EXPECT_EQ(LinesWith(log, "message line of 3"), kLogThrottleBurst);
+  EXPECT_EQ(LinesWith(log, "message trace of 3"), static_cast<std::size_t>(kRepeats));
+  EXPECT_EQ(LinesWith(log, "message line of 4"), static_cast<std::size_t>(kRepeats));
+  EXPECT_EQ(LinesWith(log, "message line of 5"), static_cast<std::size_t>(kRepeats));
 }
 
 TEST(ThreadPool, WorkersCarryTheirNames) {
