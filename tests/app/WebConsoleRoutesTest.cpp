@@ -315,17 +315,19 @@ TEST(WebConsoleRoutes, UnderAnIdleFloodEveryOperatorRequestIsAnswered) {
     EXPECT_EQ(answered, 11) << perSecond << " idle connections a second";
     // The flood's own ends, the console's waiting connections with their
     // watched copies, the workers' and a margin.
-    EXPECT_LT(most.load(), before + kFloodHeld + 2 * (64 + TWebConsole::kRequestWorkers) + 32)
+    EXPECT_LT(most.load(),
+              before + kFloodHeld + 2 * (TWebConsole::kMaxWaitingConnections + TWebConsole::kRequestWorkers) + 32)
         << perSecond << " idle connections a second";
   }
 }
 
 // A local process opens connections that each send a whole request head
-// whose body never comes (a worker reading one waits for the library's
-// read time-out): the connections whose heads wait for a worker are
-// bounded too, so that such a flood cannot take the process's descriptors
-// (each connection holds two); past the bound new ones wait in the
-// kernel's queue. Once they are gone the operator is answered.
+// whose body never comes: no worker takes one (it would wait for the body
+// until the library's read time-out), they wait with the connections whose
+// requests have not come whole and are bounded with them, so that such a
+// flood cannot take the process's descriptors (each connection holds two);
+// past the bound the oldest go for the newcomers. Once they are gone the
+// operator is answered.
 TEST(WebConsoleRoutes, RequestsWhoseBodiesNeverComeCannotTakeTheDescriptors) {
   TConsoleRig rig(std::chrono::seconds(10));  // the console's own deadline
   ASSERT_EQ(test::LoopbackHttp(rig.port, "GET", "/api/status", rig.token).first, 200);
@@ -345,7 +347,7 @@ TEST(WebConsoleRoutes, RequestsWhoseBodiesNeverComeCannotTakeTheDescriptors) {
   // Time for the listener to take what it takes.
   std::this_thread::sleep_for(std::chrono::seconds(2));
   const std::size_t console = OpenDescriptors() - before - flood.size();
-  EXPECT_LT(console, 2 * (64 + 256 + TWebConsole::kRequestWorkers) + 32);
+  EXPECT_LT(console, 2 * (TWebConsole::kMaxWaitingConnections + TWebConsole::kRequestWorkers) + 32);
   for (int fd : flood) ::close(fd);
   EXPECT_EQ(test::LoopbackHttp(rig.port, "GET", "/api/status", rig.token).first, 200);
 }

@@ -114,12 +114,12 @@ constexpr std::chrono::seconds kCutLogEvery{60};
 // connection takes the place of the idle one (nothing sent) that has waited
 // longest, once that one has waited kIdleGrace (a client that sends a few
 // milliseconds after its connect keeps its place). At
-// kMaxWaitingConnections it takes the place of the idle one that has waited
-// longest, or with none idle of the one whose request has stalled longest,
-// at once: the listener never stops for connections that have sent no
-// whole request.
+// TWebConsole::kMaxWaitingConnections it takes the place of the idle one
+// that has waited longest, or with none idle of the one whose request has
+// stalled longest, at once: the listener never stops for connections that
+// have sent no whole request.
 constexpr std::size_t kMaxQueuedConnections = 64;
-constexpr std::size_t kMaxWaitingConnections = 128;
+constexpr std::size_t kMaxWaitingConnections = TWebConsole::kMaxWaitingConnections;
 constexpr std::chrono::milliseconds kIdleGrace{500};
 // Connections whose request has come whole and that wait for a worker, at
 // most: past it the listener waits until a worker takes one (new ones wait
