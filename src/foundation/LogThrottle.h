@@ -26,9 +26,12 @@
 // TLogSourceScope is open on a thread, every error, debug and script line
 // that thread writes is throttled by the place that writes it and the
 // scope's source (the server's handling of one client's message, of one
-// peer's frame). Work that such a thread hands to a worker carries the
-// scope's party (TLogParty): the worker's lines for it are throttled as
-// that party's too (a client's request that a database worker refuses).
+// peer's frame). Work that a thread hands to a worker inside the scope of
+// one client's message (kLogHandedOn) carries that party (TLogParty): the
+// worker's lines for it are throttled as the client's too (a request of a
+// player that a database worker refuses). A peer's or a gate's frame
+// answers many parties: the work it hands on is theirs, not the peer's,
+// and carries no party.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -61,12 +64,15 @@ inline constexpr TLogUnthrottled kLogUnthrottled{};
 // logins and saves they answer stay whole).
 struct TLogErrorsOnly {};
 inline constexpr TLogErrorsOnly kLogErrorsOnly{};
+// ...or it handles one client's message: work it hands to a worker carries
+// the client as its party.
+struct TLogHandedOn {};
+inline constexpr TLogHandedOn kLogHandedOn{};
 
-// The party whose lines a thread's innermost throttled scope holds back:
-// its source, and whether only its error lines are.
+// The party of work handed to a worker: the source its lines are
+// throttled by there.
 struct TLogParty {
   std::string source;
-  bool errorsOnly = false;
 };
 
 // While alive, the error, debug and script lines this thread writes are
@@ -77,9 +83,10 @@ class TLogSourceScope {
  public:
   explicit TLogSourceScope(std::string_view source);
   TLogSourceScope(std::string_view source, TLogErrorsOnly);
+  TLogSourceScope(std::string_view source, TLogHandedOn);
   explicit TLogSourceScope(TLogUnthrottled);
-  // The party's own scope (a worker's, for work a party handed it); none
-  // when `party` is null.
+  // The party's own scope (a worker's, for work a party handed it; the work
+  // it hands on is the party's too); none when `party` is null.
   explicit TLogSourceScope(const TLogParty* party);
   ~TLogSourceScope();
   TLogSourceScope(const TLogSourceScope&) = delete;
@@ -90,14 +97,15 @@ class TLogSourceScope {
   std::string_view m_source;
   bool m_throttled;
   bool m_errorsOnly = false;
-  bool m_open = true;  // false: the scope of no party, nothing changed
+  bool m_handsOn = false;  // work handed on from within carries the party
+  bool m_open = true;      // false: the scope of no party, nothing changed
   // Made once for all the work handed on from within the scope.
   mutable std::shared_ptr<const TLogParty> m_party;
   friend bool CurrentLogSource(TLogChannel channel, std::string_view& source);
   friend std::shared_ptr<const TLogParty> CurrentLogParty();
 };
 // The party of this thread's innermost scope, for work it hands to a
-// worker: null when its lines are not throttled (no scope, or an
+// worker: null unless that scope hands its party on (no scope, a peer's, an
 // unthrottled one).
 std::shared_ptr<const TLogParty> CurrentLogParty();
 // The source of this thread's innermost scope for a line of `channel`;

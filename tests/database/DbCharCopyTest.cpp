@@ -217,15 +217,15 @@ TEST_P(DbCharCopyFixture, PreOrdersWriteTheClientsRowAndAnswerTheOrderId) {
 }
 
 // A client that repeats a pre-order that is no JSON: the worker's lines go
-// through the throttle as the player's, whose message posted them (a few a
-// minute), and another player's line is written.
+// through the throttle as the player's, whose message handed the order on
+// (a few a minute), and another player's line is written.
 TEST_P(DbCharCopyFixture, PreOrdersThatAreNoJsonWriteAFewLinesAPlayer) {
   {
-    TLogSourceScope knight("Knight");
+    TLogSourceScope knight("Knight", kLogHandedOn);
     for (int i = 0; i < 60; ++i) db->PostMsg(TM_PREORDER, 0, new TPreOrderMsg{"u1", "acc1", "Knight", "not json"});
   }
   {
-    TLogSourceScope mate("Mate");
+    TLogSourceScope mate("Mate", kLogHandedOn);
     db->PostMsg(TM_PREORDER, 0, new TPreOrderMsg{"u2", "acc2", "Mate", "not json"});
   }
   Drain();

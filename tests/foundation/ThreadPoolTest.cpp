@@ -746,7 +746,7 @@ TEST(ThreadPool, ACallbackWakesTheRestingWorkerThatAsked) {
   EXPECT_EQ(backOn, &asker);
 }
 
-// A worker that writes a line for each message and each task.
+// A worker that writes a line for each message (its number in the line).
 class LinePool final : public TThreadPool {
  public:
   LinePool() : TThreadPool(1, 1) {}
@@ -756,7 +756,6 @@ class LinePool final : public TThreadPool {
  protected:
   void OnMsg(std::uint32_t n, std::uint64_t l, void*) override {
     if (n == 1) OutErrorLog("message line of " + std::to_string(l));
-    if (n == 2) OutDebugLog("message trace of " + std::to_string(l));
   }
 };
 
@@ -766,18 +765,18 @@ std::size_t LinesWith(const test::CaptureLog& log, const std::string& text) {
   return n;
 }
 
-// Work a thread hands to a worker while it writes its lines for a party
-// (one client's message) carries the party: the worker's lines for it are
-// throttled as that party's, whether it came as a message or as a task; a
-// peer's scope holds back the worker's error lines only; work from outside
-// any scope, or from an unthrottled one, is not held back.
-TEST(ThreadPool, LinesOfWorkHandedOnAreThrottledAsThePartysThatHandedItOn) {
+// Work a thread hands to a worker while it handles one client's message
+// carries the client as its party: the worker's lines for it are throttled
+// as that party's, whether it came as a message or as a task. Work handed
+// on from a peer's frame (which answers many parties), from a scope that
+// hands nothing on, from an unthrottled one or from none is not held back.
+TEST(ThreadPool, LinesOfWorkAClientsMessageHandsOnAreThrottledAsTheClients) {
   test::CaptureLog log;
   LinePool pool;
   pool.StartRun();
   constexpr int kRepeats = 20;
   {
-    TLogSourceScope hero("Hero");
+    TLogSourceScope hero("Hero", kLogHandedOn);
     for (int i = 0; i < kRepeats; ++i) pool.PostMsg(1, 1);
     for (int i = 0; i < kRepeats; ++i)
       pool.Async([&pool] {
@@ -786,28 +785,30 @@ TEST(ThreadPool, LinesOfWorkHandedOnAreThrottledAsThePartysThatHandedItOn) {
       });
   }
   {
-    TLogSourceScope mate("Mate");
+    TLogSourceScope mate("Mate", kLogHandedOn);
     pool.PostMsg(1, 2);
   }
   {
     TLogSourceScope peer("database server", kLogErrorsOnly);
     for (int i = 0; i < kRepeats; ++i) pool.PostMsg(1, 3);
-    for (int i = 0; i < kRepeats; ++i) pool.PostMsg(2, 3);
   }
-  for (int i = 0; i < kRepeats; ++i) pool.PostMsg(1, 4);
   {
+    TLogSourceScope gate("gate 1");
+    for (int i = 0; i < kRepeats; ++i) pool.PostMsg(1, 4);
+  }
+  {
+    TLogSourceScope hero("Hero", kLogHandedOn);
     TLogSourceScope gm(kLogUnthrottled);
     for (int i = 0; i < kRepeats; ++i) pool.PostMsg(1, 5);
   }
+  for (int i = 0; i < kRepeats; ++i) pool.PostMsg(1, 6);
   while (pool.tasks.load() < kRepeats) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   pool.Stop();
   EXPECT_EQ(LinesWith(log, "message line of 1"), kLogThrottleBurst);
   EXPECT_EQ(LinesWith(log, "task line of Hero"), kLogThrottleBurst);
   EXPECT_EQ(LinesWith(log, "message line of 2"), 1u);
-  EXPECT_EQ(LinesWith(log, "message line of 3"), kLogThrottleBurst);
-  EXPECT_EQ(LinesWith(log, "message trace of 3"), static_cast<std::size_t>(kRepeats));
-  EXPECT_EQ(LinesWith(log, "message line of 4"), static_cast<std::size_t>(kRepeats));
-  EXPECT_EQ(LinesWith(log, "message line of 5"), static_cast<std::size_t>(kRepeats));
+  for (const char* line : {"message line of 3", "message line of 4", "message line of 5", "message line of 6"})
+    EXPECT_EQ(LinesWith(log, line), static_cast<std::size_t>(kRepeats)) << line;
 }
 
 TEST(ThreadPool, WorkersCarryTheirNames) {
