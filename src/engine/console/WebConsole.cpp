@@ -357,9 +357,10 @@ thread_local std::uint64_t t_consoleConn = 0;
 // (the console listens on IPv4 loopback only) that is not watched yet.
 // Descriptors are looked at in rising order and accept gives the lowest one
 // free, so the search mostly ends early; each costs a few calls, never a
-// read of the system's socket tables. Nothing but the new connection's own
-// descriptor is touched (by a dup), on the thread that accepted it. A
-// duplicate and its inode, or -1.
+// read of the system's socket tables. Another thread's descriptor is only
+// named (its link below /proc and its addresses); nothing but the new
+// connection's own descriptor is touched (by a dup), on the thread that
+// accepted it. A duplicate and its inode, or -1.
 std::pair<int, ino_t> NewConsoleSocket(int port, const TConsoleDeadlines& watch) {
   std::error_code ec;
   for (auto it = std::filesystem::directory_iterator("/proc/self/fd", ec);
@@ -367,8 +368,14 @@ std::pair<int, ino_t> NewConsoleSocket(int port, const TConsoleDeadlines& watch)
     const std::string name = it->path().filename().string();
     int fd = -1;
     if (std::from_chars(name.data(), name.data() + name.size(), fd).ec != std::errc()) continue;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode) || watch.Known(st.st_ino)) continue;
+    char link[64];
+    const ssize_t n = ::readlink(it->path().c_str(), link, sizeof link - 1);
+    const std::string_view target(link, n > 0 ? static_cast<std::size_t>(n) : 0);
+    unsigned long long ino = 0;
+    if (target.rfind("socket:[", 0) != 0 ||
+        std::from_chars(target.data() + 8, target.data() + target.size(), ino).ec != std::errc() ||
+        watch.Known(static_cast<ino_t>(ino)))
+      continue;
     sockaddr_in local{}, peer{};
     socklen_t len = sizeof local;
     if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &len) != 0 || local.sin_family != AF_INET ||
@@ -378,7 +385,7 @@ std::pair<int, ino_t> NewConsoleSocket(int port, const TConsoleDeadlines& watch)
     if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) != 0) continue;  // the listener itself
     const int copy = ::dup(fd);
     struct stat cst {};
-    if (copy >= 0 && ::fstat(copy, &cst) == 0 && cst.st_ino == st.st_ino) return {copy, cst.st_ino};
+    if (copy >= 0 && ::fstat(copy, &cst) == 0 && cst.st_ino == static_cast<ino_t>(ino)) return {copy, cst.st_ino};
     if (copy >= 0) ::close(copy);
   }
   return {-1, 0};
