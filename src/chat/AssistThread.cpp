@@ -152,7 +152,7 @@ void TChatManage::run() {
     // for the next tick, as the tick's fence ends this stage. What the
     // line makes the log say is the player's, and throttled as such.
     const std::string speaker = ValidPlayer(e.Player) ? e.Player->CharName() : std::string();
-    TLogSourceScope source(speaker);
+    TLogSourceScope source(speaker, kLogHandedOn);
     if (e.bCommand)
       RunCommand(e.Player, e.sWord, e.Params, e.nPermission);
     else

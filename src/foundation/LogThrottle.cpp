@@ -119,8 +119,28 @@ TLogSourceScope::TLogSourceScope(std::string_view source, TLogErrorsOnly)
     : m_prev(t_scope), m_source(source), m_throttled(true), m_errorsOnly(true) {
   t_scope = this;
 }
+TLogSourceScope::TLogSourceScope(std::string_view source, TLogHandedOn)
+    : m_prev(t_scope), m_source(source), m_throttled(true), m_handsOn(true) {
+  t_scope = this;
+}
 TLogSourceScope::TLogSourceScope(TLogUnthrottled) : m_prev(t_scope), m_throttled(false) { t_scope = this; }
-TLogSourceScope::~TLogSourceScope() { t_scope = m_prev; }
+TLogSourceScope::TLogSourceScope(const TLogParty* party)
+    : m_prev(t_scope),
+      m_source(party ? std::string_view(party->source) : std::string_view()),
+      m_throttled(party != nullptr),
+      m_handsOn(party != nullptr),
+      m_open(party != nullptr) {
+  if (m_open) t_scope = this;
+}
+TLogSourceScope::~TLogSourceScope() {
+  if (m_open) t_scope = m_prev;
+}
+
+std::shared_ptr<const TLogParty> CurrentLogParty() {
+  if (!t_scope || !t_scope->m_throttled || !t_scope->m_handsOn) return nullptr;
+  if (!t_scope->m_party) t_scope->m_party = std::make_shared<const TLogParty>(TLogParty{std::string(t_scope->m_source)});
+  return t_scope->m_party;
+}
 
 bool CurrentLogSource(TLogChannel channel, std::string_view& source) {
   if (!t_scope || !t_scope->m_throttled) return false;

@@ -26,9 +26,15 @@
 // TLogSourceScope is open on a thread, every error, debug and script line
 // that thread writes is throttled by the place that writes it and the
 // scope's source (the server's handling of one client's message, of one
-// peer's frame).
+// peer's frame). Work that a thread hands to a worker inside the scope of
+// one client's message (kLogHandedOn) carries that party (TLogParty): the
+// worker's lines for it are throttled as the client's too (a request of a
+// player that a database worker refuses). A peer's or a gate's frame
+// answers many parties: the work it hands on is theirs, not the peer's,
+// and carries no party.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -58,6 +64,16 @@ inline constexpr TLogUnthrottled kLogUnthrottled{};
 // logins and saves they answer stay whole).
 struct TLogErrorsOnly {};
 inline constexpr TLogErrorsOnly kLogErrorsOnly{};
+// ...or it handles one client's message: work it hands to a worker carries
+// the client as its party.
+struct TLogHandedOn {};
+inline constexpr TLogHandedOn kLogHandedOn{};
+
+// The party of work handed to a worker: the source its lines are
+// throttled by there.
+struct TLogParty {
+  std::string source;
+};
 
 // While alive, the error, debug and script lines this thread writes are
 // throttled by where they are written and `source` (which must outlive
@@ -67,7 +83,11 @@ class TLogSourceScope {
  public:
   explicit TLogSourceScope(std::string_view source);
   TLogSourceScope(std::string_view source, TLogErrorsOnly);
+  TLogSourceScope(std::string_view source, TLogHandedOn);
   explicit TLogSourceScope(TLogUnthrottled);
+  // The party's own scope (a worker's, for work a party handed it; the work
+  // it hands on is the party's too); none when `party` is null.
+  explicit TLogSourceScope(const TLogParty* party);
   ~TLogSourceScope();
   TLogSourceScope(const TLogSourceScope&) = delete;
   TLogSourceScope& operator=(const TLogSourceScope&) = delete;
@@ -77,8 +97,17 @@ class TLogSourceScope {
   std::string_view m_source;
   bool m_throttled;
   bool m_errorsOnly = false;
+  bool m_handsOn = false;  // work handed on from within carries the party
+  bool m_open = true;      // false: the scope of no party, nothing changed
+  // Made once for all the work handed on from within the scope.
+  mutable std::shared_ptr<const TLogParty> m_party;
   friend bool CurrentLogSource(TLogChannel channel, std::string_view& source);
+  friend std::shared_ptr<const TLogParty> CurrentLogParty();
 };
+// The party of this thread's innermost scope, for work it hands to a
+// worker: null unless that scope hands its party on (no scope, a peer's, an
+// unthrottled one).
+std::shared_ptr<const TLogParty> CurrentLogParty();
 // The source of this thread's innermost scope for a line of `channel`;
 // false when such lines are not throttled.
 bool CurrentLogSource(TLogChannel channel, std::string_view& source);

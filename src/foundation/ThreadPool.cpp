@@ -9,9 +9,11 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <typeinfo>
+#include <utility>
 
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
+#include "foundation/LogThrottle.h"
 #include "foundation/ThreadName.h"
 
 namespace quarn {
@@ -141,14 +143,17 @@ void TThreadPool::SetThreadName(std::string name) {
 }
 
 void TThreadPool::Post(TMsg msg, TPostWake rule, std::chrono::steady_clock::time_point wanted) {
-  if (msg.nIdent != 0) FMsgCount.fetch_add(1, std::memory_order_relaxed);
+  if (msg.nIdent != 0) {
+    FMsgCount.fetch_add(1, std::memory_order_relaxed);
+    msg.party = CurrentLogParty();
+  }
   bool wake;
   bool dropped = false;
   {
     std::lock_guard<std::mutex> g(m_mu);
     dropped = m_closed;
     if (!dropped) {
-      m_queue.push_back(msg);
+      m_queue.push_back(std::move(msg));
       if (msg.nIdent != 0) m_postedMsgs.fetch_add(1);
     }
     // A single worker whose rest ends soon enough takes a message that
@@ -223,6 +228,7 @@ void TThreadPool::Async(TTaskFunc ExecFunc, TTaskFunc SyncFunc) {
   rec->ExecFunc = std::move(ExecFunc);
   rec->SyncFunc = std::move(SyncFunc);
   rec->FromThread = t_port;
+  rec->party = CurrentLogParty();
   if (FThreadNumber == 1) rec->afterMsg = m_postedMsgs.load();
   std::lock_guard<std::mutex> g(m_ThreadEvent->mu);
   if (m_ThreadEvent->closed) return;
@@ -386,12 +392,15 @@ void TThreadPool::RunLoop() {
         if (FThreadNumber > 1) m_cv.notify_all();
         return;
       }
-      try {
-        OnMsg(m.nIdent, m.lParam, m.pParam);
-      } catch (const std::exception& e) {
-        OutErrorLogF("%s.OnMsg(%u)%s", ClassName().c_str(), m.nIdent, ExceptionSuffix(e).c_str());
-      } catch (...) {
-        OutErrorLogF("%s.OnMsg(%u): unknown exception", ClassName().c_str(), m.nIdent);
+      {
+        const TLogSourceScope party(m.party.get());
+        try {
+          OnMsg(m.nIdent, m.lParam, m.pParam);
+        } catch (const std::exception& e) {
+          OutErrorLogF("%s.OnMsg(%u)%s", ClassName().c_str(), m.nIdent, ExceptionSuffix(e).c_str());
+        } catch (...) {
+          OutErrorLogF("%s.OnMsg(%u): unknown exception", ClassName().c_str(), m.nIdent);
+        }
       }
       FMsgCount.fetch_sub(1, std::memory_order_relaxed);
       m_handledMsgs.fetch_add(1);
@@ -435,6 +444,9 @@ bool TThreadPool::RunOneTask() {
     rec = std::move(t_port->tasks.front());
     t_port->tasks.pop_front();
   }
+  // The party's lines of the task, and of its callback where that runs.
+  const std::shared_ptr<const TLogParty> forParty = rec->party;
+  const TLogSourceScope party(forParty.get());
   try {
     if (rec->ExecFunc) rec->ExecFunc();
   } catch (const std::exception& e) {

@@ -32,6 +32,11 @@
 // messages queued meanwhile.
 // A worker that takes work by another way than PostMsg (a locked list, a
 // flag) calls Wake() after handing it over.
+//
+// A message or task posted while the posting thread writes its lines for
+// a party (a throttled log scope: one client's message, one peer's frame)
+// is handled in that party's scope: the worker's lines for it are
+// throttled as that party's (LogThrottle.h).
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -47,6 +52,8 @@
 #include <vector>
 
 namespace quarn {
+
+struct TLogParty;
 
 // Tasks an idle tick runs at most (those queued when it begins).
 inline constexpr std::size_t kMaxTasksPerIdleTick = 256;
@@ -172,6 +179,7 @@ class TThreadPool {
     std::uint32_t nIdent;
     std::uint64_t lParam;
     void* pParam;
+    std::shared_ptr<const TLogParty> party = nullptr;  // the poster's (null: none)
   };
   void DropLeftovers();
   struct TTaskRec {
@@ -179,6 +187,7 @@ class TThreadPool {
     TTaskFunc SyncFunc;
     std::shared_ptr<struct TTaskPort> FromThread;
     std::uint64_t afterMsg = 0;  // messages posted to the pool before the task
+    std::shared_ptr<const TLogParty> party;  // the asker's (null: none)
   };
 
  private:

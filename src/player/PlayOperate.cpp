@@ -253,7 +253,7 @@ bool TPlayObject::Operate(TProcessMessage& msg) {
   // throttled as such (a client that repeats a failing request); the name
   // is kept aside, a handler may change it.
   const std::string speaker = m_sCharName;
-  TLogSourceScope source(speaker);
+  TLogSourceScope source(speaker, kLogHandedOn);
   if (TPlayOperatePreHook pre = PlayOperatePreHook()) {
     try {
       pre(*this, msg.wIdent);

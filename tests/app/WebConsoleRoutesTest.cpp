@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -314,17 +315,19 @@ TEST(WebConsoleRoutes, UnderAnIdleFloodEveryOperatorRequestIsAnswered) {
     EXPECT_EQ(answered, 11) << perSecond << " idle connections a second";
     // The flood's own ends, the console's waiting connections with their
     // watched copies, the workers' and a margin.
-    EXPECT_LT(most.load(), before + kFloodHeld + 2 * (64 + TWebConsole::kRequestWorkers) + 32)
+    EXPECT_LT(most.load(),
+              before + kFloodHeld + 2 * (TWebConsole::kMaxWaitingConnections + TWebConsole::kRequestWorkers) + 32)
         << perSecond << " idle connections a second";
   }
 }
 
 // A local process opens connections that each send a whole request head
-// whose body never comes (a worker reading one waits for the library's
-// read time-out): the connections whose heads wait for a worker are
-// bounded too, so that such a flood cannot take the process's descriptors
-// (each connection holds two); past the bound new ones wait in the
-// kernel's queue. Once they are gone the operator is answered.
+// whose body never comes: no worker takes one (it would wait for the body
+// until the library's read time-out), they wait with the connections whose
+// requests have not come whole and are bounded with them, so that such a
+// flood cannot take the process's descriptors (each connection holds two);
+// past the bound the oldest go for the newcomers. Once they are gone the
+// operator is answered.
 TEST(WebConsoleRoutes, RequestsWhoseBodiesNeverComeCannotTakeTheDescriptors) {
   TConsoleRig rig(std::chrono::seconds(10));  // the console's own deadline
   ASSERT_EQ(test::LoopbackHttp(rig.port, "GET", "/api/status", rig.token).first, 200);
@@ -344,22 +347,152 @@ TEST(WebConsoleRoutes, RequestsWhoseBodiesNeverComeCannotTakeTheDescriptors) {
   // Time for the listener to take what it takes.
   std::this_thread::sleep_for(std::chrono::seconds(2));
   const std::size_t console = OpenDescriptors() - before - flood.size();
-  EXPECT_LT(console, 2 * (64 + 256 + TWebConsole::kRequestWorkers) + 32);
+  EXPECT_LT(console, 2 * (TWebConsole::kMaxWaitingConnections + TWebConsole::kRequestWorkers) + 32);
   for (int fd : flood) ::close(fd);
   EXPECT_EQ(test::LoopbackHttp(rig.port, "GET", "/api/status", rig.token).first, 200);
 }
 
-// Any local process can send commands without the token: each is refused,
-// and the refusals write a few lines a minute, not one each (hundreds
-// pushed the others out of the log).
-TEST(WebConsoleRoutes, RefusedCommandsWriteAFewLogLines) {
-  TConsoleRig rig(kTestRequestDeadline);
+// How long a test below waits for the operator's answer under a flood: far
+// beyond what the console takes, far below what a locked-out one would.
+constexpr long kFloodAnswerSeconds = 10;
+
+// Waits (at most 10 s) until the process holds no more than `most`
+// descriptors; the count it saw last.
+std::size_t DescriptorsDownTo(std::size_t most) {
+  std::size_t n = OpenDescriptors();
+  for (int i = 0; i < 100 && n > most; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    n = OpenDescriptors();
+  }
+  return n;
+}
+
+// A local process opens connections that each send part of a request and
+// close, then connections that send part of one and stall, more than the
+// console lets wait at once: none of them keeps a place (one that closed
+// goes at once, one that stalls at its deadline or for a newcomer), the
+// listener goes on accepting, the operator is answered right after them and
+// the console holds their descriptors no longer.
+TEST(WebConsoleRoutes, PartlySentRequestsThatCloseOrStallCannotLockTheOperatorOut) {
+  TConsoleRig rig(std::chrono::seconds(2));
+  ASSERT_EQ(test::LoopbackHttp(rig.port, "GET", "/api/status", rig.token).first, 200);
+  const std::size_t before = OpenDescriptors();
+  const std::string line = "GET /api/status HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(rig.port) + "\r\n";
+  constexpr std::size_t kBurst = 2 * 64 + 8;
+  const struct {
+    const char* sent;
+    std::size_t bytes;
+  } parts[] = {{"one byte", 1}, {"part of the request line", 11}, {"the request line and a header", line.size()}};
+  for (const auto& part : parts) {
+    for (std::size_t i = 0; i < kBurst; ++i) {
+      const int fd = ConnectLoopback(rig.port);
+      ASSERT_GE(fd, 0) << part.sent << " " << i;
+      ::send(fd, line.data(), part.bytes, MSG_NOSIGNAL);
+      ::close(fd);
+    }
+    EXPECT_EQ(test::LoopbackHttpWithin(rig.port, "/api/status", rig.token, kFloodAnswerSeconds).first, 200)
+        << "after " << kBurst << " connections that sent " << part.sent << " and closed";
+  }
+  std::vector<int> stalled;
+  for (const auto& part : parts)
+    for (std::size_t i = 0; i < kBurst / 3 + 1; ++i) {
+      const int fd = ConnectLoopback(rig.port);
+      ASSERT_GE(fd, 0) << part.sent << " " << i;
+      ::send(fd, line.data(), part.bytes, MSG_NOSIGNAL);
+      stalled.push_back(fd);
+    }
+  EXPECT_EQ(test::LoopbackHttpWithin(rig.port, "/api/status", rig.token, kFloodAnswerSeconds).first, 200)
+      << "with " << stalled.size() << " connections that sent part of a request and stalled";
+  for (std::size_t i = 0; i < stalled.size(); ++i)
+    EXPECT_TRUE(test::ClosedByPeerWithin(stalled[i], 10'000)) << "stalled " << i;
+  for (int fd : stalled) ::close(fd);
+  // The console's watched copies and sockets are gone with them.
+  EXPECT_LE(DescriptorsDownTo(before + 4), before + 4);
+  EXPECT_EQ(test::LoopbackHttpWithin(rig.port, "/api/status", rig.token, kFloodAnswerSeconds).first, 200);
+}
+
+// A local process streams request heads whose bodies never come, a hundred
+// a second, and keeps each open: the heads wait outside the request workers
+// until their bodies are there, so the operator's requests meanwhile are
+// each answered (a worker that took a head would wait for its body until
+// the read time-out, and the operator's request behind a few dozen of them
+// until its deadline); at the bound the oldest head goes for the newcomer.
+TEST(WebConsoleRoutes, RequestHeadsWhoseBodiesNeverComeCutNoOperatorRequest) {
+  TConsoleRig rig(std::chrono::seconds(10));  // the console's own deadline
+  ASSERT_EQ(test::LoopbackHttp(rig.port, "GET", "/api/status", rig.token).first, 200);
+  const std::string head = "POST /api/command HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(rig.port) +
+                           "\r\nContent-Type: application/json\r\nContent-Length: 1000\r\n\r\n";
+  constexpr std::size_t kHeads = 400;
+  std::vector<int> heads;
+  std::thread streamer([&] {
+    for (std::size_t i = 0; i < kHeads; ++i) {
+      const int fd = ConnectLoopback(rig.port);
+      if (fd >= 0) {
+        ::send(fd, head.data(), head.size(), MSG_NOSIGNAL);
+        heads.push_back(fd);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  });
+  std::vector<int> answers;
+  for (int i = 0; i < 3; ++i) {
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    answers.push_back(test::LoopbackHttpWithin(rig.port, "/api/status", rig.token, kFloodAnswerSeconds).first);
+  }
+  streamer.join();
+  for (std::size_t i = 0; i < answers.size(); ++i) EXPECT_EQ(answers[i], 200) << "request " << i;
+  // The first heads made room for the later ones, closed unanswered: no
+  // worker read them.
+  EXPECT_TRUE(test::ClosedByPeerWithin(heads.front(), 10'000));
+  for (int fd : heads) ::close(fd);
+}
+
+// The status of a command sent on a kept-open connection without the token
+// (-1 when no answer came).
+int RefusedCommandOn(int fd, int port) {
+  const std::string body = R"({"command":"stop"})";
+  const std::string req = "POST /api/command HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                          "\r\nAuthorization: Bearer wrong\r\nContent-Type: application/json\r\nContent-Length: " +
+                          std::to_string(body.size()) + "\r\n\r\n" + body;
+  if (::send(fd, req.data(), req.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(req.size())) return -1;
+  std::string got;
+  char buf[4096];
+  auto whole = [&got] {
+    const std::size_t head = got.find("\r\n\r\n");
+    const std::size_t length = got.find("Content-Length: ");
+    return head != std::string::npos && length != std::string::npos && length < head &&
+           got.size() >= head + 4 + std::strtoul(got.c_str() + length + 16, nullptr, 10);
+  };
+  while (!whole()) {
+    const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    if (n <= 0) return -1;
+    got.append(buf, static_cast<std::size_t>(n));
+  }
+  return std::atoi(got.c_str() + 9);
+}
+
+// Any local process can send commands without the token: each is refused
+// and logged through the throttle. Every local caller comes from 127.0.0.1
+// and none shows a name of its own (the token it lacks is the operator's,
+// shared by every page): a caller is its connection (the library serves a
+// handful of requests on a kept-open one), so that one local process's
+// refusals cannot hide another's, as they did when every caller was
+// "127.0.0.1".
+TEST(WebConsoleRoutes, RefusedCommandsOfOneLocalCallerCannotHideAnothers) {
+  TConsoleRig rig(std::chrono::seconds(10));
   test::CaptureLog log;
-  for (int i = 0; i < 60; ++i)
-    EXPECT_EQ(test::LoopbackHttp(rig.port, "POST", "/api/command", "wrong", R"({"command":"stop"})").first, 401);
-  std::size_t lines = 0;
-  for (const auto& l : log.Lines()) lines += l.text.find("refused a command without a valid token") != std::string::npos;
-  EXPECT_EQ(lines, kLogThrottleBurst);
+  const int repeater = ConnectLoopback(rig.port);
+  ASSERT_GE(repeater, 0);
+  for (std::size_t i = 0; i < kLogThrottleBurst; ++i) ASSERT_EQ(RefusedCommandOn(repeater, rig.port), 401) << i;
+  ::close(repeater);
+  auto lines = [&] {
+    std::size_t n = 0;
+    for (const auto& l : log.Lines()) n += l.text.find("refused a command without a valid token") != std::string::npos;
+    return n;
+  };
+  EXPECT_EQ(lines(), kLogThrottleBurst);
+  EXPECT_EQ(test::LoopbackHttp(rig.port, "POST", "/api/command", "wrong", R"({"command":"stop"})").first, 401);
+  EXPECT_EQ(lines(), kLogThrottleBurst + 1) << "another caller's refusal";
 }
 
 // Answers go out uncompressed whatever the browser accepts (browsers ask

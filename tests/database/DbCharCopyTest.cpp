@@ -19,6 +19,7 @@
 #include "database/worker/DbCharRequests.h"
 #include "database/worker/DbChars.h"
 #include "database/worker/DbThread.h"
+#include "foundation/LogThrottle.h"
 #include "foundation/records/HumData.h"
 #include "foundation/records/SharedRecords.h"
 #include "foundation/wire/ExtMsgObjs.h"
@@ -213,6 +214,28 @@ TEST_P(DbCharCopyFixture, PreOrdersWriteTheClientsRowAndAnswerTheOrderId) {
                 "FROM pay"),
             "0F8FAD5B-D9CB-469F-A165-70867728950E|u1|acc'1|Knight|12|ch'1|7|3|600|600|-1");
   EXPECT_NE(One("SELECT tOrderTime FROM pay"), "");
+}
+
+// A client that repeats a pre-order that is no JSON: the worker's lines go
+// through the throttle as the player's, whose message handed the order on
+// (a few a minute), and another player's line is written.
+TEST_P(DbCharCopyFixture, PreOrdersThatAreNoJsonWriteAFewLinesAPlayer) {
+  {
+    TLogSourceScope knight("Knight", kLogHandedOn);
+    for (int i = 0; i < 60; ++i) db->PostMsg(TM_PREORDER, 0, new TPreOrderMsg{"u1", "acc1", "Knight", "not json"});
+  }
+  {
+    TLogSourceScope mate("Mate", kLogHandedOn);
+    db->PostMsg(TM_PREORDER, 0, new TPreOrderMsg{"u2", "acc2", "Mate", "not json"});
+  }
+  Drain();
+  std::size_t knight = 0, mate = 0;
+  for (const auto& l : log.Lines()) {
+    knight += l.text.find("the order of u1 is not a JSON object") != std::string::npos;
+    mate += l.text.find("the order of u2 is not a JSON object") != std::string::npos;
+  }
+  EXPECT_EQ(knight, kLogThrottleBurst);
+  EXPECT_EQ(mate, 1u);
 }
 
 TEST_P(DbCharCopyFixture, TopUpsChangeTheSavedBalanceAndAlwaysEndTheWait) {

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "foundation/Clock.h"
+#include "foundation/Log.h"
+#include "foundation/LogThrottle.h"
 #include "foundation/ThreadName.h"
 #include "foundation/ThreadPool.h"
 #include "support/CaptureLog.h"
@@ -742,6 +744,71 @@ TEST(ThreadPool, ACallbackWakesTheRestingWorkerThatAsked) {
   std::unique_lock<std::mutex> lk(mu);
   cv.wait(lk, [&] { return backOn != nullptr; });
   EXPECT_EQ(backOn, &asker);
+}
+
+// A worker that writes a line for each message (its number in the line).
+class LinePool final : public TThreadPool {
+ public:
+  LinePool() : TThreadPool(1, 1) {}
+  ~LinePool() override { Stop(); }
+  std::atomic<int> tasks{0};
+
+ protected:
+  void OnMsg(std::uint32_t n, std::uint64_t l, void*) override {
+    if (n == 1) OutErrorLog("message line of " + std::to_string(l));
+  }
+};
+
+std::size_t LinesWith(const test::CaptureLog& log, const std::string& text) {
+  std::size_t n = 0;
+  for (const auto& l : log.Lines()) n += l.text.find(text) != std::string::npos;
+  return n;
+}
+
+// Work a thread hands to a worker while it handles one client's message
+// carries the client as its party: the worker's lines for it are throttled
+// as that party's, whether it came as a message or as a task. Work handed
+// on from a peer's frame (which answers many parties), from a scope that
+// hands nothing on, from an unthrottled one or from none is not held back.
+TEST(ThreadPool, LinesOfWorkAClientsMessageHandsOnAreThrottledAsTheClients) {
+  test::CaptureLog log;
+  LinePool pool;
+  pool.StartRun();
+  constexpr int kRepeats = 20;
+  {
+    TLogSourceScope hero("Hero", kLogHandedOn);
+    for (int i = 0; i < kRepeats; ++i) pool.PostMsg(1, 1);
+    for (int i = 0; i < kRepeats; ++i)
+      pool.Async([&pool] {
+        OutErrorLog("task line of Hero");
+        ++pool.tasks;
+      });
+  }
+  {
+    TLogSourceScope mate("Mate", kLogHandedOn);
+    pool.PostMsg(1, 2);
+  }
+  {
+    TLogSourceScope peer("database server", kLogErrorsOnly);
+    for (int i = 0; i < kRepeats; ++i) pool.PostMsg(1, 3);
+  }
+  {
+    TLogSourceScope gate("gate 1");
+    for (int i = 0; i < kRepeats; ++i) pool.PostMsg(1, 4);
+  }
+  {
+    TLogSourceScope hero("Hero", kLogHandedOn);
+    TLogSourceScope gm(kLogUnthrottled);
+    for (int i = 0; i < kRepeats; ++i) pool.PostMsg(1, 5);
+  }
+  for (int i = 0; i < kRepeats; ++i) pool.PostMsg(1, 6);
+  while (pool.tasks.load() < kRepeats) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  pool.Stop();
+  EXPECT_EQ(LinesWith(log, "message line of 1"), kLogThrottleBurst);
+  EXPECT_EQ(LinesWith(log, "task line of Hero"), kLogThrottleBurst);
+  EXPECT_EQ(LinesWith(log, "message line of 2"), 1u);
+  for (const char* line : {"message line of 3", "message line of 4", "message line of 5", "message line of 6"})
+    EXPECT_EQ(LinesWith(log, line), static_cast<std::size_t>(kRepeats)) << line;
 }
 
 TEST(ThreadPool, WorkersCarryTheirNames) {

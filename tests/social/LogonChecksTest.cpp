@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "database/worker/DbCharRequests.h"
+#include "foundation/LogThrottle.h"
 #include "foundation/files/NameListFile.h"
 #include "foundation/files/SideLists.h"
 #include "foundation/globals/CombatHelpers.h"
+#include "foundation/wire/idents/ClientIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "items/body/Body.h"
 #include "items/body/BodyOwner.h"
@@ -416,6 +418,25 @@ TEST_F(LogonChecks, PreOrdersGoToTheWorkerWithTheRequester) {
   EXPECT_EQ(got[0].sUserID, p->m_sUserID);
   EXPECT_EQ(got[0].sChrName, "Ann");
   EXPECT_EQ(got[0].sMsg, R"({"id":5})");
+}
+
+// The client's message is the player's party: the worker's lines for the
+// pre-order it hands on are throttled as the player's.
+TEST_F(LogonChecks, APreOrderOfTheClientsMessageReachesTheWorkerAsThePlayers) {
+  InstallWendrixSaleRows();
+  TPlayObject* p = Member("Ann");
+  std::shared_ptr<const TLogParty> party;
+  SetPreOrderPost([&](std::unique_ptr<TPreOrderMsg>) {
+    party = CurrentLogParty();
+    return true;
+  });
+  TProcessMessage m;
+  m.wIdent = CM_PREORDER;
+  m.sMsg = "not json";
+  p->Operate(m);
+  SetPreOrderPost(nullptr);
+  ASSERT_NE(party, nullptr);
+  EXPECT_EQ(party->source, "Ann");
 }
 
 }  // namespace

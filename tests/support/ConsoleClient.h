@@ -4,6 +4,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -23,7 +24,22 @@ struct ConsoleReply {
 // A test client's connection to the console.
 class ConsoleClient {
  public:
-  explicit ConsoleClient(std::uint16_t port) : m_fd(::socket(AF_INET, SOCK_STREAM, 0)) {
+  // `waitAtMost` (when set) bounds the connect and each read: a reply that
+  // does not come by then reads as what came so far. `from` (when set) is
+  // the loopback address the connection comes from (any of 127.0.0.0/8).
+  explicit ConsoleClient(std::uint16_t port, std::chrono::seconds waitAtMost = {}, const char* from = nullptr)
+      : m_fd(::socket(AF_INET, SOCK_STREAM, 0)) {
+    if (waitAtMost.count() > 0) {
+      const timeval tv{static_cast<time_t>(waitAtMost.count()), 0};
+      ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+      ::setsockopt(m_fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+    }
+    if (from) {
+      sockaddr_in f{};
+      f.sin_family = AF_INET;
+      ::inet_pton(AF_INET, from, &f.sin_addr);
+      if (::bind(m_fd, reinterpret_cast<sockaddr*>(&f), sizeof f) != 0) return;
+    }
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(port);

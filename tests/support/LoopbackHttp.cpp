@@ -24,15 +24,18 @@ constexpr long kLoopbackHttpWaitSeconds = 60;
 // another program's outgoing connection before the server binds it.
 int FreeLoopbackPort() { return FreeTcpPort(); }
 
-std::pair<int, std::string> LoopbackHttp(int port, const std::string& method, const std::string& path,
-                                         const std::string& token, const std::string& body, const std::string& host) {
+namespace {
+std::pair<int, std::string> Exchange(int port, const std::string& method, const std::string& path,
+                                     const std::string& token, const std::string& body, const std::string& host,
+                                     long waitSeconds) {
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_port = htons(static_cast<std::uint16_t>(port));
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  timeval tv{kLoopbackHttpWaitSeconds, 0};
+  timeval tv{waitSeconds, 0};
   ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);  // the connect's wait too
   if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
     ::close(fd);
     return {-1, ""};
@@ -53,6 +56,17 @@ std::pair<int, std::string> LoopbackHttp(int port, const std::string& method, co
   int status = resp.size() > 12 ? std::atoi(resp.c_str() + 9) : -1;
   std::size_t split = resp.find("\r\n\r\n");
   return {status, split == std::string::npos ? "" : resp.substr(split + 4)};
+}
+}  // namespace
+
+std::pair<int, std::string> LoopbackHttp(int port, const std::string& method, const std::string& path,
+                                         const std::string& token, const std::string& body, const std::string& host) {
+  return Exchange(port, method, path, token, body, host, kLoopbackHttpWaitSeconds);
+}
+
+std::pair<int, std::string> LoopbackHttpWithin(int port, const std::string& path, const std::string& token,
+                                               long waitSeconds) {
+  return Exchange(port, "GET", path, token, "", "", waitSeconds);
 }
 
 }  // namespace quarn::test

@@ -16,5 +16,9 @@ int FreeLoopbackPort();
 std::pair<int, std::string> LoopbackHttp(int port, const std::string& method, const std::string& path,
                                          const std::string& token, const std::string& body = "",
                                          const std::string& host = "");
+// A GET as above that waits at most `waitSeconds` for its answer (-1 when
+// none came by then): for tests that check an answer comes under a flood.
+std::pair<int, std::string> LoopbackHttpWithin(int port, const std::string& path, const std::string& token,
+                                               long waitSeconds);
 
 }  // namespace quarn::test

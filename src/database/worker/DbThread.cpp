@@ -6,6 +6,7 @@
 
 #include "database/GameSchema.h"
 #include "foundation/Log.h"
+#include "foundation/LogThrottle.h"
 #include "foundation/ThreadMonitor.h"
 #include "foundation/wire/idents/ThreadIdents.h"
 
@@ -165,6 +166,7 @@ bool TDbThread::RunRequest(const THeld& m) {
   const TDbRequest& req = m_requests.at(m.ident);
   TDbResult r = TDbResult::Done;
   m_nGrobalFlag.store(static_cast<int>(m.ident), std::memory_order_relaxed);
+  const TLogSourceScope party(m.party.get());
   try {
     r = req.run(*this, m.lParam, m.pParam);
   } catch (const std::exception& e) {
@@ -199,7 +201,7 @@ void TDbThread::OnMsg(std::uint32_t ident, std::uint64_t lParam, void* pParam) {
       OutErrorLog("TDbThread: request " + std::to_string(ident) + " has no handler; ignored");
     return;
   }
-  const THeld m{ident, lParam, pParam};
+  const THeld m{ident, lParam, pParam, CurrentLogParty()};
   if (!m_held.empty() || !RunRequest(m)) {
     m_held.push_back(m);
     m_heldCount.store(m_held.size());

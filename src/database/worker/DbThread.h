@@ -178,6 +178,9 @@ class TDbThread : public TThreadPool {
     std::uint32_t ident;
     std::uint64_t lParam;
     void* pParam;
+    // The party whose work it is (its lines are throttled as that party's
+    // when a request held over an outage runs later; null: none).
+    std::shared_ptr<const TLogParty> party;
   };
   struct TStep {
     std::function<void(TDbThread&)> work;

@@ -1,14 +1,19 @@
 #include "engine/console/WebConsole.h"
 
 #include <httplib.h>
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <strings.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
@@ -20,11 +25,11 @@
 #include <fstream>
 #include <future>
 #include <nlohmann/json.hpp>
-#include <set>
 #include <string_view>
 #include <sstream>
 #include <system_error>
 #include <thread>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -100,22 +105,29 @@ constexpr std::chrono::seconds kKeepAliveRest{5};
 constexpr std::chrono::seconds kRequestDeadline{10};
 // Cut connections are logged at most this often (with their count).
 constexpr std::chrono::seconds kCutLogEvery{60};
-// Connections that have not handed over a whole request head wait outside
-// the request workers, at most this many: a worker takes a connection only
-// once its request head is there, so idle connections never hold one. At
-// the bound a new connection takes the place of the idle one (nothing
-// sent) that has waited longest, once that one has waited kIdleGrace (a
-// client that sends a few milliseconds after its connect keeps its place);
-// until then the listener waits, and new connections wait in the kernel's
-// queue. One that has begun its request is never closed for a newcomer.
+// Connections that have not handed over a whole request (its head, and the
+// body its Content-Length or its chunks name) wait outside the request
+// workers: a worker takes a connection only once its request is there, so
+// neither an idle connection nor a head whose body never comes holds one.
+// One whose peer ended it, or that the deadline cut, before its request was
+// whole leaves at once. Past kMaxQueuedConnections waiting, a new
+// connection takes the place of the idle one (nothing sent) that has waited
+// longest, once that one has waited kIdleGrace (a client that sends a few
+// milliseconds after its connect keeps its place). At
+// TWebConsole::kMaxWaitingConnections it takes the place of the idle one
+// that has waited longest, or with none idle of the one whose request has
+// stalled longest, at once: the listener never stops for connections that
+// have sent no whole request.
 constexpr std::size_t kMaxQueuedConnections = 64;
+constexpr std::size_t kMaxWaitingConnections = TWebConsole::kMaxWaitingConnections;
 constexpr std::chrono::milliseconds kIdleGrace{500};
-// Connections whose request head has come and that wait for a worker, at
+// Connections whose request has come whole and that wait for a worker, at
 // most: past it the listener waits until a worker takes one (new ones wait
-// in the kernel's queue). Requests whose bodies never come hold a worker
-// until the library's read time-out, and each waiting connection holds two
-// descriptors: a flood of them must not take the process's descriptors.
+// in the kernel's queue). Each waiting connection holds two descriptors: a
+// flood of them must not take the process's descriptors.
 constexpr std::size_t kMaxReadyConnections = 256;
+// The body a request may carry (the library refuses a longer one).
+constexpr std::size_t kMaxRequestBody = 64 * 1024;
 // A connection that has sent nothing within this time of its accept is
 // closed (one that has begun has the request deadline).
 constexpr std::chrono::milliseconds kIdleLimit{2000};
@@ -129,6 +141,9 @@ constexpr std::chrono::milliseconds kRestGrace{250};
 // The bytes of a request head looked at before a worker takes it; a head
 // that fills them goes to a worker as it is (the library refuses it).
 constexpr std::size_t kHeadPeek = 8192;
+// The bytes of a chunked request looked at: its head, its body and the
+// chunks' framing; one that fills them goes to a worker as it is.
+constexpr std::size_t kChunkedPeek = kHeadPeek + 2 * kMaxRequestBody;
 // Connections the kernel holds for the listener before it accepts them.
 constexpr int kListenBacklog = 128;
 
@@ -163,6 +178,7 @@ class TConsoleDeadlines {
     if (m_thread.joinable()) m_thread.join();
     for (auto& [id, c] : m_conns) ::close(c.fd);
     m_conns.clear();
+    m_inodes.clear();
   }
   // A connection just accepted (`fd` a duplicate the watch owns from
   // now): its first request's deadline runs from now, while it waits for a
@@ -172,12 +188,13 @@ class TConsoleDeadlines {
     std::lock_guard<std::mutex> g(m_mu);
     const std::uint64_t id = ++m_next;
     m_conns[id] = {fd, ino, Clock::now() + m_limit, false, false, false, {}};
+    m_inodes.insert(ino);
     m_cv.notify_all();
     return id;
   }
-  // Closes a connection that waits for its request at once: an idle one
-  // that made room for a newer one, or one that sent nothing in time
-  // (`idle`); its task then finds it closed.
+  // Closes a connection that waits for its request at once: one that made
+  // room for a newer one, or one that sent nothing in time (`idle`); its
+  // task then finds it closed.
   void Cut(std::uint64_t id, bool idle) {
     std::lock_guard<std::mutex> g(m_mu);
     if (auto it = m_conns.find(id); it != m_conns.end() && !it->second.cut) {
@@ -187,6 +204,15 @@ class TConsoleDeadlines {
     }
     m_cv.notify_all();
   }
+  // Shuts a connection that ended before its request was whole, so that
+  // its task ends at once.
+  void Shut(std::uint64_t id) {
+    std::lock_guard<std::mutex> g(m_mu);
+    if (auto it = m_conns.find(id); it != m_conns.end() && !it->second.cut) {
+      ::shutdown(it->second.fd, SHUT_RDWR);
+      it->second.cut = true;
+    }
+  }
   // The watch's duplicate of the connection's socket (-1: none).
   int Fd(std::uint64_t id) const {
     std::lock_guard<std::mutex> g(m_mu);
@@ -195,9 +221,7 @@ class TConsoleDeadlines {
   }
   bool Known(ino_t ino) const {
     std::lock_guard<std::mutex> g(m_mu);
-    for (const auto& [id, c] : m_conns)
-      if (c.ino == ino) return true;
-    return false;
+    return m_inodes.count(ino) != 0;
   }
   // A handler is done with a request: the deadline runs from now (the
   // answer and the next request of a kept-open connection).
@@ -241,6 +265,7 @@ class TConsoleDeadlines {
     std::lock_guard<std::mutex> g(m_mu);
     if (auto it = m_conns.find(id); it != m_conns.end()) {
       ::close(it->second.fd);
+      m_inodes.erase(it->second.ino);
       m_conns.erase(it);
     }
   }
@@ -279,8 +304,8 @@ class TConsoleDeadlines {
           OutErrorLog(StrFormat("web console: closed %llu connection(s) that sent nothing within %lld ms",
                                 static_cast<unsigned long long>(m_idleCuts), static_cast<long long>(kIdleLimit.count())));
         if (m_queueCuts > 0)
-          OutErrorLog(StrFormat("web console: closed %llu idle connection(s) for newer ones: more than %zu "
-                                "were waiting for their requests",
+          OutErrorLog(StrFormat("web console: closed %llu connection(s) without a whole request for newer ones: "
+                                "more than %zu were waiting for their requests",
                                 static_cast<unsigned long long>(m_queueCuts), kMaxQueuedConnections));
         if (m_restCuts > 0)
           OutErrorLog(StrFormat("web console: closed %llu kept-open connection(s) resting while requests waited for "
@@ -303,6 +328,7 @@ class TConsoleDeadlines {
   mutable std::mutex m_mu;
   std::condition_variable m_cv;
   std::map<std::uint64_t, TConn> m_conns;
+  std::unordered_set<ino_t> m_inodes;  // of the sockets in m_conns
   std::uint64_t m_next = 0;
   std::uint64_t m_cuts = 0;
   std::uint64_t m_queueCuts = 0;
@@ -313,51 +339,53 @@ class TConsoleDeadlines {
   std::thread m_thread;
 };
 
+// The caller of a request, as the log's throttle counts it: its address
+// and port. Every caller of the console is local, on 127.0.0.1, and none
+// shows a name of its own (the token is the operator's, shared by every
+// page): each connection is a caller, so that one local process's refused
+// requests cannot hide another's.
+std::string ConsoleCaller(const httplib::Request& req) {
+  return req.remote_addr + ":" + std::to_string(req.remote_port);
+}
+
 // The connection a request worker serves (0: none).
 thread_local std::uint64_t t_consoleConn = 0;
 
 // The socket of the connection the listener has just accepted: httplib
-// hands its task queue the work without the socket, so it is found by what
-// the kernel lists: the connected sockets on the console's port (the
-// console listens on IPv4 loopback only) that are not watched yet, then
-// the descriptor of this process that names one of them. Nothing but the
-// new connection's own descriptor is touched (by a dup), on the thread that
+// hands its task queue the work without the socket, so it is found among
+// the process's descriptors: the socket connected on the console's port
+// (the console listens on IPv4 loopback only) that is not watched yet.
+// Descriptors are looked at in rising order and accept gives the lowest one
+// free, so the search mostly ends early; each costs a few calls, never a
+// read of the system's socket tables. Another thread's descriptor is only
+// named (its link below /proc and its addresses); nothing but the new
+// connection's own descriptor is touched (by a dup), on the thread that
 // accepted it. A duplicate and its inode, or -1.
 std::pair<int, ino_t> NewConsoleSocket(int port, const TConsoleDeadlines& watch) {
-  std::set<ino_t> fresh;
-  std::ifstream tcp("/proc/self/net/tcp");
-  std::string line;
-  std::getline(tcp, line);  // the column names
-  while (std::getline(tcp, line)) {
-    std::istringstream in(line);
-    std::string slot, local, remote, state, queues, timer, retransmits;
-    unsigned long uid = 0, timeout = 0;
-    unsigned long long ino = 0;
-    if (!(in >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> ino)) continue;
-    const std::size_t colon = local.find(':');
-    unsigned localPort = 0;
-    if (colon == std::string::npos ||
-        std::from_chars(local.data() + colon + 1, local.data() + local.size(), localPort, 16).ec != std::errc())
-      continue;
-    if (static_cast<int>(localPort) != port || state == "0A" || ino == 0) continue;  // 0A: listening
-    if (!watch.Known(static_cast<ino_t>(ino))) fresh.insert(static_cast<ino_t>(ino));
-  }
-  if (fresh.empty()) return {-1, 0};
   std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
-    std::error_code lec;
-    const std::string target = std::filesystem::read_symlink(e.path(), lec).string();
-    unsigned long long ino = 0;
-    if (lec || target.rfind("socket:[", 0) != 0 ||
-        std::from_chars(target.data() + 8, target.data() + target.size(), ino).ec != std::errc() ||
-        !fresh.count(static_cast<ino_t>(ino)))
-      continue;
+  for (auto it = std::filesystem::directory_iterator("/proc/self/fd", ec);
+       !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().filename().string();
     int fd = -1;
-    const std::string name = e.path().filename().string();
     if (std::from_chars(name.data(), name.data() + name.size(), fd).ec != std::errc()) continue;
+    char link[64];
+    const ssize_t n = ::readlink(it->path().c_str(), link, sizeof link - 1);
+    const std::string_view target(link, n > 0 ? static_cast<std::size_t>(n) : 0);
+    unsigned long long ino = 0;
+    if (target.rfind("socket:[", 0) != 0 ||
+        std::from_chars(target.data() + 8, target.data() + target.size(), ino).ec != std::errc() ||
+        watch.Known(static_cast<ino_t>(ino)))
+      continue;
+    sockaddr_in local{}, peer{};
+    socklen_t len = sizeof local;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &len) != 0 || local.sin_family != AF_INET ||
+        ntohs(local.sin_port) != port)
+      continue;
+    len = sizeof peer;
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) != 0) continue;  // the listener itself
     const int copy = ::dup(fd);
-    struct stat st {};
-    if (copy >= 0 && ::fstat(copy, &st) == 0 && st.st_ino == static_cast<ino_t>(ino)) return {copy, st.st_ino};
+    struct stat cst {};
+    if (copy >= 0 && ::fstat(copy, &cst) == 0 && cst.st_ino == static_cast<ino_t>(ino)) return {copy, cst.st_ino};
     if (copy >= 0) ::close(copy);
   }
   return {-1, 0};
@@ -366,15 +394,86 @@ std::pair<int, ino_t> NewConsoleSocket(int port, const TConsoleDeadlines& watch)
 // What a connection waiting for its request has sent so far.
 enum class THeadState { Nothing, Part, Whole, Ended };
 
-// Looks at what came on the connection without taking it.
-THeadState PeekHead(int fd) {
-  char buf[kHeadPeek];
-  const ssize_t n = ::recv(fd, buf, sizeof buf, MSG_PEEK | MSG_DONTWAIT);
+// Whether the header line `line` is `name: ...` (any case); its value.
+bool HeaderIs(std::string_view line, std::string_view name, std::string_view& value) {
+  if (line.size() <= name.size() || line[name.size()] != ':' ||
+      ::strncasecmp(line.data(), name.data(), name.size()) != 0)
+    return false;
+  value = line.substr(name.size() + 1);
+  while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+  while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+  return true;
+}
+
+// Whether the chunks from `at` end the body: Whole, Part while more must
+// come, Whole too for framing the library will refuse.
+THeadState ChunksEnd(std::string_view got, std::size_t at) {
+  for (;;) {
+    const std::size_t eol = got.find("\r\n", at);
+    if (eol == std::string_view::npos) return THeadState::Part;
+    std::string_view size = got.substr(at, eol - at);
+    if (const std::size_t ext = size.find(';'); ext != std::string_view::npos) size = size.substr(0, ext);
+    while (!size.empty() && (size.back() == ' ' || size.back() == '\t')) size.remove_suffix(1);
+    std::size_t n = 0;
+    if (size.empty() || std::from_chars(size.data(), size.data() + size.size(), n, 16).ptr != size.data() + size.size() ||
+        n > kMaxRequestBody)
+      return THeadState::Whole;  // the library refuses it
+    if (n == 0) {
+      // The last chunk: its trailers (if any) end with an empty line.
+      if (got.compare(eol + 2, 2, "\r\n") == 0) return THeadState::Whole;
+      return got.find("\r\n\r\n", eol) != std::string_view::npos ? THeadState::Whole : THeadState::Part;
+    }
+    at = eol + 2 + n + 2;
+    if (at > got.size()) return THeadState::Part;
+  }
+}
+
+// Looks at what came on the connection without taking it: a request is
+// whole once its head and the body the head names are there. `bytes` gets
+// what has come so far (for a stalled request: whether more came).
+THeadState PeekRequest(int fd, std::vector<char>& buf, std::size_t& bytes) {
+  buf.resize(kHeadPeek);
+  ssize_t n = ::recv(fd, buf.data(), kHeadPeek, MSG_PEEK | MSG_DONTWAIT);
   if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? THeadState::Nothing : THeadState::Ended;
   if (n == 0) return THeadState::Ended;
-  const std::string_view got(buf, static_cast<std::size_t>(n));
-  if (got.find("\r\n\r\n") != std::string_view::npos || got.size() == sizeof buf) return THeadState::Whole;
-  return THeadState::Part;
+  int queued = 0;
+  bytes = ::ioctl(fd, FIONREAD, &queued) == 0 && queued > n ? static_cast<std::size_t>(queued)
+                                                              : static_cast<std::size_t>(n);
+  std::string_view got(buf.data(), static_cast<std::size_t>(n));
+  const std::size_t headEnd = got.find("\r\n\r\n");
+  if (headEnd == std::string_view::npos)
+    return got.size() >= kHeadPeek ? THeadState::Whole : THeadState::Part;  // the library refuses a longer head
+  bool chunked = false;
+  std::string_view length;
+  bool hasLength = false;
+  for (std::size_t at = got.find("\r\n"); at < headEnd;) {
+    const std::size_t next = got.find("\r\n", at + 2);
+    const std::string_view line = got.substr(at + 2, next - at - 2);
+    std::string_view value;
+    if (HeaderIs(line, "Transfer-Encoding", value)) chunked = true;
+    if (HeaderIs(line, "Content-Length", value)) {
+      length = value;
+      hasLength = true;
+    }
+    at = next;
+  }
+  const std::size_t bodyAt = headEnd + 4;
+  if (chunked) {
+    // The body is looked at whole: its chunks say where it ends.
+    if (bytes >= kChunkedPeek) return THeadState::Whole;
+    buf.resize(kChunkedPeek);
+    n = ::recv(fd, buf.data(), kChunkedPeek, MSG_PEEK | MSG_DONTWAIT);
+    if (n <= 0) return n == 0 ? THeadState::Ended : THeadState::Part;
+    bytes = std::max(bytes, static_cast<std::size_t>(n));
+    return ChunksEnd(std::string_view(buf.data(), static_cast<std::size_t>(n)), bodyAt);
+  }
+  if (!hasLength) return THeadState::Whole;
+  std::size_t body = 0;
+  if (length.empty() || std::from_chars(length.data(), length.data() + length.size(), body).ptr !=
+                            length.data() + length.size() ||
+      body > kMaxRequestBody)
+    return THeadState::Whole;  // the library refuses it
+  return bytes >= bodyAt + body ? THeadState::Whole : THeadState::Part;
 }
 
 // The console's request workers: httplib's pool, with named threads. A
@@ -432,25 +531,17 @@ class TConsoleWorkers final : public httplib::TaskQueue {
     std::vector<TJob> gone;
     {
       std::unique_lock<std::mutex> lk(m_mu);
-      while (!m_stopping && !m_down) {
-        if (m_ready.size() >= kMaxReadyConnections) {
-          m_room.wait(lk);  // until a worker takes one
-          continue;
+      // Whole requests wait for the workers: until a worker takes one.
+      m_room.wait(lk, [this] { return m_stopping || m_down || m_ready.size() < kMaxReadyConnections; });
+      if (!m_stopping && !m_down && m_waiting.size() >= kMaxQueuedConnections) {
+        const auto place = PlaceFor(Clock::now());
+        if (place != m_waiting.end()) {
+          gone.push_back(std::move(*place));
+          m_waiting.erase(place);
         }
-        if (m_waiting.size() < kMaxQueuedConnections) break;
-        const auto now = Clock::now();
-        auto idle = m_waiting.end();
-        for (auto it = m_waiting.begin(); it != m_waiting.end(); ++it)
-          if (it->state == THeadState::Nothing && (idle == m_waiting.end() || it->since < idle->since)) idle = it;
-        if (idle != m_waiting.end() && now - idle->since >= kIdleGrace) {
-          gone.push_back(std::move(*idle));
-          m_waiting.erase(idle);
-          continue;
-        }
-        // Until the oldest idle one has waited its grace, or one leaves.
-        m_room.wait_until(lk, idle != m_waiting.end() ? idle->since + kIdleGrace : now + kPartialRecheck);
       }
-      TJob job{std::move(fn), id, m_watch.Fd(id), Clock::now()};
+      const Clock::time_point now = Clock::now();
+      TJob job{std::move(fn), id, m_watch.Fd(id), now, now};
       if (job.fd < 0 || m_stopping || m_down)
         m_ready.push_back(std::move(job));  // served as it comes (or closed at the stop)
       else
@@ -487,9 +578,36 @@ class TConsoleWorkers final : public httplib::TaskQueue {
     std::uint64_t conn = 0;
     int fd = -1;  // the watch's duplicate, open until the job is dropped
     Clock::time_point since;
+    Clock::time_point active;  // the accept, or the last time more of the request came
     THeadState state = THeadState::Nothing;
     Clock::time_point recheck{};
+    std::size_t bytes = 0;  // of its request so far
+    bool ended = false;     // its peer ended it, or its deadline cut it
   };
+
+  // The waiting connection whose place a newcomer takes (end: none), under
+  // m_mu: the idle one that has waited longest once it has waited its
+  // grace; at the bound of all the waiting ones, that one at once or, with
+  // none idle, the one whose request has stalled longest.
+  std::deque<TJob>::iterator PlaceFor(Clock::time_point now) {
+    auto idle = m_waiting.end(), stalled = m_waiting.end();
+    for (auto it = m_waiting.begin(); it != m_waiting.end(); ++it) {
+      if (it->state == THeadState::Nothing) {
+        if (idle == m_waiting.end() || it->since < idle->since) idle = it;
+      } else if (stalled == m_waiting.end() || it->active < stalled->active) {
+        stalled = it;
+      }
+    }
+    if (idle != m_waiting.end() && now - idle->since >= kIdleGrace) return idle;
+    if (m_waiting.size() < kMaxWaitingConnections) return m_waiting.end();
+    return idle != m_waiting.end() ? idle : stalled;
+  }
+
+  // The bytes that have come on a connection and not been read.
+  static std::size_t QueuedBytes(int fd) {
+    int n = 0;
+    return ::ioctl(fd, FIONREAD, &n) == 0 && n > 0 ? static_cast<std::size_t>(n) : 0;
+  }
 
   void Wake() {
     if (m_wake[1] >= 0) (void)!::write(m_wake[1], "x", 1);
@@ -503,9 +621,10 @@ class TConsoleWorkers final : public httplib::TaskQueue {
     m_watch.Drop(j.conn);
   }
 
-  // Watches the waiting connections: one whose request head has come goes
-  // to the workers; one that sent nothing within the idle limit, or ended,
-  // is closed here.
+  // Watches the waiting connections: one whose request has come whole goes
+  // to the workers; one that sent nothing within the idle limit is closed
+  // here, and so is one whose peer ended it (or whose deadline cut it)
+  // before its request was whole.
   void Gate() {
     std::vector<pollfd> fds;
     std::vector<std::uint64_t> polled;
@@ -518,8 +637,22 @@ class TConsoleWorkers final : public httplib::TaskQueue {
         const auto now = Clock::now();
         bool moved = false;
         for (auto it = m_waiting.begin(); it != m_waiting.end();) {
-          const bool due = it->state == THeadState::Nothing || now >= it->recheck;
-          THeadState st = due ? PeekHead(it->fd) : it->state;
+          const bool due = it->state == THeadState::Nothing || now >= it->recheck || it->ended;
+          THeadState st = it->state;
+          if (due && st == THeadState::Part && !it->ended && QueuedBytes(it->fd) == it->bytes) {
+            it->recheck = now + kPartialRecheck;  // nothing more came
+          } else if (due) {
+            std::size_t bytes = it->bytes;
+            st = PeekRequest(it->fd, m_peek, bytes);
+            if (st == THeadState::Part) {
+              if (bytes != it->bytes) {
+                it->bytes = bytes;
+                it->active = now;
+              }
+              it->recheck = now + kPartialRecheck;
+              if (it->ended) st = THeadState::Ended;  // it can never be whole
+            }
+          }
           if (st == THeadState::Whole) {
             m_ready.push_back(std::move(*it));
             it = m_waiting.erase(it);
@@ -538,7 +671,6 @@ class TConsoleWorkers final : public httplib::TaskQueue {
             moved = true;
             continue;
           }
-          if (st == THeadState::Part && due) it->recheck = now + kPartialRecheck;
           it->state = st;
           ++it;
         }
@@ -552,14 +684,15 @@ class TConsoleWorkers final : public httplib::TaskQueue {
         fds.clear();
         polled.clear();
         fds.push_back({m_wake[0], POLLIN, 0});
+        polled.push_back(0);
         Clock::time_point next = Clock::time_point::max();
         for (const TJob& j : m_waiting) {
-          if (j.state == THeadState::Nothing) {
-            fds.push_back({j.fd, POLLIN, 0});
-            next = std::min(next, j.since + m_idleLimit);
-          } else {
-            next = std::min(next, j.recheck);
-          }
+          // A request begun is looked at again now and then; its end (or
+          // its deadline's cut) wakes the gate at once.
+          const bool idle = j.state == THeadState::Nothing;
+          fds.push_back({j.fd, static_cast<short>(idle ? POLLIN | POLLRDHUP : POLLRDHUP), 0});
+          polled.push_back(j.conn);
+          next = std::min(next, idle ? j.since + m_idleLimit : j.recheck);
         }
         if (!m_ready.empty() && m_busy >= m_threads.size()) next = std::min(next, now + kRestGrace);
         if (next != Clock::time_point::max())
@@ -568,11 +701,19 @@ class TConsoleWorkers final : public httplib::TaskQueue {
       }
       for (TJob& j : closing) Close(j, true);
       for (TJob& j : ended) {
-        j.fn();  // the library's task sees the end and closes the socket
+        m_watch.Shut(j.conn);
+        j.fn();  // the library's task finds the end and closes the socket
         m_watch.Drop(j.conn);
       }
       if (!closing.empty() || !ended.empty()) continue;
-      ::poll(fds.data(), fds.size(), timeout);
+      if (::poll(fds.data(), fds.size(), timeout) > 0) {
+        std::lock_guard<std::mutex> g(m_mu);
+        for (std::size_t i = 1; i < fds.size(); ++i) {
+          if ((fds[i].revents & (POLLRDHUP | POLLHUP | POLLERR)) == 0) continue;
+          for (TJob& j : m_waiting)
+            if (j.conn == polled[i]) j.ended = true;
+        }
+      }
       char drain[64];
       while (m_wake[0] >= 0 && ::read(m_wake[0], drain, sizeof drain) > 0) {
       }
@@ -613,7 +754,8 @@ class TConsoleWorkers final : public httplib::TaskQueue {
   std::mutex m_mu;
   std::condition_variable m_cv;    // workers: a request is ready
   std::condition_variable m_room;  // the listener: a waiting place came free
-  std::deque<TJob> m_waiting;      // their request head has not come yet
+  std::deque<TJob> m_waiting;      // their request has not come whole yet
+  std::vector<char> m_peek;        // the gate's look at a request
   std::deque<TJob> m_ready;        // for the workers, in order
   std::size_t m_busy = 0;          // workers serving a connection
   bool m_down = false;
@@ -657,9 +799,9 @@ struct TWebConsole::TImpl {
   bool Admit(const httplib::Request& req, httplib::Response& res, bool page) {
     if (!ConsoleHostAllowed(req.get_header_value("Host"), port) ||
         !ConsoleOriginAllowed(req.get_header_value("Origin"), port)) {
-      // Any local process can send these: a few lines a minute.
-      OutErrorLogFrom("web console: forbidden host", req.remote_addr,
-                      "web console: refused a request from " + req.remote_addr + " for host '" +
+      // Any local process can send these: a few lines a minute a caller.
+      OutErrorLogFrom("web console: forbidden host", ConsoleCaller(req),
+                      "web console: refused a request from " + ConsoleCaller(req) + " for host '" +
                           req.get_header_value("Host").substr(0, 64) + "'");
       Refuse(res, 403, "forbidden host or origin");
       return false;
@@ -671,8 +813,8 @@ struct TWebConsole::TImpl {
     if (given.empty()) given = req.get_header_value("X-Console-Token");
     if (!ConsoleTokenMatches(given, token)) {
       if (req.method == "POST")
-        OutErrorLogFrom("web console: no valid token", req.remote_addr,
-                        "web console: refused a command without a valid token from " + req.remote_addr);
+        OutErrorLogFrom("web console: no valid token", ConsoleCaller(req),
+                        "web console: refused a command without a valid token from " + ConsoleCaller(req));
       // The page tells the operator where the new token is.
       Refuse(res, 401, "token required", {{"tokenFile", tokenPath}});
       return false;
@@ -866,7 +1008,7 @@ bool TWebConsole::Start(int port, const std::string& tokenPath, std::string* why
   if (port <= 0 || port > 65535) return fail(StrFormat("port %d outside 1-65535", port));
   s.port = port;
   s.Routes();
-  s.server.set_payload_max_length(64 * 1024);
+  s.server.set_payload_max_length(kMaxRequestBody);
   s.server.set_read_timeout(5, 0);
   s.server.set_write_timeout(5, 0);
   s.server.set_keep_alive_timeout(static_cast<time_t>(s.keepAliveRest.count()));
@@ -897,8 +1039,8 @@ bool TWebConsole::Start(int port, const std::string& tokenPath, std::string* why
       what = e.what();
     } catch (...) {
     }
-    OutErrorLogFrom("web console: request failed", req.remote_addr,
-                    "web console: " + req.method + " " + req.path.substr(0, 64) + " from " + req.remote_addr +
+    OutErrorLogFrom("web console: request failed", ConsoleCaller(req),
+                    "web console: " + req.method + " " + req.path.substr(0, 64) + " from " + ConsoleCaller(req) +
                         " failed: " + what);
     TImpl::Refuse(res, 500, kConsoleInternalError);
   });

@@ -53,6 +53,11 @@ class TWebConsole {
   // on connections they keep open) never wait for a worker held by another
   // of its own resting connections; two browsers and a script fit too.
   static constexpr std::size_t kRequestWorkers = 16;
+  // Connections that wait for their whole request outside the workers, at
+  // most (each holds two descriptors meanwhile): at the bound a newcomer
+  // takes the place of the idle one, or the stalled one, that has waited
+  // longest.
+  static constexpr std::size_t kMaxWaitingConnections = 128;
 
  private:
   struct TImpl;

@@ -90,7 +90,7 @@ void TSocketThread::HandleData(const TMsgHeader& head, const std::uint8_t* body,
   // The client's, by its address as the gate gave it (the entry may go
   // while the frame is handled).
   const std::string client = u->sIPaddr;
-  TLogSourceScope source(client);
+  TLogSourceScope source(client, kLogHandedOn);
   if (!u->Entered()) {
     OutDebugLogF(">>Login: 1 %s", u->sAccount.c_str());
     IGateUserSink* sink = m_Owner->UserSink();
@@ -142,7 +142,7 @@ void TSocketThread::HandleKuafuData(const TMsgHeader& head, const std::uint8_t* 
   TGateUserInfo* u = FindUser(head.nSocket, head.wUserListIndex);
   if (u == nullptr) return;
   const std::string client = u->sIPaddr;
-  TLogSourceScope source(client);
+  TLogSourceScope source(client, kLogHandedOn);
   IGateUserSink* sink = u->UserEngine ? u->UserEngine : m_Owner->UserSink();
   if (sink == nullptr) return;
   if (u->PlayObject == nullptr) {

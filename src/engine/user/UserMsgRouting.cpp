@@ -59,7 +59,7 @@ void TUserEngine::ProcessUserMessage(IEnginePlayer* player, const TDefaultMessag
   if (!head || !player) return;
   // What the client's message makes the log say is the player's.
   const std::string speaker = player->CharName();
-  TLogSourceScope source(speaker);
+  TLogSourceScope source(speaker, kLogHandedOn);
   // The head's length must fit the bytes that follow it.
   if (head->nLength < 0 || static_cast<std::size_t>(head->nLength) > bodyLen) {
     OutErrorLogFromF("client message of a wrong length", player->CharName(),

@@ -6,6 +6,8 @@
 
 #include <asio.hpp>
 #include <algorithm>
+#include <chrono>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -140,8 +142,10 @@ struct TServerConsole::TImpl : std::enable_shared_from_this<TServerConsole::TImp
     tcp::socket sock;
     asio::steady_timer timer;
     std::string peer;
+    std::string source;     // the peer's address
     std::uint64_t seq = 0;  // order of accept
-    std::chrono::steady_clock::time_point since;  // the accept
+    std::chrono::steady_clock::time_point since;   // the accept
+    std::chrono::steady_clock::time_point active;  // the accept, or the last bytes that came
     std::string data;
     std::array<char, 4096> buf{};
     TConsoleJsonEnd end;
@@ -154,6 +158,7 @@ struct TServerConsole::TImpl : std::enable_shared_from_this<TServerConsole::TImp
     // from the accept).
     void Begin() {
       since = std::chrono::steady_clock::now();
+      active = since;
       Arm(kConsoleIdleMs);
       Read();
     }
@@ -177,6 +182,7 @@ struct TServerConsole::TImpl : std::enable_shared_from_this<TServerConsole::TImp
       if (done) return;
       const std::size_t from = data.size();
       if (!ec) data.append(buf.data(), n);
+      if (!ec && n > 0) active = std::chrono::steady_clock::now();
       if (from == 0 && !data.empty()) Arm(kConsoleReadMs);
       if (data.size() > kConsoleMaxRequest) {
         Refuse("over the size limit");
@@ -253,10 +259,9 @@ struct TServerConsole::TImpl : std::enable_shared_from_this<TServerConsole::TImp
   std::thread thread;
   asio::steady_timer acceptPause;
   std::int64_t pauseMs = 0;  // the last pause after a failed accept (0: none since)
-  // At the cap: the listener waits for a place (I/O thread); the timer
-  // ends when the oldest idle connection has waited its grace.
+  // At the cap with every place being served: the listener waits for a
+  // place (I/O thread).
   bool waitingForRoom = false;
-  asio::steady_timer roomTimer{io};
   std::uint64_t accepted = 0;
   std::mutex mu;
   std::set<std::shared_ptr<TConn>> conns;
@@ -291,7 +296,8 @@ struct TServerConsole::TImpl : std::enable_shared_from_this<TServerConsole::TImp
       asio::error_code ig;
       const tcp::endpoint peer = sock.remote_endpoint(ig);
       auto conn = std::make_shared<TConn>(self, std::move(sock));
-      conn->peer = peer.address().to_string() + ":" + std::to_string(peer.port());
+      conn->source = peer.address().to_string();
+      conn->peer = conn->source + ":" + std::to_string(peer.port());
       conn->seq = ++self->accepted;
       {
         std::lock_guard<std::mutex> g(self->mu);
@@ -304,38 +310,61 @@ struct TServerConsole::TImpl : std::enable_shared_from_this<TServerConsole::TImp
   }
 
   // After an accept, and whenever a place may have come free: accepts the
-  // next connection while there is room. At the cap the idle connection
-  // that has waited longest makes room once it has waited its grace; until
-  // then the listener waits (the timer, or a connection that goes).
+  // next connection. Past the first cap the idle connection that has waited
+  // longest makes room once it has waited its grace; at the second a place
+  // is taken at once (PlaceAtTheCap); the listener waits only while every
+  // place holds a request being served (a connection that goes ends it).
   void AcceptIfRoom() {
     if (!waitingForRoom || stopping.load() || !acceptor.is_open()) return;
     const auto now = std::chrono::steady_clock::now();
-    std::shared_ptr<TConn> idle;
-    bool full;
+    std::shared_ptr<TConn> idle, place;
     {
       std::lock_guard<std::mutex> g(mu);
-      full = conns.size() >= kConsoleMaxConnections;
-      if (full)
+      if (conns.size() >= kConsoleMaxConnections) {
         for (const auto& c : conns)
           if (c->Idle() && (!idle || c->seq < idle->seq)) idle = c;
-    }
-    if (full && idle && now - idle->since >= std::chrono::milliseconds(kConsoleIdleGraceMs)) {
-      idle->Refuse("too many connections open: the idle one that has waited longest is closed");
-      full = false;
-    }
-    if (full) {
-      asio::error_code ig;
-      roomTimer.cancel(ig);
-      if (idle) {
-        roomTimer.expires_at(idle->since + std::chrono::milliseconds(kConsoleIdleGraceMs));
-        roomTimer.async_wait([self = shared_from_this()](const asio::error_code& ec) {
-          if (!ec) self->AcceptIfRoom();
-        });
+        if (!idle || now - idle->since < std::chrono::milliseconds(kConsoleIdleGraceMs)) idle = nullptr;
+        if (!idle && conns.size() >= kConsoleMaxOpenConnections) {
+          place = PlaceAtTheCap();
+          if (!place) return;  // every place holds a request being served
+        }
       }
-      return;  // every place holds a request being read or served: one going ends the wait
     }
+    if (idle) idle->Refuse("too many connections open: the idle one that has waited longest is closed");
+    if (place)
+      place->Refuse(place->Idle() ? "too many connections open: the idle one that has waited longest of the source "
+                                    "that holds the most is closed"
+                                  : "too many connections open: the request stalled longest of the source that "
+                                    "holds the most is closed");
     waitingForRoom = false;
     Accept();
+  }
+
+  // Under mu, at the second cap: the connection whose place a newcomer
+  // takes, among those still reading their request (none: every place is
+  // being served). Of the source that holds the most places; its idle one
+  // that has waited longest, or its request that has stalled longest.
+  std::shared_ptr<TConn> PlaceAtTheCap() const {
+    std::map<std::string, std::size_t> held;
+    for (const auto& c : conns) ++held[c->source];
+    std::shared_ptr<TConn> best;
+    std::size_t bestHeld = 0;
+    for (const auto& c : conns) {
+      if (c->done) continue;
+      const std::size_t h = held[c->source];
+      bool better = !best || h > bestHeld;
+      if (best && h == bestHeld) {
+        if (c->Idle() != best->Idle())
+          better = c->Idle();
+        else
+          better = c->Idle() ? c->seq < best->seq : c->active < best->active;
+      }
+      if (better) {
+        best = c;
+        bestHeld = h;
+      }
+    }
+    return best;
   }
 
   // Serves the request on the main window's thread, answers on the I/O
@@ -465,7 +494,6 @@ void TServerConsole::Stop() {
     asio::error_code ig;
     impl->acceptor.close(ig);
     impl->acceptPause.cancel(ig);
-    impl->roomTimer.cancel(ig);
     std::set<std::shared_ptr<TImpl::TConn>> conns;
     {
       std::lock_guard<std::mutex> g(impl->mu);

@@ -32,18 +32,23 @@ inline constexpr std::int64_t kConsoleRefusedLogGapMs = 60'000;
 // A connection that has sent nothing within this time is closed: idle
 // connections go early, one that has begun its request has kConsoleReadMs.
 inline constexpr std::int64_t kConsoleIdleMs = 1000;
-// Connections open at once at most (each request has one while it is read
-// and served), so that idle connections cannot take the process's
-// descriptors. At the cap a new connection takes the place of the idle one
-// (nothing sent yet) that has waited longest, once that one has waited
-// kConsoleIdleGraceMs: a client that sends a few milliseconds after its
-// connect is not closed by a flood of idle connections behind it. While
-// none has waited that long, or every open one has sent something, the
-// listener accepts again only when one has gone (new connections wait in
-// the kernel's queue meanwhile). One that has sent a request, or part of
-// one, is never closed for a newcomer.
+// Connections open at once (each request has one while it is read and
+// served), bounded so that idle connections cannot take the process's
+// descriptors. Past kConsoleMaxConnections a new connection takes the place
+// of the idle one (nothing sent yet) that has waited longest, once that one
+// has waited kConsoleIdleGraceMs: a client that sends a few milliseconds
+// after its connect is not closed by a flood of idle connections behind it.
+// At kConsoleMaxOpenConnections it takes a place at once, from the source
+// (peer address) that holds the most: that source's idle connection that
+// has waited longest, or with none idle its request that has stalled
+// longest. The listener thus never waits for connections that have not
+// handed over a whole request, a flood from one source leaves the others
+// their places, and a whole request always finds one; only while every
+// place holds a request being served does it accept again when one has
+// gone (new connections wait in the kernel's queue meanwhile).
 inline constexpr std::size_t kConsoleMaxConnections = 64;
 inline constexpr std::int64_t kConsoleIdleGraceMs = 500;
+inline constexpr std::size_t kConsoleMaxOpenConnections = 256;
 // After a failed accept (no descriptor left, say) the listener waits this
 // long, doubling up to the second value, before it accepts again.
 inline constexpr std::int64_t kConsoleAcceptBackoffMs = 50;

@@ -3,17 +3,22 @@
 // behind the handlers. The transport table, each own answer as GBK bytes,
 // the access rules and the masking of secrets in the logs.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <future>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/startup/MainWindowLoop.h"
 #include "foundation/TextCoding.h"
@@ -301,6 +306,86 @@ TEST_F(ServerConsoleTest, UnderAnIdleFloodRequestsSentAFewMillisecondsLateAreAns
   flooding = false;
   flood.join();
   EXPECT_EQ(answered, 10);
+}
+
+// How long the platform's requests below wait for their answers: far beyond
+// what the console takes, far below what a stalled listener would.
+constexpr std::chrono::seconds kPlatformAnswerWait{10};
+
+// The descriptors a test opens at most: the soft limit raised towards the
+// hard one when it is lower.
+std::size_t RaiseDescriptorLimit(std::size_t wanted) {
+  rlimit lim{};
+  if (::getrlimit(RLIMIT_NOFILE, &lim) != 0) return 0;
+  if (lim.rlim_cur < wanted) {
+    lim.rlim_cur = std::min<rlim_t>(lim.rlim_max, wanted);
+    ::setrlimit(RLIMIT_NOFILE, &lim);
+    ::getrlimit(RLIMIT_NOFILE, &lim);
+  }
+  return lim.rlim_cur;
+}
+
+// The platform's requests, sent at once from 127.0.0.1: how many were answered.
+int PlatformAnswers(std::uint16_t port, int count) {
+  const std::string request = ConsoleWithSecret(R"({"msgid":2008})", kSecret);
+  std::vector<std::future<std::string>> answers;
+  for (int i = 0; i < count; ++i)
+    answers.push_back(std::async(std::launch::async, [&] {
+      ConsoleClient c(port, kPlatformAnswerWait);
+      c.Send(request);
+      return c.ReadAll().bytes;
+    }));
+  int answered = 0;
+  for (auto& a : answers) answered += a.get() == "37";
+  return answered;
+}
+
+// A local process opens idle connections far faster than a listener that
+// waits out a grace at the cap takes them (the kernel's queue holds them
+// all), and keeps them open: the listener takes them as they come, the idle
+// ones that waited longest going for the newcomers, and the platform's
+// requests behind them are all answered.
+TEST_F(ServerConsoleTest, UnderAFloodOfIdleConnectionsKeptOpenThePlatformIsAnswered) {
+  const std::uint16_t port = Listen();
+  console->ServerBegin();
+  constexpr std::size_t kFlood = 2500;
+  ASSERT_GE(RaiseDescriptorLimit(kFlood + 512), kFlood + 512);
+  std::vector<int> flood;
+  for (std::size_t i = 0; i < kFlood; ++i) {
+    const int fd = test::OpenLoopbackConnection(port);
+    ASSERT_GE(fd, 0) << i;
+    flood.push_back(fd);
+  }
+  EXPECT_EQ(PlatformAnswers(port, 8), 8);
+  for (int fd : flood) ::close(fd);
+}
+
+// Connections from another local address that each send part of a request
+// and stall, more than the console keeps open: for each newcomer the one
+// that stalled longest of the address holding the most places goes, so the
+// listener never stops and the platform's new requests are answered; a
+// request begun before them from another address keeps its place and is
+// served too.
+TEST_F(ServerConsoleTest, StalledRequestsGoOldestFirstFromTheSourceHoldingTheMost) {
+  const std::uint16_t port = Listen();
+  console->ServerBegin();
+  constexpr std::size_t kFlood = kConsoleMaxOpenConnections + 64;
+  ASSERT_GE(RaiseDescriptorLimit(kFlood + 512), kFlood + 512);
+  const std::string request = ConsoleWithSecret(R"({"msgid":2008})", kSecret);
+  ConsoleClient begun(port, kPlatformAnswerWait);
+  ASSERT_TRUE(begun.Connected());
+  begun.Send(request.substr(0, 10));
+  std::vector<std::unique_ptr<ConsoleClient>> flood;
+  for (std::size_t i = 0; i < kFlood; ++i) {
+    flood.push_back(std::make_unique<ConsoleClient>(port, kPlatformAnswerWait, "127.0.0.2"));
+    ASSERT_TRUE(flood.back()->Connected()) << i;
+    flood.back()->Send(R"({"msgid":)");
+  }
+  begun.Send(request.substr(10));
+  EXPECT_EQ(begun.ReadAll().bytes, "37");
+  EXPECT_EQ(PlatformAnswers(port, 4), 4);
+  // The oldest stalled ones made room.
+  EXPECT_EQ(flood.front()->ReadAll().bytes, "");
 }
 
 // With no descriptor left, accept fails again at once for as long as it
