@@ -94,6 +94,21 @@ std::unique_ptr<TUserItem> ItemOfText(const std::string& sText) {
   return item;
 }
 
+// While a log-on settles its record: the lines it may write before the
+// rest is only counted (a record with thousands of notes writes a few
+// lines and a sum, not a line each).
+constexpr int kMoveLogonLines = 16;
+thread_local int* t_LogLeft = nullptr;
+thread_local int t_LogHeld = 0;
+
+void MoveLog(const std::string& line) {
+  if (t_LogLeft && (*t_LogLeft)-- <= 0) {
+    ++t_LogHeld;
+    return;
+  }
+  OutErrorLog(line);
+}
+
 // While a load applies its rows: the items that come in one row and leave
 // in another (a sale's item mailed on for a full bag) are netted out, so
 // an item in transit is never applied as both.
@@ -116,14 +131,14 @@ std::string KeyOfText(const std::string& sText) {
 void ItemIn(TPlayObject& p, const std::string& sText, const std::string& sId) {
   std::unique_ptr<TUserItem> item = ItemOfText(sText);
   if (!item) {
-    OutErrorLog("move " + sId + ": an item for " + p.m_sUserID + " cannot be read");
+    MoveLog("move " + sId + ": an item for " + p.m_sUserID + " cannot be read");
     return;
   }
   const std::string key = item->MakeIndexEx();
   if (Netted(t_NetIn, key)) return;
   if (p.Bagt().GetItems(key)) return;  // in the bag already
   if (!p.AddItemToBag(item, true, 0, false) && item)
-    OutErrorLog("move " + sId + ": " + key + " for " + p.m_sUserID + " found no room nor mail");
+    MoveLog("move " + sId + ": " + key + " for " + p.m_sUserID + " found no room nor mail");
 }
 
 void ItemOut(TPlayObject& p, const std::string& sText, const std::string& sId) {
@@ -135,7 +150,7 @@ void ItemOut(TPlayObject& p, const std::string& sText, const std::string& sId) {
       p.SendDelItems(*gone, 0);
       return;
     }
-  OutErrorLog("move " + sId + ": " + (key.empty() ? std::string("an item") : key) + " that left " + p.m_sUserID +
+  MoveLog("move " + sId + ": " + (key.empty() ? std::string("an item") : key) + " that left " + p.m_sUserID +
               " is not in its bag");
 }
 
@@ -149,7 +164,7 @@ void MoneyChange(TPlayObject& p, std::int32_t currency, std::int64_t change, con
   const std::int64_t have = std::max<std::int64_t>(p.QueryMoney(currency), 0);
   const std::int64_t take = std::min(have, -change);
   if (take < -change)
-    OutErrorLog("move " + sId + ": " + p.m_sUserID + " holds " + std::to_string(have) + " of money " +
+    MoveLog("move " + sId + ": " + p.m_sUserID + " holds " + std::to_string(have) + " of money " +
                 std::to_string(currency) + ", " + std::to_string(-change) + " left with the move");
   if (take > 0) p.ChangeMoney(currency, '-', static_cast<std::uint64_t>(take), 0, kMoveReason, true);
 }
@@ -366,14 +381,14 @@ void ApplyLedgerRow(TPlayObject& p, const std::string& sId, std::int64_t nSeq, c
   }
   TMoveSide side;
   if (!MoveSideFrom(sSide, side)) {
-    OutErrorLog("move " + sId + " for " + p.m_sUserID + ": its ledger row carries no readable side: " +
+    MoveLog("move " + sId + " for " + p.m_sUserID + ": its ledger row carries no readable side: " +
                 sSide.substr(0, 400));
   } else {
     const std::vector<TRecordMove> notes = RecordMoves(p.m_sAttrJson);
     const auto note = std::find_if(notes.begin(), notes.end(), [&](const TRecordMove& m) { return m.sId == sId; });
     if (note == notes.end()) {
       // The record was stored before the move began (or lost since).
-      OutErrorLog("move " + sId + ": " + p.m_sUserID + "'s record did not hold its side; applied now: " +
+      MoveLog("move " + sId + ": " + p.m_sUserID + "'s record did not hold its side; applied now: " +
                   sSide.substr(0, 400));
       ApplySide(p, side, false, sId);
     } else if (!note->bAll) {
@@ -388,7 +403,7 @@ void ApplyLedgerRow(TPlayObject& p, const std::string& sId, std::int64_t nSeq, c
 void UndoMove(TPlayObject& p, const TRecordMove& move) {
   TMoveSide side;
   if (move.sSide.empty() || !MoveSideFrom(move.sSide, side)) return;
-  OutErrorLog("move " + move.sId + " (" + move.sKind + ") of " + p.m_sUserID +
+  MoveLog("move " + move.sId + " (" + move.sKind + ") of " + p.m_sUserID +
               " did not commit; what it held goes back: " + move.sSide.substr(0, 400));
   if (move.bAll)
     for (const std::string& t : side.in) ItemOut(p, t, move.sId);
@@ -409,6 +424,12 @@ bool SettleMovesAtLogon(TPlayObject& p) {
     return false;
   }
   std::vector<TLedgerRow> rows;
+  int logLeft = kMoveLogonLines;
+  t_LogHeld = 0;
+  struct TLogBudget {
+    explicit TLogBudget(int& left) { t_LogLeft = &left; }
+    ~TLogBudget() { t_LogLeft = nullptr; }
+  } budget(logLeft);
   if (!link.rows(user, RecordLedgerMark(p.m_sAttrJson), rows)) {
     OutErrorLog("the move ledger of " + user + " cannot be read; the log-on is refused");
     return false;
@@ -448,18 +469,23 @@ bool SettleMovesAtLogon(TPlayObject& p) {
   }
   // Nothing is in flight, and the ledger holds none of what is left noted:
   // those moves never committed.
-  std::size_t earlier = 0;
+  std::size_t earlier = 0, undone = 0;
   for (const TRecordMove& m : RecordMoves(p.m_sAttrJson)) {
     if (m.sSide.empty()) {
       ++earlier;
       continue;
     }
     UndoMove(p, m);
+    ++undone;
     changed = true;
   }
   if (earlier > 0)
     OutErrorLog(std::to_string(earlier) + " move note(s) of an earlier version in the record of " + user +
                 " carry no side; kept as they are for the operator");
+  if (t_LogHeld > 0)
+    OutErrorLog("the log-on of " + user + " settled " + std::to_string(rows.size()) + " ledger row(s) and " +
+                std::to_string(undone) + " begun move(s) given back; " + std::to_string(t_LogHeld) +
+                " more line(s) of it were not written");
   if (changed) SaveMoved(p);
   if (link.prune) link.prune(user, RecordLedgerMark(p.m_sAttrJsonLoaded));
   return true;

@@ -335,6 +335,35 @@ TEST_F(MailHandlers, TheLogOnMatchesTheLedgerWithTheBegunMoves) {
   EXPECT_FALSE(SettleMovesAtLogon(*p));
 }
 
+// A record with many begun moves the ledger does not hold (a record stored
+// with a crowd of notes, then the process died) gives each back at its
+// log-on, and writes a few lines and one sum, not a line each.
+TEST_F(MailHandlers, ALogOnWithManyBegunMovesWritesAFewLinesAndASum) {
+  RegisterMoveKind(kMoveMailTake, TMoveKind{[](const std::string&, const TRecordMove&) { return true; }, {}});
+  struct TUninstall {
+    ~TUninstall() {
+      RegisterMoveKind(kMoveMailTake, TMoveKind{});
+      SetMoveStoreLink({});
+    }
+  } uninstall;
+  TPlayObject* p = Member("Crowd");
+  constexpr int kNotes = 300;
+  for (int i = 0; i < kNotes; ++i) Deliver(p, RM_THR_GETMAIL, 2, 1000 + i, "", R"([{"Index":30,"Count":1}])");
+  ASSERT_EQ(RecordMoves(p->m_sAttrJson).size(), static_cast<std::size_t>(kNotes));
+  TMoveStoreLink link;
+  link.rows = [](const std::string&, std::int64_t, std::vector<TLedgerRow>&) { return true; };
+  SetMoveStoreLink(link);
+  CaptureLog log;
+  ASSERT_TRUE(SettleMovesAtLogon(*p));
+  EXPECT_TRUE(RecordMoves(p->m_sAttrJson).empty());
+  const auto lines = log.Lines();
+  const auto each = std::count_if(lines.begin(), lines.end(), [](const auto& l) {
+    return l.text.find("did not commit") != std::string::npos;
+  });
+  EXPECT_LE(each, 16);
+  EXPECT_TRUE(log.Contains("300 begun move(s) given back"));
+}
+
 // An item another store hands over comes as a mail taken for the player
 // (the auction's items): into a bag with room it is taken as any mail; into
 // a full bag it is not taken, the mail waits and the player is told.
