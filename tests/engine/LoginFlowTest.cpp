@@ -314,6 +314,9 @@ TEST_F(LoginFlow, AnotherAccountsLoginCannotPushAPlayerOut) {
 }
 
 TEST_F(LoginFlow, TheDatabaseServerGoingAwayDuringPlayLosesNoSave) {
+  // (A server that acknowledges: a save counts as done once answered, not
+  // only after the wait that tells a server without acknowledgements.)
+  db.SetAckSaves(true);
   db.PutRecord(test::MakeHumRecord("u1", "acc", "Hero"));
   Admit("acc", 7);
   OpenUser(1);

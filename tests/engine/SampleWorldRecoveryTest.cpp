@@ -47,6 +47,10 @@ class SampleWorldRecovery : public SampleWorldE2E {
 };
 
 TEST_F(SampleWorldRecovery, AForcedStopsRecordsReachTheDatabaseServerOnceAtTheNextStart) {
+  // A database server that acknowledges its saves: the file goes once the
+  // records it holds are stored (one that sends nothing leaves it to the
+  // next start's comparison).
+  world.db.SetAckSaves(true);
   {
     std::optional<ServerProcess> server;
     server.emplace(ServerBinary().string(), world.dir.path(), std::vector<std::string>{},
