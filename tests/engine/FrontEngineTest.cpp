@@ -1003,47 +1003,91 @@ TEST_F(FrontEngineFixture, RecoveredRecordsAreSentWhenNewerAndTheirLoginsWaitFor
 }
 
 // A recovered record whose load the database server never answers holds
-// its character's logins for a few load time-outs only: then it is left in
-// its file for the next start, which sends it once it is answered.
-TEST_F(FrontEngineFixture, AnUnansweredRecoveryLoadHoldsItsCharactersLoginsOnlyForABound) {
-  test::TempDir dir;
-  SetProgramDir(dir.path());
-  std::filesystem::create_directories(dir.path() / "Log");
-  THumData stored = test::MakeHumRecord("u1", "acc", "u1");
-  stored.DataVer = 4;
-  db.PutRecord(stored);
-  THumData newer = stored;
-  newer.DataVer = 5;
-  std::string path;
-  ASSERT_TRUE(WriteUnsavedFile({newer}, path));
-  db.SetSwallow(true);
-  test::CaptureLog log;
-  Start(200);
-  front->SetRecoveredRecords(ReadRecoveryFiles());
-  ASSERT_TRUE(WaitFor([&] { return db.SwallowedLoadCount() == 1; }));
-  ASSERT_TRUE(WaitFor([&] { return front->RecoveredLeft() == 0; }));
-  EXPECT_TRUE(log.Contains("the database server sent no record of it within"));
-  EXPECT_TRUE(log.Contains("recovery file " + path + ": records the database server did not answer for stay"));
-  EXPECT_TRUE(std::filesystem::exists(path));
-  // The character's login goes on, and loads what the database server holds.
-  db.SetSwallow(false);
-  Load("acc", "u1");
-  ASSERT_TRUE(WaitFor([&] { return users.Opened() == 1; }));
-  {
-    std::lock_guard<std::mutex> g(users.mu);
-    EXPECT_EQ(users.opened[0]->HumanRcd.Data.DataVer, 4);
+// its character's logins for a few load time-outs only. Then the login's
+// own record weighs it as the answer of its load would: one not newer is
+// done and its file goes; a newer one is stored first and the login loads
+// it (a database server that acknowledges no save leaves the file for the
+// next start, as for any recovered save). Either way the player plays on
+// the newer record, and a later start given the same recovery file sends
+// nothing over his play (were he on the older record, his saves would stay
+// below the recovered record's version when he saves fewer times than the
+// gap).
+TEST_F(FrontEngineFixture, AnUnansweredRecoveryLoadHoldsLoginsForABoundAndTheLoginsRecordSettlesIt) {
+  struct Case {
+    const char* user;
+    std::int64_t storedAtStart, storedAtLogin, recovered;
+    bool sent;            // the recovered record is stored before the login loads
+    std::int64_t played;  // the version the login brings
+    bool acks;            // the database server acknowledges saves
+  } cases[] = {
+      {"w1", 4, 9, 5, false, 9, true},  // the stored record went on while the load was unanswered
+      {"w2", 4, 4, 7, true, 7, true},   // newer by more than the player's one save
+      {"w3", 4, 4, 7, true, 7, false},  // the same, and the save is not acknowledged
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.user);
+    test::TempDir dir;
+    SetProgramDir(dir.path());
+    std::filesystem::create_directories(dir.path() / "Log");
+    THumData stored = test::MakeHumRecord(c.user, "acc", c.user);
+    stored.DataVer = c.storedAtStart;
+    db.PutRecord(stored);
+    THumData recovered = stored;
+    recovered.DataVer = c.recovered;
+    std::string path;
+    ASSERT_TRUE(WriteUnsavedFile({recovered}, path));
+    const std::string name = "Log/" + std::filesystem::path(path).filename().string();
+    const std::string fileBytes = dir.Read(name);
+    ASSERT_FALSE(fileBytes.empty());
+    const int swallowed = db.SwallowedLoadCount();
+    const std::size_t opened = users.Opened();
+    auto savedOfUser = [&] {
+      std::vector<std::int64_t> v;
+      for (auto& s : db.SaveLog())
+        if (s.sUserID == c.user) v.push_back(s.DataVer);
+      return v;
+    };
+    db.SetAckSaves(c.acks);
+    db.SetSwallow(true);
+    test::CaptureLog log;
+    Start(500);
+    front->SetRecoveredRecords(ReadRecoveryFiles());
+    ASSERT_TRUE(WaitFor([&] { return db.SwallowedLoadCount() == swallowed + 1; }));
+    ASSERT_TRUE(WaitFor([&] { return front->RecoveredLeft() == 0; }));
+    EXPECT_TRUE(log.Contains("the database server sent no record of it within"));
+    EXPECT_TRUE(log.Contains("recovery file " + path + ": records the database server did not answer for stay"));
+    EXPECT_TRUE(std::filesystem::exists(path));
+    // The character's login goes on, and what it loads settles the record.
+    stored.DataVer = c.storedAtLogin;
+    db.PutRecord(stored);
+    db.SetSwallow(false);
+    Load("acc", c.user);
+    ASSERT_TRUE(WaitFor([&] { return users.Opened() == opened + 1; }))
+        << log.Contains("login of character " + std::string(c.user) + " (account acc) dropped", TLogChannel::Error);
+    {
+      std::lock_guard<std::mutex> g(users.mu);
+      EXPECT_EQ(users.opened.back()->HumanRcd.Data.DataVer, c.played);
+    }
+    if (c.acks) EXPECT_TRUE(WaitFor([&] { return !std::filesystem::exists(path); })) << path;
+    // The player saves once.
+    front->AddToSaveRcdList(Save(c.user, c.played + 1));
+    const std::vector<std::int64_t> saved =
+        c.sent ? std::vector<std::int64_t>{c.recovered, c.played + 1} : std::vector<std::int64_t>{c.played + 1};
+    EXPECT_TRUE(WaitFor([&] { return savedOfUser() == saved; })) << ::testing::PrintToString(savedOfUser());
+    if (!c.acks) EXPECT_TRUE(std::filesystem::exists(path));
+    // The next start, given the same recovery file: nothing goes over his save.
+    front.reset();
+    dir.Write(name, fileBytes);
+    Start(500);
+    front->SetRecoveredRecords(ReadRecoveryFiles());
+    ASSERT_TRUE(WaitFor([&] { return !std::filesystem::exists(path); })) << path;
+    THumData back;
+    ASSERT_TRUE(db.SavedRecord(c.user, back));
+    EXPECT_EQ(back.DataVer, c.played + 1);
+    EXPECT_EQ(savedOfUser(), saved);
+    front.reset();
+    SetProgramDir({});
   }
-  EXPECT_EQ(db.SaveCount(), 0);
-  // The next start sends it.
-  front.reset();
-  Start(200);
-  front->SetRecoveredRecords(ReadRecoveryFiles());
-  ASSERT_TRUE(WaitFor([&] { return !std::filesystem::exists(path); })) << path;
-  THumData back;
-  ASSERT_TRUE(db.SavedRecord("u1", back));
-  EXPECT_EQ(back.DataVer, 5);
-  front.reset();
-  SetProgramDir({});
 }
 
 // A record's data version is the larger of its own field and its

@@ -393,6 +393,11 @@ void TFrontEngine::DoLoadHumData(std::string_view body) {
     return;
   }
   if (RecoveredLoadAnswer(rec, false)) return;  // the answer of a recovered record's load
+  // A recovered record of the character that holds no login (left by its
+  // unanswered load) is weighed against this one; one found newer is
+  // queued as a save, and the check below asks for the login again once
+  // it is out, so the player plays on the newer record.
+  RecoveredLoginAnswer(rec);
   std::string recUser = rec.sUserID.Get();
   std::string recAccount = rec.sAccount.Get();
   std::string recName = rec.sChrName.Get();

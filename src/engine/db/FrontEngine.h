@@ -60,6 +60,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/db/UnsavedFile.h"
@@ -221,10 +222,15 @@ class TFrontEngine : public TThreadPool {
   // would load the older one and its saves would hide the newer). A file is
   // removed once every record of it is stored or found not newer; while any
   // is left it stays, and the next start sends what is left. A record whose
-  // load the database server does not answer within a bound stays in its
-  // file for the next start and holds its character's logins no longer.
+  // load the database server does not answer within a bound holds its
+  // character's logins no longer: the first record of the character the
+  // database server sends (a login's) is weighed as the answer of its own
+  // load would be, and a newer recovered record is stored before the login
+  // loads it again. One not weighed in this run stays in its file for the
+  // next start.
   void SetRecoveredRecords(std::vector<TRecoveryFile> files);
-  // Recovered records still on their way in this run.
+  // Recovered records still on their way in this run; one whose load went
+  // unanswered is not counted (it waits for a record of its character).
   int RecoveredLeft() const { return m_RecoveredLeft.load(); }
 
  protected:
@@ -263,6 +269,7 @@ class TFrontEngine : public TThreadPool {
   void DoHeroResult(const TDBMsgHeader& head, std::string_view body, std::int32_t nState);
   void DoLoadHeroData(const TDBMsgHeader& head, std::string_view body);
   void GetGameTime();
+  using TRecoverKey = std::pair<bool, std::string>;  // hero, user id
   // The recovery files' records (FrontEngineRecovery.cpp), on the link's
   // thread: loads asked for while the link is up, the answers compared,
   // the saves queued and their files removed once done.
@@ -271,6 +278,12 @@ class TFrontEngine : public TThreadPool {
   // load: compared and its save queued, or found not newer. False when no
   // recovery load waits for it.
   bool RecoveredLoadAnswer(const THumData& loaded, bool boHero);
+  // A loaded character record that answers no recovery load (a login's):
+  // weighs the recovered record of the character that holds no login (not
+  // asked for yet, or its load unanswered), as RecoveredLoadAnswer does.
+  void RecoveredLoginAnswer(const THumData& loaded);
+  // Weighs the recovered record against what the database server holds.
+  void SettleRecovered(const TRecoverKey& key, const THumData& loaded);
   // The database server holds no hero of the master (a recovery load of it
   // waits): its record stays in its file.
   bool RecoveredNoHero(const std::string& sMaster);
@@ -280,12 +293,13 @@ class TFrontEngine : public TThreadPool {
   bool RecoveryHolds(const std::string& sUserID) const;
   // Due-time of the recovery work (RunDueIn).
   void RecoveredDue(TRunDue& due) const;
-  using TRecoverKey = std::pair<bool, std::string>;  // hero, user id
   // How a recovered record's way in this run ends: stored or not newer;
-  // not to be sent at all (its file is kept aside rather than removed); or
-  // left in its file for the next start (the file stays where it is).
-  enum class TRecoveredEnd { Done, Refused, LeftInFile };
+  // or not to be sent at all (its file is kept aside rather than removed).
+  enum class TRecoveredEnd { Done, Refused };
   void RecoveredDone(const TRecoverKey& key, const std::string& how, TRecoveredEnd end = TRecoveredEnd::Done);
+  // After a recovered record changed its way: counts what is left, ends
+  // the files every record of which is done, and wakes the logins.
+  void RecoveredChanged();
   // The link is up and the engine has handled its connecting: whatever the
   // last loss put back in the queues is queued again, so sends keep their
   // order across a reconnect.
@@ -375,7 +389,7 @@ class TFrontEngine : public TThreadPool {
   // Records of the recovery files (link thread once it runs).
   struct TRecovered {
     THumData Rec;
-    int nState = 0;           // kRecoverAsk, kRecoverAsked, kRecoverSaving
+    int nState = 0;           // kRecoverAsk, kRecoverAsked, kRecoverSaving, kRecoverDropped
     Tick dwAskedTick = 0;
   };
   std::map<TRecoverKey, TRecovered> m_Recovered;
@@ -384,7 +398,7 @@ class TFrontEngine : public TThreadPool {
     std::set<TRecoverKey> Left;
     bool boDamaged = false;
     bool boRefused = false;  // a record of it is not to be sent
-    bool boLeftInFile = false;  // a record of it waits for the next start
+    bool boLeftInFile = false;  // logged: only unanswered records are left in it
   };
   std::vector<TRecoveryFileLeft> m_RecoveryFiles;
   std::atomic<int> m_RecoveredLeft{0};

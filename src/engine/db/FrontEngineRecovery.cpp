@@ -2,6 +2,7 @@
 // server again once the link is up, each only when the database server
 // holds an older save of it.
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,12 +25,16 @@ namespace {
 // queued, the save queue holds the login until the save is out, as for any
 // save. A database server that acknowledges no save leaves it queued for
 // good: the next start finds it stored (not newer) and the file goes then.
-constexpr int kRecoverAsk = 0, kRecoverAsked = 1, kRecoverSaving = 2;
+// A record whose load went unanswered for the bound below is dropped: it
+// holds no login, and the first record of its character the database
+// server sends (a login's, or the late answer of its own load) settles it
+// as the answer of its own load would. Until then it stays in its file.
+constexpr int kRecoverAsk = 0, kRecoverAsked = 1, kRecoverSaving = 2, kRecoverDropped = 3;
 
 // A recovered record's load names no session, and a database server may
 // never answer it: it holds its character's logins for this many load
-// time-outs at most. Then the record is left in its file for the next
-// start, and the logins go on.
+// time-outs at most. Then the logins go on, and the first of them that
+// is answered settles it.
 constexpr Tick kRecoverLoadTimeouts = 4;
 
 std::string RecoveredName(const THumData& r) { return (r.boIsHero ? "hero of " : "") + r.DescribeForLog(); }
@@ -60,29 +65,12 @@ void TFrontEngine::TakeRecoveredRecords(std::vector<TRecoveryFile>& files) {
     }
     m_RecoveryFiles.push_back(std::move(left));
   }
-  m_RecoveredLeft.store(static_cast<int>(m_Recovered.size()));
   // A file with nothing left to send is done now.
-  for (std::size_t i = 0; i < m_RecoveryFiles.size();) {
-    if (!m_RecoveryFiles[i].Left.empty()) {
-      ++i;
-      continue;
-    }
-    FinishRecoveryFile(m_RecoveryFiles[i]);
-    m_RecoveryFiles.erase(m_RecoveryFiles.begin() + static_cast<std::ptrdiff_t>(i));
-  }
-  Wake();
+  RecoveredChanged();
 }
 
 void TFrontEngine::FinishRecoveryFile(const TRecoveryFileLeft& f) {
   TLogSourceScope whole(kLogUnthrottled);
-  if (f.boLeftInFile) {
-    // The next start reads it whole again: what this one stored is then
-    // found not newer, and every other record is weighed again.
-    OutErrorLogF("[TFrontEngine] recovery file %s: records the database server did not answer for stay in it for "
-                 "the next start, which weighs every record of it again",
-                 f.sPath.c_str());
-    return;
-  }
   std::error_code ec;
   if (!f.boDamaged && !f.boRefused) {
     std::filesystem::remove(f.sPath, ec);
@@ -105,11 +93,43 @@ void TFrontEngine::FinishRecoveryFile(const TRecoveryFileLeft& f) {
                ec ? f.sPath.c_str() : kept.c_str());
 }
 
+void TFrontEngine::RecoveredChanged() {
+  int left = 0;
+  for (const auto& [key, r] : m_Recovered) left += r.nState != kRecoverDropped;
+  m_RecoveredLeft.store(left);
+  TLogSourceScope whole(kLogUnthrottled);
+  for (std::size_t i = 0; i < m_RecoveryFiles.size();) {
+    TRecoveryFileLeft& f = m_RecoveryFiles[i];
+    if (f.Left.empty()) {
+      FinishRecoveryFile(f);
+      m_RecoveryFiles.erase(m_RecoveryFiles.begin() + static_cast<std::ptrdiff_t>(i));
+      continue;
+    }
+    ++i;
+    if (f.boLeftInFile) continue;
+    bool dropped = true;
+    for (const TRecoverKey& key : f.Left) {
+      const auto it = m_Recovered.find(key);
+      dropped = dropped && it != m_Recovered.end() && it->second.nState == kRecoverDropped;
+    }
+    if (!dropped) continue;
+    // The file stays where it is; the next start reads it whole again:
+    // what this one stored is then found not newer, and every other
+    // record is weighed again.
+    f.boLeftInFile = true;
+    OutErrorLogF("[TFrontEngine] recovery file %s: records the database server did not answer for stay in it for "
+                 "the next start, which weighs every record of it again (unless a record of their character that "
+                 "the database server sends in this run settles them first)",
+                 f.sPath.c_str());
+  }
+  Wake();  // logins that waited go on
+}
+
 void TFrontEngine::ProcessRecovered() {
   if (m_Recovered.empty() || !LinkReady()) return;
   const Tick now = GetTickCount64();
   const Tick bound = kRecoverLoadTimeouts * m_Set.dwLoadTimeout;
-  std::vector<TRecoverKey> unanswered;
+  bool dropped = false;
   for (auto& [key, r] : m_Recovered) {
     if (r.nState == kRecoverAsk) {
       // What the database server holds of it decides whether it is sent.
@@ -126,21 +146,44 @@ void TFrontEngine::ProcessRecovered() {
       }
       OutDebugLog("[TFrontEngine] recovery: asked the database server for " + RecoveredName(r.Rec));
     } else if (r.nState == kRecoverAsked && TickSince(now, r.dwAskedTick) > bound) {
-      unanswered.push_back(key);
+      r.nState = kRecoverDropped;
+      dropped = true;
+      TLogSourceScope whole(kLogUnthrottled);
+      OutErrorLogF("[TFrontEngine] recovery: %s: the database server sent no record of it within %llu ms; %s",
+                   RecoveredName(r.Rec).c_str(), static_cast<unsigned long long>(bound),
+                   key.first ? "logins of its master wait for it no longer, and it stays in its recovery file for "
+                               "the next start"
+                             : "logins of the character wait for it no longer: the first record of the character "
+                               "the database server sends settles it, and until then it stays in its recovery file "
+                               "for the next start");
     }
   }
-  for (const TRecoverKey& key : unanswered)
-    RecoveredDone(key,
-                  StrFormat("the database server sent no record of it within %llu ms",
-                            static_cast<unsigned long long>(bound)),
-                  TRecoveredEnd::LeftInFile);
+  if (dropped) RecoveredChanged();
 }
 
 bool TFrontEngine::RecoveredLoadAnswer(const THumData& loaded, bool boHero) {
   const TRecoverKey key{boHero, loaded.sUserID.Get()};
   auto it = m_Recovered.find(key);
   if (it == m_Recovered.end() || it->second.nState != kRecoverAsked) return false;
-  TRecovered& r = it->second;
+  SettleRecovered(key, loaded);
+  return true;
+}
+
+void TFrontEngine::RecoveredLoginAnswer(const THumData& loaded) {
+  const TRecoverKey key{false, loaded.sUserID.Get()};
+  auto it = m_Recovered.find(key);
+  if (it == m_Recovered.end() || (it->second.nState != kRecoverAsk && it->second.nState != kRecoverDropped)) return;
+  // What the login loaded is what the database server holds: were the
+  // recovered record newer and the player played on, his saves would
+  // stay below its version, and a later start would send it over them.
+  OutErrorLog("[TFrontEngine] recovery: " + RecoveredName(it->second.Rec) +
+              ": weighed against the record a load of the character brought");
+  SettleRecovered(key, loaded);
+}
+
+void TFrontEngine::SettleRecovered(const TRecoverKey& key, const THumData& loaded) {
+  const bool boHero = key.first;
+  TRecovered& r = m_Recovered.at(key);
   const std::string account = loaded.sAccount.Get();
   // The recovery's lines are its account of every record: none is held back.
   TLogSourceScope whole(kLogUnthrottled);
@@ -151,21 +194,21 @@ bool TFrontEngine::RecoveredLoadAnswer(const THumData& loaded, bool boHero) {
                   StrFormat("not sent: the database server's %s names no account, the recovered record names %s",
                             boHero ? "hero" : "character", r.Rec.sAccount.Get().c_str()),
                   TRecoveredEnd::Refused);
-    return true;
+    return;
   }
   if (account != r.Rec.sAccount.Get()) {
     RecoveredDone(key,
                   StrFormat("not sent: the database server's %s belongs to account %s, the recovered record to %s",
                             boHero ? "hero" : "character", account.c_str(), r.Rec.sAccount.Get().c_str()),
                   TRecoveredEnd::Refused);
-    return true;
+    return;
   }
   // The versions as a log-on of either record would take them.
   const std::int64_t held = HumDataVersion(loaded), recovered = HumDataVersion(r.Rec);
   if (held >= recovered) {
     RecoveredDone(key, StrFormat("not sent: the database server holds data version %lld, the recovered record has %lld",
                                  static_cast<long long>(held), static_cast<long long>(recovered)));
-    return true;
+    return;
   }
   auto save = std::make_unique<TSaveRcd>();
   save->sAccount = r.Rec.sAccount.Get();
@@ -180,7 +223,7 @@ bool TFrontEngine::RecoveredLoadAnswer(const THumData& loaded, bool boHero) {
   // The standalone world's own rows take it as they take every save.
   if (m_LoadCopy) m_LoadCopy(*save);
   AddToSaveRcdList(std::move(save));
-  return true;
+  RecoveredChanged();  // counted again if it was dropped
 }
 
 bool TFrontEngine::RecoveredNoHero(const std::string& sMaster) {
@@ -199,7 +242,8 @@ void TFrontEngine::RecoveredLinkLost() {
 bool TFrontEngine::RecoveryHolds(const std::string& sUserID) const {
   for (const bool hero : {false, true}) {
     const auto it = m_Recovered.find({hero, sUserID});
-    if (it != m_Recovered.end() && it->second.nState != kRecoverSaving) return true;
+    if (it != m_Recovered.end() && (it->second.nState == kRecoverAsk || it->second.nState == kRecoverAsked))
+      return true;
   }
   return false;
 }
@@ -217,26 +261,11 @@ void TFrontEngine::RecoveredDone(const TRecoverKey& key, const std::string& how,
   if (it == m_Recovered.end()) return;
   TLogSourceScope whole(kLogUnthrottled);
   OutErrorLog("[TFrontEngine] recovery: " + RecoveredName(it->second.Rec) + ": " + how +
-              (end == TRecoveredEnd::Refused      ? "; it is kept aside with its recovery file and not sent again"
-               : end == TRecoveredEnd::LeftInFile ? "; it stays in its recovery file for the next start, and logins "
-                                                    "of the character wait for it no longer"
-                                                  : ""));
+              (end == TRecoveredEnd::Refused ? "; it is kept aside with its recovery file and not sent again" : ""));
   m_Recovered.erase(it);
-  m_RecoveredLeft.store(static_cast<int>(m_Recovered.size()));
-  for (std::size_t i = 0; i < m_RecoveryFiles.size();) {
-    TRecoveryFileLeft& f = m_RecoveryFiles[i];
-    if (f.Left.erase(key) > 0) {
-      if (end == TRecoveredEnd::Refused) f.boRefused = true;
-      if (end == TRecoveredEnd::LeftInFile) f.boLeftInFile = true;
-    }
-    if (!f.Left.empty()) {
-      ++i;
-      continue;
-    }
-    FinishRecoveryFile(f);
-    m_RecoveryFiles.erase(m_RecoveryFiles.begin() + static_cast<std::ptrdiff_t>(i));
-  }
-  Wake();  // logins that waited for it go on
+  for (TRecoveryFileLeft& f : m_RecoveryFiles)
+    if (f.Left.erase(key) > 0 && end == TRecoveredEnd::Refused) f.boRefused = true;
+  RecoveredChanged();
 }
 
 }  // namespace quarn
