@@ -359,6 +359,24 @@ TEST_F(FrontEngineFixture, AForeignLoadPendingFirstDoesNotBlockTheOwnersLoad) {
   EXPECT_EQ(users.opened[0]->LoadUser.sAccount, "alice");
 }
 
+// A stop meets a database server that has acknowledged nothing (as the
+// database server of the protocol, which defines no reply to a save): the
+// saves written to it are done at once, the queue drains and the stop does
+// not wait out the time that tells such a server apart.
+TEST_F(FrontEngineFixture, AStopDoesNotWaitForAcknowledgementsTheServerNeverSends) {
+  db.SetAckSaves(false);
+  Start();
+  front->AddToSaveRcdList(Save("u1", 1));
+  front->AddToSaveRcdList(Save("u2", 1));
+  ASSERT_TRUE(WaitFor([&] { return db.SaveCount() == 2; }));
+  EXPECT_EQ(front->GetSaveRcdCnt(), 2);  // written, not yet taken as done
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(front->StopAndDrain(2 * TFrontEngine::kSaveAckWaitMs));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(TFrontEngine::kSaveAckWaitMs));
+  EXPECT_EQ(front->GetSaveRcdCnt(), 0);
+  EXPECT_TRUE(front->UnsavedRecords().empty());
+}
+
 TEST_F(FrontEngineFixture, SavesAreAcknowledgedAndSurviveTheDatabaseServerGoingAway) {
   Start();
   front->AddToSaveRcdList(Save("u1", 1));

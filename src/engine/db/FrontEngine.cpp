@@ -60,9 +60,15 @@ TFrontEngine::~TFrontEngine() {
 
 std::string TFrontEngine::AddrText() const { return m_Set.sDBAddr + ":" + std::to_string(m_Set.nDBPort); }
 
+void TFrontEngine::DrainForStop() {
+  m_StopDraining = true;
+  Wake();
+}
+
 bool TFrontEngine::StopAndDrain(Tick waitMs) {
   Tick start = GetTickCount64();
   int last = -1;
+  DrainForStop();
   // Nothing more can land while the link is down: no point waiting then.
   while (m_SaveCount.load() + m_SavePetCount.load() > 0 && FConnected.load() &&
          TickSince(GetTickCount64(), start) < waitMs) {
@@ -230,7 +236,7 @@ std::int64_t TFrontEngine::RunDueIn() {
   if (m_FirstAttempt) due.Now();
   else if (m_DBSocket && !connected) due.At(DBSocketConnectTick + m_Set.dwConnectInterval);
   if (connected && !m_AcksSeen && !m_NoAcks.load() && m_FirstSaveWrittenTick != 0)
-    due.At(m_FirstSaveWrittenTick + kSaveAckWaitMs);
+    due.At(m_FirstSaveWrittenTick + (m_StopDraining.load() ? kStopAckWaitMs : kSaveAckWaitMs));
   std::lock_guard<std::mutex> g(m_DBCriticalSection);
   // A full window waits for writes or acknowledgements (messages).
   if (connected && !m_SaveRcdList.empty() && SaveWindowOpen()) due.Now();
@@ -608,7 +614,7 @@ void TFrontEngine::SaveWritten(std::uint64_t nSeq) {
 
 void TFrontEngine::CheckSaveAcks(Tick now) {
   if (m_AcksSeen || m_NoAcks.load() || m_FirstSaveWrittenTick == 0) return;
-  if (TickSince(now, m_FirstSaveWrittenTick) < kSaveAckWaitMs) return;
+  if (TickSince(now, m_FirstSaveWrittenTick) < (m_StopDraining.load() ? kStopAckWaitMs : kSaveAckWaitMs)) return;
   // The protocol defines no reply to a save: this server sends none.
   m_NoAcks = true;
   int n = 0;

@@ -149,6 +149,9 @@ class TFrontEngine : public TThreadPool {
   // How long a connection may go without any save acknowledgement after its
   // first save before the database server is taken as one that sends none.
   static constexpr Tick kSaveAckWaitMs = 30'000;
+  // Once the stop began, that wait is this long: a server that
+  // acknowledges answers its first save well within it.
+  static constexpr Tick kStopAckWaitMs = 2'000;
   // Saves sent and not yet written to the connection, at most; once the
   // database server acknowledges on the connection, saves not yet
   // acknowledged, at most.
@@ -209,6 +212,10 @@ class TFrontEngine : public TThreadPool {
   // (logged), then stops the worker and the connection. True when the
   // queue drained.
   bool StopAndDrain(Tick waitMs);
+  // The stop began: a connection that has acknowledged no save within
+  // kStopAckWaitMs of its first is taken as one that sends none, so its
+  // written saves are done without the rest of kSaveAckWaitMs. Any thread.
+  void DrainForStop();
   // Once stopped: every character record not yet saved, oldest first.
   std::vector<THumData> UnsavedRecords();
   // Once stopped: every pet record not yet sent, oldest first.
@@ -363,6 +370,9 @@ class TFrontEngine : public TThreadPool {
   std::uint64_t m_SaveSeq = 0;
   bool m_AcksSeen = false;           // an acknowledgement came on this connection
   std::atomic<bool> m_NoAcks{false};  // decided: it sends none
+  // The stop drains the queue: a connection that has acknowledged nothing
+  // is decided at once (waiting longer brings nothing but the wait).
+  std::atomic<bool> m_StopDraining{false};
   Tick m_FirstSaveWrittenTick = 0;   // first save written on this connection; 0 none yet
   std::uint64_t m_DoneOnWrite = 0;   // saves done unacknowledged on this connection
 

@@ -18,7 +18,10 @@ TCommandResult TFrmMain::CloseRequest(bool confirmed, bool launcher, const std::
   OutErrorLog(std::string("close of the server confirmed by ") + who);
   // The launcher's stop goes the same way as the operator's: players are
   // kicked (and so saved) and the counters are saved.
-  if (HomeServer() && m_boServiceStarted) m_parts.Links->KickOffAll();
+  if (HomeServer() && m_boServiceStarted) {
+    m_parts.Links->KickOffAll();
+    m_parts.Links->SavesDrainForStop();
+  }
   m_loop.Enable("SaveVariableTimer", false);
   SaveItemNumber();
   m_parts.Other->SaveDummyUidNum();

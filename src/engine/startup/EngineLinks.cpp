@@ -158,6 +158,9 @@ class TEngineLinks final : public IEngineLinks {
     if (m_front) m_front->SendDBSockMsg(ident, 0, 0, 0, 0, text);
   }
   int GetSaveRcdCnt() override { return m_front ? m_front->GetSaveRcdCnt() : 0; }
+  void SavesDrainForStop() override {
+    if (m_front) m_front->DrainForStop();
+  }
   void AddToSaveRcdList(std::unique_ptr<TSaveRcd> rcd) override {
     if (!rcd) return;
     {

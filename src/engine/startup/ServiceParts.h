@@ -103,6 +103,9 @@ class IEngineLinks {
   virtual void StopFrontEngine() = 0;  // ends and joins its thread
   virtual void FreeFrontEngine() = 0;
   virtual int GetSaveRcdCnt() = 0;
+  // The close began: the link stops waiting for acknowledgements that a
+  // database server that has sent none on its connection will not send.
+  virtual void SavesDrainForStop() {}
   // Queues a character save to the database-server link (owned there);
   // logged and dropped when the link does not exist.
   virtual void AddToSaveRcdList(std::unique_ptr<TSaveRcd> rcd) = 0;
