@@ -216,6 +216,10 @@ TEST_F(ViewList2FormTest, PickUpEditsPublishNewListsAndFilter) {
 }
 
 TEST_F(ViewList2FormTest, PickUpDeletedAndSavedStaysGone) {
+  const std::string path = (dir / "Envir" / "QuarnPickUpList.txt").string();
+  const std::vector<std::string> notes = {";物品ID,极品提示,自动捡取,显示名称,挂机拾取", "", "; 手写的说明"};
+  fs::create_directories(dir / "Envir");
+  ASSERT_TRUE(SaveTextLines(path, notes));
   auto f = Open();
   Click(*f, "btnLoadAll");
   EXPECT_EQ(pick->Count(), 5u);
@@ -230,11 +234,14 @@ TEST_F(ViewList2FormTest, PickUpDeletedAndSavedStaysGone) {
   EXPECT_EQ(reread.LoadDataFromFile((dir / "Envir" / "QuarnPickUpList.txt").string()), 4);
   EXPECT_EQ(reread.GetItemInfo(3), nullptr);
 
-  // Delete all then save: the file is emptied, nothing comes back.
+  // Delete all then save: the entries leave the file, its notes stay,
+  // nothing comes back.
   Click(*f, "btnDeleteAll");
   EXPECT_EQ(pick->Count(), 0u);
   Click(*f, "btnPickUpSave");
-  EXPECT_EQ(fs::file_size(dir / "Envir" / "QuarnPickUpList.txt"), 0u);
+  std::vector<std::string> lines;
+  ASSERT_EQ(LoadTextLines(path, lines), TTextLoad::Ok);
+  EXPECT_EQ(lines, notes);
   TPickUpList empty(TPickUpList::TItemLookup{&TestItem, &TestItemByName});
   EXPECT_EQ(empty.LoadDataFromFile((dir / "Envir" / "QuarnPickUpList.txt").string()), 0);
 }

@@ -442,11 +442,11 @@ class TViewList2Form final : public IAdminForm {
     if (l && !path.empty()) {
       // The table writes nothing when the folder is missing or the list is
       // empty; an emptied list must still reach the file, or the old
-      // entries return at the next load.
+      // entries return at the next load (its comment lines stay).
       std::error_code ec;
       std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
       if (l->Count() == 0) {
-        ok = SaveTextLines(path, {});
+        ok = SaveListKeepingNotes(path, IsPickUpRecordLine, {});
       } else {
         ok = l->SaveDatatoFile(path);
       }
