@@ -242,6 +242,12 @@ TEST_F(ParamFormTest, PageQuestionNoKeepsThePageYesKeepsTheEditsLiveButUnmarked)
   EXPECT_TRUE(NoSaveEnabled(form));
   EXPECT_TRUE(g_DataConfig->boShowMakeItemMsg);  // in force, unsaved
   EXPECT_FALSE(std::filesystem::exists(dir / "!Setup.txt"));
+  // The operator chose not to save: the store drops the mark too, and the
+  // next opening comes up clean.
+  EXPECT_FALSE(g_DataConfig.Unsaved(nEnvironmentSet));
+  TTwoPageForm again(true);
+  again.Open();
+  EXPECT_FALSE(again.boModValued());
 }
 
 // A Save clears the marks of its own group only: the other page's edit

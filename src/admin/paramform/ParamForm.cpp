@@ -496,8 +496,10 @@ bool TParamForm::PageChanging(const std::string& pageControl, int newIndex) {
   if (!boModValued()) return true;
   Form().Ask(kParamLeavePrompt, [this, pageControl, newIndex](bool yes) {
     if (!yes) return;  // the page stays; the form stays marked
-    // The edits stay in force, unsaved.
+    // The edits stay in force, unsaved; the operator chose so, and the
+    // store no longer holds them marked (a new opening comes up clean).
     LogWrite(pageControl, "", "page change", "unsaved edits left unsaved");
+    for (TConfigType g : m_marks) g_DataConfig.ClearUnsaved(g);
     uModValue();
     Form().SetActivePage(pageControl, newIndex);
     Form().ShowPage(Form().ActivePage(pageControl));
