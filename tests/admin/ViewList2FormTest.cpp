@@ -87,6 +87,7 @@ class ViewList2FormTest : public ::testing::Test {
     };
     s.pickUpPath = [this] { return (dir / "Envir" / "QuarnPickUpList.txt").string(); };
     s.reloadClient = [this](const TPickUpList&) { ++reloads; };
+    s.marks = marks;
     auto f = MakeViewList2Form(std::move(s));
     f->Open();
     return f;
@@ -98,7 +99,35 @@ class ViewList2FormTest : public ::testing::Test {
   std::unique_ptr<TPickUpList> pick;
   std::vector<std::unique_ptr<TPickUpList>> retired;
   int publishes = 0, reloads = 0;
+  std::shared_ptr<TLiveListMarks> marks = std::make_shared<TLiveListMarks>();
 };
+
+// Both tables are in force at each edit and unsaved until their Save
+// writes the file: a new opening still shows them unsaved; grid cells not
+// yet stored into their item are unsaved too.
+TEST_F(ViewList2FormTest, EditsInForceStayUnsavedUntilTheirTableIsSaved) {
+  auto f = Open();
+  EXPECT_FALSE(f->Unsaved());
+  Pick(*f, "PickUpItemList", "木剑");
+  Click(*f, "btnPickUpInsert");
+  EXPECT_TRUE(f->Unsaved());
+  EXPECT_TRUE(Open()->Unsaved());
+  Click(*f, "btnPickUpSave");
+  EXPECT_FALSE(f->Unsaved());
+  EXPECT_FALSE(Open()->Unsaved());
+
+  Pick(*f, "SkillPowerItemListBox1", "布衣");
+  Click(*f, "BtnAddItem");
+  EXPECT_TRUE(Open()->Unsaved());
+  Click(*f, "BtnSaveItemList");
+  EXPECT_FALSE(f->Unsaved());
+  f->Form().SetCell("GridSkillItem", 1, 1, "15");  // not stored yet
+  EXPECT_TRUE(f->Unsaved());
+  EXPECT_FALSE(Open()->Unsaved());
+  Click(*f, "BtnSaveItemList");  // stores the cells, then writes
+  EXPECT_FALSE(f->Unsaved());
+  EXPECT_EQ(power.GetItemSkillPower(3, 1), 15);
+}
 
 TEST_F(ViewList2FormTest, SkillPowerAddEditAndSwitchStoresIntoTheShownItem) {
   auto f = Open();
