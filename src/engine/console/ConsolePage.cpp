@@ -41,7 +41,7 @@ const l=s.links,d=$('links');d.innerHTML='';if(!l)return;
 d.appendChild(mark(l.gateListening,'网关监听 '+l.gateAddr+' ('+l.gates+' 个网关)'));
 d.appendChild(mark(l.databaseServer,'数据库服务器'));d.appendChild(mark(l.sessionServer,'登录服务器'));
 const o=document.createElement('span');o.textContent='在线 '+l.online+' (最高 '+l.highOnline+')';d.appendChild(o);
-const a=document.createElement('div');a.textContent=l.peerText||l.peerAddrs;d.appendChild(a);}
+const a=document.createElement('div');a.textContent=l.peerText||'';d.appendChild(a);}
 // One log request at a time: two at once would both add the same lines.
 let logs=Promise.resolve();function log(){logs=logs.then(pull,pull);return logs;}
 async function pull(){const l=await j('/api/log?since='+since);since=l.next;const e=$('log');
