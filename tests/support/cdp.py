@@ -1081,14 +1081,14 @@ def main():
             server, tok = start()
             after_restart(browser, console, tok, restart_checks + [("skill", None, "ctl.seEditMagicAttackRage.value", 9)])
             print("saved values shown after a restart after %.1f s" % (time.monotonic() - started))
-            # The main page of the old run says a new token is needed and
-            # still shows its status in the console's language.
+            # The main page of the old run says a new token is needed, and
+            # no longer shows the old run's status.
             form_tab = browser.session
             browser.use(main_tab)
             wait_for("the old main page's token text", lambda: True if "需要新的令牌" in (browser.eval(
                 "document.getElementById('gone').textContent") or "") else None)
-            status = browser.eval("document.getElementById('st').textContent+' '+document.getElementById('links').textContent")
-            if "database server" in status or "数据库服务器" not in status:
+            status = browser.eval("document.getElementById('st').textContent+document.getElementById('links').textContent")
+            if status:
                 raise RuntimeError("the old main page's status says %r" % status)
             browser.use(form_tab)
             # The menu's settings reload voids the open form, which is told why.
