@@ -294,10 +294,15 @@ TCommandTableEditor::TResult TCommandTableEditor::Ok(int page) {
   if (pg.nSelected >= 1 && pg.nSelected <= count) {
     const auto field = rows[pg.nSelected - 1].field;
     const std::int32_t level = pg.nLevel;
+    // A load of the file since the last OK put the file's table in force:
+    // the pages' earlier changes are as the file holds them.
+    if (m_published.lock() != GameCommand()) m_changed.fill(false);
     EditGameCommand([&](TGameCommand& c) {
       (c.*field).sCmd = word;
       (c.*field).nPerMissionMin = level;
     });
+    m_changed[static_cast<std::size_t>(page)] = true;
+    m_published = GameCommand();
   }
   Refresh(page);
   return {true, ""};
@@ -306,7 +311,21 @@ TCommandTableEditor::TResult TCommandTableEditor::Ok(int page) {
 bool TCommandTableEditor::Save(int page) {
   if (page < 0 || page >= kPages) return false;
   m_pages[page].boSave = false;
-  return SaveCommand(static_cast<std::uint8_t>(page));
+  if (!SaveCommand(static_cast<std::uint8_t>(page))) return false;
+  m_changed[static_cast<std::size_t>(page)] = false;
+  return true;
+}
+
+bool TCommandTableEditor::Unsaved(int page) const {
+  if (page < 0 || page >= kPages || !m_changed[static_cast<std::size_t>(page)]) return false;
+  const std::shared_ptr<const TGameCommand> published = m_published.lock();
+  return published && published == GameCommand();
+}
+
+bool TCommandTableEditor::Unsaved() const {
+  for (int page = 0; page < kPages; ++page)
+    if (Unsaved(page)) return true;
+  return false;
 }
 
 }  // namespace quarn

@@ -10,6 +10,7 @@
 // main loop); the table it edits is the published snapshot.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,11 @@ class TCommandTableEditor {
   TResult Ok(int page);
   // Save: writes the page to Command.ini; disables the page's Save.
   bool Save(int page);
+  // True while the page holds a change OK put in force that no Save of the
+  // page has written since (an opening keeps it; a load of Command.ini,
+  // which publishes the file's table, ends it).
+  bool Unsaved(int page) const;
+  bool Unsaved() const;
 
   const std::string& Word(int page) const { return m_pages[Page(page)].sWord; }
   std::int32_t Level(int page) const { return m_pages[Page(page)].nLevel; }
@@ -83,6 +89,9 @@ class TCommandTableEditor {
   void Refresh(int page);
 
   std::array<TPage, kPages> m_pages;
+  std::array<bool, kPages> m_changed{};
+  // The table the last OK published (a later one came from the file).
+  std::weak_ptr<const TGameCommand> m_published;
 };
 
 }  // namespace quarn

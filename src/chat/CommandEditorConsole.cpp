@@ -21,6 +21,8 @@ constexpr const char* kCmdLevelRange = "所需权限必须是 0 到 10 之间的
 constexpr const char* kCmdNoPage = "没有这一页命令 (页号 0 到 2)";
 constexpr const char* kCmdSaved = "已保存到 Command.ini";
 constexpr const char* kCmdChanged = "已修改 (已生效, 按保存写入 Command.ini)";
+// The pages' captions, as the page's tabs show them.
+constexpr const char* kCmdPageCaptions[TCommandTableEditor::kPages] = {"普通命令", "管理命令", "调试命令"};
 
 TConsoleReply CmdEditorReply(int status, const json& j) {
   return {status, j.dump(-1, ' ', false, json::error_handler_t::replace)};
@@ -38,7 +40,8 @@ json CmdEditorPageJson(const TCommandTableEditor& e, int page) {
           {"rows", std::move(rows)},
           {"selected", e.Selected(page)},
           {"okEnabled", e.OkEnabled(page)},
-          {"saveEnabled", e.SaveEnabled(page)}};
+          {"saveEnabled", e.SaveEnabled(page)},
+          {"unsaved", e.Unsaved(page)}};
 }
 
 json CmdEditorStateJson(const TCommandTableEditor& e) {
@@ -46,7 +49,7 @@ json CmdEditorStateJson(const TCommandTableEditor& e) {
   for (int p = 0; p < TCommandTableEditor::kPages; ++p) pages.push_back(CmdEditorPageJson(e, p));
   json header = json::array();
   for (const char* h : TCommandTableEditor::kHeader) header.push_back(h);
-  return {{"ok", true}, {"header", header}, {"pages", pages}};
+  return {{"ok", true}, {"header", header}, {"pages", pages}, {"unsaved", e.Unsaved()}};
 }
 
 // A whole number field of the body; false when missing or not whole.
@@ -61,8 +64,8 @@ const std::string& CmdEditorPage() {
   static const std::string page = std::string(R"HTML(<!doctype html>
 <html><head><meta charset="utf-8"><title>游戏命令设置</title>
 <style>body{font:12px sans-serif}table{border-collapse:collapse}td,th{border:1px solid #999;padding:1px 4px}
-tr.sel{background:#cde}.blue{color:#00f}#msg{color:#b00}#msg.ok{color:#070}</style></head><body>
-<h3>游戏命令设置</h3>
+tr.sel{background:#cde}.blue{color:#00f}#msg{color:#b00}#msg.ok{color:#070}#dirty{color:#b60}</style></head><body>
+<h3>游戏命令设置 <span id="dirty"></span></h3>
 <div id="tabs"></div><table id="grid"></table>
 <fieldset><legend>命令设置</legend>
 命令名称: <input id="word" size="14"> 所需权限: <input id="level" type="number" min="0" max="10" value="10">
@@ -72,12 +75,17 @@ tr.sel{background:#cde}.blue{color:#00f}#msg{color:#b00}#msg.ok{color:#070}</sty
 )HTML") + ConsoleTokenScript() + R"HTML(
 const H={'Authorization':'Bearer '+tok,'Content-Type':'application/json'};
 const caps=['普通命令','管理命令','调试命令'];let data=null,page=0,row=0;
+// The unsaved mark: a change in force that no Save wrote (on any page), or
+// a word or level typed and not taken by 确定.
+function typed(){return !document.getElementById('ok').disabled;}
+function dirty(){const u=data&&(data.unsaved||typed());document.getElementById('dirty').textContent=u?'● 有未保存的修改':'';return u;}
+window.addEventListener('beforeunload',e=>{if(dirty()){e.preventDefault();e.returnValue='';}});
 // What the server said of the last press: its message, or why it refused.
 function say(r){const m=document.getElementById('msg');m.textContent=r.ok?(r.said||''):(r.error||'失败');m.className=r.ok?'ok':'';}
 async function answer(p){const r=await p;let a={};try{a=await r.json();}catch(e){}if(a.ok===undefined)a.ok=r.ok;return a;}
 async function load(open){const r=await fetch(open?'/api/gamecmd/open':'/api/gamecmd',open?{method:'POST',headers:H,body:'{}'}:{headers:H});
  const a=await r.json();if(r.status==401){document.getElementById('tabs').textContent=tokenText(a);return;}data=a;draw();}
-function draw(){const t=document.getElementById('tabs');t.innerHTML='';
+function draw(){dirty();const t=document.getElementById('tabs');t.innerHTML='';
  caps.forEach((c,i)=>{const b=document.createElement('button');b.textContent=c;b.disabled=i==page;b.onclick=()=>{page=i;row=0;draw();};t.appendChild(b);});
  const g=document.getElementById('grid');g.innerHTML='<tr>'+data.header.map(h=>'<th>'+h+'</th>').join('')+'</tr>';
  data.pages[page].rows.forEach((r,i)=>{const tr=document.createElement('tr');if(i+1==row)tr.className='sel';
@@ -85,7 +93,7 @@ function draw(){const t=document.getElementById('tabs');t.innerHTML='';
   tr.onclick=()=>{row=i+1;document.getElementById('word').value=r[0];document.getElementById('level').value=r[1].split('/')[0];
    document.getElementById('fmt').textContent=r[2];document.getElementById('desc').textContent=r[3];
    document.getElementById('ok').disabled=true;draw();};g.appendChild(tr);});}
-for(const id of ['word','level'])document.getElementById(id).oninput=()=>{document.getElementById('ok').disabled=false;document.getElementById('save').disabled=false;say({ok:true});};
+for(const id of ['word','level'])document.getElementById(id).oninput=()=>{document.getElementById('ok').disabled=false;document.getElementById('save').disabled=false;say({ok:true});dirty();};
 // An emptied or typed level goes as typed: the server says what it takes.
 function levelOf(){const t=document.getElementById('level').value.trim();return /^-?\d+$/.test(t)?parseInt(t):t;}
 document.getElementById('ok').onclick=async()=>{const r=await answer(fetch('/api/gamecmd/ok',{method:'POST',headers:H,
@@ -93,7 +101,7 @@ document.getElementById('ok').onclick=async()=>{const r=await answer(fetch('/api
  say(r);if(r.ok){document.getElementById('ok').disabled=true;load();}};
 document.getElementById('save').onclick=async()=>{document.getElementById('save').disabled=true;
  const r=await answer(fetch('/api/gamecmd/save',{method:'POST',headers:H,body:JSON.stringify({page:page})}));say(r);
- if(!r.ok)document.getElementById('save').disabled=false;};
+ if(!r.ok)document.getElementById('save').disabled=false;else load();};
 load(true);
 </script></body></html>
 )HTML";
@@ -112,6 +120,19 @@ void RegisterCommandEditorConsoleRoutes() {
                         true});
   // The main window's "选项" menu opens it.
   RegisterConsoleMenuEntry({"gamecmd", "游戏命令", "选项", "/gamecmd"});
+  // The stop (and a settings reload) names the pages whose changes are in
+  // force but not in Command.ini.
+  RegisterConsoleLeaseVoider([weak = std::weak_ptr<TCommandTableEditor>(editor)](const std::string& why) {
+    const auto e = weak.lock();
+    if (!e) return;
+    for (int page = 0; page < TCommandTableEditor::kPages; ++page)
+      if (e->Unsaved(page)) {
+        const std::string line = std::string("[GameCmd] 游戏命令 › ") + kCmdPageCaptions[page] +
+                                 ": 修改已生效, 但没有保存到 Command.ini (" + why + ")";
+        MainOutMessage(line);
+        OutErrorLog(line);
+      }
+  });
   // A read changes nothing: only the page's opening (a POST) fills the
   // grids anew and drops a selection and typed values.
   RegisterConsoleRoute({"GET", "/api/gamecmd", [editor](const std::string&, const std::string&) {

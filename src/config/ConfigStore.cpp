@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <string_view>
 
 #include "config/CfgReader.h"
 #include "config/ConfigRegistry.h"
@@ -126,6 +128,7 @@ void TConfigStore::Create(const std::string& programDir) {
   m_created = true;
   m_unsaved.store(0);
   for (auto& f : m_filed) f.reset();
+  for (auto& at : m_filedAt) at = 0;
   m_dummyIni = std::make_unique<TDummyUserIni>(m_dir);
   auto c = std::make_shared<TGameConfig>();
   LoadRedVar(*c);
@@ -333,24 +336,41 @@ bool TConfigStore::SaveConfig(TConfigType group) {
   if (ok) {
     m_unsaved.fetch_and(~GroupBit(group));
     m_filed[static_cast<std::size_t>(group)] = cur;
+    m_filedAt[static_cast<std::size_t>(group)] = ++m_filings;
   }
   return ok;
 }
 
 void TConfigStore::Filed() {
   std::shared_ptr<const TGameConfig> cur = Pin();
+  ++m_filings;
   for (auto& f : m_filed) f = cur;
+  for (auto& at : m_filedAt) at = m_filings;
 }
 
 bool TConfigStore::DiffersFromFile(TConfigType group) {
   std::lock_guard<std::recursive_mutex> w(m_writeMu);
   if (static_cast<int>(group) < 0 || static_cast<int>(group) >= kConfigTypeCount) return false;
-  const std::shared_ptr<const TGameConfig> filed = m_filed[static_cast<std::size_t>(group)];
   const std::shared_ptr<const TGameConfig> cur = Pin();
-  if (!filed || !cur) return true;  // no file read or written yet: not known to be the same
-  if (filed == cur) return false;
-  for (const TCfgSaveRef& s : Reg().Group(group))
-    if (CfgSaveText(s.ref, *cur, s.save->form) != CfgSaveText(s.ref, *filed, s.save->form)) return true;
+  if (!m_filed[static_cast<std::size_t>(group)] || !cur) return true;  // no file read or written yet
+  for (const TCfgSaveRef& s : Reg().Group(group)) {
+    // A key that other groups write too holds in the file what the group
+    // that wrote it last wrote (a save of either group settles it).
+    const TCfgKey& k = *s.ref.desc;
+    const std::string_view section = s.save->section ? s.save->section : k.section;
+    const TCfgSave* last = s.save;
+    std::uint64_t lastAt = m_filedAt[static_cast<std::size_t>(group)];
+    for (std::uint8_t i = 0; i < k.saveCount; ++i) {
+      const TCfgSave& o = k.saves[i];
+      const auto g = static_cast<std::size_t>(o.group);
+      if (g >= kConfigTypeCount || !m_filed[g] || m_filedAt[g] <= lastAt) continue;
+      if ((o.section ? std::string_view(o.section) : std::string_view(k.section)) != section) continue;
+      last = &o;
+      lastAt = m_filedAt[g];
+    }
+    const TGameConfig& filed = *m_filed[static_cast<std::size_t>(last->group)];
+    if (CfgSaveText(s.ref, *cur, s.save->form) != CfgSaveText(s.ref, filed, last->form)) return true;
+  }
   return false;
 }
 

@@ -67,9 +67,11 @@ class TConfigStore {
   // Clears the group's mark (an editor whose edits were all undone).
   void ClearUnsaved(TConfigType group);
   // True when a key of the group holds in force another text than the one
-  // the files got from the last load, reload or save of the group (also
-  // when none has happened yet): an editor's value typed back to the file's
-  // leaves its group the same as the file.
+  // the files hold for it: what the last load or reload read, or the last
+  // save of a group that writes the key wrote, whichever came later (also
+  // true when none has happened yet). An editor's value typed back to the
+  // file's, or a key the save of another group wrote, leaves its group the
+  // same as the file.
   bool DiffersFromFile(TConfigType group);
   // Writes one key of .\!Setup.txt at once.
   bool SetConfig(std::string_view section, std::string_view key, std::int32_t v);
@@ -165,6 +167,9 @@ class TConfigStore {
   // Per group, the copy whose keys the files hold (the last load, reload or
   // save of the group); under m_writeMu.
   std::shared_ptr<const TGameConfig> m_filed[kConfigTypeCount];
+  // When each group was filed (m_filings counts the loads and saves).
+  std::uint64_t m_filedAt[kConfigTypeCount] = {};
+  std::uint64_t m_filings = 0;
   void Filed();
   const class TConfigRegistry* m_reg = nullptr;
   bool m_created = false;

@@ -5,15 +5,18 @@
 // server's custom magic loader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "admin/MagicSheetEnv.h"
+#include "admin/console/AdminConsole.h"
 #include "admin/magic/MagicCatalogues.h"
 #include "admin/magic/MagicDataManager.h"
 #include "admin/magic/editor/CustomMagicForm.h"
@@ -736,6 +739,54 @@ TEST_F(CustomMagicConfigPageTest, TheServersLoaderReadsWhatThePageWrote) {
   CustomMagicManager().SetCustomMagicList(nullptr);
   DestroyDelayFreeList();
   SetItemManager(nullptr);
+}
+
+
+// Over the console's endpoints: an effect page the skill's mode does not
+// use has no tab and cannot be opened, its boxes refuse edits in the
+// console's language, and the number boxes keep only the digits typed
+// (the monster name of 召唤 takes any text).
+TEST_F(CustomMagicConfigPageTest, UnusedEffectPagesStayClosedAndNumberBoxesTakeDigitsOnly) {
+  RegisterAdminForm({"custommagic-pages", "自定义技能配置", "", [] { return MakeCustomMagicForm(); }, false});
+  TAdminReply r = AdminFormRequest("open", R"({"form":"custommagic-pages"})", "tester");
+  ASSERT_EQ(r.status, 200) << r.body;
+  const nlohmann::json base = {{"form", "custommagic-pages"}, {"lease", nlohmann::json::parse(r.body)["lease"]}};
+  auto ask = [&](const char* op, nlohmann::json extra) {
+    nlohmann::json b = base;
+    b.update(extra);
+    return AdminFormRequest(op, b.dump(), "tester");
+  };
+  ASSERT_EQ(ask("page", {{"control", "pgcMagic"}, {"index", 0}}).status, 200);
+  ask("change", {{"control", "selMagicC"}, {"value", 0}});
+  ASSERT_EQ(ask("press", {{"control", "btnCancel"}}).status, 200);
+  TForm& f = AdminFormModel("custommagic-pages")->Form();
+  ASSERT_EQ(f.At("cbbCMType").value, 0);  // the mode-1 skill
+  ASSERT_EQ(ask("page", {{"control", "pgcCM"}, {"index", 2}}).status, 200);
+  const auto& pages = f.At("pgcAttr").items;
+  const auto revival = std::find(pages.begin(), pages.end(), "tsRevival") - pages.begin();
+  const std::string shown = f.ActivePage("pgcAttr");
+  ASSERT_FALSE(f.At("tsRevival").visible);
+  TAdminReply page = ask("page", {{"control", "pgcAttr"}, {"index", revival}});
+  EXPECT_EQ(page.status, 409);
+  EXPECT_EQ(nlohmann::json::parse(page.body)["error"], "“复活” 页当前不显示, 不能打开");
+  EXPECT_EQ(f.ActivePage("pgcAttr"), shown);
+  TAdminReply typed = ask("change", {{"control", "edtParam111"}, {"value", "5"}});
+  EXPECT_EQ(typed.status, 409);
+  EXPECT_EQ(nlohmann::json::parse(typed.body)["error"], "“成功几率： %” 当前不显示或不可用, 没有修改");
+  ASSERT_EQ(shown, "tsGreenPoison");
+  TAdminReply digits = ask("change", {{"control", "edtParam12"}, {"value", "1a2-b3 "}});
+  ASSERT_EQ(digits.status, 200) << digits.body;
+  EXPECT_EQ(f.At("edtParam12").text, "123");
+  bool told = false;
+  const nlohmann::json answer = nlohmann::json::parse(digits.body);
+  for (const auto& c : answer["changed"])
+    if (c["name"] == "edtParam12") told = c["text"] == "123" && c["digitsOnly"] == true;
+  EXPECT_TRUE(told) << digits.body;
+  for (const char* box : {"edtDis", "edtItemCount", "edtAttrParam8", "edtEffectType", "edtDelayShowHP"})
+    EXPECT_TRUE(f.At(box).digitsOnly) << box;
+  for (const char* box : {"edtParam161", "edtMagName", "edtActRate", "edtSuccessHint", "edtAttRangeID"})
+    EXPECT_FALSE(f.At(box).digitsOnly) << box;
+  AdminFormRequest("close", base.dump(), "tester");
 }
 
 }  // namespace

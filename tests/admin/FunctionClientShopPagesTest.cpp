@@ -23,7 +23,10 @@ using G = TGameConfig;
 
 class FunctionClientShopPagesTest : public ::testing::Test {
  protected:
-  void SetUp() override { g_DataConfig.Create(dir.path().string()); }
+  void SetUp() override {
+    g_DataConfig.Create(dir.path().string());
+    std::filesystem::create_directories(dir.path() / "Envir");  // group nOther writes RedVar.txt there
+  }
 
   template <typename F>
   static void Edit(F edit) {
@@ -122,9 +125,12 @@ TEST_F(FunctionClientShopPagesTest, InvertedAndInertBoxes) {
   EXPECT_EQ(h->FailStatus(), 0) << h->FailText();
   EXPECT_NE(SetupFile().find("MaxBagItemCount=46"), std::string::npos);
   EXPECT_NE(SetupFile().find("AllowClientCount=2"), std::string::npos);
-  // The count is also in group nOther, whose Save is on "其它设置".
+  // The count is in group nOther too: written by this Save, it leaves
+  // that group as the file holds it.
   EXPECT_FALSE(h->GroupMarked(nClientSet));
-  EXPECT_TRUE(h->GroupMarked(nOther));
+  EXPECT_FALSE(h->GroupMarked(nOther));
+  EXPECT_FALSE(g_DataConfig.Unsaved(nOther));
+  EXPECT_FALSE(h->boModValued());
 }
 
 TEST_F(FunctionClientShopPagesTest, TextsRefuseControlCharactersAndLineBreaks) {

@@ -6,7 +6,9 @@
 
 #include "admin/ParamFormKit.h"
 
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -531,6 +533,129 @@ TEST_F(FunctionConfigFormTest, MarriageRingStoresAllFourAndMasterBoxesEmptied) {
   EXPECT_FALSE(f->Form().CommitSpinText("EditMasterOKLevel", ""));
   EXPECT_EQ(f->Form().At("EditMasterOKLevel").value, level);
   EXPECT_EQ(g_DataConfig->nMasterOKLevel, level);
+}
+
+}  // namespace
+}  // namespace quarn
+
+namespace quarn {
+namespace {
+
+// The Save button of the page a control sits on (a nested page without
+// one is saved by its outer page's); empty when none.
+std::string PageSave(const TParamForm& f, const std::string& control) {
+  const TForm& m = f.Form();
+  for (const TControl* c = m.Find(control); c; c = c->parent.empty() ? nullptr : m.Find(c->parent)) {
+    if (c->kind != TCtlKind::Page) continue;
+    for (const std::string& b : f.SaveButtonNames())
+      if (const TControl* sb = m.Find(b); sb && sb->parent == c->name) return b;
+  }
+  return {};
+}
+
+// Every box an operator can change, one at a time, then its page's Save:
+// the page says "已保存", nothing stays marked, the governed buttons are
+// off, the store holds no group of the form unsaved and a new opening
+// comes up clean. Keys written by two groups (the client page's and the
+// other page's, the guild page's) are in the file once either writes them.
+TEST_F(FunctionConfigFormTest, EachPageSaveLeavesNoMarkBehind) {
+  std::filesystem::create_directories(dir.path() / "Envir");  // group nOther writes RedVar.txt there
+  auto f = Opened();
+  test::SaveEveryGroup(*f);
+  std::vector<TConfigType> groups;
+  for (const std::string& b : f->SaveButtonNames())
+    for (TConfigType g : f->GroupsOfButton(b)) groups.push_back(g);
+  auto storeMarked = [&] {
+    std::string out;
+    for (TConfigType g : groups)
+      if (g_DataConfig.Unsaved(g)) out += std::string(ParamGroupName(g)) + " ";
+    return out;
+  };
+  std::vector<std::string> names;
+  for (const auto& c : f->Form().Controls()) names.push_back(c->name);
+  int walked = 0;
+  std::string last;
+  std::map<std::string, int> elsewhere;
+  for (const std::string& name : names) {
+    const TParamControl* row = f->Bound(name);
+    TControl& c = f->Form().At(name);
+    if (!row || row->store != TParamStore::Live || !f->Form().Usable(name)) continue;
+    if (c.kind != TCtlKind::Spin && c.kind != TCtlKind::Check) continue;
+    const std::string save = PageSave(*f, name);
+    if (save.empty() || !f->Form().At(save).onClick) continue;
+    ASSERT_EQ(storeMarked(), "") << "before " << name << ", after " << last;
+    last = name;
+    const std::int64_t before = c.value;
+    if (c.kind == TCtlKind::Check)
+      f->Form().SetChecked(name, c.value == 0);
+    else
+      f->Form().SetValue(name, c.min != c.max && c.value >= c.max ? c.value - c.step : c.value + c.step);
+    if (!f->boModValued()) continue;  // the value shown did not change what is in force
+    ++walked;
+    f->BeginRequest("tester");
+    Press(*f, save.c_str());
+    ASSERT_EQ(f->FailStatus(), 0) << name << ": " << f->FailText();
+    if (!f->Form().Dialogs().empty()) {
+      // Its page's check refused the value (the auction's last job): it
+      // stays marked until the value is taken back and saved.
+      f->Form().ClearDialogs();
+      EXPECT_TRUE(f->boModValued()) << name;
+      f->Form().SetValue(name, before);
+      test::SaveEveryGroup(*f);
+      f->Form().ClearDialogs();
+      continue;
+    }
+    // The mark, the governed buttons, the store and a new opening agree.
+    const std::string marked = storeMarked();
+    EXPECT_EQ(f->boModValued(), !marked.empty()) << name << ": " << marked;
+    EXPECT_EQ(Governed(*f, true), f->boModValued() ? 16 : 0) << name;
+    EXPECT_EQ(Opened()->boModValued(), !marked.empty()) << name;
+    if (marked.empty()) {
+      EXPECT_EQ(f->Said(), "已保存") << name;
+      continue;
+    }
+    // A box whose field only another page's Save writes: the answer names
+    // that page, whose Save then leaves nothing marked.
+    ++elsewhere[name];
+    const std::string other = f->Said().substr(f->Said().find(": ") + 2);
+    EXPECT_EQ(f->Said(), "已保存 (另有修改尚未保存: " + other) << name;
+    std::string otherSave;
+    for (const std::string& b : f->SaveButtonNames())
+      if (other == f->Form().At(f->Form().At(b).parent).caption + ")") otherSave = b;
+    ASSERT_FALSE(otherSave.empty()) << name << ": " << f->Said();
+    f->BeginRequest("tester");
+    Press(*f, otherSave.c_str());
+    EXPECT_EQ(f->Said(), "已保存") << name;
+    EXPECT_FALSE(f->boModValued()) << name << " after " << otherSave;
+    EXPECT_EQ(storeMarked(), "") << name << " after " << otherSave;
+  }
+  EXPECT_GT(walked, 100);
+  // The boxes of "其他设置" that the client page's Save writes alone.
+  EXPECT_EQ(elsewhere, (std::map<std::string, int>{{"chkLogonOfflineTimeHint", 1}}));
+}
+
+
+// A key two groups write holds in the file what the later of their saves
+// wrote: after the other page's Save wrote it, a client box typed back to
+// the file's value leaves the client group as the file holds it.
+TEST_F(FunctionConfigFormTest, AKeyTheOtherGroupWroteLastIsAsTheFileHoldsIt) {
+  std::filesystem::create_directories(dir.path() / "Envir");
+  auto f = Opened();
+  test::SaveEveryGroup(*f);
+  const bool tips = g_DataConfig->boDropTipsInfo;
+  f->Form().SetChecked("CheckBoxDropTipsInfo", !tips);
+  EXPECT_TRUE(f->GroupMarked(nOther));
+  EXPECT_FALSE(f->GroupMarked(nClientSet));  // the page's own Save writes it
+  Press(*f, "btnSaveOtherOpt");
+  EXPECT_FALSE(f->boModValued());
+  EXPECT_NE(dir.Read("!Setup.txt").find(std::string("DropTipsInfo=") + (tips ? "0" : "1")), std::string::npos);
+  EXPECT_FALSE(g_DataConfig.DiffersFromFile(nClientSet));
+  const bool npc = f->Form().At("chkShowNpcName").value != 0;
+  f->Form().SetChecked("chkShowNpcName", !npc);
+  EXPECT_TRUE(f->GroupMarked(nClientSet));
+  f->Form().SetChecked("chkShowNpcName", npc);
+  EXPECT_FALSE(f->boModValued());
+  EXPECT_FALSE(g_DataConfig.Unsaved(nClientSet));
 }
 
 }  // namespace

@@ -80,6 +80,7 @@ TEST_F(FunctionGuildPageTest, SaveRefusesBlankNamesAndTakesThemTrimmed) {
   }
 
   ASSERT_TRUE(g_DataConfig.Modify(Fresh));
+  ASSERT_TRUE(g_DataConfig.SaveConfig(nClientSet));  // the client group as the file holds it
   auto f = Opened();
   f->Form().SetText("EditGuildRankName2", " x ");
   EXPECT_EQ(g_DataConfig->sRankName2, " x ");  // as typed until the Save
@@ -95,7 +96,10 @@ TEST_F(FunctionGuildPageTest, SaveRefusesBlankNamesAndTakesThemTrimmed) {
   EXPECT_NE(setup.find("GuildMoneyType="), std::string::npos);  // nPriceFee too
   EXPECT_FALSE(f->GroupMarked(nOther));
   EXPECT_FALSE(f->GroupMarked(nPriceFee));
-  EXPECT_TRUE(f->GroupMarked(nClientSet));  // the names are in the client settings' group too
+  // The names are in the client settings' group too, which now holds
+  // what the file holds.
+  EXPECT_FALSE(f->GroupMarked(nClientSet));
+  EXPECT_FALSE(g_DataConfig.Unsaved(nClientSet));
 
   // A name with a line break is refused at the edit.
   f->BeginRequest("tester");

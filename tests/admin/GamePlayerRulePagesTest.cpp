@@ -357,6 +357,31 @@ TEST_F(GamePlayerRulePagesTest, DeathGradesAndDropRules) {
   EXPECT_TRUE(FileHas("BagQualityDropRedRate4=250"));
 }
 
+// "爆率设置" and "首饰盒" show controls that no Save keeps: every one of
+// them is greyed (the operator cannot edit what would be lost at the next
+// opening while the page's Save said "已保存") and each page says so.
+TEST_F(GamePlayerRulePagesTest, TheUnboundDropPagesAreGreyedWithANote) {
+  auto form = Opened();
+  TForm& f = form->Form();
+  const struct {
+    const char* page;
+    const char* note;
+    std::size_t inputs;
+  } pages[] = {{"TabSheet12", "lblDropRateNotSaved", 1 + 17 * 2}, {"TabSheet13", "lblBoxDropNotSaved", 5}};
+  for (const auto& p : pages) {
+    EXPECT_EQ(f.At(p.note).parent, p.page);
+    EXPECT_NE(f.At(p.note).caption.find("不会保存"), std::string::npos) << p.page;
+    std::size_t inputs = 0;
+    for (const auto& c : f.Controls()) {
+      if (c->parent != p.page || c->kind == TCtlKind::Label) continue;
+      ++inputs;
+      EXPECT_FALSE(f.Usable(c->name)) << c->name;
+    }
+    EXPECT_EQ(inputs, p.inputs) << p.page;
+  }
+  EXPECT_EQ(f.At("ScrollBar3").value, 500);  // still shown as the page has them
+}
+
 TEST_F(GamePlayerRulePagesTest, WearAndElementTablesReachTheSettingsAtSave) {
   Edit([](G& c) {
     c.arrCustomUserItem[0] = "5";

@@ -66,10 +66,13 @@ TEST_F(GeneralConfigFormTest, OpensCleanOnTheNetworkPageAndTypingStoresNothing) 
   EXPECT_EQ(g_DataConfig.Get(), before);
   for (const char* b : {"ButtonServerInfoSave", "ButtonShareDirSave"}) EXPECT_TRUE(F().At(b).enabled) << b;
   EXPECT_FALSE(F().At("ButtonNetWorkSave").enabled);  // nothing of its page can be edited
-  // The hint colour marks nothing.
+  // The hint colour marks nothing, and the note beside it says no Save
+  // keeps it.
   form->uModValue();
   F().UserSelect("ColorBoxHint", 3);
   EXPECT_FALSE(form->boModValued());
+  EXPECT_EQ(F().At("LabelHintNotSaved").parent, F().At("ColorBoxHint").parent);
+  EXPECT_NE(F().At("LabelHintNotSaved").caption.find("不会保存"), std::string::npos);
 }
 
 // Every endpoint of the network page is shown read-only with where it

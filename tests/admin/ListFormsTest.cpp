@@ -21,6 +21,7 @@
 #include "foundation/globals/ProcessGlobals.h"
 #include "foundation/globals/StringLists.h"
 #include "foundation/wire/SixBitCoding.h"
+#include "support/CaptureLog.h"
 #include "support/TempDir.h"
 
 namespace quarn {
@@ -222,6 +223,7 @@ class ViewListFormTest : public ::testing::Test {
     s.userCmds = [this] { return &cmds; };
     s.wilImages = [this] { return &wil; };
     s.items = [this] { return items; };
+    s.marks = marks;
     auto f = MakeViewListForm(std::move(s));
     f->Open();
     return f;
@@ -252,6 +254,7 @@ class ViewListFormTest : public ::testing::Test {
   std::vector<std::pair<std::string, std::int32_t>> items = {
       {"木剑", 3}, {"  ", 9}, {"Long Name", 12}, {"Dup", 20}, {"Dup", 21}};
   TLockedStringList* m_oldWil = nullptr;
+  std::shared_ptr<TLiveListMarks> marks = std::make_shared<TLiveListMarks>();
 };
 
 TEST_F(ViewListFormTest, TakeOffListAddsByIndexAndSavesTrimmedNames) {
@@ -421,8 +424,63 @@ TEST_F(ViewListFormTest, EveryAddDeleteAndSaveSaysWhatItDid) {
   f->Form().UserSelect("ListBoxUserCMD", 0);
   EXPECT_EQ(said("BTCmdDelete"), "已删除命令 Fly=4 (已生效, 保存后写入 UserCmd.txt)");
   f->Form().SetText("EditWilName", "New.wil");
+  EXPECT_EQ(said("ButtonWilAdd"), "已增加 New.wil (保存后生效)");
+  f->Form().UserSelect("ListBoxWilNameList", 0);
+  EXPECT_EQ(said("ButtonWilDel"), "已删除 New.wil (保存后生效)");
+  f->Form().SetText("EditWilName", "New.wil");
   Press(*f, "ButtonWilAdd");
   EXPECT_EQ(said("ButtonWilSave"), "已保存到 WilImageList.txt (已生效)");
+}
+
+// An edit is unsaved until its list's Save writes the file: the form says
+// so (the page marks it, asks before it is left, the stop names it). The
+// administrator list and the user commands are in force at each edit, so
+// a new opening still shows them unsaved and the stop names them whether
+// or not a form is open; the take-off and image lists wait in the form.
+TEST_F(ViewListFormTest, EditsStayUnsavedUntilTheirListIsSaved) {
+  const struct {
+    const char* what;
+    std::function<void(IAdminForm&)> edit;
+    const char* save;
+    bool inForce;
+    const char* named;  // in the stop's log line
+  } cases[] = {
+      {"take-off", [this](IAdminForm& f) { PickItem(f, "木剑"); Press(f, "ButtonDisableTakeOffAdd"); },
+       "ButtonDisableTakeOffSave", false, nullptr},
+      {"administrators", [this](IAdminForm& f) { AddGm(f, "Hero", 10, ""); }, "ButtonAdminListSave", true,
+       "管理员列表 (AdminList.txt) 的修改已生效, 但没有保存到文件 (服务器正在停止)"},
+      {"user commands",
+       [](IAdminForm& f) {
+         f.Form().SetText("EditCmdName", "Fly");
+         f.Form().SetValue("SECMDNO", 4);
+         Press(f, "BtCMDAppend");
+       },
+       "ButtonCmdSave", true, "用户命令 (UserCmd.txt) 的修改已生效, 但没有保存到文件 (服务器正在停止)"},
+      {"image files",
+       [](IAdminForm& f) {
+         f.Form().SetText("EditWilName", "New.wil");
+         Press(f, "ButtonWilAdd");
+       },
+       "ButtonWilSave", false, nullptr},
+  };
+  for (const auto& c : cases) {
+    auto f = Open();
+    EXPECT_FALSE(f->Unsaved()) << c.what;
+    c.edit(*f);
+    EXPECT_TRUE(f->Unsaved()) << c.what;
+    EXPECT_EQ(Open()->Unsaved(), c.inForce) << c.what;
+    if (c.named) {
+      test::CaptureLog log;
+      LogUnsavedLists(*marks, "服务器正在停止");
+      EXPECT_TRUE(log.Contains(c.named)) << c.what;
+    }
+    Press(*f, c.save);
+    EXPECT_FALSE(f->Unsaved()) << c.what;
+    EXPECT_FALSE(Open()->Unsaved()) << c.what;
+  }
+  test::CaptureLog log;
+  LogUnsavedLists(*marks, "服务器正在停止");
+  EXPECT_TRUE(log.Lines().empty());
 }
 
 // The list files are hand-edited: their comments and other lines no entry

@@ -102,19 +102,31 @@ TEST_F(ParamFormTest, EveryGroupIsReachedByItsSaveButtonsAndByNoOther) {
     for (const TParamGroupRow& r : ParamGroupTable())
       if (r.form && std::string(r.form) == id) fromTable.insert(std::string(r.button) + ":" + r.groupName);
     EXPECT_EQ(fromButtons, fromTable) << id;
-    // Each bound control marks groups of its own form only, and the groups
-    // that hold its field when its form writes them.
+    // Each bound control marks groups of its own form only: of the groups
+    // that hold its field and its form writes, those its page's Save
+    // writes, or all of them when that Save writes none.
     std::set<TConfigType> formGroups;
     for (const std::string& b : form->SaveButtonNames())
       for (TConfigType g : form->GroupsOfButton(b)) formGroups.insert(g);
-    for (const auto& c : form->Form().Controls()) {
+    const TForm& m = form->Form();
+    for (const auto& c : m.Controls()) {
       const TParamControl* bound = form->Bound(c->name);
       if (!bound || !bound->field.addr) continue;
       const auto& marks = form->MarksOf(c->name);
       EXPECT_FALSE(marks.empty()) << id << " " << c->name;
       for (TConfigType g : marks) EXPECT_TRUE(formGroups.count(g)) << id << " " << c->name;
+      std::set<TConfigType> page;
+      for (const TControl* p = c.get(); p && page.empty(); p = p->parent.empty() ? nullptr : m.Find(p->parent))
+        if (p->kind == TCtlKind::Page)
+          for (const std::string& b : form->SaveButtonNames())
+            if (m.Find(b)->parent == p->name)
+              for (TConfigType g : form->GroupsOfButton(b)) page.insert(g);
+      std::set<TConfigType> field, own;
       for (TConfigType g : SettingGroupsOf(bound->field))
-        if (formGroups.count(g)) EXPECT_NE(std::find(marks.begin(), marks.end(), g), marks.end()) << c->name;
+        if (formGroups.count(g)) (page.count(g) ? own : field).insert(g);
+      field.insert(own.begin(), own.end());
+      if (!field.empty())
+        EXPECT_EQ(std::set<TConfigType>(marks.begin(), marks.end()), own.empty() ? field : own) << id << " " << c->name;
     }
   }
   EXPECT_EQ(MakeForm("game")->SaveButtonNames().size(), 20u);
@@ -230,6 +242,12 @@ TEST_F(ParamFormTest, PageQuestionNoKeepsThePageYesKeepsTheEditsLiveButUnmarked)
   EXPECT_TRUE(NoSaveEnabled(form));
   EXPECT_TRUE(g_DataConfig->boShowMakeItemMsg);  // in force, unsaved
   EXPECT_FALSE(std::filesystem::exists(dir / "!Setup.txt"));
+  // The operator chose not to save: the store drops the mark too, and the
+  // next opening comes up clean.
+  EXPECT_FALSE(g_DataConfig.Unsaved(nEnvironmentSet));
+  TTwoPageForm again(true);
+  again.Open();
+  EXPECT_FALSE(again.boModValued());
 }
 
 // A Save clears the marks of its own group only: the other page's edit

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -194,7 +195,8 @@ TEST_F(SkillBreakPageTest, TheFileRoundTripsThroughTheLoader) {
   f.At("btnSaveBreakMacShield").onClick();
   EXPECT_EQ(form->FailStatus(), 0) << form->FailText();
   EXPECT_FALSE(f.At("btnSaveBreakMacShield").enabled);
-  EXPECT_TRUE(form->boModValued);  // the entry's save leaves the mark
+  EXPECT_EQ(form->Said(), "已保存");
+  EXPECT_FALSE(form->boModValued);  // the whole list is in the file now
   EXPECT_EQ(FileLines(), (std::vector<std::string>{kLongName + ",1,99,100,0,100,100,0", "治愈术,0,100,100,0,100,100,0",
                                                    "火球术,0,100,100,0,100,100,0"}));
   const auto written = Table();
@@ -228,10 +230,13 @@ TEST_F(SkillBreakPageTest, TheFileRoundTripsThroughTheLoader) {
   EXPECT_EQ(Keys(), (std::vector<std::string>{"治愈术", "火球术"}));
 }
 
-TEST_F(SkillBreakPageTest, CommentLinesAreDroppedAndAUseOfTwoIsWrittenBackAsZero) {
+// The entries take the places of the old entry lines; comments, blank
+// lines and lines of separators alone stay where they are, and entries
+// past the old ones follow at the end.
+TEST_F(SkillBreakPageTest, CommentLinesStayAndAUseOfTwoIsWrittenBackAsZero) {
   TFrmDB db{TFrmDBLinks{}};
   ASSERT_TRUE(SaveTextLines((dir / "Envir" / "SkillDecACDun.txt").string(),
-                            {";技能名称 是否开启", "雷电术,2,5,6,7,8,9,10", "", "火球术 1 1 2 3 4 5 6"}));
+                            {";技能名称 是否开启", "雷电术,2,5,6,7,8,9,10", "", "火球术 1 1 2 3 4 5 6", " ; 注释", ", /"}));
   ASSERT_TRUE(db.LoadSkillDecACDun());
   TSkillDecACDunInfo rule;
   EXPECT_FALSE(FindSkillDecAcDun("雷电术", rule));  // 2 is not in force
@@ -239,7 +244,68 @@ TEST_F(SkillBreakPageTest, CommentLinesAreDroppedAndAUseOfTwoIsWrittenBackAsZero
   TForm& f = form->Form();
   EXPECT_EQ(f.At("lstCurrSkillList").items, (std::vector<std::string>{"火球术", "雷电术"}));
   f.At("btnSaveBreakMacShield").onClick();
-  EXPECT_EQ(FileLines(), (std::vector<std::string>{"火球术,1,1,2,3,4,5,6", "雷电术,0,5,6,7,8,9,10"}));
+  EXPECT_EQ(FileLines(), (std::vector<std::string>{";技能名称 是否开启", "火球术,1,1,2,3,4,5,6", "", "雷电术,0,5,6,7,8,9,10",
+                                                   " ; 注释", ", /"}));
+  Add(f, 1);
+  f.At("btnDelBreakMacShield").onClick();
+  EXPECT_EQ(FileLines(), (std::vector<std::string>{";技能名称 是否开启", "", " ; 注释", ", /"}));
+}
+
+// The file the loader makes at a first start keeps its column titles
+// through every save.
+TEST_F(SkillBreakPageTest, TheHeaderOfANewFileStaysThroughSaves) {
+  TFrmDB db{TFrmDBLinks{}};
+  EXPECT_FALSE(db.LoadSkillDecACDun());
+  const std::vector<std::string> header = FileLines();
+  ASSERT_EQ(header.size(), 1u);
+  EXPECT_EQ(header[0].rfind(";技能名称", 0), 0u) << header[0];
+  auto form = OpenPage();
+  TForm& f = form->Form();
+  Add(f, 0);
+  f.At("btnSaveBreakMacShield").onClick();
+  EXPECT_EQ(FileLines(), (std::vector<std::string>{header[0], "火球术,0,100,100,0,100,100,0"}));
+  f.SetChecked("chkBreakShield", true);
+  f.At("btnpdunSave").onClick();
+  EXPECT_EQ(FileLines(), (std::vector<std::string>{header[0], "火球术,0,100,100,0,100,100,0"}));
+}
+
+// Each of the three file saves says so and leaves the page marked only for
+// what the file does not take: boBreakShield until its own 保存, rates
+// shown but not stored into their entry.
+TEST_F(SkillBreakPageTest, ASaveClearsTheMarkOfWhatItWrote) {
+  auto form = OpenPage();
+  TForm& f = form->Form();
+  Add(f, 0);
+  Add(f, 2);
+  EXPECT_TRUE(form->boModValued);
+  const struct {
+    const char* what;
+    std::function<void()> edit;
+    const char* button;
+    bool markedAfter;
+  } cases[] = {
+      {"rates, the entry's save", [&] { f.SetValue("seEditMonBreakMac", 40); }, "btnSaveBreakMacShield", false},
+      {"the setting, the entry's save", [&] { f.SetChecked("chkBreakShield", true); }, "btnSaveBreakMacShield", true},
+      {"the setting's save", [] {}, "btnpdunSave", false},
+      {"rates, the setting's save",
+       [&] {
+         f.SetChecked("chkBreakShield", false);
+         f.SetValue("seEditHumBreakShield", 30);
+       },
+       "btnpdunSave", true},
+      {"the list, the entry's save", [&] { f.UserDblClick("lstCurrSkillList", 0); }, "btnSaveBreakMacShield", false},
+      {"a new entry, the clear", [&] { Add(f, 1); }, "btnDelBreakMacShield", false},
+      {"the setting, the clear", [&] { f.SetChecked("chkBreakShield", true); }, "btnDelBreakMacShield", true},
+  };
+  for (const auto& c : cases) {
+    c.edit();
+    EXPECT_TRUE(form->boModValued) << c.what;
+    form->BeginRequest("tester");
+    f.At(c.button).onClick();
+    EXPECT_EQ(form->FailStatus(), 0) << c.what << ": " << form->FailText();
+    EXPECT_EQ(form->Said(), "已保存") << c.what;
+    EXPECT_EQ(form->Unsaved(), c.markedAfter) << c.what;
+  }
 }
 
 // Removing the last rule unticks boBreakShield, which is written at once;

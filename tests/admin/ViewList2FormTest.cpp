@@ -87,6 +87,7 @@ class ViewList2FormTest : public ::testing::Test {
     };
     s.pickUpPath = [this] { return (dir / "Envir" / "QuarnPickUpList.txt").string(); };
     s.reloadClient = [this](const TPickUpList&) { ++reloads; };
+    s.marks = marks;
     auto f = MakeViewList2Form(std::move(s));
     f->Open();
     return f;
@@ -98,7 +99,35 @@ class ViewList2FormTest : public ::testing::Test {
   std::unique_ptr<TPickUpList> pick;
   std::vector<std::unique_ptr<TPickUpList>> retired;
   int publishes = 0, reloads = 0;
+  std::shared_ptr<TLiveListMarks> marks = std::make_shared<TLiveListMarks>();
 };
+
+// Both tables are in force at each edit and unsaved until their Save
+// writes the file: a new opening still shows them unsaved; grid cells not
+// yet stored into their item are unsaved too.
+TEST_F(ViewList2FormTest, EditsInForceStayUnsavedUntilTheirTableIsSaved) {
+  auto f = Open();
+  EXPECT_FALSE(f->Unsaved());
+  Pick(*f, "PickUpItemList", "木剑");
+  Click(*f, "btnPickUpInsert");
+  EXPECT_TRUE(f->Unsaved());
+  EXPECT_TRUE(Open()->Unsaved());
+  Click(*f, "btnPickUpSave");
+  EXPECT_FALSE(f->Unsaved());
+  EXPECT_FALSE(Open()->Unsaved());
+
+  Pick(*f, "SkillPowerItemListBox1", "布衣");
+  Click(*f, "BtnAddItem");
+  EXPECT_TRUE(Open()->Unsaved());
+  Click(*f, "BtnSaveItemList");
+  EXPECT_FALSE(f->Unsaved());
+  f->Form().SetCell("GridSkillItem", 1, 1, "15");  // not stored yet
+  EXPECT_TRUE(f->Unsaved());
+  EXPECT_FALSE(Open()->Unsaved());
+  Click(*f, "BtnSaveItemList");  // stores the cells, then writes
+  EXPECT_FALSE(f->Unsaved());
+  EXPECT_EQ(power.GetItemSkillPower(3, 1), 15);
+}
 
 TEST_F(ViewList2FormTest, SkillPowerAddEditAndSwitchStoresIntoTheShownItem) {
   auto f = Open();
@@ -216,6 +245,10 @@ TEST_F(ViewList2FormTest, PickUpEditsPublishNewListsAndFilter) {
 }
 
 TEST_F(ViewList2FormTest, PickUpDeletedAndSavedStaysGone) {
+  const std::string path = (dir / "Envir" / "QuarnPickUpList.txt").string();
+  const std::vector<std::string> notes = {";物品ID,极品提示,自动捡取,显示名称,挂机拾取", "", "; 手写的说明"};
+  fs::create_directories(dir / "Envir");
+  ASSERT_TRUE(SaveTextLines(path, notes));
   auto f = Open();
   Click(*f, "btnLoadAll");
   EXPECT_EQ(pick->Count(), 5u);
@@ -230,11 +263,14 @@ TEST_F(ViewList2FormTest, PickUpDeletedAndSavedStaysGone) {
   EXPECT_EQ(reread.LoadDataFromFile((dir / "Envir" / "QuarnPickUpList.txt").string()), 4);
   EXPECT_EQ(reread.GetItemInfo(3), nullptr);
 
-  // Delete all then save: the file is emptied, nothing comes back.
+  // Delete all then save: the entries leave the file, its notes stay,
+  // nothing comes back.
   Click(*f, "btnDeleteAll");
   EXPECT_EQ(pick->Count(), 0u);
   Click(*f, "btnPickUpSave");
-  EXPECT_EQ(fs::file_size(dir / "Envir" / "QuarnPickUpList.txt"), 0u);
+  std::vector<std::string> lines;
+  ASSERT_EQ(LoadTextLines(path, lines), TTextLoad::Ok);
+  EXPECT_EQ(lines, notes);
   TPickUpList empty(TPickUpList::TItemLookup{&TestItem, &TestItemByName});
   EXPECT_EQ(empty.LoadDataFromFile((dir / "Envir" / "QuarnPickUpList.txt").string()), 0);
 }

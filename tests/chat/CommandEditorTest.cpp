@@ -132,6 +132,42 @@ TEST_F(CommandEditorTest, SaveWritesThePageAndDisablesItsButton) {
   EXPECT_FALSE(e.Save(3));
 }
 
+// A change OK put in force is unsaved until its page's Save writes it: an
+// opening keeps the mark, another page's Save does not clear it, and a
+// load of Command.ini (the file's table in force) ends it.
+TEST_F(CommandEditorTest, AChangeIsUnsavedUntilItsPageIsSaved) {
+  TCommandTableEditor e;
+  EXPECT_FALSE(e.Unsaved());
+  for (int page : {0, 2}) {
+    ASSERT_TRUE(e.Select(page, 1));
+    e.SetWord(page, "Word" + std::to_string(page));
+    ASSERT_TRUE(e.Ok(page).ok);
+  }
+  EXPECT_TRUE(e.Unsaved(0));
+  EXPECT_FALSE(e.Unsaved(1));
+  EXPECT_TRUE(e.Unsaved(2));
+  e.Open();
+  EXPECT_TRUE(e.Unsaved(0));
+  ASSERT_TRUE(e.Save(1));
+  EXPECT_TRUE(e.Unsaved(0));
+  ASSERT_TRUE(e.Save(0));
+  EXPECT_FALSE(e.Unsaved(0));
+  EXPECT_TRUE(e.Unsaved(2));
+  EXPECT_TRUE(e.Unsaved());
+  // A selection and typing alone change nothing in force.
+  ASSERT_TRUE(e.Select(1, 2));
+  e.SetWord(1, "Typed");
+  EXPECT_FALSE(e.Unsaved(1));
+  // The file read again: what is in force is what it holds.
+  PublishGameCommand(std::make_shared<TGameCommand>(*GameCommand()));
+  EXPECT_FALSE(e.Unsaved());
+  ASSERT_TRUE(e.Select(1, 1));
+  e.SetWord(1, "Later");
+  ASSERT_TRUE(e.Ok(1).ok);
+  EXPECT_TRUE(e.Unsaved(1));
+  EXPECT_FALSE(e.Unsaved(2));
+}
+
 TEST_F(CommandEditorTest, ConsoleEndpointsBehindTheToken) {
   SetProgramDir(dir.path());
   RegisterCommandEditorConsoleRoutes();
@@ -192,6 +228,7 @@ TEST_F(CommandEditorTest, ConsoleEndpointsBehindTheToken) {
                                              R"({"page":1,"row":)" + std::to_string(kick) +
                                                  R"(,"word":"Boot","level":8})");
     ASSERT_EQ(ost, 200) << changed;
+    EXPECT_EQ(nlohmann::json::parse(changed)["pageState"]["unsaved"], true);
     EXPECT_EQ(GameCommand()->KICK.sCmd, "Boot");
     EXPECT_EQ(GameCommand()->KICK.nPerMissionMin, 8);
     EXPECT_EQ(nlohmann::json::parse(changed)["row"][1], "8/10");
@@ -207,11 +244,13 @@ TEST_F(CommandEditorTest, ConsoleEndpointsBehindTheToken) {
     ASSERT_EQ(opst, 200) << opened;
     EXPECT_EQ(nlohmann::json::parse(opened)["pages"][1]["selected"], 0);
     EXPECT_EQ(nlohmann::json::parse(opened)["pages"][1]["rows"][kick - 1][0], "Boot");
+    EXPECT_EQ(nlohmann::json::parse(opened)["unsaved"], true);  // still not in Command.ini
     EXPECT_EQ(test::LoopbackHttp(port, "POST", "/api/gamecmd/save", token, R"({"page":5})").first, 400);
     // The save says so.
     auto [sst, saved] = test::LoopbackHttp(port, "POST", "/api/gamecmd/save", token, R"({"page":1})");
     EXPECT_EQ(sst, 200);
     EXPECT_EQ(nlohmann::json::parse(saved)["said"], "已保存到 Command.ini");
+    EXPECT_EQ(nlohmann::json::parse(test::LoopbackHttp(port, "GET", "/api/gamecmd", token).second)["unsaved"], false);
     TIniDoc d;
     d.LoadFile((dir / "Command.ini").string());
     EXPECT_EQ(d.Get("Command", "Kick").value_or(""), "Boot");

@@ -6,9 +6,11 @@
 #include <memory>
 #include <string>
 
+#include "config/ConfigStore.h"
 #include "engine/StartupPartsDouble.h"
 #include "engine/startup/FrmMain.h"
 #include "engine/startup/ServiceParts.h"
+#include "foundation/Log.h"
 #include "foundation/globals/ProcessGlobals.h"
 #include "foundation/globals/ProgramDir.h"
 #include "support/TempDir.h"
@@ -76,7 +78,7 @@ TEST_F(MenuReloadOutcome, EachTableReloadAnswersWithItsCode) {
     TCommandResult failed = frm->RunCommand(c.command, false, "t");
     EXPECT_FALSE(failed.ok);
     EXPECT_EQ(failed.status, 500);
-    EXPECT_NE(failed.message.find("reload failed, Code= -2"), std::string::npos) << failed.message;
+    EXPECT_NE(failed.message.find("重新加载失败.Code= -2"), std::string::npos) << failed.message;
     EXPECT_EQ(failed.message.find(c.done), std::string::npos);
   }
 }
@@ -118,6 +120,47 @@ TEST_F(MenuReloadOutcome, LoadsOutsideTheTableGroupsAnswerWithTheirOutcome) {
   r = frm->RunCommand("reload-notice", false, "t");
   EXPECT_TRUE(r.ok) << r.message;
   EXPECT_NE(View().find("成功加载游戏公告提示信息..."), std::string::npos);
+}
+
+// The status line's addresses are in the console's language, made while
+// the settings are there: the page shows them through the stop too.
+TEST_F(MenuReloadOutcome, TheStatusLineNamesThePeersInTheConsolesLanguage) {
+  frm->Timer1Timer();
+  const TFrmMain::TLinkStatus ls = frm->LinkStatus();
+  ASSERT_TRUE(ls.bKnown);
+  EXPECT_EQ(ls.sPeerText, StrFormat("数据库服务器 %s:%d, 登录服务器 %s:%d", g_DataConfig->sDBAddr.c_str(),
+                                    g_DataConfig->nDBPort, g_DataConfig->sIDSAddr.c_str(), g_DataConfig->nIDSPort));
+}
+
+// Every answer the main page shows is in the console's language.
+TEST_F(MenuReloadOutcome, EveryAnswerIsInTheConsolesLanguage) {
+  const struct {
+    const char* command;
+    bool confirm;
+    int status;
+    const char* said;
+  } cases[] = {
+      {"start", false, 409, "服务已经启动"},
+      {"no-such-command", false, 400, "没有这个命令"},
+      {"clearlog", false, 409, "是否确定清除日志信息?"},
+      {"clearlog", true, 200, "日志已清除"},
+      {"reload-qfunction", false, 202, "已交给每个世界线程重新加载, 结果见日志"},
+      {"reload-qmanage", false, 202, "已交给每个世界线程重新加载, 结果见日志"},
+      {"reload-castle", false, 202, "已交给主循环重新加载城堡配置, 结果见日志"},
+      {"reload-robot", false, 200, "没有 0 号世界线程, 没有重新加载"},  // the double has none
+      {"stop", false, 409, "是否确认关闭游戏服务器？"},
+  };
+  for (const auto& c : cases) {
+    const TCommandResult r = frm->RunCommand(c.command, c.confirm, "t");
+    EXPECT_EQ(r.status, c.status) << c.command;
+    EXPECT_EQ(r.message, c.said) << c.command;
+  }
+  p.loader->reloadCodes[1] = -4;
+  EXPECT_EQ(frm->RunCommand("reload-itemdb", false, "t").message,
+            "物品数据重新加载失败.Code= -4 (继续使用原有数据, 见 Log/ 中的日志)");
+  EXPECT_EQ(frm->RunCommand("stop", true, "t", true).message, "正在停止服务器");
+  EXPECT_EQ(frm->RunCommand("reload-itemdb", false, "t").message, "服务没有在运行, 命令没有执行");
+  frm.reset();
 }
 
 }  // namespace

@@ -71,10 +71,12 @@ TEST_F(SampleWorldAdminForm, CustomConfigPageOfANewSkillIsSavedAndReloaded) {
   change("edtDis", "3");
   change("edtNum", "2");
 
-  // A bad number: refused, nothing written.
+  // The box takes digits only: typed letters are dropped.
+  EXPECT_EQ(CfgPageControl(change("edtParam13", "1x"), "edtParam13").value("text", ""), "1");
+  // A number too large for its field: refused, nothing written.
   const fs::path sheet = world.dir.path() / "Envir" / "Data" / "cfg_magiccustom.xls";
   const std::string before = world.dir.Read("Envir/Data/cfg_magiccustom.xls");
-  change("edtParam13", "1x");
+  change("edtParam13", "99999999999999999999");
   const json refused = Post("press", with({{"control", "btnSave"}}), st);
   ASSERT_EQ(st, 200) << refused.dump();
   ASSERT_EQ(refused["dialogs"].size(), 2u) << refused.dump();

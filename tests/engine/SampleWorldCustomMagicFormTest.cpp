@@ -79,9 +79,13 @@ TEST_F(SampleWorldAdminForm, CustomMagicEditorSavesARenamedMagicTheServerReloads
   EXPECT_EQ(renamed.value("unsaved", false), true);
   ASSERT_EQ((Post("change", with({{"control", "edtDelayShowHP"}, {"value", ""}}), st), st), 200);
   ASSERT_EQ((Post("change", with({{"control", "edtDelayShowHPCell"}, {"value", "20"}}), st), st), 200);
-  // A bad number is refused and nothing is written.
+  // The box takes digits only: typed letters are dropped.
+  const json typed = Post("change", with({{"control", "edtEffect"}, {"value", "12a"}}), st);
+  ASSERT_EQ(st, 200);
+  EXPECT_EQ(Control(typed, "edtEffect").value("text", ""), "12") << typed.dump();
+  // A number too large for its field is refused and nothing is written.
   const fs::path sheet = world.dir.path() / "Envir" / "Data" / "cfg_magic.xls";
-  ASSERT_EQ((Post("change", with({{"control", "edtEffect"}, {"value", "12a"}}), st), st), 200);
+  ASSERT_EQ((Post("change", with({{"control", "edtEffect"}, {"value", "99999999999"}}), st), st), 200);
   const json refused = Post("press", with({{"control", "btnSave"}}), st);
   ASSERT_EQ(st, 200) << refused.dump();
   ASSERT_GE(refused["dialogs"].size(), 2u) << refused.dump();

@@ -504,8 +504,14 @@ def walk_game_commands(browser, console, tok):
     said(browser, "所需权限必须是 0 到 10 之间的整数")
     put_level(level)
     said(browser, "已修改 (已生效, 按保存写入 Command.ini)")
+    if browser.eval("document.getElementById('dirty').textContent") != "● 有未保存的修改":
+        raise RuntimeError("the command editor does not mark the change it holds unsaved")
+    browser.click("word")  # a page the operator has not touched may be left without a question
+    leave_asks(browser)
     browser.eval("document.getElementById('save').click()")
     said(browser, "已保存到 Command.ini")
+    wait_for("the unsaved mark gone", lambda: True if browser.eval(
+        "document.getElementById('dirty').textContent") == "" else None)
     shown = "document.querySelectorAll('#grid tr')[1].children[1].textContent.split('/')[0]"
     reload_page(browser, GAMECMD_READY)
     if browser.eval(shown) != level:
@@ -547,8 +553,13 @@ def walk_lists(browser, console, tok):
     set_text(browser, "EditAdminName", "BrowserGm")
     browser.click("c_ButtonAdminListAdd")
     said(browser, "已增加管理员 BrowserGm (已生效, 保存后写入 AdminList.txt)")
+    if browser.eval("document.getElementById('dirty').textContent") != "● 有未保存的修改":
+        raise RuntimeError("列表信息 does not mark the administrator added unsaved")
+    leave_asks(browser)
     browser.click("c_ButtonAdminListSave")
     said(browser, "已保存到 AdminList.txt")
+    wait_for("the unsaved mark gone", lambda: True if browser.eval(
+        "document.getElementById('dirty').textContent") == "" else None)
     show_page(browser, "TabSheet14")
     set_text(browser, "EditCmdName", "BrowserCmd")
     set_text(browser, "SECMDNO", "77")
@@ -564,6 +575,13 @@ def walk_lists(browser, console, tok):
     said(browser, "已增加 %s (保存后生效)" % item)
     browser.click("c_ButtonDisableTakeOffSave")
     said(browser, "已保存到 DisableTakeOffList.txt (1 个物品, 已生效)")
+    show_page(browser, "TabSheet12")
+    set_text(browser, "EditWilName", "BrowserCheck.wil")
+    browser.click("c_ButtonWilAdd")
+    said(browser, "已增加 BrowserCheck.wil (保存后生效)")
+    leave_asks(browser)
+    browser.click("c_ButtonWilSave")
+    said(browser, "已保存到 WilImageList.txt (已生效)")
     lists = ("[ctl.ListBoxAdminList.items.includes('BrowserGm - 1'),ctl.ListBoxUserCMD.items.includes('BrowserCmd=77'),"
              "ctl.ListBoxDisableTakeOffList.items.length]")
     reload_page(browser)
@@ -609,6 +627,37 @@ def walk_custom_magic(browser, console, tok):
     if browser.eval("ctl.edtHeroMagicName.text") != "浏览器英雄技能":
         raise RuntimeError("自定义技能配置 shows %r after F5" % browser.eval("ctl.edtHeroMagicName.text"))
     return [("custommagic", "tsMagicInfo", "ctl.edtHeroMagicName.text", "浏览器英雄技能")]
+
+
+def unused_pages_and_unsaved_controls(browser, console, tok):
+    """自定义技能配置 draws no tab for an effect page its skill's mode does
+    not use, and a digits-only box keeps the digits typed."""
+    open_form(browser, console, tok, "custommagic")
+    browser.eval("req('page',{control:'pgcMagic',index:0})", wait=True)
+    browser.eval("req('change',{control:'selMagicC',value:0})", wait=True)
+    browser.eval("req('press',{control:'btnCancel'})", wait=True)
+    show_page(browser, "tsCustom")
+    tabs = browser.eval("[document.querySelectorAll('#w_pgcAttr>.tabs>button').length,"
+                        "ctl.pgcAttr.items.filter(p=>ctl[p].visible).length,ctl.pgcAttr.items.length]")
+    if tabs[0] != tabs[1] or tabs[0] >= tabs[2]:
+        raise RuntimeError("自定义技能配置 draws %d effect tabs for %d shown pages of %d" % tuple(tabs))
+    box = browser.eval("(Object.values(ctl).find(c=>c.kind=='edit'&&c.digitsOnly&&usable(c.name)&&"
+                       "document.getElementById('c_'+c.name)&&document.getElementById('c_'+c.name).offsetParent)||{}).name")
+    if not box:
+        raise RuntimeError("自定义技能配置 shows no digits-only box")
+    set_text(browser, box, "4x2")
+    if browser.eval("ctl[%s].text" % json.dumps(box)) != "42":
+        raise RuntimeError("the digits-only box %s holds %r" % (box, browser.eval("ctl[%s].text" % json.dumps(box))))
+    browser.eval("req('press',{control:'btnCancel'})", wait=True)  # the edit is dropped
+
+
+def drop_pages_greyed(browser, console, tok):
+    """The pages of 人物死亡 that no Save keeps are greyed under their note."""
+    open_form(browser, console, tok, "game")
+    show_page(browser, "TabSheet12")
+    greyed = browser.eval("['c_cbDropUseItemPosControl','c_ScrollBar1','c_ScrollBar17'].map(i=>document.getElementById(i).disabled)")
+    if greyed != [True, True, True] or "不会保存" not in browser.eval("document.getElementById('c_lblDropRateNotSaved').textContent"):
+        raise RuntimeError("爆率设置 is drawn with its boxes usable %r" % greyed)
 
 
 def after_restart(browser, console, tok, checks):
@@ -781,6 +830,7 @@ def clear_log_in_two_tabs(browser, console, tok):
     browser.use(tabs[0])
     if not browser.eval("window.__alerted===true"):
         raise RuntimeError("the clear's answer was not shown")
+    return tabs[0]
 
 
 def main():
@@ -976,12 +1026,15 @@ def main():
             print("online monitor shown after %.1f s" % (time.monotonic() - started))
             restart_checks = walk_saving_forms(browser, console, tok, prog)
             print("every saving form saved, its message shown, F5 after %.1f s" % (time.monotonic() - started))
+            drop_pages_greyed(browser, console, tok)
             setup_holds = sub_form_and_take_over(browser, console, tok)
             print("sub-form used, form taken over after %.1f s" % (time.monotonic() - started))
             castle_holds = castle_saved_unclicked(browser, console, tok)
             print("castle saved unclicked after %.1f s" % (time.monotonic() - started))
             description_memo_keeps_its_lines(browser, console, tok)
             print("description memo typed after %.1f s" % (time.monotonic() - started))
+            unused_pages_and_unsaved_controls(browser, console, tok)
+            print("unused effect pages and unsaved controls checked after %.1f s" % (time.monotonic() - started))
             # The command editor: its page opens the editor (a POST), draws
             # the grid, and a row's click fills the word box.
             gamecmd = "http://127.0.0.1:%d/gamecmd?token=%s" % (console, tok)
@@ -996,7 +1049,7 @@ def main():
             print("command editor shown with %d rows, first %s" % (rows - 1, word))
             hint_colour_and_summon_cell(browser, console, tok)
             print("hint colour and summon cell focus after %.1f s" % (time.monotonic() - started))
-            clear_log_in_two_tabs(browser, console, tok)
+            main_tab = clear_log_in_two_tabs(browser, console, tok)
             print("log view cleared in two tabs after %.1f s" % (time.monotonic() - started))
             main_page_menus_and_a_refused_token(browser, console)
 
@@ -1028,6 +1081,16 @@ def main():
             server, tok = start()
             after_restart(browser, console, tok, restart_checks + [("skill", None, "ctl.seEditMagicAttackRage.value", 9)])
             print("saved values shown after a restart after %.1f s" % (time.monotonic() - started))
+            # The main page of the old run says a new token is needed, and
+            # no longer shows the old run's status.
+            form_tab = browser.session
+            browser.use(main_tab)
+            wait_for("the old main page's token text", lambda: True if "需要新的令牌" in (browser.eval(
+                "document.getElementById('gone').textContent") or "") else None)
+            status = browser.eval("document.getElementById('st').textContent+document.getElementById('links').textContent")
+            if status:
+                raise RuntimeError("the old main page's status says %r" % status)
+            browser.use(form_tab)
             # The menu's settings reload voids the open form, which is told why.
             req = urllib.request.Request("http://127.0.0.1:%d/api/command" % console, method="POST",
                                          data=json.dumps({"command": "reload-conf"}).encode(),

@@ -63,6 +63,7 @@ json ControlJson(const TForm& form, const TControl& c) {
       j["max"] = c.max;
       j["step"] = c.step;
       j["typable"] = c.typable;
+      if (c.digitsOnly) j["digitsOnly"] = true;
       break;
     case TCtlKind::Check:
     case TCtlKind::Radio:
@@ -80,6 +81,7 @@ json ControlJson(const TForm& form, const TControl& c) {
       if (c.maxBytes) j["maxBytes"] = c.maxBytes;
       if (c.maxChars) j["maxChars"] = c.maxChars;
       if (c.multiLine) j["multiLine"] = true;
+      if (c.digitsOnly) j["digitsOnly"] = true;
       break;
     case TCtlKind::Grid:
       j["cells"] = c.cells;
@@ -151,6 +153,22 @@ std::string StrOf(const json& body, const char* key) {
   return it != body.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
+// How a refusal names a control to the operator: its caption as the page
+// shows it (without its accelerator mark, trailing colon and blanks), or
+// its name when it has none.
+std::string ControlLabel(const TControl& c) {
+  std::string cap;
+  for (char ch : c.caption)
+    if (ch != '&' && !(ch == ' ' && (cap.empty() || cap.back() == ' '))) cap += ch;  // runs of blanks as one
+  while (!cap.empty() && (cap.back() == ' ' || cap.back() == ':')) cap.pop_back();
+  const std::string colon = "：";
+  while (cap.size() >= colon.size() && cap.compare(cap.size() - colon.size(), colon.size(), colon) == 0) {
+    cap.resize(cap.size() - colon.size());
+    while (!cap.empty() && cap.back() == ' ') cap.pop_back();
+  }
+  return cap.empty() ? c.name : cap;
+}
+
 // The request's control: unknown (400), hidden or disabled (409).
 TControl* UsableControl(TForm& form, const json& body, TAdminReply& refused) {
   const std::string name = StrOf(body, "control");
@@ -160,7 +178,7 @@ TControl* UsableControl(TForm& form, const json& body, TAdminReply& refused) {
     return nullptr;
   }
   if (!form.Usable(name) || !form.Showing(name)) {
-    refused = AdminError(409, "control '" + name + "' is hidden or disabled");
+    refused = AdminError(409, "“" + ControlLabel(*c) + "” 当前不显示或不可用, 没有修改");
     return nullptr;
   }
   return c;
@@ -174,7 +192,7 @@ bool ApplyChange(TForm& form, TControl& c, const json& body, TAdminReply& refuse
       if (value != body.end() && value->is_number_integer()) {
         const std::int64_t v = value->get<std::int64_t>();
         if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max()) {
-          refused = AdminError(400, "value of '" + c.name + "' is no 32-bit number");
+          refused = AdminError(400, "“" + ControlLabel(c) + "” 的值不是有效的整数值");
           return false;
         }
         form.SetValue(c.name, v);
@@ -183,7 +201,7 @@ bool ApplyChange(TForm& form, TControl& c, const json& body, TAdminReply& refuse
       }
       if (value != body.end() && value->is_string()) {
         if (!c.typable) {
-          refused = AdminError(409, "control '" + c.name + "' takes its arrows only");
+          refused = AdminError(409, "“" + ControlLabel(c) + "” 只能用箭头按钮调整");
           return false;
         }
         form.CommitSpinText(c.name, value->get<std::string>());
@@ -209,8 +227,8 @@ bool ApplyChange(TForm& form, TControl& c, const json& body, TAdminReply& refuse
       break;
     case TCtlKind::Edit:
       if (value != body.end() && value->is_string()) {
-        form.SetText(c.name, value->get<std::string>());
-        form.MarkChanged(c.name);
+        form.CommitEditText(c.name, value->get<std::string>());
+        form.MarkChanged(c.name);  // a digits-only box shows what it kept
         return true;
       }
       break;
@@ -218,8 +236,8 @@ bool ApplyChange(TForm& form, TControl& c, const json& body, TAdminReply& refuse
       if (value != body.end() && value->is_number_integer()) {
         const std::int64_t v = value->get<std::int64_t>();
         if (v < c.min || v > c.max) {
-          refused = AdminError(400, "position " + std::to_string(v) + " of '" + c.name + "' is outside " +
-                                        std::to_string(c.min) + "-" + std::to_string(c.max),
+          refused = AdminError(400, "“" + ControlLabel(c) + "” 的位置 " + std::to_string(v) + " 超出范围 (范围 " +
+                                        std::to_string(c.min) + " - " + std::to_string(c.max) + ")",
                                {{"min", c.min}, {"max", c.max}});
           return false;
         }
@@ -245,7 +263,7 @@ bool ApplyChange(TForm& form, TControl& c, const json& body, TAdminReply& refuse
       if (row != body.end() && row->is_number_unsigned() && col != body.end() && col->is_number_unsigned() &&
           value != body.end() && value->is_string()) {
         if (c.readOnly) {
-          refused = AdminError(409, "the cells of '" + c.name + "' are read only");
+          refused = AdminError(409, "“" + ControlLabel(c) + "” 的单元格只能查看, 不能修改");
           return false;
         }
         const auto r = row->get<std::size_t>(), k = col->get<std::size_t>();
@@ -344,7 +362,7 @@ TAdminReply RunRequest(const std::string& op, const std::string& text, const std
     if (!form.Answer(d->get<std::uint32_t>(), yes != body.end() && yes->get<bool>()))
       return AdminError(400, "no open dialog " + std::to_string(d->get<std::uint32_t>()));
   } else {
-    if (form.QuestionOpen()) return AdminError(409, "a question waits for its answer");
+    if (form.QuestionOpen()) return AdminError(409, "请先回答窗口中的问题");
     TAdminReply refused;
     TControl* c = UsableControl(form, body, refused);
     if (!c) return refused;
@@ -378,6 +396,11 @@ TAdminReply RunRequest(const std::string& op, const std::string& text, const std
       if (c->kind != TCtlKind::PageControl || idx == body.end() || !idx->is_number_unsigned() ||
           idx->get<std::size_t>() >= c->items.size())
         return AdminError(400, "page needs a page control and the index of one of its pages");
+      // A hidden page has no tab: it is not shown, whatever is asked.
+      const TControl* page = form.Find(c->items[idx->get<std::size_t>()]);
+      if (!page || !page->visible)
+        return AdminError(409, "“" + (page ? ControlLabel(*page) : c->items[idx->get<std::size_t>()]) +
+                                   "” 页当前不显示, 不能打开");
       form.UserSelectPage(c->name, static_cast<int>(idx->get<std::size_t>()));
     } else {
       return AdminError(400, "unknown request");

@@ -70,16 +70,20 @@ function btn(id,text,off,run){const b=el('button',{id:id,textContent:text});b.se
 // text last sent (or shown).
 // A memo (a.memo) keeps its line breaks: Enter starts a new line there, and
 // Ctrl+Enter sends it.
-function box(name,value,a,send){const memo=a.memo;delete a.memo;
+// A digits-only box (a.digits) takes no other character as typed.
+function box(name,value,a,send){const memo=a.memo,digits=a.digits;delete a.memo;delete a.digits;
  const i=memo?el('textarea',Object.assign({id:'c_'+name,value:value,rows:4,cols:48},a)):el('input',Object.assign({type:'text',id:'c_'+name,value:value},a));
  i._srv=i._sent=String(value);i._force=fresh.has(name);
  const commit=function(){if(this.value===this._sent)return;this._sent=this.value;send(this.value);};
- i.onchange=commit;i.onkeydown=function(e){if(e.key=='Enter'&&(!memo||e.ctrlKey))commit.call(this);};return i;}
-function node(c){const off=dead||!c.enabled;let e;
+ i.onchange=commit;i.onkeydown=function(e){if(e.key=='Enter'&&(!memo||e.ctrlKey))commit.call(this);};
+ if(digits){i.inputMode='numeric';i.oninput=function(){const d=this.value.replace(/[^0-9]/g,'');if(d!==this.value)this.value=d;};}return i;}
+// A control on a hidden or disabled page or group is drawn disabled too.
+function node(c){const off=dead||!usable(c.name);let e;
  switch(c.kind){
- case 'pages':{e=el('div',{id:'w_'+c.name});const t=el('div',{className:'tabs'});c.items.forEach((p,i)=>{const b=btn('c_'+c.name+'_'+i,
-  (ctl[p]||{}).caption||p,off,()=>act(c.name,()=>['page',{control:c.name,index:i}]));b.className=i==c.value?'on':'';t.appendChild(b);});
-  e.appendChild(t);const p=c.items[c.value];if(p&&ctl[p])e.appendChild(node(ctl[p]));return e;}
+ // A hidden page has no tab and shows nothing.
+ case 'pages':{e=el('div',{id:'w_'+c.name});const t=el('div',{className:'tabs'});c.items.forEach((p,i)=>{if(!ctl[p]||!ctl[p].visible)return;
+  const b=btn('c_'+c.name+'_'+i,ctl[p].caption||p,off,()=>act(c.name,()=>['page',{control:c.name,index:i}]));b.className=i==c.value?'on':'';t.appendChild(b);});
+  e.appendChild(t);const p=c.items[c.value];if(p&&ctl[p]&&ctl[p].visible)e.appendChild(node(ctl[p]));if(!c.visible)e.style.display='none';return e;}
  case 'page':e=el('div',{className:'page',id:'c_'+c.name});for(const k of kids(c.name))if(ctl[k].kind!='page')e.appendChild(node(ctl[k]));return e;
  case 'group':e=el('fieldset',{id:'c_'+c.name});e.appendChild(el('legend',{textContent:c.caption}));for(const k of kids(c.name))e.appendChild(node(ctl[k]));break;
  case 'label':e=el('span',{className:'ctl',id:'c_'+c.name,textContent:c.caption});
@@ -88,7 +92,7 @@ function node(c){const off=dead||!c.enabled;let e;
   const i=el('input',{type:'range',id:'c_'+c.name,min:c.min,max:c.max,value:c.value,disabled:off});
   i.onchange=function(){req('change',{control:c.name,value:parseInt(this.value)});};e.appendChild(i);break;}
  case 'spin':{e=el('span',{className:'ctl',id:'w_'+c.name});if(c.caption)e.appendChild(el('label',{textContent:c.caption+' '}));
-  e.appendChild(box(c.name,c.value,{readOnly:!c.typable,disabled:off,size:7},v=>req('change',{control:c.name,value:v})));
+  e.appendChild(box(c.name,c.value,{readOnly:!c.typable,disabled:off,size:7,digits:!!c.digitsOnly},v=>req('change',{control:c.name,value:v})));
   const step=d=>act(c.name,s=>['change',{control:s.name,value:s.value+d*s.step}]);
   e.appendChild(btn('c_'+c.name+'_down','▼',off,()=>step(-1)));e.appendChild(btn('c_'+c.name+'_up','▲',off,()=>step(1)));break;}
  case 'check':case 'radio':{e=el('label',{className:'ctl',id:'w_'+c.name});const i=el('input',{type:c.kind=='check'?'checkbox':'radio',id:'c_'+c.name,checked:c.value,disabled:off});
@@ -99,7 +103,7 @@ function node(c){const off=dead||!c.enabled;let e;
   s.onchange=function(){req('change',{control:c.name,value:parseInt(this.value)});};
   if(c.dblclick)s.ondblclick=function(){const v=parseInt(this.value);if(v>=0)req('dblclick',{control:c.name,index:v});};e.appendChild(s);break;}
  case 'edit':{e=el('span',{className:'ctl',id:'w_'+c.name});if(c.caption)e.appendChild(el('label',{textContent:c.caption+' '}));
-  e.appendChild(box(c.name,c.text,{disabled:off,memo:!!c.multiLine},v=>req('change',{control:c.name,value:v})));break;}
+  e.appendChild(box(c.name,c.text,{disabled:off,memo:!!c.multiLine,digits:!!c.digitsOnly},v=>req('change',{control:c.name,value:v})));break;}
  case 'grid':{e=el('table',{id:'c_'+c.name,border:1});c.cells.forEach((row,r)=>{const tr=el('tr',{id:'c_'+c.name+'_'+r});
   if(r>0){if(r==c.row)tr.className='cur';tr.onclick=()=>{if(!off)act(c.name,g=>r!=g.row?['change',{control:c.name,row:r,select:true}]:null);};
    if(c.dblclick)tr.ondblclick=()=>{if(!off)req('dblclick',{control:c.name,row:r});};}

@@ -239,6 +239,15 @@ bool TForm::CommitSpinText(std::string_view name, std::string_view text) {
   return true;
 }
 
+void TForm::CommitEditText(std::string_view name, std::string_view text) {
+  const TControl& c = At(name);
+  if (!c.digitsOnly) return SetText(name, text);
+  std::string digits;
+  for (char ch : text)
+    if (ch >= '0' && ch <= '9') digits += ch;
+  SetText(name, digits);
+}
+
 void TForm::UserSelect(std::string_view name, std::int64_t index) {
   TControl& c = At(name);
   if (index < -1 || index >= static_cast<std::int64_t>(c.items.size()))

@@ -43,7 +43,7 @@ struct TControl {
   std::int32_t min = 0, max = 0, step = 1;
   bool typable = true;
   bool readOnly = false;  // grid: its cells are shown, never typed in
-  bool digitsOnly = false;  // spin: typed characters other than 0-9 are dropped
+  bool digitsOnly = false;  // spin, edit: typed characters other than 0-9 are dropped
   std::size_t maxBytes = 0;        // edit: most bytes in the legacy code page (0: no limit)
   std::size_t maxChars = 0;        // edit: most characters (0: no limit)
   bool multiLine = false;          // edit: a memo, whose line breaks are kept as typed
@@ -117,6 +117,10 @@ class TForm {
   // text runs the control's onEmptied when it has one, else is refused the
   // same way.
   bool CommitSpinText(std::string_view name, std::string_view text);
+  // An edit box's typed text on commit: a digits-only box keeps the digits
+  // of it (what it shows from the stores is shown as stored), then as
+  // SetText.
+  void CommitEditText(std::string_view name, std::string_view text);
   // The user's pick: combo and list raise their event here.
   void UserSelect(std::string_view name, std::int64_t index);
   // The user's double click on a list's item: the item is selected (its

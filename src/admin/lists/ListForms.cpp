@@ -1,5 +1,7 @@
 // The list editors' seams in the running server and their registration.
 #include <algorithm>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -7,9 +9,11 @@
 #include "admin/console/AdminConsole.h"
 #include "admin/lists/ListForms.h"
 #include "config/ConfigStore.h"
+#include "engine/console/ConsoleRoutes.h"
 #include "engine/startup/ServiceParts.h"
 #include "engine/user/EngineRegistries.h"
 #include "engine/user/UserEngineServices.h"
+#include "foundation/Log.h"
 #include "foundation/files/SideLists.h"
 #include "foundation/globals/ProcessGlobals.h"
 #include "foundation/globals/ProgramDir.h"
@@ -23,6 +27,29 @@
 #include "items/skillpower/SkillPowerItem.h"
 
 namespace quarn {
+
+std::shared_ptr<TLiveListMarks> ServerListMarks() {
+  static const auto marks = std::make_shared<TLiveListMarks>();
+  return marks;
+}
+
+void LogUnsavedLists(const TLiveListMarks& marks, const std::string& why) {
+  const struct {
+    const std::atomic<bool>& mark;
+    const char* form;
+    const char* list;
+  } lists[] = {{marks.adminList, "列表信息", "管理员列表 (AdminList.txt)"},
+               {marks.userCmds, "列表信息", "用户命令 (UserCmd.txt)"},
+               {marks.skillPower, "列表信息二", "装备技能威力"},
+               {marks.pickUp, "列表信息二", "内挂捡取 (QuarnPickUpList.txt)"}};
+  for (const auto& l : lists) {
+    if (!l.mark.load()) continue;
+    const std::string line =
+        std::string("[Form] ") + l.form + ": " + l.list + " 的修改已生效, 但没有保存到文件 (" + why + ")";
+    MainOutMessage(line);
+    OutErrorLog(line);
+  }
+}
 
 TOnlineMsgSeams ServerOnlineMsgSeams() {
   TOnlineMsgSeams s;
@@ -58,6 +85,7 @@ TViewListSeams ServerViewListSeams(TServiceParts& parts) {
         if (it) out.emplace_back(it->Name, it->nIdx);
     return out;
   };
+  s.marks = ServerListMarks();
   return s;
 }
 
@@ -87,6 +115,7 @@ TViewList2Seams ServerViewList2Seams() {
     const TGameConfig* cfg = g_DataConfig.Get();
     l.ReLoadDataForClient(cfg ? cfg->nPickEffectColor : 0);
   };
+  s.marks = ServerListMarks();
   return s;
 }
 
@@ -98,6 +127,12 @@ void RegisterListForms(TServiceParts& parts) {
   // The main window's "表格数据更改": the editor of the running global
   // settings table.
   RegisterAdminForm({"chgtable", "表格数据更改", "选项", [] { return MakeGlobalSetForm(&GlobalSetEditor); }, false});
+  // The stop (and a settings reload) names the lists in force but unsaved,
+  // those of list editors closed since too.
+  static std::once_flag voider;
+  std::call_once(voider, [] {
+    RegisterConsoleLeaseVoider([](const std::string& why) { LogUnsavedLists(*ServerListMarks(), why); });
+  });
 }
 
 }  // namespace quarn

@@ -4,6 +4,7 @@
 // the administrator list, the user commands and the client image files).
 // Each edits a list of the running server; the lists are swapped whole (or
 // changed under their own lock), so world-thread readers stay safe.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,6 +20,17 @@ class TUserEngine;
 class TLockedStringList;
 class TSideLists;
 struct TServiceParts;
+
+// The lists that an editor changed in force and whose file no Save has
+// written since. Held beside the lists (one set for the running server),
+// not by an editor's opening: a new opening still shows them unsaved, and
+// the stop names them whether or not a form is open.
+struct TLiveListMarks {
+  std::atomic<bool> adminList{false};   // AdminList.txt
+  std::atomic<bool> userCmds{false};    // UserCmd.txt
+  std::atomic<bool> skillPower{false};  // the skill power file
+  std::atomic<bool> pickUp{false};      // QuarnPickUpList.txt
+};
 
 // Where the online message form keeps its list and its log prefix.
 struct TOnlineMsgSeams {
@@ -36,6 +48,8 @@ struct TViewListSeams {
   std::function<TLockedStringList*()> wilImages;
   // The item definitions: name and definition index, any order.
   std::function<std::vector<std::pair<std::string, std::int32_t>>()> items;
+  // The unsaved marks of the lists changed in force (null: the form's own).
+  std::shared_ptr<TLiveListMarks> marks;
 };
 
 inline constexpr std::size_t kMsgHistoryMax = 20;
@@ -59,6 +73,10 @@ std::unique_ptr<IAdminForm> MakeGlobalSetForm(std::function<TGlobalSetEditor*()>
 std::unique_ptr<IAdminForm> MakeViewListForm(TViewListSeams seams);
 
 // The seams of the running server (settings store, user engine, registries).
+// The marks of the running server's lists.
+std::shared_ptr<TLiveListMarks> ServerListMarks();
+// Logs every list that `marks` holds unsaved (the stop, a settings reload).
+void LogUnsavedLists(const TLiveListMarks& marks, const std::string& why);
 TOnlineMsgSeams ServerOnlineMsgSeams();
 TViewListSeams ServerViewListSeams(TServiceParts& parts);
 
@@ -91,6 +109,8 @@ struct TViewList2Seams {
   std::function<void(std::unique_ptr<TPickUpList>)> publishPickUp;  // publishes a new list
   std::function<std::string()> pickUpPath;
   std::function<void(const TPickUpList&)> reloadClient;  // rebuilds the clients' copy
+  // The unsaved marks of the lists changed in force (null: the form's own).
+  std::shared_ptr<TLiveListMarks> marks;
 };
 
 // The pick-up category of an item class ("其他" for a class of no other).

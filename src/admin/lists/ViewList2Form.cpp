@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -68,7 +69,14 @@ const char* YesNo(std::int32_t flag) { return flag == 1 ? "是" : "否"; }
 class TViewList2Form final : public IAdminForm {
  public:
   explicit TViewList2Form(TViewList2Seams seams) : IAdminForm("viewlist2", "查看列表信息二"), m_s(std::move(seams)) {
+    if (!m_s.marks) m_s.marks = std::make_shared<TLiveListMarks>();
     Build();
+  }
+
+  // Both tables change in force at each edit: unsaved until their Save
+  // writes the file (grid cells not yet stored into the shown item too).
+  bool Unsaved() override {
+    return m_s.marks->skillPower || m_s.marks->pickUp || Form().At("BtnSetItem").enabled;
   }
 
   void Open() override {
@@ -248,6 +256,7 @@ class TViewList2Form final : public IAdminForm {
         rec.nItemId = d->idx;
         t->UpdateItem(rec);
         LogWrite("BtnAddItem", "", d->name, "live");
+        m_s.marks->skillPower = true;
         Say("已增加 " + d->name + " (已生效, 点击保存写入文件)");
         TControl& l2 = Form().At("SkillPowerItemListBox2");
         if (std::find(l2.items.begin(), l2.items.end(), d->name) == l2.items.end()) l2.items.push_back(d->name);
@@ -277,6 +286,7 @@ class TViewList2Form final : public IAdminForm {
       rec.Defense[static_cast<std::size_t>(mid)] = CellInt(g.cells[r][2]);
     }
     t->UpdateItem(rec);
+    m_s.marks->skillPower = true;
     LogWrite("BtnSetItem", "", d->name, "live");
   }
   void PowerDel() {
@@ -289,6 +299,7 @@ class TViewList2Form final : public IAdminForm {
     Form().SetEnabled("BtnSetItem", false);
     if (t->DelItem(d->idx)) {
       LogWrite("BtnDelItem", d->name, "", "live");
+      m_s.marks->skillPower = true;
       const std::int64_t at = l2.value;
       l2.items.erase(l2.items.begin() + at);
       l2.value = -1;
@@ -306,6 +317,7 @@ class TViewList2Form final : public IAdminForm {
     const bool ok = t && t->SaveToFile();
     LogWrite("BtnSaveItemList", "", t ? t->sSaveFileName : "", ok ? "saved" : "write failed");
     if (!ok) return Fail(500, Form().Caption() + " › 技能威力: 没有保存, 文件未能写入 (见错误日志)");
+    m_s.marks->skillPower = false;
     Form().SetEnabled("BtnSaveItemList", false);
     Say("已保存");
   }
@@ -320,6 +332,7 @@ class TViewList2Form final : public IAdminForm {
     auto next = std::make_unique<TPickUpList>(*cur);
     fn(*next);
     m_s.publishPickUp(std::move(next));
+    m_s.marks->pickUp = true;
   }
   static std::string RowText(const TPickUpListInfo& e) {
     return std::string(PickUpCategory(e.StdMode)) + " | " + std::to_string(e.w_Index) + " | " + e.Name + " | " +
@@ -442,17 +455,18 @@ class TViewList2Form final : public IAdminForm {
     if (l && !path.empty()) {
       // The table writes nothing when the folder is missing or the list is
       // empty; an emptied list must still reach the file, or the old
-      // entries return at the next load.
+      // entries return at the next load (its comment lines stay).
       std::error_code ec;
       std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
       if (l->Count() == 0) {
-        ok = SaveTextLines(path, {});
+        ok = SaveListKeepingNotes(path, IsPickUpRecordLine, {});
       } else {
         ok = l->SaveDatatoFile(path);
       }
     }
     LogWrite("btnPickUpSave", "", path, ok ? "saved" : "write failed");
     if (!ok) return Fail(500, Form().Caption() + " › 内挂捡取: 没有保存, 文件未能写入 (见错误日志)");
+    m_s.marks->pickUp = false;
     Form().SetEnabled("btnPickUpSave", false);
     Say("已保存");
   }

@@ -5,6 +5,7 @@
 // take-off list and the image list change at their Save.
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -35,9 +36,9 @@ constexpr const char* kWilEmpty = "请输入WIL文件名称！！！";
 constexpr const char* kWilRepeat = "此WIL文件名称已经在列表中了！！！";
 // The image file name the add box offers at each opening.
 constexpr const char* kWilFirstName = "Prguse.wil";
-// What an edit of a list says: the take-off list is in force at its Save,
-// the administrators and the user commands at once (their Save writes the
-// file named after this text).
+// What an edit of a list says: the take-off and image lists are in force
+// at their Save, the administrators and the user commands at once (their
+// Save writes the file named after this text).
 constexpr const char* kTakeOffPending = " (保存后生效)";
 constexpr const char* kLivePending = " (已生效, 保存后写入 ";
 
@@ -80,7 +81,14 @@ std::pair<std::string, std::string> SplitCmd(const std::string& line) {
 
 class TViewListForm final : public IAdminForm {
  public:
-  explicit TViewListForm(TViewListSeams seams) : IAdminForm("viewlist", "列表信息"), m_s(std::move(seams)) { Build(); }
+  explicit TViewListForm(TViewListSeams seams) : IAdminForm("viewlist", "列表信息"), m_s(std::move(seams)) {
+    if (!m_s.marks) m_s.marks = std::make_shared<TLiveListMarks>();
+    Build();
+  }
+
+  // Edits kept for a Save (the take-off and image lists), and the lists
+  // changed in force whose file no Save wrote since.
+  bool Unsaved() override { return m_takeOffMod || m_wilMod || m_s.marks->adminList || m_s.marks->userCmds; }
 
   void Open() override {
     m_opened = false;
@@ -91,6 +99,7 @@ class TViewListForm final : public IAdminForm {
     Form().SetEnabled("ButtonAdminListSave", true);
     Form().SetEnabled("ButtonCmdSave", true);
     SetTakeOffMod(false);
+    m_wilMod = false;
     Form().SetActivePage(kPages, 0);
     m_opened = true;
   }
@@ -340,6 +349,7 @@ class TViewListForm final : public IAdminForm {
       return;
     }
     LogWrite("ButtonAdminListAdd", "", a.sChrName + " " + std::to_string(a.nLv) + " " + a.sIPaddr, "live");
+    m_s.marks->adminList = true;
     RefAdminList();
     Form().SetEnabled("ButtonAdminListSave", true);
     Say("已增加管理员 " + a.sChrName + kLivePending + "AdminList.txt)");
@@ -360,6 +370,7 @@ class TViewListForm final : public IAdminForm {
     });
     if (!changed) return;
     LogWrite("ButtonAdminListChange", old, a.sChrName + " " + std::to_string(a.nLv) + " " + a.sIPaddr, "live");
+    m_s.marks->adminList = true;
     RefAdminList();
     Form().SetEnabled("ButtonAdminListSave", true);
     Say("已修改管理员 " + a.sChrName + kLivePending + "AdminList.txt)");
@@ -378,6 +389,7 @@ class TViewListForm final : public IAdminForm {
     });
     if (!removed) return;
     LogWrite("ButtonAdminListDel", old, "", "live");
+    m_s.marks->adminList = true;
     RefAdminList();
     Form().SetEnabled("ButtonAdminListSave", true);
     Say("已删除管理员 " + old + kLivePending + "AdminList.txt)");
@@ -387,6 +399,7 @@ class TViewListForm final : public IAdminForm {
     const bool ok = u && SaveAdminList(m_s.envirDir(), *u) == 1;
     LogWrite("ButtonAdminListSave", "", "AdminList.txt", ok ? "saved" : "write failed");
     if (!ok) return Fail(500, "管理员列表: 没有保存, AdminList.txt 未能写入 (见错误日志)");
+    m_s.marks->adminList = false;
     Form().SetEnabled("ButtonAdminListSave", false);
     Say("已保存到 AdminList.txt");
   }
@@ -436,6 +449,7 @@ class TViewListForm final : public IAdminForm {
       return;
     }
     LogWrite("BtCMDAppend", "", name + "=" + std::to_string(no), "live");
+    m_s.marks->userCmds = true;
     RefCmdList();
     Form().SetEnabled("ButtonCmdSave", true);
     Say("已增加命令 " + name + "=" + std::to_string(no) + kLivePending + "UserCmd.txt)");
@@ -452,7 +466,10 @@ class TViewListForm final : public IAdminForm {
       lines.erase(lines.begin() + sel);
       removed = true;
     });
-    if (removed) LogWrite("BTCmdDelete", old, "", "live");
+    if (removed) {
+      LogWrite("BTCmdDelete", old, "", "live");
+      m_s.marks->userCmds = true;
+    }
     RefCmdList();
     Form().SetEnabled("ButtonCmdSave", true);
     if (removed) Say("已删除命令 " + old + kLivePending + "UserCmd.txt)");
@@ -462,6 +479,7 @@ class TViewListForm final : public IAdminForm {
     const bool ok = l && SaveCmdList(m_s.envirDir(), *l);
     LogWrite("ButtonCmdSave", "", "UserCmd.txt", ok ? "saved" : "write failed");
     if (!ok) return Fail(500, "用户命令: 没有保存, UserCmd.txt 未能写入 (见错误日志)");
+    m_s.marks->userCmds = false;
     Form().SetEnabled("ButtonCmdSave", false);
     Say("已保存到 UserCmd.txt");
   }
@@ -507,16 +525,21 @@ class TViewListForm final : public IAdminForm {
     c.items.push_back(name);
     Form().MarkChanged(c.name);
     Form().SetEnabled("ButtonWilSave", true);
+    m_wilMod = true;
+    Say("已增加 " + name + kTakeOffPending);
   }
   void WilDel() {
     TControl& c = Form().At("ListBoxWilNameList");
     if (c.value < 0 || c.value >= static_cast<std::int64_t>(c.items.size())) return;
+    const std::string name = c.items[static_cast<std::size_t>(c.value)];
     c.items.erase(c.items.begin() + c.value);
     c.value = -1;
     Form().MarkChanged(c.name);
     Form().SetEnabled("ButtonWilDel", false);
     Form().SetEnabled("ButtonWilSave", true);
+    m_wilMod = true;
     WilArrows();
+    Say("已删除 " + name + kTakeOffPending);
   }
   void WilMove(int by) {
     TControl& c = Form().At("ListBoxWilNameList");
@@ -529,6 +552,7 @@ class TViewListForm final : public IAdminForm {
     Form().MarkChanged(c.name);
     WilClick();
     Form().SetEnabled("ButtonWilSave", true);
+    m_wilMod = true;
   }
   void WilSave() {
     TLockedStringList* l = m_s.wilImages ? m_s.wilImages() : nullptr;
@@ -538,12 +562,14 @@ class TViewListForm final : public IAdminForm {
     const bool ok = SaveWilImageList(m_s.envirDir());
     LogWrite("ButtonWilSave", "", std::to_string(items.size()) + " files", ok ? "saved" : "write failed");
     if (!ok) return Fail(500, "WIL调用资源: 没有保存, WilImageList.txt 未能写入 (见错误日志)");
+    m_wilMod = false;
     Say("已保存到 WilImageList.txt (已生效)");
   }
 
   TViewListSeams m_s;
   bool m_opened = false;
   bool m_takeOffMod = false;
+  bool m_wilMod = false;
   std::vector<std::pair<std::string, std::int32_t>> m_source;  // sorted item names, index
   std::vector<std::pair<std::int32_t, std::string>> m_takeOff;  // index, name
 };

@@ -438,13 +438,39 @@ bool TParamForm::SaveGroups(std::string_view button) {
     written += (written.empty() ? "" : ", ") + std::string(ParamGroupName(g));
   }
   LogWrite(name, "", "group " + written + " saved", "done");
-  Say(kParamSaved);
-  // Edits of other groups stay marked (and their Save buttons enabled).
+  // Edits of other groups stay marked (and their Save buttons enabled),
+  // unless all they changed is now in the file: keys that the groups just
+  // written share with them (the store tells), edits in force that settle.
   for (TConfigType g : def.groups) {
     m_marks.erase(g);
     m_sticky.erase(g);
   }
-  if (m_marks.empty()) uModValue();
+  for (auto it = m_marks.begin(); it != m_marks.end();) {
+    if (!m_sticky.count(*it) && !g_DataConfig.DiffersFromFile(*it)) {
+      g_DataConfig.ClearUnsaved(*it);
+      it = m_marks.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  if (m_marks.empty()) {
+    uModValue();
+    Say(kParamSaved);
+    return true;
+  }
+  // What stays unsaved is another page's to write: the answer names it.
+  std::vector<std::string> pages;
+  for (const std::string& b : m_saveOrder) {
+    const TSaveDef& other = m_saves.find(std::string_view(b))->second;
+    const bool writes = std::any_of(other.groups.begin(), other.groups.end(),
+                                    [this](TConfigType g) { return m_marks.count(g) != 0; });
+    const TControl* page = Form().Find(other.page);
+    const std::string caption = page && !page->caption.empty() ? page->caption : other.page;
+    if (writes && std::find(pages.begin(), pages.end(), caption) == pages.end()) pages.push_back(caption);
+  }
+  std::string unsaved;
+  for (const std::string& p : pages) unsaved += (unsaved.empty() ? "" : "、") + p;
+  Say(std::string(kParamSaved) + " (另有修改尚未保存: " + unsaved + ")");
   return true;
 }
 
@@ -470,8 +496,10 @@ bool TParamForm::PageChanging(const std::string& pageControl, int newIndex) {
   if (!boModValued()) return true;
   Form().Ask(kParamLeavePrompt, [this, pageControl, newIndex](bool yes) {
     if (!yes) return;  // the page stays; the form stays marked
-    // The edits stay in force, unsaved.
+    // The edits stay in force, unsaved; the operator chose so, and the
+    // store no longer holds them marked (a new opening comes up clean).
     LogWrite(pageControl, "", "page change", "unsaved edits left unsaved");
+    for (TConfigType g : m_marks) g_DataConfig.ClearUnsaved(g);
     uModValue();
     Form().SetActivePage(pageControl, newIndex);
     Form().ShowPage(Form().ActivePage(pageControl));
@@ -523,6 +551,16 @@ const std::vector<TConfigType>& TParamForm::MarksOf(std::string_view control) co
   if (it != m_marksOf.end()) return it->second;
   const std::vector<TConfigType> formGroups = FormGroups();
   std::vector<TConfigType> out = FieldMarks(control);
+  // A field that its page's Save writes is that Save's to write: the other
+  // groups that write it too (under the same key or another) are not
+  // marked by this page's edit, so the page's Save leaves nothing marked.
+  if (!out.empty()) {
+    const std::vector<TConfigType> page = PageGroups(control);
+    std::vector<TConfigType> own;
+    for (TConfigType g : out)
+      if (std::find(page.begin(), page.end(), g) != page.end()) own.push_back(g);
+    if (!own.empty()) out = std::move(own);
+  }
   if (out.empty()) out = PageGroups(control);
   if (out.empty()) out = formGroups;
   return m_marksOf.emplace(std::string(control), std::move(out)).first->second;

@@ -3,6 +3,8 @@
 // published whole at every change (added, changed and removed entries
 // are in force at once); its file is written by the three save buttons.
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,6 +66,8 @@ class TSkillBreakPage : public std::enable_shared_from_this<TSkillBreakPage> {
   void ClearAll();
   void SaveBreakShield();
   bool SaveFile(const char* button);
+  void Saved();
+  bool RatesDiffer() const;
   void RatesToNoEntry();
   void SetItems(const char* list, std::vector<std::string> items);
   void Publish(std::shared_ptr<const TSkillDecAcDunList> next, const std::string& what, const std::string& key);
@@ -263,6 +267,29 @@ bool TSkillBreakPage::SaveFile(const char* button) {
   return true;
 }
 
+// The rate controls show other values than the selected entry holds (an
+// edit its 保存 has not stored yet).
+bool TSkillBreakPage::RatesDiffer() const {
+  if (!CurSelected()) return false;
+  const TControl& cur = m_f.At(kBreakCurList);
+  auto table = SkillSideTables().SkillDecAcDunList.Get();
+  const TSkillDecACDunInfo* d = table->Find(cur.items[static_cast<std::size_t>(cur.value)]);
+  if (!d) return false;
+  const std::int64_t shown[] = {m_f.At(kBreakRates[0]).value, m_f.At(kBreakRates[1]).value,
+                                m_f.At(kBreakRates[2]).value, m_f.At(kBreakRates[3]).value};
+  const std::int64_t held[] = {d->nPlayAcRate, d->nMonAcRate, d->nPlayDunRate, d->nMonDunRate};
+  return (m_f.At(kBreakUse).value != 0) != d->bUse || !std::equal(std::begin(shown), std::end(shown), std::begin(held));
+}
+
+// A save that wrote the file: the list as it is in force is in the file,
+// so the page stays marked only for what the file does not take (the
+// setting boBreakShield until its own 保存, an entry's rates until the
+// entry's 保存).
+void TSkillBreakPage::Saved() {
+  m_form.boModValued = m_f.At(kBreakShieldSave).enabled || RatesDiffer();
+  m_form.Say("已保存");
+}
+
 void TSkillBreakPage::SaveEntry() {
   m_f.SetEnabled(kBreakSave, false);
   if (!CurSelected()) return;
@@ -279,7 +306,7 @@ void TSkillBreakPage::SaveEntry() {
     d->nMonDunRate = static_cast<std::int32_t>(m_f.At(kBreakRates[3]).value);
     Publish(std::move(next), "changed", name);
   }
-  SaveFile(kBreakSave);
+  if (SaveFile(kBreakSave)) Saved();
 }
 
 void TSkillBreakPage::ClearAll() {
@@ -291,7 +318,7 @@ void TSkillBreakPage::ClearAll() {
   if (!SaveFile(kBreakClear)) return;
   RatesToNoEntry();
   m_f.SetEnabled(kBreakSave, false);
-  m_form.boModValued = false;
+  Saved();
 }
 
 void TSkillBreakPage::SaveBreakShield() {
@@ -306,7 +333,7 @@ void TSkillBreakPage::SaveBreakShield() {
   m_form.LogWrite(kBreakShieldSave, "", std::string("BreakShield=") + (v ? "1" : "0"), "done");
   if (!SaveFile(kBreakShieldSave)) return;
   m_f.SetEnabled(kBreakShieldSave, false);
-  m_form.boModValued = false;
+  Saved();
 }
 
 }  // namespace

@@ -29,19 +29,24 @@ white-space:pre-wrap;font-family:monospace;padding:.5em}button{margin:2px}#links
 const H=tok?{'Authorization':'Bearer '+tok}:{};let since=0,cleared=null,gone=false,timer=0;
 const $=id=>document.getElementById(id);
 // A refused token ends the polls: the page says why and what to do.
-function lost(a){if(gone)return;gone=true;clearInterval(timer);$('gone').textContent=tokenText(a);}
+// What the status line showed belongs to the run that gave the token.
+function lost(a){if(gone)return;gone=true;clearInterval(timer);$('gone').textContent=tokenText(a);$('st').textContent='';$('links').textContent='';}
 async function j(u,o){const r=await fetch(u,Object.assign({headers:H},o||{}));let a={};try{a=await r.json();}catch(e){}
  if(r.status==401){lost(a);throw new Error(tokenText(a));}return a;}
 // The server's stage as the status line says it.
 const STAGES={created:'已创建',loading:'正在加载数据',started:'已启动',serving:'运行中','ended-early':'启动未完成',closing:'正在停止',stopped:'已停止'};
 function mark(up,t){const s=document.createElement('span');s.className=up?'up':'down';s.textContent=t+(up?': 正常':': 断开');return s;}
-async function status(){const s=await j('/api/status');$('cap').textContent=s.caption;
+// An answer without a status (a failed request) and no answer at all (the
+// server stopped or starting again) are said in the console's language.
+async function status(){const s=await j('/api/status');if(gone)return;
+if(!s.stage){$('st').textContent='状态: 服务器没有给出状态';$('links').textContent='';return;}
+$('cap').textContent=s.caption;
 $('st').textContent='状态: '+(STAGES[s.stage]||s.stage)+' | 内存 '+s.memoryMB+' MB';
 const l=s.links,d=$('links');d.innerHTML='';if(!l)return;
 d.appendChild(mark(l.gateListening,'网关监听 '+l.gateAddr+' ('+l.gates+' 个网关)'));
 d.appendChild(mark(l.databaseServer,'数据库服务器'));d.appendChild(mark(l.sessionServer,'登录服务器'));
 const o=document.createElement('span');o.textContent='在线 '+l.online+' (最高 '+l.highOnline+')';d.appendChild(o);
-const a=document.createElement('div');a.textContent=l.peerText||l.peerAddrs;d.appendChild(a);}
+const a=document.createElement('div');a.textContent=l.peerText||'';d.appendChild(a);}
 // One log request at a time: two at once would both add the same lines.
 let logs=Promise.resolve();function log(){logs=logs.then(pull,pull);return logs;}
 async function pull(){const l=await j('/api/log?since='+since);since=l.next;const e=$('log');
@@ -60,7 +65,8 @@ j('/api/menu').then(m=>{const d=$('menu'),box={};
  for(const c of m){const b=document.createElement('button');b.id='cmd_'+c.id;b.textContent=c.caption;b.onclick=()=>run(c);
   group(c.menu||'控制').appendChild(b);}
  for(const g of MENUS)if(box[g].childElementCount<2)box[g].remove();}).catch(()=>{});
-function tick(){status().catch(()=>{});log().catch(()=>{});}
+function tick(){status().catch(()=>{if(!gone){$('st').textContent='状态: 无法连接服务器 (已停止或正在重新启动)';$('links').textContent='';}});
+log().catch(()=>{});}
 if(!tok)lost(null);else{timer=setInterval(tick,2000);tick();}
 </script></body></html>)HTML";
   return page;

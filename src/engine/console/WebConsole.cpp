@@ -860,12 +860,8 @@ struct TWebConsole::TImpl {
         j["links"] = {{"gateListening", ls.bGateListening}, {"gateAddr", ls.sGateAddr},
                       {"gates", ls.nGates},  {"databaseServer", ls.bDbUp},
                       {"sessionServer", ls.bSessionUp}, {"peerAddrs", ls.sPeerAddrs},
+                      {"peerText", ls.sPeerText},  // what the page shows
                       {"online", ls.nOnline}, {"highOnline", ls.nHighOnline}};
-      // The same addresses in the console's language.
-      if (ls.bKnown)
-        if (const TGameConfig* c = g_DataConfig.Get())
-          j["links"]["peerText"] = StrFormat("数据库服务器 %s:%d, 登录服务器 %s:%d", c->sDBAddr.c_str(), c->nDBPort,
-                                             c->sIDSAddr.c_str(), c->nIDSPort);
       res.set_content(j.dump(-1, ' ', false, json::error_handler_t::replace), "application/json");
     }));
     server.Get("/api/log", Handle([this](const httplib::Request& req, httplib::Response& res) {

@@ -31,7 +31,7 @@ TCommandResult TFrmMain::CloseRequest(bool confirmed, bool launcher, const std::
   m_closeProgressTick = 0;
   if (force) return ForcedStop(who);
   m_loop.Enable("CloseTimer", true);
-  return {true, 202, "closing: waiting for players and saves"};
+  return {true, 202, "正在关闭服务器: 等待玩家下线, 数据保存完成后停止"};
 }
 
 TCommandResult TFrmMain::ForcedStop(const std::string& who) {
@@ -48,7 +48,7 @@ TCommandResult TFrmMain::ForcedStop(const std::string& who) {
   m_loop.Enable("CloseTimer", false);
   m_stage = TServerStage::Stopped;
   m_loop.Quit(0);
-  return {true, 200, "stopping now"};
+  return {true, 200, "正在停止服务器"};
 }
 
 void TFrmMain::CloseTimerTimer() {

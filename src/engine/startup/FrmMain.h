@@ -115,6 +115,9 @@ class TFrmMain {
     int nGates = 0;          // gateways connected
     bool bDbUp = false, bSessionUp = false;
     std::string sPeerAddrs;
+    // The same addresses in the console's language, made while the
+    // settings are there (the status view keeps it through the stop).
+    std::string sPeerText;
     int nOnline = 0, nHighOnline = 0;
   };
   TLinkStatus LinkStatus() const;

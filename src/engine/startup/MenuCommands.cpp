@@ -15,6 +15,10 @@ namespace quarn {
 
 namespace {
 constexpr const char* kReloadMenu = "控制 › 重新加载";
+// The answers the menu's commands give the operator.
+constexpr const char* kUnknownCommand = "没有这个命令";
+constexpr const char* kNotRunning = "服务没有在运行, 命令没有执行";
+constexpr const char* kPostedToWorlds = "已交给每个世界线程重新加载, 结果见日志";
 }  // namespace
 
 const std::vector<TMenuCommand>& MenuCommands() {
@@ -87,25 +91,26 @@ TCommandResult TFrmMain::RunCommand(const std::string& id, bool confirm, const s
   const TMenuCommand* cmd = nullptr;
   for (auto& c : MenuCommands())
     if (id == c.id) cmd = &c;
-  if (!cmd) return {false, 400, "unknown command"};
+  if (!cmd) return {false, 400, kUnknownCommand};
   if (id == "stop" || id == "exit") return CloseRequest(confirm, false, who, force);
   if (cmd->confirm && !confirm) return {false, 409, "是否确定清除日志信息?"};
   bool running = m_boServiceStarted && !m_boServiceStopped && !g_boExitServer.load();
   if (id == "start") {
-    if (m_boServiceStarted) return {false, 409, "the service is already started"};
-    return {StartService(), 200, "StartService"};
+    if (m_boServiceStarted) return {false, 409, "服务已经启动"};
+    const bool started = StartService();
+    return {started, 200, started ? "服务已启动" : "服务没有启动 (见日志)"};
   }
   if (id == "clearlog") {
     ClearView();
-    return {true, 200, "log view cleared"};
+    return {true, 200, "日志已清除"};
   }
-  if (!running) return {false, 409, "the service is not running"};
+  if (!running) return {false, 409, kNotRunning};
   // A table reload answers with its outcome: a negative code means the
   // load failed and the tables in use stay.
   auto reload = [&](int n, const char* done, bool view) {
     const int code = m_parts.Loader->ReloadExcle(n);
     std::string text = done;
-    if (code < 0) text = StrFormat("%s: reload failed, Code= %d (the tables in use stay; see Log/)", cmd->caption, code);
+    if (code < 0) text = StrFormat("%s重新加载失败.Code= %d (继续使用原有数据, 见 Log/ 中的日志)", cmd->caption, code);
     if (view)
       AppendView(text);
     else
@@ -133,7 +138,7 @@ TCommandResult TFrmMain::RunCommand(const std::string& id, bool confirm, const s
       text = "加载自定义技能数据列表异常..";
     }
     if (code < 0 && text.rfind("加载自定义技能数据成功", 0) == 0)
-      text = StrFormat("%s: reload failed, Code= %d (see Log/)", cmd->caption, code);
+      text = StrFormat("%s重新加载失败.Code= %d (见 Log/ 中的日志)", cmd->caption, code);
     AppendView(text);
     return {code >= 0, code >= 0 ? 200 : 500, text};
   }
@@ -149,32 +154,32 @@ TCommandResult TFrmMain::RunCommand(const std::string& id, bool confirm, const s
   // The reloads below run on other threads: the answer says where it went;
   // their outcome shows in the log view.
   if (id == "reload-castle") {
-    if (!m_mainRun) return {false, 409, "the main loop does not run"};
+    if (!m_mainRun) return {false, 409, "主循环没有在运行, 没有重新加载"};
     m_mainRun->PostMsg(TM_RELOADCASTLE);
-    return {true, 202, "castle reload posted to the main loop; its outcome shows in the log view"};
+    return {true, 202, "已交给主循环重新加载城堡配置, 结果见日志"};
   }
   if (id == "reload-antirobot") {
     const int code = m_parts.Loader->RunLoad(TLoadId::LoadAntiRobotQuestion);
     std::string text = code >= 0 ? std::string("信息：重新加载答题系统完成...")
-                                 : StrFormat("%s: reload failed, Code= %d (see Log/)", cmd->caption, code);
+                                 : StrFormat("%s重新加载失败.Code= %d (见 Log/ 中的日志)", cmd->caption, code);
     MainOutMessage(text);
     return {code >= 0, code >= 0 ? 200 : 500, text};
   }
   if (id == "reload-qfunction" || id == "reload-qmanage") {
     PostToWorldThreads(TM_RELOADNPC, id == "reload-qfunction" ? 0 : 1);
-    return {true, 202, "posted to every world thread; the outcome shows in the log view"};
+    return {true, 202, kPostedToWorlds};
   }
   if (id == "reload-robot") {
     for (IWorldThreadView* w : m_parts.World->WorldThreads())
       if (w->Tid() == 0) {
         w->PostMsg(TM_RELOADNPC, 15, nullptr);
         w->PostMsg(TM_RELOADNPC, 18, nullptr);
-        return {true, 202, "posted to world thread 0"};
+        return {true, 202, "已交给 0 号世界线程重新加载, 结果见日志"};
       }
-    return {true, 200, "no world thread numbered 0"};
+    return {true, 200, "没有 0 号世界线程, 没有重新加载"};
   }
   if (id == "reload-luafunc" || id == "reload-luacond") return ReloadLuaList(id == "reload-luacond");
-  return {false, 400, "unknown command"};
+  return {false, 400, kUnknownCommand};
 }
 
 }  // namespace quarn

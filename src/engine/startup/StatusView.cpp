@@ -69,6 +69,9 @@ void TFrmMain::Timer1Timer() {
     ls.bDbUp = IsKuaFu() || m_parts.Links->DbConnected();
     ls.bSessionUp = m_parts.Links->SessionConnected();
     ls.sPeerAddrs = m_parts.Links->LinkAddrs();
+    if (cfg)
+      ls.sPeerText = StrFormat("数据库服务器 %s:%d, 登录服务器 %s:%d", cfg->sDBAddr.c_str(), cfg->nDBPort,
+                               cfg->sIDSAddr.c_str(), cfg->nIDSPort);
     ls.nOnline = m_parts.Links->GetUserCount();
     ls.nHighOnline = m_parts.Links->HighHumCount();
     std::lock_guard<std::mutex> lk(m_viewMu);

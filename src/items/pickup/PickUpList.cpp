@@ -143,13 +143,15 @@ bool TPickUpList::SaveDatatoFile(const std::string& path) const {
     lines.push_back(std::to_string(e.w_Index) + "," + std::to_string(e.nJPMsg) + "," + std::to_string(e.nAutoPick) +
                     "," + std::to_string(e.nShowName) + "," + std::to_string(e.nHideMode));
   // The file's comments and other lines no entry reads from stay.
-  return SaveListKeepingNotes(path, [](const std::string& line) {
-    const std::vector<std::string> items = SplitDelimitedText(line, ',');
-    if (items.size() != kPickUpLineFields) return false;
-    for (const std::string& item : items)
-      if (!ParseInt32(item)) return false;
-    return true;
-  }, lines, m_encoding);
+  return SaveListKeepingNotes(path, IsPickUpRecordLine, lines, m_encoding);
+}
+
+bool IsPickUpRecordLine(const std::string& line) {
+  const std::vector<std::string> items = SplitDelimitedText(line, ',');
+  if (items.size() != kPickUpLineFields) return false;
+  for (const std::string& item : items)
+    if (!ParseInt32(item)) return false;
+  return true;
 }
 
 TPickUpList::TClientCopy TPickUpList::BuildClientCopy(std::int32_t nPickEffectColor) const {

@@ -96,6 +96,10 @@ class TPickUpList {
   TTextEncoding m_encoding = TTextEncoding::Gbk;
 };
 
+// True for a line of the file that the loader reads an entry from (five
+// whole numbers); the file's other lines are notes a save keeps.
+bool IsPickUpRecordLine(const std::string& line);
+
 // The published list (nullptr before the service start and after its stop).
 TPickUpList* PickUpItemList();
 // Publishes a list; the replaced one is released later. nullptr: frees at

@@ -1,5 +1,7 @@
 #include "magic/skillcfg/SkillSideTables.h"
 
+#include <string_view>
+
 #include "config/ConfigStore.h"
 #include "foundation/files/TextLines.h"
 #include "foundation/globals/ProgramDir.h"
@@ -8,6 +10,8 @@ namespace quarn {
 
 namespace {
 constexpr const char* kSkillDecAcDunFile = "SkillDecACDun.txt";
+// The reader's field separators: a line of nothing else names no entry.
+constexpr const char* kSkillDecAcDunSeparators = " /,\t";
 }  // namespace
 
 const TSkillDecACDunInfo* TSkillDecAcDunList::Find(const std::string& key) const {
@@ -73,13 +77,16 @@ std::vector<std::string> SkillDecAcDunLines(const TSkillDecAcDunList& list) {
   return lines;
 }
 
+bool IsSkillDecAcDunRecordLine(const std::string& line) {
+  const std::string_view t = TrimBlanks(line);
+  return !t.empty() && t.front() != ';' && t.find_first_not_of(kSkillDecAcDunSeparators) != std::string_view::npos;
+}
+
 bool SaveSkillDecAcDunFile(const TSkillDecAcDunList& list) {
-  const std::string path = SkillDecAcDunPath();
-  // Written back in the encoding it was read in.
-  TTextEncoding enc = TTextEncoding::Gbk;
-  std::vector<std::string> old;
-  if (LoadTextLines(path, old, &enc) != TTextLoad::Ok) enc = TTextEncoding::Gbk;
-  return SaveTextLines(path, SkillDecAcDunLines(list), enc);
+  // Written back in the encoding it was read in; its comment lines (the
+  // column titles the loader writes into a new file among them) stay.
+  return SaveListKeepingNotes(SkillDecAcDunPath(), IsSkillDecAcDunRecordLine, SkillDecAcDunLines(list),
+                              TTextEncoding::Gbk);
 }
 
 }  // namespace quarn

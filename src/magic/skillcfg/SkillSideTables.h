@@ -59,8 +59,13 @@ std::string SkillDecAcDunPath();
 // The file's lines: "key,use,playAc,monAc,heroAc,playDun,monDun,heroDun",
 // from the last slot to the first.
 std::vector<std::string> SkillDecAcDunLines(const TSkillDecAcDunList& list);
+// True for a line of the file that the loader reads an entry from (not
+// empty, not a ";" comment, not separators alone).
+bool IsSkillDecAcDunRecordLine(const std::string& line);
 // Writes the table to its file (atomically, CR LF, in the encoding the
-// file has; GBK for a new one). False (logged) when it is not written.
+// file has; GBK for a new one): the entries take the places of the old
+// entry lines, comment and blank lines stay. False (logged) when it is not
+// written.
 bool SaveSkillDecAcDunFile(const TSkillDecAcDunList& list);
 
 }  // namespace quarn

@@ -351,10 +351,10 @@ void TCustomConfigPage::BuildItems() {
   F().Add({.name = "cbbItemParam1", .kind = TCtlKind::Combo, .parent = g, .caption = "物品位置：", .value = -1,
            .items = {"1. 穿戴", "2. 背包"}});
   F().Add({.name = "edtItemName", .kind = TCtlKind::Edit, .parent = g, .caption = "物品名称："});
-  F().Add({.name = "edtItemCount", .kind = TCtlKind::Edit, .parent = g, .caption = "物品数量："});
+  F().Add({.name = "edtItemCount", .kind = TCtlKind::Edit, .parent = g, .caption = "物品数量：", .digitsOnly = true});
   F().Add({.name = "cbbItemDecType", .kind = TCtlKind::Combo, .parent = g, .caption = "消耗物品：", .value = -1,
            .items = {"0. 不消耗", "1. 消耗物品", "2. 消耗持久"}, .onChange = [this] { cbbItemDecTypeExit(); }});
-  F().Add({.name = "edtItemDuraDec", .kind = TCtlKind::Edit, .parent = g, .caption = "持久消耗："});
+  F().Add({.name = "edtItemDuraDec", .kind = TCtlKind::Edit, .parent = g, .caption = "持久消耗：", .digitsOnly = true});
   F().Add({.name = "btnItemOK", .kind = TCtlKind::Button, .parent = g, .caption = "确定",
            .onClick = [this] { btnItemOKClick(); }});
   F().Add({.name = "btnItemCancel", .kind = TCtlKind::Button, .parent = g, .caption = "取消",
@@ -371,8 +371,9 @@ void TCustomConfigPage::BuildTargets() {
   auto page = [&](const char* name, const char* caption) {
     F().Add({.name = name, .kind = TCtlKind::Page, .parent = "pgcTarget", .caption = caption, .visible = false});
   };
+  // Every edit of the target pages takes digits only.
   auto edit = [&](const char* name, const char* parent, const char* caption, const char* hint = "") {
-    F().Add({.name = name, .kind = TCtlKind::Edit, .parent = parent, .caption = caption, .hint = hint});
+    F().Add({.name = name, .kind = TCtlKind::Edit, .parent = parent, .caption = caption, .hint = hint, .digitsOnly = true});
   };
   auto combo = [&](const char* name, const char* parent, const char* caption, std::vector<std::string> items) {
     F().Add({.name = name, .kind = TCtlKind::Combo, .parent = parent, .caption = caption, .value = -1,
@@ -412,8 +413,8 @@ void TCustomConfigPage::BuildSubPages() {
       if (f.combo)
         F().Add({.name = f.name, .kind = TCtlKind::Combo, .parent = s.page, .caption = f.caption, .value = -1,
                  .items = f.combo->items});
-      else
-        F().Add({.name = f.name, .kind = TCtlKind::Edit, .parent = s.page, .caption = f.caption});
+      else  // digits only, the monster name excepted
+        F().Add({.name = f.name, .kind = TCtlKind::Edit, .parent = s.page, .caption = f.caption, .digitsOnly = !f.freeText});
     }
     if (i < cfgpage::kPgAttr)
       F().Add({.name = "btnClear" + std::to_string(i), .kind = TCtlKind::Button, .parent = s.page,
@@ -444,16 +445,16 @@ void TCustomConfigPage::BuildAttrBuff() {
            }});
   const char* g = "grpAttr";
   F().Add({.name = g, .kind = TCtlKind::Group, .caption = "Attr属性", .visible = false});
-  F().Add({.name = "edtAttrParam1", .kind = TCtlKind::Edit, .parent = g, .caption = cfgpage::kSuccess});
-  F().Add({.name = "edtAttrParam2", .kind = TCtlKind::Edit, .parent = g, .caption = cfgpage::kPerLevel});
+  F().Add({.name = "edtAttrParam1", .kind = TCtlKind::Edit, .parent = g, .caption = cfgpage::kSuccess, .digitsOnly = true});
+  F().Add({.name = "edtAttrParam2", .kind = TCtlKind::Edit, .parent = g, .caption = cfgpage::kPerLevel, .digitsOnly = true});
   F().Add({.name = "cbbAttrParam3", .kind = TCtlKind::Combo, .parent = g, .caption = "绑定属性ID：", .value = -1});
   // Takes the combo's place when the attribute sheet is missing: the id typed.
   F().Add({.name = "edtAttrParam3", .kind = TCtlKind::Edit, .parent = g, .caption = "绑定属性ID：", .visible = false});
-  F().Add({.name = "edtAttrParam4", .kind = TCtlKind::Edit, .parent = g, .caption = "增加属性值："});
-  F().Add({.name = "edtAttrParam5", .kind = TCtlKind::Edit, .parent = g, .caption = "等级增加属性："});
-  F().Add({.name = "edtAttrParam6", .kind = TCtlKind::Edit, .parent = g, .caption = "基础时长："});
-  F().Add({.name = "edtAttrParam7", .kind = TCtlKind::Edit, .parent = g, .caption = "等级增加时长："});
-  F().Add({.name = "edtAttrParam8", .kind = TCtlKind::Edit, .parent = g, .caption = "飘字特效ID："});
+  F().Add({.name = "edtAttrParam4", .kind = TCtlKind::Edit, .parent = g, .caption = "增加属性值：", .digitsOnly = true});
+  F().Add({.name = "edtAttrParam5", .kind = TCtlKind::Edit, .parent = g, .caption = "等级增加属性：", .digitsOnly = true});
+  F().Add({.name = "edtAttrParam6", .kind = TCtlKind::Edit, .parent = g, .caption = "基础时长：", .digitsOnly = true});
+  F().Add({.name = "edtAttrParam7", .kind = TCtlKind::Edit, .parent = g, .caption = "等级增加时长：", .digitsOnly = true});
+  F().Add({.name = "edtAttrParam8", .kind = TCtlKind::Edit, .parent = g, .caption = "飘字特效ID：", .digitsOnly = true});
   F().Add({.name = "btnAttrOK", .kind = TCtlKind::Button, .parent = g, .caption = "确定",
            .onClick = [this] { btnAttrOKClick(); }});
   F().Add({.name = "btnAttrCancel", .kind = TCtlKind::Button, .parent = g, .caption = "取消",

@@ -299,18 +299,22 @@ class TCustomMagicForm final : public IAdminForm {
   void BuildBasicPage() {
     const char* p = "tsMagic";
     Add({.name = "edtMagID", .kind = TCtlKind::Edit, .parent = p, .caption = "技能ID：             *  ID>1000，为自定义技能",
-         .enabled = false});
+         .enabled = false, .digitsOnly = true});
     Add({.name = "edtMagName", .kind = TCtlKind::Edit, .parent = p, .caption = "技能名称：                     *",
          .onChange = [this] { edtMagNameExit(); }});
     Add({.name = "cbbJob", .kind = TCtlKind::Combo, .parent = p, .caption = "职业：                         *",
          .value = -1, .items = kJobs, .onChange = [this] { cbbJobChange(); }});
     Add({.name = "chkHero", .kind = TCtlKind::Check, .parent = p, .caption = "是否是英雄技能"});
-    for (const TNumEdit& e : kNumEdits) Add({.name = e.name, .kind = TCtlKind::Edit, .parent = p, .caption = e.caption});
-    Add({.name = "edtDelayShowHP", .kind = TCtlKind::Edit, .parent = p, .caption = "飘血延迟：                  毫秒"});
+    // The number edits take digits only as typed.
+    for (const TNumEdit& e : kNumEdits)
+      Add({.name = e.name, .kind = TCtlKind::Edit, .parent = p, .caption = e.caption, .digitsOnly = true});
+    Add({.name = "edtDelayShowHP", .kind = TCtlKind::Edit, .parent = p, .caption = "飘血延迟：                  毫秒",
+         .digitsOnly = true});
     Add({.name = "edtDelayShowHPCell", .kind = TCtlKind::Edit, .parent = p,
-         .caption = "距离延迟飘血：              毫秒"});
+         .caption = "距离延迟飘血：              毫秒", .digitsOnly = true});
     Add({.name = "edtActRate", .kind = TCtlKind::Edit, .parent = p, .caption = "技能伤害攻击力倍数："});
-    Add({.name = "edtFormulation", .kind = TCtlKind::Edit, .parent = p, .caption = "技能威力计算公式："});
+    // Typed, digits only; the formula form hands over any formula.
+    Add({.name = "edtFormulation", .kind = TCtlKind::Edit, .parent = p, .caption = "技能威力计算公式：", .digitsOnly = true});
     Button("btnFormulation", "公式配置", p, &TCustomMagicForm::btnFormulationClick);
     Add({.name = "cbxActID", .kind = TCtlKind::Combo, .parent = p, .caption = "动作编号：", .value = 0,
          .items = kActions, .onChange = [this] { cbbJobChange(); }});

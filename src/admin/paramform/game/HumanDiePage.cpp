@@ -3,6 +3,9 @@
 // siege war deaths; group nHumanDie. Its pages "爆率设置" and "首饰盒" show
 // per-slot controls that no setting backs: their bars and list keep
 // nothing, their two check boxes and red factor run the drop rule handler.
+// No Save keeps what they show, so they are shown greyed with a note that
+// says so (an edit there would be lost at the next opening while the
+// page's Save said "已保存").
 #include <array>
 #include <span>
 #include <string>
@@ -104,12 +107,15 @@ constexpr int kSlotBars = 17;
 constexpr int kBoxBar = 18;
 constexpr int kBarMax = 500;
 constexpr int kBoxItems = 12;
+// The note of the two unbound pages.
+constexpr const char* kUnboundNote = "本页的设置不会保存 (没有对应的参数), 仅作显示";
 constexpr const char* kBoxItemNames[kBoxItems] = {"首饰盒装备一", "首饰盒装备二", "首饰盒装备三", "首饰盒装备四",
                                                   "首饰盒装备五", "首饰盒装备六", "首饰盒装备七", "首饰盒装备八",
                                                   "首饰盒装备九", "首饰盒装备十", "首饰盒装备十一", "首饰盒装备十二"};
 
 // The unbound pages: the slot bars (as spin edits 0-500) with their
-// read-only edits, the jewellery box list, its bar and red factor.
+// read-only edits, the jewellery box list, its bar and red factor, all
+// greyed, and each page's note.
 const std::vector<TParamControl>& UnboundControls() {
   static const std::array<std::string, 2 * kBoxBar> names = [] {
     std::array<std::string, 2 * kBoxBar> n;
@@ -122,24 +128,27 @@ const std::vector<TParamControl>& UnboundControls() {
   static const std::vector<TParamControl> table = [] {
     const char* hint = "人物死亡掉落身上戴的物品机率,设置的数字越小,机率越大.";
     std::vector<TParamControl> t;
+    t.push_back({.name = "lblDropRateNotSaved", .kind = K::Label, .parent = "TabSheet12", .caption = kUnboundNote});
     t.push_back({.name = "cbDropUseItemPosControl", .kind = K::Check, .parent = "TabSheet12",
-                 .caption = "开启单独装备几率掉落"});
+                 .caption = "开启单独装备几率掉落", .enabled = false});
     for (int i = 0; i < kSlotBars; ++i) {
       t.push_back({.name = names[static_cast<std::size_t>(2 * i)].c_str(), .kind = K::Spin, .parent = "TabSheet12",
-                   .caption = kSlotCaptions[i], .hint = hint, .min = 0, .max = kBarMax, .store = S::None});
+                   .caption = kSlotCaptions[i], .hint = hint, .min = 0, .max = kBarMax, .enabled = false,
+                   .store = S::None});
       t.push_back({.name = names[static_cast<std::size_t>(2 * i + 1)].c_str(), .kind = K::Edit, .parent = "TabSheet12",
                    .enabled = false, .store = S::None});
     }
-    t.push_back({.name = "lbDropUserBoxItems", .kind = K::List, .parent = "TabSheet13", .store = S::None,
-                 .items = kBoxItemNames});
+    t.push_back({.name = "lblBoxDropNotSaved", .kind = K::Label, .parent = "TabSheet13", .caption = kUnboundNote});
+    t.push_back({.name = "lbDropUserBoxItems", .kind = K::List, .parent = "TabSheet13", .enabled = false,
+                 .store = S::None, .items = kBoxItemNames});
     t.push_back({.name = "cbDropUserBoxRatePosControl", .kind = K::Check, .parent = "TabSheet13",
-                 .caption = "开启单独装备几率掉落"});
+                 .caption = "开启单独装备几率掉落", .enabled = false});
     t.push_back({.name = names[2 * (kBoxBar - 1)].c_str(), .kind = K::Spin, .parent = "TabSheet13", .caption = "衣服:",
-                 .min = 0, .max = kBarMax, .store = S::None});
+                 .min = 0, .max = kBarMax, .enabled = false, .store = S::None});
     t.push_back({.name = names[2 * (kBoxBar - 1) + 1].c_str(), .kind = K::Edit, .parent = "TabSheet13",
                  .enabled = false, .store = S::None});
     t.push_back({.name = "seRedDropUserBoxItemsRate", .kind = K::Spin, .parent = "TabSheet13", .caption = "红名倍率",
-                 .min = 1, .max = 2000, .typable = false});
+                 .min = 1, .max = 2000, .typable = false, .enabled = false});
     return t;
   }();
   return table;

@@ -175,6 +175,9 @@ constexpr TParamControl kGeneralLook[] = {
     {.name = "GroupBoxHint", .kind = K::Group, .parent = "TabSheet1", .caption = "弹出说明颜色"},
     {.name = "ColorBoxHint", .kind = K::Combo, .parent = "GroupBoxHint", .store = TParamStore::None,
      .fill = false, .items = kGeneralHintColours},
+    // No Save keeps it: the note says so beside the box.
+    {.name = "LabelHintNotSaved", .kind = K::Label, .parent = "GroupBoxHint",
+     .caption = "立即生效, 不会保存 (服务器重新启动后恢复默认颜色)"},
     {.name = "LabelGeneralNote", .kind = K::Label, .caption = "调整的参数在保存后生效,部份参数必须重启程序才会生效"},
 };
 
