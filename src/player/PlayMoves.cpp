@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -16,8 +17,11 @@
 #include "foundation/Log.h"
 #include "foundation/records/UserItem.h"
 #include "items/bag/Bagt.h"
+#include "items/body/Body.h"
+#include "items/body/BodySlots.h"
 #include "player/PlayObject.h"
 #include "player/PlayOperate.h"
+#include "player/items/PlayItemUtil.h"
 #include "world/thread/PlayManager.h"
 #include "world/thread/WorldSubsystems.h"
 
@@ -37,6 +41,9 @@ std::condition_variable g_FlightCv;
 std::map<std::string, int> g_InFlight;
 
 constexpr const char* kMoveReason = "移动补记";
+
+// What a move that did not happen held goes back, and its note goes.
+void GiveBack(TPlayObject& p, const TRecordMove& move);
 
 bool FindMoveKind(const std::string& sKind, TMoveKind& out) {
   std::lock_guard<std::mutex> g(g_MoveMu);
@@ -101,18 +108,26 @@ void ItemIn(TPlayObject& p, const std::string& sText, const std::string& sId) {
   }
   const std::string key = item->MakeIndexEx();
   if (p.Bagt().GetItems(key)) return;  // in the bag already
-  if (!p.AddItemToBag(item, true, 0, false) && item)
-    OutErrorLog("move " + sId + ": " + key + " for " + p.m_sUserID + " found no room nor mail");
+  if (!p.AddItemToBag(item, true, 0, false) && item) KeepInBag(p, std::move(item), "move " + sId);
 }
 
 void ItemOut(TPlayObject& p, const std::string& sText, const std::string& sId) {
   std::unique_ptr<TUserItem> item = ItemOfText(sText);
   const std::string key = item ? item->MakeIndexEx() : std::string();
-  if (!key.empty())
+  if (!key.empty()) {
     if (std::unique_ptr<TUserItem> gone = p.Bagt().DelItem1(key, kMoveReason)) {
       p.SendDelItems(*gone, 0);
       return;
     }
+    // An item the record wore (one the equipment page gave back by mail).
+    TBody::TSlotRef* all = p.Bodyt().Getpm_AllUseItems();
+    for (int i = 0; i < kBodyAllSlots; ++i)
+      if (all[i] && all[i]->MakeIndexEx() == key) {
+        all[i].reset();
+        p.SetRecal();
+        return;
+      }
+  }
   OutErrorLog("move " + sId + ": " + (key.empty() ? std::string("an item") : key) + " that left " + p.m_sUserID +
               " is not in its bag");
 }
@@ -141,7 +156,21 @@ void ApplySide(TPlayObject& p, const TMoveSide& side, bool receivedOnly, const s
     if (d > 0 || !receivedOnly) MoneyChange(p, c, d, sId);
 }
 
-void SaveMoved(TPlayObject& p) { TPlayManager::SaveAfterMove(&p); }
+// The save holds open on this thread (TMoveSaveHold), by player.
+struct TSaveHoldState {
+  int depth = 0;
+  bool pending = false;
+};
+thread_local std::map<const TPlayObject*, TSaveHoldState> t_SaveHolds;
+
+void SaveMoved(TPlayObject& p) {
+  auto it = t_SaveHolds.find(&p);
+  if (it != t_SaveHolds.end()) {
+    it->second.pending = true;
+    return;
+  }
+  TPlayManager::SaveAfterMove(&p);
+}
 
 // The note of the move in the player's record, if any.
 bool NoteOf(const TPlayObject& p, const std::string& sId, TRecordMove& out) {
@@ -183,8 +212,11 @@ void OnOutcome(const TMoveStep& step, TMoveOutcome o) {
     OnMovePlayer(user, [id = step.sId, o](TPlayObject& q) {
       TRecordMove note;
       if (!NoteOf(q, id, note)) return;
-      UndoMove(q, note);
-      SaveMoved(q);
+      {
+        TMoveSaveHold hold(q);
+        UndoMove(q, note);
+        SaveMoved(q);
+      }
       Answered(q, note, o);
     });
   }
@@ -332,8 +364,30 @@ void SetMoveStoreLink(TMoveStoreLink link) {
   g_MoveLink = std::move(link);
 }
 
+TMoveSaveHold::TMoveSaveHold(TPlayObject& p) : m_p(p) { ++t_SaveHolds[&p].depth; }
+
+TMoveSaveHold::~TMoveSaveHold() {
+  auto it = t_SaveHolds.find(&m_p);
+  if (it == t_SaveHolds.end() || --it->second.depth > 0) return;
+  const bool pending = it->second.pending;
+  t_SaveHolds.erase(it);
+  if (pending) TPlayManager::SaveAfterMove(&m_p);
+}
+
 void ApplyLedgerRow(TPlayObject& p, const std::string& sId, std::int64_t nSeq, const std::string& sSide) {
-  if (nSeq <= RecordLedgerMark(p.m_sAttrJson)) return;  // held already
+  if (nSeq <= RecordLedgerMark(p.m_sAttrJson)) {
+    // Held already. A note of it now was begun again after the move
+    // committed (a request repeated): it gives back what it held.
+    TRecordMove again;
+    if (NoteOf(p, sId, again)) {
+      OutDebugLog("move " + sId + " of " + p.m_sUserID + " was asked again after it committed; nothing moves");
+      TMoveSaveHold hold(p);
+      GiveBack(p, again);
+      SaveMoved(p);
+    }
+    return;
+  }
+  TMoveSaveHold hold(p);
   TMoveSide side;
   if (!MoveSideFrom(sSide, side)) {
     OutErrorLog("move " + sId + " for " + p.m_sUserID + ": its ledger row carries no readable side: " +
@@ -360,6 +414,14 @@ void UndoMove(TPlayObject& p, const TRecordMove& move) {
   if (move.sSide.empty() || !MoveSideFrom(move.sSide, side)) return;
   OutErrorLog("move " + move.sId + " (" + move.sKind + ") of " + p.m_sUserID +
               " did not commit; what it held goes back: " + move.sSide.substr(0, 400));
+  GiveBack(p, move);
+}
+
+namespace {
+
+void GiveBack(TPlayObject& p, const TRecordMove& move) {
+  TMoveSide side;
+  if (move.sSide.empty() || !MoveSideFrom(move.sSide, side)) return;
   if (move.bAll)
     for (const std::string& t : side.in) ItemOut(p, t, move.sId);
   for (const std::string& t : side.out) ItemIn(p, t, move.sId);
@@ -367,6 +429,42 @@ void UndoMove(TPlayObject& p, const TRecordMove& move) {
     if (d < 0 || move.bAll) MoneyChange(p, c, -d, move.sId);
   RecordMoveDrop(p.m_sAttrJson, move.sId);
 }
+
+// The key of an item text of a side (empty when it cannot be read).
+std::string SideItemKey(const std::string& sText) {
+  std::unique_ptr<TUserItem> item = ItemOfText(sText);
+  return item ? item->MakeIndexEx() : std::string();
+}
+
+// Rows applied together (a load): an item a row brings in and a later row
+// takes out came and went, and neither is applied. True for each side
+// changed.
+std::vector<bool> NetRows(std::vector<TMoveSide>& sides) {
+  std::vector<bool> changed(sides.size(), false);
+  for (std::size_t i = 0; i < sides.size(); ++i) {
+    for (auto in = sides[i].in.begin(); in != sides[i].in.end();) {
+      const std::string key = SideItemKey(*in);
+      bool gone = false;
+      for (std::size_t j = i + 1; j < sides.size() && !gone && !key.empty(); ++j) {
+        auto& out = sides[j].out;
+        const auto at = std::find_if(out.begin(), out.end(), [&](const std::string& t) { return SideItemKey(t) == key; });
+        if (at == out.end()) continue;
+        out.erase(at);
+        changed[j] = true;
+        gone = true;
+      }
+      if (gone) {
+        in = sides[i].in.erase(in);
+        changed[i] = true;
+      } else {
+        ++in;
+      }
+    }
+  }
+  return changed;
+}
+
+}  // namespace
 
 bool SettleMovesAtLogon(TPlayObject& p) {
   if (!MovesHere() || p.DummyObject() || p.IsHero() || p.m_sUserID.empty()) return true;
@@ -383,9 +481,17 @@ bool SettleMovesAtLogon(TPlayObject& p) {
     OutErrorLog("the move ledger of " + user + " cannot be read; the log-on is refused");
     return false;
   }
+  TMoveSaveHold hold(p);
   bool changed = false;
-  for (const TLedgerRow& row : rows) {
-    ApplyLedgerRow(p, row.sId, row.nSeq, row.sSide);
+  std::vector<TMoveSide> sides(rows.size());
+  std::vector<bool> readable(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) readable[i] = MoveSideFrom(rows[i].sSide, sides[i]);
+  const std::vector<bool> netted = NetRows(sides);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const TLedgerRow& row = rows[i];
+    if (netted[i])
+      OutDebugLog("move " + row.sId + " of " + user + ": an item that came and went with a later move is left out");
+    ApplyLedgerRow(p, row.sId, row.nSeq, readable[i] && netted[i] ? MoveSideText(sides[i]) : row.sSide);
     changed = true;
   }
   // Nothing is in flight, and the ledger holds none of what is left noted:
