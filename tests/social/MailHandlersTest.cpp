@@ -10,9 +10,11 @@
 #include "foundation/records/DBRequests.h"
 #include "foundation/records/ItemViews.h"
 #include "foundation/wire/ExtMsgObjs.h"
+#include "foundation/wire/idents/GameEnums.h"
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "foundation/wire/idents/ThreadIdents.h"
 #include "database/worker/DbMoves.h"
+#include "engine/mail/MailList.h"
 #include "items/body/Body.h"
 #include "items/body/BodySlots.h"
 #include "player/PlayMoves.h"
@@ -559,6 +561,28 @@ TEST_F(MailHandlers, AScriptsPaidMailIsSavedWithItsPaymentOnly) {
   // Outside a run nothing is noted.
   NoteScriptPayment(*p, kGoldIdx, 5);
   EXPECT_TRUE(TakeScriptPayment(*p).Empty());
+}
+
+// The bag's own overflow (a granted item no bag nor configured mail 310
+// takes, with mail on for a full bag) leaves by the bag's mail: a move of
+// the record whose side is the item.
+TEST_F(MailHandlers, TheBagsOwnOverflowMailCarriesTheItemAsItsSide) {
+  MailKinds kinds;
+  TPlayObject* p = Member("Granted");
+  FillBag(p);
+  mail.SetMailList(std::make_shared<TMailList>());  // no mail 310
+  g_DataConfig.Modify([](TGameConfig& c) { c.boBagAddSendMail = true; });
+  p->Bagt().AddIndexItem(kSwordIdx, 1, 0, ditSys);
+  g_DataConfig.Modify([](TGameConfig& c) { c.boBagAddSendMail = false; });
+  ASSERT_EQ(kinds.mails.size(), 1u);
+  TMoveSide side;
+  ASSERT_TRUE(MoveSideFrom(kinds.mails[0].sSide, side));
+  ASSERT_EQ(side.out.size(), 1u);
+  TUserItem left;
+  ASSERT_GT(left.Fromstring(side.out[0], true), 0);
+  EXPECT_EQ(left.GetwIndex(), kSwordIdx);
+  EXPECT_TRUE(BagOf(p, kSwordIdx).empty());
+  EXPECT_TRUE(mails.empty());  // the move writes it
 }
 
 }  // namespace
