@@ -88,15 +88,15 @@ TEST_F(SampleWorldMoveMail, AScriptsMailWithGoldReachesItsRecipientWhileBothPlay
   ASSERT_TRUE(Login("u1", "acc", "Hero", 40, 20, 20, [](THumData& r) { r.MoneyArr[0] = kStartGold; }))
       << world.Logs();
   const std::int32_t hero = sock;
-  const auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(SendPaidMail()) << Dump() << world.Logs();
   ASSERT_TRUE(GotOn(mate, SM_NEWMAIL)) << Dump() << world.Logs();
-  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-  std::cout << "[ mail ] the recipient was told " << took.count() << " ms after the page was asked for\n";
   sock = mate;
   SendClient(CM_QUERYMAIL, 0, 0, 0, "");
   ASSERT_TRUE(GotOn(mate, SM_QUERYMAIL, "寄来的金币")) << Dump() << world.Logs();
   EXPECT_EQ(GoldMailedTo("u2"), kMovedGold);
+  // The commit reaches the payer too: its note goes, with no save answered.
+  ASSERT_TRUE(AwaitSave("u1", [](const THumData& r) { return Gold(r) == kStartGold - kMovedGold && !NotesAMove(r); }))
+      << world.Logs();
   sock = hero;
   ASSERT_TRUE(Left("u1")) << world.Logs();
   EXPECT_EQ(Gold(Record("u1")), kStartGold - kMovedGold);
@@ -150,20 +150,23 @@ TEST_F(SampleWorldMoveMail, APaidMailKilledAfterItsAnswerLeavesTheGoldOnce) {
     world.db.SetAckSaves(false);
     if (c.lost) EXPECT_EQ(Gold(Record(uid)), kStartGold);
 
+    // What the killed server's game database holds decides: the mail is
+    // written (with the payer's ledger row) or it is not.
+    const std::uint64_t now = GoldMailedTo(recipient) - mailed;
+    if (c.awaitMail) EXPECT_EQ(now, kMovedGold);
     for (int round = 0; round < 2; ++round) {
       ASSERT_TRUE(Restart(server));
       ASSERT_TRUE(login()) << world.Logs();
       if (round == 0) {
-        // The log-on settled the move: its save holds the record as the
+        // The log-on settles the move: a save holds the record as the
         // ledger says, with no open move.
-        ASSERT_TRUE(AwaitSave(uid, [](const THumData& r) { return !NotesAMove(r); })) << world.Logs();
+        ASSERT_TRUE(AwaitSave(uid, [&](const THumData& r) { return Gold(r) == kStartGold - now && !NotesAMove(r); }))
+            << world.Logs();
         Kill(server);
       } else {
         ASSERT_TRUE(Left(uid)) << world.Logs();
       }
-      const std::uint64_t now = GoldMailedTo(recipient) - mailed;
-      EXPECT_EQ(Gold(Record(uid)) + now, kStartGold) << "round " << round;
-      if (c.awaitMail) EXPECT_EQ(now, kMovedGold) << "round " << round;
+      EXPECT_EQ(Gold(Record(uid)) + GoldMailedTo(recipient) - mailed, kStartGold) << "round " << round;
       EXPECT_FALSE(NotesAMove(Record(uid)));
     }
     mailed = GoldMailedTo(recipient);
