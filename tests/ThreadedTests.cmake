@@ -351,6 +351,7 @@ set(QUARN_THREADED_TESTS
   social/GuildStoreTest.cpp
   social/GuildTest.cpp
   social/ListStoreTest.cpp
+  social/MailMovesTest.cpp
   social/MailStoreTest.cpp
   social/MoveLedgerHarnessTest.cpp
   social/PaimaiStoreTest.cpp

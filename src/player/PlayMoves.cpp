@@ -9,6 +9,7 @@
 #include <mutex>
 #include <iterator>
 #include <set>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -17,8 +18,11 @@
 #include "foundation/Log.h"
 #include "foundation/records/UserItem.h"
 #include "items/bag/Bagt.h"
+#include "items/body/Body.h"
+#include "items/body/BodySlots.h"
 #include "player/PlayObject.h"
 #include "player/PlayOperate.h"
+#include "player/items/PlayItemUtil.h"
 #include "world/thread/PlayManager.h"
 #include "world/thread/WorldSubsystems.h"
 
@@ -38,6 +42,9 @@ std::condition_variable g_FlightCv;
 std::map<std::string, int> g_InFlight;
 
 constexpr const char* kMoveReason = "移动补记";
+
+// What a move that did not happen held goes back, and its note goes.
+void GiveBack(TPlayObject& p, const TRecordMove& move);
 
 bool FindMoveKind(const std::string& sKind, TMoveKind& out) {
   std::lock_guard<std::mutex> g(g_MoveMu);
@@ -137,21 +144,29 @@ void ItemIn(TPlayObject& p, const std::string& sText, const std::string& sId) {
   const std::string key = item->MakeIndexEx();
   if (Netted(t_NetIn, key)) return;
   if (p.Bagt().GetItems(key)) return;  // in the bag already
-  if (!p.AddItemToBag(item, true, 0, false) && item)
-    MoveLog("move " + sId + ": " + key + " for " + p.m_sUserID + " found no room nor mail");
+  if (!p.AddItemToBag(item, true, 0, false) && item) KeepInBag(p, std::move(item), "move " + sId);
 }
 
 void ItemOut(TPlayObject& p, const std::string& sText, const std::string& sId) {
   std::unique_ptr<TUserItem> item = ItemOfText(sText);
   const std::string key = item ? item->MakeIndexEx() : std::string();
   if (!key.empty() && Netted(t_NetOut, key)) return;
-  if (!key.empty())
+  if (!key.empty()) {
     if (std::unique_ptr<TUserItem> gone = p.Bagt().DelItem1(key, kMoveReason)) {
       p.SendDelItems(*gone, 0);
       return;
     }
+    // An item the record wore (one the equipment page gave back by mail).
+    TBody::TSlotRef* all = p.Bodyt().Getpm_AllUseItems();
+    for (int i = 0; i < kBodyAllSlots; ++i)
+      if (all[i] && all[i]->MakeIndexEx() == key) {
+        all[i].reset();
+        p.SetRecal();
+        return;
+      }
+  }
   MoveLog("move " + sId + ": " + (key.empty() ? std::string("an item") : key) + " that left " + p.m_sUserID +
-              " is not in its bag");
+          " is not in its bag");
 }
 
 void MoneyChange(TPlayObject& p, std::int32_t currency, std::int64_t change, const std::string& sId) {
@@ -178,7 +193,21 @@ void ApplySide(TPlayObject& p, const TMoveSide& side, bool receivedOnly, const s
     if (d > 0 || !receivedOnly) MoneyChange(p, c, d, sId);
 }
 
-void SaveMoved(TPlayObject& p) { TPlayManager::SaveAfterMove(&p); }
+// The save holds open on this thread (TMoveSaveHold), by player.
+struct TSaveHoldState {
+  int depth = 0;
+  bool pending = false;
+};
+thread_local std::map<const TPlayObject*, TSaveHoldState> t_SaveHolds;
+
+void SaveMoved(TPlayObject& p) {
+  auto it = t_SaveHolds.find(&p);
+  if (it != t_SaveHolds.end()) {
+    it->second.pending = true;
+    return;
+  }
+  TPlayManager::SaveAfterMove(&p);
+}
 
 // The note of the move in the player's record, if any.
 bool NoteOf(const TPlayObject& p, const std::string& sId, TRecordMove& out) {
@@ -220,8 +249,11 @@ void OnOutcome(const TMoveStep& step, TMoveOutcome o) {
     OnMovePlayer(user, [id = step.sId, o](TPlayObject& q) {
       TRecordMove note;
       if (!NoteOf(q, id, note)) return;
-      UndoMove(q, note);
-      SaveMoved(q);
+      {
+        TMoveSaveHold hold(q);
+        UndoMove(q, note);
+        SaveMoved(q);
+      }
       Answered(q, note, o);
     });
   }
@@ -368,17 +400,30 @@ void SetMoveStoreLink(TMoveStoreLink link) {
   g_MoveLink = std::move(link);
 }
 
+TMoveSaveHold::TMoveSaveHold(TPlayObject& p) : m_p(p) { ++t_SaveHolds[&p].depth; }
+
+TMoveSaveHold::~TMoveSaveHold() {
+  auto it = t_SaveHolds.find(&m_p);
+  if (it == t_SaveHolds.end() || --it->second.depth > 0) return;
+  const bool pending = it->second.pending;
+  t_SaveHolds.erase(it);
+  if (pending) TPlayManager::SaveAfterMove(&m_p);
+}
+
 void ApplyLedgerRow(TPlayObject& p, const std::string& sId, std::int64_t nSeq, const std::string& sSide) {
   if (nSeq <= RecordLedgerMark(p.m_sAttrJson)) {
-    // Held already. A note of the same move begun since is a repeat that
-    // found the ledger's key: it moves nothing, so what it held goes back.
+    // Held already. A note of it now was begun again after the move
+    // committed (a request repeated): it gives back what it held.
     TRecordMove again;
     if (NoteOf(p, sId, again)) {
-      UndoMove(p, again);
+      OutDebugLog("move " + sId + " of " + p.m_sUserID + " was asked again after it committed; nothing moves");
+      TMoveSaveHold hold(p);
+      GiveBack(p, again);
       SaveMoved(p);
     }
     return;
   }
+  TMoveSaveHold hold(p);
   TMoveSide side;
   if (!MoveSideFrom(sSide, side)) {
     MoveLog("move " + sId + " for " + p.m_sUserID + ": its ledger row carries no readable side: " +
@@ -405,6 +450,14 @@ void UndoMove(TPlayObject& p, const TRecordMove& move) {
   if (move.sSide.empty() || !MoveSideFrom(move.sSide, side)) return;
   MoveLog("move " + move.sId + " (" + move.sKind + ") of " + p.m_sUserID +
               " did not commit; what it held goes back: " + move.sSide.substr(0, 400));
+  GiveBack(p, move);
+}
+
+namespace {
+
+void GiveBack(TPlayObject& p, const TRecordMove& move) {
+  TMoveSide side;
+  if (move.sSide.empty() || !MoveSideFrom(move.sSide, side)) return;
   if (move.bAll)
     for (const std::string& t : side.in) ItemOut(p, t, move.sId);
   for (const std::string& t : side.out) ItemIn(p, t, move.sId);
@@ -412,6 +465,8 @@ void UndoMove(TPlayObject& p, const TRecordMove& move) {
     if (d < 0 || move.bAll) MoneyChange(p, c, -d, move.sId);
   RecordMoveDrop(p.m_sAttrJson, move.sId);
 }
+
+}  // namespace
 
 bool SettleMovesAtLogon(TPlayObject& p) {
   if (!MovesHere() || p.DummyObject() || p.IsHero() || p.m_sUserID.empty()) return true;
@@ -434,6 +489,7 @@ bool SettleMovesAtLogon(TPlayObject& p) {
     OutErrorLog("the move ledger of " + user + " cannot be read; the log-on is refused");
     return false;
   }
+  TMoveSaveHold hold(p);
   // What the rows bring in and take out of the bag, to net items in
   // transit.
   std::multiset<std::string> ins, outs, netIn, netOut;

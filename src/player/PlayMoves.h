@@ -122,11 +122,31 @@ bool MoveStoreLinked();
 inline constexpr std::int64_t kMoveLoadWaitMs = 10'000;
 
 // The load's settlement (the log-on step registered by InstallPlayMoves):
-// false when the ledger could not be read (the player is closed).
+// false when the ledger could not be read (the player is closed). An item
+// one row brings and a later row takes away (an attachment that went on
+// into a mail of a full bag) is neither brought nor taken.
 bool SettleMovesAtLogon(TPlayObject& p);
 // A row of the ledger for the player's record, on its thread (the load,
-// and a commit's answer): applied unless the mark holds it.
+// and a commit's answer): applied unless the mark holds it. A note of the
+// same move in a record whose mark holds the row already is a request
+// asked again after its move committed: what it held goes back.
 void ApplyLedgerRow(TPlayObject& p, const std::string& sId, std::int64_t nSeq, const std::string& sSide);
+// While a hold on the player is open on its thread, the saves its moves
+// queue (a move begun, a row applied, a move given back) wait for the
+// hold's end: one save then. A move whose own work begins other moves (a
+// row whose item overflows into a mail, a script that takes gold and then
+// mails it) is thus never saved half done: every save holds either the
+// note with what it held, or the raised mark with the side applied.
+class TMoveSaveHold {
+ public:
+  explicit TMoveSaveHold(TPlayObject& p);
+  ~TMoveSaveHold();
+  TMoveSaveHold(const TMoveSaveHold&) = delete;
+  TMoveSaveHold& operator=(const TMoveSaveHold&) = delete;
+
+ private:
+  TPlayObject& m_p;
+};
 // A begun move the ledger does not hold: what it held goes back.
 void UndoMove(TPlayObject& p, const TRecordMove& move);
 void InstallPlayMoves();

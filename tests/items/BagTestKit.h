@@ -109,7 +109,7 @@ class BagOwnerDouble : public TAnimalObject, public IBagOwner {
   bool AddItemToBag(std::unique_ptr<TUserItem>& item, bool, std::int32_t nType, bool) override {
     return bag.AddItem(item, nType);
   }
-  bool MailFromOwner(std::unique_ptr<TMailInfo>& mail, bool& bSent) override {
+  bool MailFromOwner(std::unique_ptr<TMailInfo>& mail, const TUserItem&, bool& bSent) override {
     if (!ownMails) return false;
     ownMails->push_back(mail->sUserID + ":" + mail->sItem);
     mail.reset();

@@ -19,6 +19,7 @@
 #include "foundation/words/WordDict.h"
 #include "items/exabil/ItemExAbil.h"
 #include "lua/LuaItemKit.h"
+#include "player/PlayMoves.h"
 #include "script/actions/PlayerActions.h"
 #include "script/dispatch/DispatchParts.h"
 #include "social/titles/TitleMgr.h"
@@ -311,6 +312,34 @@ TEST_F(LuaActorAbilTest, MoneyCurrenciesBindMoneyAndBonusPoints) {
   Call("setusebonuspoint(P, 13, 70000)");
   EXPECT_EQ(p->m_SysVal[58], 70000u);
   EXPECT_EQ(Call("getusebonuspoint(P, 19)"), "0:");
+}
+
+// Money a Lua call takes from a player pays for the mail the call sends:
+// the mail is a move of that player's record whose side is the payment.
+// A mail of a call that took nothing goes to the mail sender as before.
+TEST_F(LuaActorAbilTest, MoneyTheCallTakesPaysTheMailItSends) {
+  std::vector<TRecordMove> begun;
+  RegisterMoveKind(kMoveMail, TMoveKind{[&](const std::string&, const TRecordMove& m) {
+                                          begun.push_back(m);
+                                          return true;
+                                        },
+                                        {}});
+  struct TUninstall {
+    ~TUninstall() { RegisterMoveKind(kMoveMail, TMoveKind{}); }
+  } uninstall;
+  Call("changemoney(P, 2, '+', 100)");
+  Lua("function paidmail() changemoney(P, 2, '-', 30) sendmail('U_Bob', 1, 'T', 'M', '2#30#0') end "
+      "function freemail() sendmail('U_Bob', 1, 'T', 'M', '') end");
+  TScriptValue r;
+  lua->Call(r, nullptr, "paidmail", {}, TScriptValue{});
+  ASSERT_EQ(begun.size(), 1u);
+  TMoveSide side;
+  ASSERT_TRUE(MoveSideFrom(begun[0].sSide, side));
+  EXPECT_EQ(side.money, (std::vector<std::pair<std::int32_t, std::int64_t>>{{2, -30}}));
+  EXPECT_TRUE(MoveNoted(*p, begun[0].sId));
+  EXPECT_EQ(p->QueryMoney(2), 70);
+  lua->Call(r, nullptr, "freemail", {}, TScriptValue{});
+  EXPECT_EQ(begun.size(), 1u);
 }
 
 // ---- looks, names and rights ----------------------------------------------------

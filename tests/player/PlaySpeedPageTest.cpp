@@ -10,6 +10,9 @@
 #include "foundation/records/MagicRecords.h"
 #include "foundation/wire/idents/ClientIdents.h"
 #include "foundation/wire/idents/GameCodes.h"
+#include "engine/mail/MailSender.h"
+#include "items/bag/Bagt.h"
+#include "player/PlayMoves.h"
 #include "player/PlayOperate.h"
 #include "player/use/PlayUseRows.h"
 #include "player/use/PlayUseSpeed.h"
@@ -318,6 +321,45 @@ TEST_F(PlaySpeedPage, ClashingFashionGoesToTheBag) {
   EXPECT_EQ(all[2 * kBodySlots + U_FDRESS].get(), nullptr);
   EXPECT_EQ(p->Bagt().BagItemList().size(), 2u);
   g_DataConfig.Modify([](TGameConfig& c) { c.boEquipNoChange = true; });
+}
+
+// A clashing piece the full bag cannot take leaves by mail: a move of the
+// record whose side is the piece (a load of a record stored before it
+// takes the piece off the page then).
+TEST_F(PlaySpeedPage, AClashingPieceTheFullBagCannotTakeLeavesByMailAsItsSide) {
+  g_DataConfig.Modify([](TGameConfig& c) { c.boEquipNoChange = false; });
+  std::vector<TRecordMove> begun;
+  RegisterMoveKind(kMoveMail, TMoveKind{[&](const std::string&, const TRecordMove& m) {
+                                          begun.push_back(m);
+                                          return true;
+                                        },
+                                        {}});
+  std::vector<std::unique_ptr<TMailInfo>> stored;
+  TMailSender sender{TMailLinks{[](const std::string&) { return false; },
+                                [&](std::unique_ptr<TMailInfo> m) { stored.push_back(std::move(m)); },
+                                [](const TMailInfo&) { return false; }, [] { return 0; }}};
+  SetBagMailSender(&sender);
+  struct TUninstall {
+    ~TUninstall() {
+      RegisterMoveKind(kMoveMail, TMoveKind{});
+      SetBagMailSender(nullptr);
+      g_DataConfig.Modify([](TGameConfig& c) { c.boEquipNoChange = true; });
+    }
+  } uninstall;
+  TPlayObject* p = Player();
+  TUserItem* first = Wear(p, U_FDRESS, kFashion66);
+  p->m_SysVal[kSysValShownPage] = 2;
+  const std::string piece = MoveItemText(*Wear(p, U_FDRESS, kFashion66));
+  p->m_SysVal[kSysValShownPage] = 0;
+  while (p->IsEnoughBag(1)) Give(p, kWoodSword);
+  p->ClientChangeEquipPage(2);
+  TBody::TSlotRef* all = p->Bodyt().Getpm_AllUseItems();
+  EXPECT_EQ(all[2 * kBodySlots + U_FDRESS].get(), first);
+  ASSERT_EQ(begun.size(), 1u);
+  TMoveSide side;
+  ASSERT_TRUE(MoveSideFrom(begun[0].sSide, side));
+  EXPECT_EQ(side.out, std::vector<std::string>{piece});
+  EXPECT_TRUE(stored.empty());  // the move writes it
 }
 
 TEST_F(PlaySpeedPage, PagesOutOfRangeAndScriptRefusals) {

@@ -4,14 +4,22 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "foundation/records/DBRequests.h"
 #include "foundation/records/ItemViews.h"
+#include "foundation/wire/ExtMsgObjs.h"
+#include "foundation/wire/idents/GameEnums.h"
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "foundation/wire/idents/ThreadIdents.h"
 #include "database/worker/DbMoves.h"
+#include "engine/mail/MailList.h"
+#include "items/body/Body.h"
+#include "items/body/BodySlots.h"
 #include "player/PlayMoves.h"
 #include "player/PlayOperate.h"
+#include "player/PlayScriptPay.h"
 #include "social/SocialKit.h"
 #include "social/mail/MailHandlers.h"
 #include "support/CaptureLog.h"
@@ -20,6 +28,61 @@ namespace quarn::test {
 namespace {
 
 constexpr int kCoinIdx = 30;
+
+// The attribute JSON of every save the world queues while it lives.
+class AttrSaves final : public IWorldSubsystems {
+ public:
+  AttrSaves() { SetWorldSubsystems(this); }
+  ~AttrSaves() override { SetWorldSubsystems(nullptr); }
+  void AddToSaveRcdList(std::unique_ptr<TSaveRcd> rcd) override {
+    for (TSaveRcd* r = rcd.get(); r; r = r->Partner.get()) {
+      THumanDBExtObj ext;
+      const std::string& text = r->HumanRcd.Data.AppendString;
+      attr.push_back(!text.empty() && ext.Fromstring(text, true) > 0 ? ext.AttrJson : std::string());
+      gold.push_back(r->HumanRcd.Data.MoneyArr[0]);
+    }
+  }
+  std::vector<std::string> attr;
+  std::vector<std::uint64_t> gold;
+};
+
+// The kinds of the mail's moves, their steps taken by the test (each move
+// as begun), and the game database's rows for a load; gone at the end.
+struct MailKinds {
+  MailKinds() {
+    RegisterMoveKind(kMoveMailTake, TMoveKind{[this](const std::string&, const TRecordMove& m) {
+                                                takes.push_back(m);
+                                                return true;
+                                              },
+                                              {}});
+    RegisterMoveKind(kMoveMail, TMoveKind{[this](const std::string&, const TRecordMove& m) {
+                                            mails.push_back(m);
+                                            return true;
+                                          },
+                                          {}});
+  }
+  ~MailKinds() {
+    RegisterMoveKind(kMoveMailTake, TMoveKind{});
+    RegisterMoveKind(kMoveMail, TMoveKind{});
+    SetMoveStoreLink({});
+  }
+  void Rows(std::vector<TLedgerRow> r) {
+    TMoveStoreLink link;
+    link.rows = [r](const std::string&, std::int64_t, std::vector<TLedgerRow>& out) {
+      out = r;
+      return true;
+    };
+    SetMoveStoreLink(link);
+  }
+  std::vector<TRecordMove> takes, mails;
+};
+
+std::string SideOf(std::vector<std::string> in, std::vector<std::string> out = {}) {
+  TMoveSide side;
+  side.in = std::move(in);
+  side.out = std::move(out);
+  return MoveSideText(side);
+}
 
 class MailHandlers : public SocialTest {
  protected:
@@ -51,6 +114,11 @@ class MailHandlers : public SocialTest {
     m.wParam = 1;
     m.nParam1 = HandMailToPlayer(*p, kind, id, title, item);
     p->Operate(m);
+  }
+  // Fills the bag to its size with potions.
+  void FillBag(TPlayObject* p) {
+    std::int64_t mi = 7700000;
+    while (p->IsEnoughBag(1)) Give(p, Item(kPotionIdx, ++mi, 1));
   }
   std::vector<const TUserItem*> BagOf(TPlayObject* p, int idx) {
     std::vector<const TUserItem*> out;
@@ -238,8 +306,8 @@ TEST_F(MailHandlers, QueuedAnswersRunTheScriptsOnceAndOnlyForTheirPlayer) {
 }
 
 // Deliveries still queued when the player leaves are dropped: their rows
-// still wait (a row is marked taken only once the record that took it is
-// stored), so nothing is posted and nothing is lost.
+// still wait (a row is marked taken only by its take's move), so nothing
+// is posted and nothing is lost.
 TEST_F(MailHandlers, DeliveriesLeftAtLogOutAreDroppedAndTheirRowsStillWait) {
   TPlayObject* p = Member("Leaver");
   TPlayObject* other = Member("Stayer");
@@ -380,6 +448,170 @@ TEST_F(MailHandlers, AnItemMailTakenForThePlayerWaitsWhenTheBagIsFull) {
   EXPECT_FALSE(MoveNoted(*p, MailTakeMoveId(401)));
   EXPECT_TRUE(posts.empty());  // nothing marked: the mail waits
   EXPECT_EQ(Count(p, SM_NEWMAIL), 1);
+}
+
+// An attachment the full bag refuses and no mail can carry (no mail
+// sender) stays with the player, in the bag beyond its size: taken at
+// once, or brought by its take's ledger row.
+TEST_F(MailHandlers, AnAttachmentThatFindsNoRoomNorMailStaysInTheBag) {
+  for (const bool moved : {false, true}) {
+    SCOPED_TRACE(moved ? "the take's ledger row" : "taken at once");
+    std::optional<MailKinds> kinds;
+    if (moved) kinds.emplace();
+    TPlayObject* p = Member(moved ? "Moved" : "AtOnce");
+    Deliver(p, RM_THR_GETMAIL, 2, moved ? 502 : 501, "", R"([{"Index":3001,"Count":1}])");
+    FillBag(p);
+    SetBagMailSender(nullptr);
+    if (moved) {
+      ASSERT_EQ(kinds->takes.size(), 1u);
+      ApplyLedgerRow(*p, kinds->takes[0].sId, 7, kinds->takes[0].sSide);
+    } else {
+      // (The hand came before the bag filled: it is taken now.)
+      GetmailItem(*p, R"([{"Index":3001,"Count":1}])");
+    }
+    SetBagMailSender(&mail);
+    EXPECT_EQ(BagOf(p, kSwordIdx).size(), moved ? 1u : 2u);
+    EXPECT_GT(p->Bagt().Count(), p->Bagt().BagSize());
+    EXPECT_TRUE(mails.empty());
+  }
+}
+
+// A take asked again whose hand was read before its move committed finds
+// the move's key (outcome Before, the row its record holds already): it
+// brings nothing again and leaves no note behind.
+TEST_F(MailHandlers, ATakeAskedAgainAfterItsMoveCommittedMovesNothing) {
+  MailKinds kinds;
+  TPlayObject* p = Member("Again");
+  const std::string list = R"([{"Index":30,"Count":5}])";
+  Deliver(p, RM_THR_GETMAIL, 2, 301, "", list);
+  ASSERT_EQ(kinds.takes.size(), 1u);
+  ApplyLedgerRow(*p, kinds.takes[0].sId, 7, kinds.takes[0].sSide);
+  EXPECT_EQ(p->QueryMoney(kCoinIdx), 5);
+  Deliver(p, RM_THR_GETMAIL, 2, 301, "", list);
+  ASSERT_EQ(kinds.takes.size(), 2u);
+  EXPECT_TRUE(MoveNoted(*p, MailTakeMoveId(301)));
+  // Its step finds the key: the sides as committed.
+  ApplyLedgerRow(*p, kinds.takes[1].sId, 7, kinds.takes[1].sSide);
+  EXPECT_EQ(p->QueryMoney(kCoinIdx), 5);
+  EXPECT_FALSE(MoveNoted(*p, MailTakeMoveId(301)));
+  EXPECT_EQ(RecordLedgerMark(p->m_sAttrJson), 7);
+}
+
+// A take whose attachment the bag (full since) refuses mails the item on:
+// a move of its own. The one save of it all holds the take's raised mark
+// and the mail's note: none holds the mail's note beside the take's.
+TEST_F(MailHandlers, AnAttachmentThatOverflowsIntoAMailIsSavedOnceWithBothMoves) {
+  MailKinds kinds;
+  TPlayObject* p = Member("Overflow");
+  Deliver(p, RM_THR_GETMAIL, 2, 601, "", R"([{"Index":3001,"Count":1},{"Index":30,"Count":4}])");
+  ASSERT_EQ(kinds.takes.size(), 1u);
+  FillBag(p);
+  AttrSaves saves;
+  ApplyLedgerRow(*p, kinds.takes[0].sId, 7, kinds.takes[0].sSide);
+  ASSERT_EQ(kinds.mails.size(), 1u);  // the sword went on by mail
+  EXPECT_EQ(p->QueryMoney(kCoinIdx), 4);
+  ASSERT_EQ(saves.attr.size(), 1u);
+  EXPECT_EQ(RecordLedgerMark(saves.attr[0]), 7);
+  EXPECT_FALSE(RecordMoveHas(saves.attr[0], kinds.takes[0].sId));
+  EXPECT_TRUE(RecordMoveHas(saves.attr[0], kinds.mails[0].sId));
+}
+
+// A load that takes both rows (the take and the mail its item went on in,
+// a record stored before either) leaves the item out: it came and went; a
+// full bag does not mail it a second time. A row alone still brings it.
+TEST_F(MailHandlers, ALoadLeavesOutAnAttachmentThatCameAndWentByMail) {
+  MailKinds kinds;
+  TPlayObject* p = Member("Load");
+  FillBag(p);
+  const std::string sword = MoveItemText(*Item(kSwordIdx, 7900001));
+  kinds.Rows({{11, MailTakeMoveId(700), p->m_sUserID, kMoveMailTake, SideOf({sword})},
+              {12, "m9.2", p->m_sUserID, kMoveMail, SideOf({}, {sword})}});
+  AttrSaves saves;
+  ASSERT_TRUE(SettleMovesAtLogon(*p));
+  EXPECT_TRUE(kinds.mails.empty());
+  EXPECT_TRUE(mails.empty());
+  EXPECT_TRUE(BagOf(p, kSwordIdx).empty());
+  EXPECT_EQ(RecordLedgerMark(p->m_sAttrJson), 12);
+  EXPECT_EQ(saves.attr.size(), 1u);
+
+  TPlayObject* q = Member("Single");
+  kinds.Rows({{21, MailTakeMoveId(701), q->m_sUserID, kMoveMailTake, SideOf({sword})}});
+  ASSERT_TRUE(SettleMovesAtLogon(*q));
+  EXPECT_EQ(BagOf(q, kSwordIdx).size(), 1u);
+}
+
+// An item the record wore that left by mail (the equipment page's items
+// given back): a load whose record does not note the mail takes it off
+// the body, where it still is.
+TEST_F(MailHandlers, ALoadTakesOffAWornItemThatLeftByMail) {
+  MailKinds kinds;
+  TPlayObject* p = Member("Worn");
+  std::unique_ptr<TUserItem> worn = Item(kSwordIdx, 7900002);
+  const std::string text = MoveItemText(*worn);
+  TBody::TSlotRef& slot = p->Bodyt().Getpm_AllUseItems()[1 * kBodySlots + 17];
+  slot = std::move(worn);
+  kinds.Rows({{31, "m9.3", p->m_sUserID, kMoveMail, SideOf({}, {text})}});
+  ASSERT_TRUE(SettleMovesAtLogon(*p));
+  EXPECT_EQ(slot, nullptr);
+}
+
+// A script that takes gold and then mails it: the mail's move carries the
+// gold as its side, and no save goes out in between (another move of the
+// run, an item its full bag mailed, asks for one): the one save, at the
+// run's end, holds the payment with the paid mail's note.
+TEST_F(MailHandlers, AScriptsPaidMailIsSavedWithItsPaymentOnly) {
+  MailKinds kinds;
+  TPlayObject* p = Member("Payer");
+  p->ChangeMoney(kGoldIdx, '+', 1000, 0, "test", false);
+  AttrSaves saves;
+  {
+    TScriptRunScope run;
+    ASSERT_TRUE(p->DecGold(300, "script"));
+    NoteScriptPayment(*p, kGoldIdx, 300);
+    std::unique_ptr<TUserItem> sword = Item(kSwordIdx, 7900003);
+    ASSERT_TRUE(MailBagItem(*p, *sword, *StdItemOf(kSwordIdx), kBagFullMailId));
+    EXPECT_TRUE(saves.attr.empty());
+    auto mail = std::make_unique<TMailInfo>();
+    mail->sUserID = "someone";
+    mail->sItem = R"([{"Count":300,"Index":1}])";
+    EXPECT_EQ(ScriptPayer(), p);
+    EXPECT_EQ(MailFromRecord(*p, std::move(mail), TakeScriptPayment(*p)), TMailResult::Stored);
+    EXPECT_EQ(ScriptPayer(), nullptr);
+    EXPECT_TRUE(TakeScriptPayment(*p).Empty());
+  }
+  ASSERT_EQ(kinds.mails.size(), 2u);
+  TMoveSide paid;
+  ASSERT_TRUE(MoveSideFrom(kinds.mails[1].sSide, paid));
+  EXPECT_EQ(paid.money, (std::vector<std::pair<std::int32_t, std::int64_t>>{{kGoldIdx, -300}}));
+  ASSERT_EQ(saves.attr.size(), 1u);
+  EXPECT_EQ(saves.gold[0], 700u);
+  EXPECT_TRUE(RecordMoveHas(saves.attr[0], kinds.mails[0].sId));
+  EXPECT_TRUE(RecordMoveHas(saves.attr[0], kinds.mails[1].sId));
+  // Outside a run nothing is noted.
+  NoteScriptPayment(*p, kGoldIdx, 5);
+  EXPECT_TRUE(TakeScriptPayment(*p).Empty());
+}
+
+// The bag's own overflow (a granted item no bag nor configured mail 310
+// takes, with mail on for a full bag) leaves by the bag's mail: a move of
+// the record whose side is the item.
+TEST_F(MailHandlers, TheBagsOwnOverflowMailCarriesTheItemAsItsSide) {
+  MailKinds kinds;
+  TPlayObject* p = Member("Granted");
+  FillBag(p);
+  mail.SetMailList(std::make_shared<TMailList>());  // no mail 310
+  g_DataConfig.Modify([](TGameConfig& c) { c.boBagAddSendMail = true; });
+  p->Bagt().AddIndexItem(kSwordIdx, 1, 0, ditSys);
+  g_DataConfig.Modify([](TGameConfig& c) { c.boBagAddSendMail = false; });
+  ASSERT_EQ(kinds.mails.size(), 1u);
+  TMoveSide side;
+  ASSERT_TRUE(MoveSideFrom(kinds.mails[0].sSide, side));
+  ASSERT_EQ(side.out.size(), 1u);
+  TUserItem left;
+  ASSERT_GT(left.Fromstring(side.out[0], true), 0);
+  EXPECT_EQ(left.GetwIndex(), kSwordIdx);
+  EXPECT_TRUE(BagOf(p, kSwordIdx).empty());
+  EXPECT_TRUE(mails.empty());  // the move writes it
 }
 
 }  // namespace

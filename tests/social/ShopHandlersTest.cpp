@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "foundation/records/ItemSideTables.h"
+#include "player/PlayMoves.h"
 #include "player/PlayVar.h"
 #include "player/use/PlayDiyMsg.h"
 #include "social/market/ShopHandlers.h"
@@ -266,6 +267,66 @@ TEST_F(ShopTest, AClientDialogBlocksAndTheRowsAreRegistered) {
   EXPECT_EQ(Count(buyer, SM_SHOPITEM), 1);
   Send(buyer, CM_GETSHOPID, "", 1);
   EXPECT_EQ(Count(buyer, SM_SHOPITEMID), 1);
+}
+
+// Goods by mail are a move of the buyer's record whose side is the price,
+// in each currency it was paid in; a mail that cannot be sent at all gives
+// the price back.
+TEST_F(ShopTest, APurchaseByMailCarriesItsPriceAndAMailNotSentGivesItBack) {
+  std::vector<TRecordMove> begun;
+  RegisterMoveKind(kMoveMail, TMoveKind{[&](const std::string&, const TRecordMove& m) {
+                                          begun.push_back(m);
+                                          return true;
+                                        },
+                                        {}});
+  struct TUninstall {
+    ~TUninstall() { RegisterMoveKind(kMoveMail, TMoveKind{}); }
+  } uninstall;
+  buyer->ChangeMoney(kIngotIdx, '+', 7, 0, "test", false);
+  TShopItem multi = Row(11, kSwordIdx, 10);
+  multi.ArrCostType = {kIngotIdx, kGoldIdx};
+  Publish({Row(10, kSwordIdx, 10), multi});
+  buyer->m_SysVal[kSysValBagSize] = 1;
+  Give(buyer, Item(kPotionIdx, 501, 1));  // the bag is full: by mail
+  struct Case {
+    int id;
+    std::vector<std::pair<std::int32_t, std::int64_t>> paid;
+  };
+  for (const Case& c : {Case{10, {{kGoldIdx, -20}}}, Case{11, {{kIngotIdx, -7}, {kGoldIdx, -13}}}}) {
+    SCOPED_TRACE(c.id);
+    begun.clear();
+    EXPECT_TRUE(ClientBuyShopItem(*buyer, c.id, 2));
+    ASSERT_EQ(begun.size(), 1u);
+    TMoveSide side;
+    ASSERT_TRUE(MoveSideFrom(begun[0].sSide, side));
+    EXPECT_EQ(side.money, c.paid);
+    EXPECT_TRUE(MoveNoted(*buyer, begun[0].sId));
+  }
+  EXPECT_TRUE(mails.empty());  // the moves write them
+  // No mail sender and no record to note a move in: nothing is sent, and
+  // the price comes back.
+  RegisterMoveKind(kMoveMail, TMoveKind{});
+  SetBagMailSender(nullptr);
+  const std::int64_t before = Gold();
+  ClientBuyShopItem(*buyer, 10, 2);
+  SetBagMailSender(&mail);
+  EXPECT_EQ(Gold(), before);
+}
+
+// Goods the bag refuses at delivery after all (a hook filled it) that no
+// mail can carry stay in the bag beyond its size.
+TEST_F(ShopTest, GoodsTheBagRefusesAtDeliveryStayInTheBag) {
+  Publish({Row(10, kSwordIdx, 10)});
+  onLabel = [this](TPlayObject* p, const std::string& label) {
+    if (label != "@AddBagBefore" || p != buyer) return;
+    std::int64_t mi = 880000;
+    while (buyer->IsEnoughBag(1)) Give(buyer, Item(kPotionIdx, ++mi, 1));
+  };
+  SetBagMailSender(nullptr);
+  EXPECT_TRUE(ClientBuyShopItem(*buyer, 10, 1));
+  SetBagMailSender(&mail);
+  EXPECT_EQ(BagCount(kSwordIdx), 1);
+  EXPECT_EQ(Gold(), 1'000'000 - 10);
 }
 
 }  // namespace

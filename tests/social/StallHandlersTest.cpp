@@ -210,5 +210,39 @@ TEST_F(StallTest, TheStopQueuedAtDeathClosesTheStall) {
   EXPECT_TRUE(seller->m_sStallName.empty());
 }
 
+// An item of a sale that neither bag can take and no mail can carry stays
+// with its side, in the bag beyond its size: the buyer's (a hook filled
+// its bag after the check), or the seller's when the payment failed and the
+// item goes back (its bag shrank meanwhile).
+TEST_F(StallTest, AnItemNoBagNorMailTakesStaysWithItsSide) {
+  g_DataConfig.Modify([](TGameConfig& c) { c.sBaiTanMoneyType = "1#2#" + std::to_string(kLinkedIdx); });
+  Give(seller, Item(kSwordIdx, 71));
+  Give(seller, Item(kSwordIdx, 72));
+  Give(seller, Item(kSwordIdx, 73));
+  ClientOpenStall(*seller, Open("Mine", {Entry("0_71", 1, 100), Entry("0_72", kLinkedIdx, 100)}));
+  ASSERT_TRUE(Stalling(seller));
+  SetBagMailSender(nullptr);
+  onLabel = [this](TPlayObject* p, const std::string& label) {
+    if (label != "@AddBagBefore" || p != buyer) return;
+    std::int64_t mi = 890000;
+    while (buyer->IsEnoughBag(1)) Give(buyer, Item(kPotionIdx, ++mi, 1));
+  };
+  ClientBuyStallitem(*buyer, "{\"userid\":\"" + seller->m_sUserID + "\",\"items\":{\"SMakeIndex\":\"0_71\"}}");
+  EXPECT_EQ(buyer->QueryMoney(kGoldIdx), 4900);
+  EXPECT_EQ(Swords(buyer), 1);
+  // The linked currency passes the check (its link pays) but not the
+  // payment: the item goes back to a bag now smaller than its items.
+  onLabel = nullptr;
+  buyer->ChangeMoney(kLinkTargetIdx, '+', 500, 0, "test", false);
+  buyer->m_SysVal[kSysValBagSize] = 100;
+  seller->m_SysVal[kSysValBagSize] = 1;
+  ClientBuyStallitem(*buyer, "{\"userid\":\"" + seller->m_sUserID + "\",\"items\":{\"SMakeIndex\":\"0_72\"}}");
+  SetBagMailSender(&mail);
+  EXPECT_EQ(Swords(buyer), 1);
+  EXPECT_EQ(Swords(seller), 2);  // (renumbered on its way back in)
+  EXPECT_EQ(buyer->QueryMoney(kLinkTargetIdx), 500);
+  EXPECT_TRUE(mails.empty());
+}
+
 }  // namespace
 }  // namespace quarn::test

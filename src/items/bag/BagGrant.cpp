@@ -61,7 +61,7 @@ void TBagt::PlaceOverflow(std::unique_ptr<TUserItem> item, const char* why) {
     m->sMemo = "背包已满，物品以邮件发送";
     m->sItem = nlohmann::json::array({entry}).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     bool sent = false;
-    if (!m_baseObj->MailFromOwner(m, sent)) {
+    if (!m_baseObj->MailFromOwner(m, *item, sent)) {
       const TMailResult r = mail->Deliver(std::move(m));
       sent = r == TMailResult::Stored || r == TMailResult::Forwarded;
     }

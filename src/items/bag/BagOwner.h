@@ -50,11 +50,13 @@ class IBagOwner {
                             bool boFlag) = 0;
   virtual void ChangeMoney(std::int32_t nIdx, char op, std::int64_t nCount, std::int32_t nIdx2,
                            const std::string& sReason, bool boFlag) = 0;
-  // A mail of what left the bag (an overflow), sent as a move of the
-  // owner's record: written once the record without it is stored. False:
-  // the owner keeps no such record and the bag delivers the mail itself
+  // A mail of an item that found no place in the bag (an overflow), sent
+  // as a move of the owner's record whose side is that item. False: the
+  // owner keeps no such record and the bag delivers the mail itself
   // (`mail` untouched); true: `bSent` says whether it went.
-  virtual bool MailFromOwner(std::unique_ptr<TMailInfo>& /*mail*/, bool& /*bSent*/) { return false; }
+  virtual bool MailFromOwner(std::unique_ptr<TMailInfo>& /*mail*/, const TUserItem& /*item*/, bool& /*bSent*/) {
+    return false;
+  }
 
   // ---- scripts ----
   // Script variables of the owner (GetValueOfName / SetValueOfName).

@@ -169,6 +169,10 @@ class TBagt {
 
   IBagOwner* Owner() const { return m_baseObj; }
 
+  // The last resort of an item that must not be lost: appended even to a
+  // full bag (no hook, no message; the caller tells the client).
+  void ForceAppend(std::unique_ptr<TUserItem> item);
+
  private:
   bool OwnerValid() const;
   static constexpr std::size_t kNoEntry = static_cast<std::size_t>(-1);
@@ -195,10 +199,6 @@ class TBagt {
   // A whole removal of this very entry (client told, "11唯一ID删除" logged,
   // the instance freed, its make index retired).
   bool DelEntry(const TUserItem* entry);
-  // The last resort of an item that must not be lost: appended even to a
-  // full bag.
-  void ForceAppend(std::unique_ptr<TUserItem> item);
-
   // What the walks test first, one per entry, in step with m_ItemList: the
   // walks read a compact array instead of every instance. An entry whose
   // text changed in place is still found: GetItems falls back to the texts

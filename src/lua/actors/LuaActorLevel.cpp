@@ -14,6 +14,7 @@
 #include "items/defs/ItemManager.h"
 #include "lua/actors/ActorAbilFunctions.h"
 #include "player/PlayObject.h"
+#include "player/PlayScriptPay.h"
 #include "player/items/PlayMoney.h"
 #include "script/actions/PlayerActions.h"
 #include "script/dispatch/DispatchKit.h"
@@ -166,7 +167,10 @@ int ChangeMoney(TMyLua& lua, lua_State* L) {
   const auto amount = static_cast<std::uint64_t>(LuaArgInt(L, 4));
   std::string msg = LuaArgText(L, 5);
   if (msg.empty()) msg = LevelNpcName(lua) + " ChangeMoney";
+  const std::int64_t before = p->QueryMoney(id);
   const bool ok = p->ChangeMoney(id, op, amount, kLevelMoneyLogType, msg, LuaArgBool(L, 6));
+  // What it took may pay for a mail the call sends next (player/PlayScriptPay.h).
+  if (const std::int64_t after = p->QueryMoney(id); ok && after < before) NoteScriptPayment(*p, id, before - after);
   return LuaResult(L, {TLuaValue::Bool(ok)});
 }
 

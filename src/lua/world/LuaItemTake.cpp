@@ -9,6 +9,7 @@
 #include "foundation/Clock.h"
 #include "foundation/FileUtil.h"
 #include "foundation/Log.h"
+#include "foundation/globals/ProcessGlobals.h"
 #include "foundation/records/ItemViews.h"
 #include "foundation/records/QuestRecords.h"
 #include "foundation/records/UserItem.h"
@@ -20,6 +21,7 @@
 #include "lua/world/ItemFunctions.h"
 #include "monsters/npc/NormNpc.h"
 #include "player/PlayObject.h"
+#include "player/PlayScriptPay.h"
 #include "player/items/PlayItemUtil.h"
 #include "script/actions/BagActions.h"
 #include "script/actions/ItemActionKit.h"
@@ -111,8 +113,11 @@ int TakeItem(TMyLua& lua, lua_State* L) {
   if (count < 1) count = 1;
   const std::int64_t kind = LuaArgInt(L, 4);
   if (SameTextAscii(name, kTakeGold)) {
-    // Whether the gold was taken (a player with less keeps his gold).
-    return LuaResult(L, {TLuaValue::Bool(p->DecGold(static_cast<std::uint64_t>(count), lua.GetCharName()))});
+    // Whether the gold was taken (a player with less keeps his gold); taken,
+    // it may pay for a mail the call sends next (player/PlayScriptPay.h).
+    const bool taken = p->DecGold(static_cast<std::uint64_t>(count), lua.GetCharName());
+    if (taken) NoteScriptPayment(*p, g_GoldIndex, count);
+    return LuaResult(L, {TLuaValue::Bool(taken)});
   }
   // Counted with the kind's filter: the take happens only when enough
   // pieces of that kind exist, and then takes them all.

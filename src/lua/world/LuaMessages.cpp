@@ -24,6 +24,8 @@
 #include "lua/world/LuaHostWorld.h"
 #include "monsters/npc/NormNpc.h"
 #include "player/PlayObject.h"
+#include "player/PlayScriptPay.h"
+#include "player/items/PlayItemUtil.h"
 #include "player/PlayTimedScript.h"
 #include "script/actions/UiActions.h"
 #include "script/npc/MyLua.h"
@@ -433,6 +435,12 @@ int SendMail(TMyLua&, lua_State* L) {
   mail->sMemo = LuaArgText(L, 4);
   const std::string items = LuaArgText(L, 5);
   if (!items.empty()) mail->sItem = MailAttachmentJson(items);
+  // Money the call took from a player before pays for the mail: it is a
+  // move of that player's record (player/PlayScriptPay.h).
+  if (TPlayObject* payer = ScriptPayer()) {
+    MailFromRecord(*payer, std::move(mail), TakeScriptPayment(*payer));
+    return 0;
+  }
   if (!w->DeliverMail) {
     LuaHostWorldMissing("mail sender (the mail is dropped)");
     return 0;

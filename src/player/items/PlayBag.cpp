@@ -72,8 +72,10 @@ struct TPlayBag final : IBagOwner {
     if (nCount < 0) return;
     player->ChangeMoney(nIdx, op, static_cast<std::uint64_t>(nCount), nCode, sReason, boFlag);
   }
-  bool MailFromOwner(std::unique_ptr<TMailInfo>& mail, bool& bSent) override {
-    const TMailResult r = MailFromRecord(*player, std::move(mail));
+  bool MailFromOwner(std::unique_ptr<TMailInfo>& mail, const TUserItem& item, bool& bSent) override {
+    TMoveSide side;
+    side.out.push_back(MoveItemText(item));
+    const TMailResult r = MailFromRecord(*player, std::move(mail), side);
     bSent = r == TMailResult::Stored || r == TMailResult::Forwarded;
     return true;
   }

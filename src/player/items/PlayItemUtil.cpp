@@ -110,6 +110,17 @@ bool MailBagItem(TPlayObject& p, const TUserItem& item, const TItem& std, std::i
   return true;
 }
 
+void KeepInBag(TPlayObject& p, std::unique_ptr<TUserItem> item, const std::string& sWhy) {
+  if (!item) return;
+  TUserItem* kept = item.get();
+  OutErrorLog("[TPlayObject] " + sWhy + ": " + item->MakeIndexEx() + " for " + p.m_sCharName +
+              " found no room nor mail; kept in the bag beyond its size");
+  p.Bagt().ForceAppend(std::move(item));
+  p.m_bobagChange = true;
+  p.WeightChanged();
+  p.SendAddItem(*kept, kBagWherePlain, 0);
+}
+
 std::string RefundMailItems(std::int32_t nCurrency, std::int64_t nAmount, const TUserItem* item) {
   nlohmann::ordered_json out = nlohmann::ordered_json::array();
   if (nAmount > 0) out.push_back({{"Count", nAmount}, {"Index", nCurrency}});
@@ -127,7 +138,7 @@ TMailResult MailFromRecord(TPlayObject& p, std::unique_ptr<TMailInfo> mail, cons
   if (!mail) return TMailResult::Refused;
   TMailSender* sender = BagMailSender();
   if (!sender || sender->StoresHere()) {
-    if (BeginMove(p, TRecordMove{NewMoveId(), kMoveMail, MailInfoJson(*mail)}, paid)) return TMailResult::Stored;
+    if (BeginMove(p, TRecordMove{NewMoveId(), kMoveMail, MailInfoJson(*mail), {}}, paid)) return TMailResult::Stored;
   }
   // No record to note it in: the record that gave goes first, then the mail.
   TPlayManager::SaveAfterMove(&p);

@@ -57,6 +57,10 @@ bool MailMoneyToUser(const std::string& sUserID, std::int32_t nMoneyIdx, std::in
 // record is queued at once and the mail delivered. Stored, Forwarded or the
 // sender's refusal.
 TMailResult MailFromRecord(TPlayObject& p, std::unique_ptr<TMailInfo> mail, const TMoveSide& paid = {});
+// An item that found neither room in the bag nor a mail (AddItemToBag
+// gave it back): kept in the bag beyond its size rather than lost
+// (logged with `sWhy`, the client told).
+void KeepInBag(TPlayObject& p, std::unique_ptr<TUserItem> item, const std::string& sWhy);
 // The attachment list of a mail that gives back what a player paid: the
 // amount of a currency (none when 0) and a whole item (none when null).
 std::string RefundMailItems(std::int32_t nCurrency, std::int64_t nAmount, const TUserItem* item);

@@ -13,6 +13,7 @@
 #include "foundation/wire/idents/ServerIdents.h"
 #include "items/bag/Bagt.h"
 #include "items/body/Body.h"
+#include "player/PlayMoves.h"
 #include "player/PlayObject.h"
 #include "player/items/PlayItemUtil.h"
 #include "player/use/PlayUseBag.h"
@@ -46,10 +47,12 @@ bool FreeSlot(TPlayObject& p, int page, int shownAfter, int s) {
     return false;
   }
   const std::string items = "[" + UserItemToClientEx(*ref, p.m_sUserID) + "]";
-  // The player gives: the mail is a move of the record that no longer
-  // holds the item, written once that record is stored.
+  // The player gives: the mail is a move of the record whose side is the
+  // item that left the page.
   std::unique_ptr<TUserItem> out = std::move(ref);
-  const TMailResult r = MailFromRecord(p, WendrixSellMail(p.m_sUserID, kReturnMemo, items));
+  TMoveSide side;
+  side.out.push_back(MoveItemText(*out));
+  const TMailResult r = MailFromRecord(p, WendrixSellMail(p.m_sUserID, kReturnMemo, items), side);
   if (r != TMailResult::Stored && r != TMailResult::Forwarded) {
     OutErrorLog("TPlayObject.ClientChangeEquipPage: mail of " + out->GetsMakeIndex() + " refused; it stays on page " +
                 std::to_string(page));

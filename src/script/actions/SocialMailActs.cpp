@@ -14,6 +14,7 @@
 #include "items/defs/ItemManager.h"
 #include "monsters/npc/NormNpc.h"
 #include "player/PlayObject.h"
+#include "player/PlayScriptPay.h"
 #include "player/items/PlayItemUtil.h"
 #include "script/actions/EnvSocial.h"
 #include "script/actions/SocialActs.h"
@@ -83,10 +84,11 @@ std::string CollectKey(IScriptPlayer* p) {
   return po ? po->m_sUserID : std::string();
 }
 
-// The script's player may have paid for the mail (a TAKE before it): the
-// mail is a move of the payer's record, noted in it with the payment and
-// written to the mail table once that record is stored, so a crash between
-// the two never finds the payment gone and no mail, nor both.
+// The script's player may have paid for the mail (a TAKE of gold before it
+// in the same run): the mail is a move of the payer's record whose side is
+// that payment (player/PlayScriptPay.h), written to the mail table with
+// the payer's ledger row in one transaction, so a crash at any point never
+// finds the payment gone and no mail, nor both.
 void Post(TPlayObject* payer, std::unique_ptr<TMailInfo> mail) {
   const auto deliver = Deliver();
   if (!*deliver) {
@@ -94,7 +96,7 @@ void Post(TPlayObject* payer, std::unique_ptr<TMailInfo> mail) {
     return;
   }
   if (payer) {
-    MailFromRecord(*payer, std::move(mail));
+    MailFromRecord(*payer, std::move(mail), TakeScriptPayment(*payer));
     return;
   }
   (*deliver)(std::move(mail));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/Log.h"
+#include "foundation/globals/ProcessGlobals.h"
 #include "foundation/TextCoding.h"
 #include "foundation/globals/SysVars.h"
 #include "foundation/records/ItemHelpers.h"
@@ -21,6 +22,7 @@
 #include "items/defs/ItemManager.h"
 #include "monsters/npc/NormNpc.h"
 #include "player/PlayObject.h"
+#include "player/PlayScriptPay.h"
 #include "player/items/PlayItemFields.h"
 #include "script/dispatch/DispatchKit.h"
 #include "script/merchant/MerchantUpgrade.h"
@@ -62,7 +64,8 @@ void DoTake(TNpcActionCtx& ctx, TQuestActionInfo& a) {
   if (!p) return;
   const std::int64_t count = a.nParam2 <= 0 ? 1 : a.nParam2;
   if (IEqualsAscii(a.sParam1, kGoldWord)) {
-    p->DecGold(static_cast<std::uint64_t>(count), NpcReason(ctx.npc));
+    // The gold may pay for a mail the run sends next (player/PlayScriptPay.h).
+    if (p->DecGold(static_cast<std::uint64_t>(count), NpcReason(ctx.npc))) NoteScriptPayment(*p, g_GoldIndex, count);
     return;
   }
   p->Bagt().TakeItem(static_cast<std::int32_t>(std::min<std::int64_t>(count, INT32_MAX)), a.sParam1,

@@ -19,6 +19,7 @@
 #include "foundation/wire/idents/GameCodes.h"
 #include "magic/skillcfg/SkillCfgManager.h"
 #include "monsters/npc/NormNpc.h"
+#include "player/PlayScriptPay.h"
 #include "script/npc/NpcCommands.h"
 #include "script/npc/LuaLabel.h"
 #include "script/npc/NpcScripts.h"
@@ -187,6 +188,8 @@ bool GotoLableCore(TNormNpc& npc, IScriptPlayer* player, const std::string& sLab
   TNpcScriptState& st = NpcScripts(npc);
   if (st.m_LoopCount == 0) st.m_sFirstLabel = sLabel;
   TRunDepthGuard depth(st);
+  // What the run takes from a player may pay for a mail it sends.
+  TScriptRunScope payRun;
   if (st.m_LoopCount == kLoopWarnDepth) {
     OutScriptLogF("[%s]TNormNpc.GotoLable 死循环-%s[%d]", npc.m_sCharName.c_str(), sLabel.c_str(), st.m_LoopCount);
   } else if (st.m_LoopCount == kLoopAlarmDepth) {

@@ -14,6 +14,7 @@
 #include "foundation/globals/ProcessGlobals.h"
 #include "foundation/wire/idents/LauncherIdents.h"
 #include "monsters/npc/NormNpc.h"
+#include "player/PlayScriptPay.h"
 #include "script/npc/MyLua.h"
 #include "script/npc/NpcScripts.h"
 #include "script/npc/ScriptPlayer.h"
@@ -255,6 +256,8 @@ void TMyLua::Call(TScriptValue& Result, IWorldPlayer* PlayObject, const std::str
     int n = 0;
     {
       TMyLuaRun run(*this);
+      // What the call takes from a player may pay for a mail it sends.
+      TScriptRunScope payRun;
       n = CallFunction(sFunc, *pass, results);
     }
     PlayIdx = prev;

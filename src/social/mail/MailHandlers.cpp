@@ -120,7 +120,7 @@ void MailItemToBag(TPlayObject& p, std::unique_ptr<TUserItem> item, const TItem&
     collect->in.push_back(MoveItemText(*item));
     return;
   }
-  p.AddItemToBag(item, true, 0, false);
+  if (!p.AddItemToBag(item, true, 0, false) && item) KeepInBag(p, std::move(item), "mail attachment");
 }
 
 // One entry of the entry form.
@@ -367,8 +367,8 @@ bool OpThrGetMail(TPlayObject& p, TProcessMessage& m) {
                               {"kind", h.nKind},
                               {"title", h.sTitle},
                               {"item", h.sItem}};
-    if (BeginMove(p, TRecordMove{moveId, kMoveMailTake, body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)},
-                  side))
+    const std::string text = body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (BeginMove(p, TRecordMove{moveId, kMoveMailTake, text, {}}, side))
       return false;
     OutErrorLogF("mail %lld of %s cannot be taken now (no game database); it stays in the box",
                  static_cast<long long>(h.nId), p.m_sUserID.c_str());
@@ -395,8 +395,7 @@ bool OpThrGetMail(TPlayObject& p, TProcessMessage& m) {
 }
 
 // A player who leaves with deliveries still queued: their rows still wait
-// (a row is marked taken only once the record holding it is stored); the
-// hands go.
+// (a row is marked taken only by the take's own move); the hands go.
 void StepMailLogonOut(TPlayObject& p) {
   std::lock_guard<std::mutex> g(g_MailHandMu);
   for (auto it = g_MailHands.begin(); it != g_MailHands.end();) {

@@ -40,8 +40,8 @@ struct TMailMoveLinks {
 void InstallMailMoves(TMailMoveLinks links);
 
 // Writes one mail of a move in the step's transaction: a "#name" recipient
-// is looked up (none: the mail is dropped, logged); the new row's id and
-// recipient go to step.mails.
+// is looked up (none: the move is declined, logged, and what paid for it
+// goes back); the new row's id and recipient go to step.mails.
 TSqlStatus MailMoveWrite(TDbThread& db, const TMailInfo& mail, TMoveStep& step);
 // SM_NEWMAIL to each recipient of the mails the step wrote.
 void MailMoveNotify(const TMoveStep& step);

@@ -86,8 +86,8 @@ TSqlStatus MailStoreRead(TDbThread& db, const TMailStoreHooks& h, const TMailReq
 // Marks a mail deleted unless its attachment still waits.
 TSqlStatus MailStoreDel(TDbThread& db, const TMailRequest& r);
 // Takes one attachment: queues its delivery to the player; the row stays
-// waiting until the record that took it is stored (the mail's move, which
-// then marks it and answers SM_MAILGETITEM (1, id)). Nothing for an
+// waiting until the take's move marks it (in the move's own transaction,
+// which answers SM_MAILGETITEM (1, id) once committed). Nothing for an
 // offline requester or a text that is no non-empty JSON array.
 TSqlStatus MailStoreTakeOne(TDbThread& db, const TMailStoreHooks& h, const TMailRequest& r);
 // Takes all: unread mail without attachment becomes read; the newest

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "foundation/wire/idents/ServerIdents.h"
 #include "items/bag/Bagt.h"
 #include "items/defs/Item.h"
+#include "player/PlayMoves.h"
 #include "player/PlayObject.h"
 #include "player/PlayOperate.h"
 #include "player/PlayVar.h"
@@ -186,8 +188,9 @@ std::string ShopDeliver(TPlayObject& p, const TItem& def, const TShopItem& row, 
     std::unique_ptr<TUserItem> item = ShopMakeItem(p, def, row, stack);
     const std::string key = item->MakeIndexEx();
     // The cells were counted before paying; anything the bag still refuses
-    // goes by mail rather than being lost.
-    p.AddItemToBag(item, true, 0, false);
+    // goes by mail, or stays in the bag beyond its size, rather than being
+    // lost.
+    if (!p.AddItemToBag(item, true, 0, false) && item) KeepInBag(p, std::move(item), "shop purchase");
     last = key;
     if (row.btIsAutoUse != 1) return;
     const bool whole = def.StdMode == kShopWholeUseMode && def.Shape == 1;
@@ -205,9 +208,9 @@ std::string ShopDeliver(TPlayObject& p, const TItem& def, const TShopItem& row, 
   return last;
 }
 
-// The goods of a paid purchase by mail: a move of the payer's record,
-// written once the record without the price is stored.
-bool ShopMail(TPlayObject& p, const TShopItem& row, std::int64_t count) {
+// The goods of a paid purchase by mail: a move of the payer's record whose
+// side is the price it paid.
+bool ShopMail(TPlayObject& p, const TShopItem& row, std::int64_t count, const TMoveSide& paid) {
   auto mail = std::make_unique<TMailInfo>();
   mail->btType = 0;
   mail->sUserID = p.m_sUserID;
@@ -218,8 +221,17 @@ bool ShopMail(TPlayObject& p, const TShopItem& row, std::int64_t count) {
   entry["Index"] = row.nItemId;
   entry["Bind"] = row.nBindRules;
   mail->sItem = MarketDump(TShopJson::array({entry}));
-  const TMailResult r = MailFromRecord(p, std::move(mail));
+  const TMailResult r = MailFromRecord(p, std::move(mail), paid);
   return r == TMailResult::Stored || r == TMailResult::Forwarded;
+}
+
+// The currencies a purchase is paid in (each once).
+std::vector<std::int32_t> ShopCostIds(const TShopItem& row, bool multi) {
+  std::vector<std::int32_t> ids;
+  if (!multi) ids.push_back(row.nCostType);
+  for (std::uint8_t id : multi ? row.ArrCostType : std::vector<std::uint8_t>{})
+    if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+  return ids;
 }
 
 }  // namespace
@@ -296,18 +308,33 @@ bool ClientBuyShopItem(TPlayObject& p, std::int32_t id, std::int64_t count) {
   if (row.nCountMax >= 1 && count > row.nCountMax) return false;
   const std::int64_t bought = row.btLimitType != 0 ? ShopBought(p, row.nID) : 0;
   if (row.btLimitType != 0 && bought + count > row.nLimitCount) return false;
+  // Goods by mail: the mail's move carries what the payment took, and no
+  // save of the player goes out between the payment and the move's note
+  // (a hook of the payment may ask for one).
+  std::optional<TMoveSaveHold> hold;
+  if (mailMode) hold.emplace(p);
+  const std::vector<std::int32_t> costIds = ShopCostIds(row, multi);
+  std::vector<std::int64_t> before;
+  for (std::int32_t id : costIds) before.push_back(p.QueryMoney(id));
   const bool paid =
       multi ? p.ChangeMoneyShopEx(row.ArrCostType, static_cast<std::int32_t>(total), "商铺多币购买", true)
             : p.ChangeMoney(row.nCostType, '-', static_cast<std::uint64_t>(total), 0, "商铺购买", true);
   if (!paid) return false;
+  TMoveSide paidSide;
+  for (std::size_t i = 0; i < costIds.size(); ++i)
+    if (const std::int64_t d = p.QueryMoney(costIds[i]) - before[i]; d < 0) paidSide.money.emplace_back(costIds[i], d);
   if (row.btLimitType != 0)
     p.Vart().SetSaveVar(ShopVarOf(row.nID), std::to_string(bought + count), true, VInteger, false);
   std::string made;
   if (mailMode) {
     p.SysMsg(kShopMailedMsg, c_Red, t_World);
-    if (!ShopMail(p, row, count))
-      OutErrorLogF("shop purchase of %s (row %d, %lld): the mail was not stored", p.m_sUserID.c_str(), row.nID,
-                   static_cast<long long>(count));
+    if (!ShopMail(p, row, count, paidSide)) {
+      // Nothing was sent: the price goes back.
+      OutErrorLogF("shop purchase of %s (row %d, %lld): the mail was not stored; the price goes back",
+                   p.m_sUserID.c_str(), row.nID, static_cast<long long>(count));
+      for (const auto& [id, d] : paidSide.money)
+        p.ChangeMoney(id, '+', static_cast<std::uint64_t>(-d), 0, "商铺购买退还", true);
+    }
   } else {
     made = ShopDeliver(p, *def, row, count);
   }

@@ -281,7 +281,7 @@ void ClientBuyStallitem(TPlayObject& p, const std::string& body) {
       if (!p.ChangeMoney(e.nGoldType, '-', static_cast<std::uint64_t>(e.nPrice), 0, "购买摆摊", true)) {
         OutErrorLogF("stall sale of %s to %s: the payment failed; the item goes back", soldKey.c_str(),
                      p.m_sUserID.c_str());
-        seller->AddItemToBag(sold, true, 0, false);
+        if (!seller->AddItemToBag(sold, true, 0, false) && sold) KeepInBag(*seller, std::move(sold), "stall item given back");
         return;
       }
       if (credit > 0) seller->ChangeMoney(e.nGoldType, '+', credit, 0, "摆摊出售", true);
@@ -300,7 +300,7 @@ void ClientBuyStallitem(TPlayObject& p, const std::string& body) {
       paid.money.emplace_back(e.nGoldType, static_cast<std::int64_t>(credit));
       paid.out.push_back(soldKey);
       // A bag that filled meanwhile mails the item instead of losing it.
-      p.AddItemToBag(sold, true, 0, false);
+      if (!p.AddItemToBag(sold, true, 0, false) && sold) KeepInBag(p, std::move(sold), "stall purchase");
       if (!BeginDealMove(*seller, paid, p, bought)) TPlayManager::SaveAfterMove(seller, &p);
       return;
     }

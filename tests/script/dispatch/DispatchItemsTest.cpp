@@ -7,6 +7,9 @@
 #include "foundation/wire/idents/ServerIdents.h"
 #include "items/bag/Bagt.h"
 #include "items/body/Body.h"
+#include "player/PlayMoves.h"
+#include "script/actions/SocialActs.h"
+#include "script/npc/LabelRunner.h"
 #include "script/npc/ScriptVars.h"
 #include "support/CaptureLog.h"
 
@@ -41,6 +44,56 @@ TEST_F(DispatchItemsTest, TakeCountsZeroAsOneAndTheGoldWordTakesGold) {
   Run(p, {DispatchLine(49, {"金币", "120"})});
   EXPECT_EQ(p->m_nGold, 380u);
   EXPECT_EQ(BagCount(p, kCandle1), 1);
+}
+
+// The gold a run's TAKE took pays for the mail the same run sends: the
+// mail's move carries it as the payer's side (once: a second mail of the
+// run pays nothing). Gold a run took before is not another run's payment.
+TEST_F(DispatchItemsTest, TheGoldARunTakesPaysTheMailTheRunSends) {
+  std::vector<TRecordMove> begun;
+  RegisterMoveKind(kMoveMail, TMoveKind{[&](const std::string&, const TRecordMove& m) {
+                                          begun.push_back(m);
+                                          return true;
+                                        },
+                                        {}});
+  RegisterSocialActs();
+  SetScriptMailDeliver([](std::unique_ptr<TMailInfo>) {});
+  struct TUninstall {
+    ~TUninstall() {
+      RegisterMoveKind(kMoveMail, TMoveKind{});
+      SetScriptMailDeliver({});
+    }
+  } uninstall;
+  TPlayObject* p = Player();
+  p->m_MoneyArr[0] = p->m_nGold = 500;
+  auto label = [&](std::vector<TQuestActionInfo> lines) {
+    worker.Sync([&] {
+      TScriptPlayerRef ref(p);
+      GotoLableRun(npc, ref.get(), lines);
+    });
+  };
+  auto paid = [&](std::size_t i) {
+    TMoveSide side;
+    EXPECT_TRUE(MoveSideFrom(begun.at(i).sSide, side));
+    return side.money;
+  };
+  using TMoney = std::vector<std::pair<std::int32_t, std::int64_t>>;
+  label({DispatchLine(49, {"金币", "300"}), DispatchLine(309, {"1", "t", "m", "蜡烛#1"}),
+         DispatchLine(309, {"1", "t", "m", ""})});
+  ASSERT_EQ(begun.size(), 2u);
+  EXPECT_EQ(paid(0), (TMoney{{1, -300}}));
+  EXPECT_EQ(paid(1), TMoney{});
+  EXPECT_EQ(p->m_nGold, 200u);
+  EXPECT_TRUE(MoveNoted(*p, begun[0].sId));
+  label({DispatchLine(49, {"金币", "50"})});
+  label({DispatchLine(309, {"1", "t", "m", ""})});
+  ASSERT_EQ(begun.size(), 3u);
+  EXPECT_EQ(paid(2), TMoney{});
+  // Gold the player does not have is not taken, and pays nothing.
+  label({DispatchLine(49, {"金币", "1000"}), DispatchLine(309, {"1", "t", "m", ""})});
+  ASSERT_EQ(begun.size(), 4u);
+  EXPECT_EQ(paid(3), TMoney{});
+  EXPECT_EQ(p->m_nGold, 150u);
 }
 
 TEST_F(DispatchItemsTest, TakeWTakesRingsPairSlotByCount) {
