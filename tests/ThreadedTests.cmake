@@ -332,6 +332,7 @@ set(QUARN_THREADED_TESTS
   script/textvars/TextVarTagsThreadTest.cpp
   services/GiftClaimTest.cpp
   services/AuctionListDbTest.cpp
+  services/AuctionMovesTest.cpp
   services/AuctionListRaceTest.cpp
   services/GiftHttpThreadTest.cpp
   services/HttpExTest.cpp

@@ -86,6 +86,13 @@ std::unique_ptr<TMailInfo> AppAuctionMailInfo(const TPaimaiMail& m) {
   return mail;
 }
 
+// The game database worker's listings without a row of their own (one
+// worker for the process's life).
+const std::shared_ptr<TAuctionRowless>& AppAuctionRowless() {
+  static const std::shared_ptr<TAuctionRowless> rowless = MakeAuctionRowless();
+  return rowless;
+}
+
 // One step of the list in one transaction of the game database, keyed by
 // the move of the record that paid for it (when one did).
 void AppPaimaiCommit(TPaimaiCommit c) {
@@ -96,10 +103,17 @@ void AppPaimaiCommit(TPaimaiCommit c) {
     if (jobs.send) jobs.send(a.sUserID, a.wIdent, a.nRecog, a.sBody);
   };
   links.post = &AppPostMoveRecord;
+  // A listing without a row leaves the list on the list's own thread.
+  links.unstored = [](const std::string& key) {
+    auto m = std::make_unique<TPaimaiMainMsg>();
+    m->sKey = key;
+    if (!PostAuctionJob(TM_ADDPAIMAIITEM, kPaimaiDropUnstored, std::move(m)))
+      OutErrorLog("auction listing " + key + " without a row stays in the list: no main loop");
+  };
+  links.rowless = AppAuctionRowless();
   std::unique_ptr<TMoveStep> step = AuctionCommitStep(std::move(c), std::move(links));
-  const std::string what = step->sId + " " + step->sUserID;
   if (!AppPostMoveRecord(kMoveStepRequest, step.get())) {
-    OutErrorLog("auction changes " + what + " not stored: no game database worker");
+    AuctionStepDropped(*step);
     return;
   }
   step.release();

@@ -74,7 +74,7 @@ void AppInstallMoves(IEngineLinks* links) {
   InstallMailMoves(std::move(mail));
   InstallGuildMoves(TGuildMoveLinks{&AppPostMoveStep});
   InstallDealMoves(TDealMoveLinks{&AppPostMoveStep});
-  InstallPaimaiMoves(&AppPostMoveStep);
+  InstallPaimaiMoves();
 }
 
 void AppFreeMoves() { SetMoveStoreLink({}); }

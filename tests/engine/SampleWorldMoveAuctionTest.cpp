@@ -1,14 +1,15 @@
-// Auction moves killed between their steps. A listing and a buy-out are
-// moves of the record that pays (the potion, the money): the list takes
-// them, and writes the listing's row with the mails and items it pays out
-// in one transaction, only once that record is stored, keyed by the move;
-// the record's next load settles a move the kill left open. A withdrawal
-// removes the row and writes the item's mail in one transaction; the
-// mail's take is the seller's record's own move. Each case stops the
-// server with the paying record lost and with it stored unacknowledged,
-// loads it again, and once more (a repeat): the potion and the money are
-// there once.
+// Auction moves of the running server, with a database-server double that
+// sends nothing for a save (as the database server does) and, in a second
+// pass, one that acknowledges each. A listing and a buy-out are moves of
+// the record that pays (the potion, the money): the list takes them at
+// once, and the listing's row (or its removal), the mails and the item it
+// pays out go in one transaction of the game database with the payer's
+// ledger row; the answer comes with that commit. The server is killed right
+// after the answer, with the paying record stored or lost; the characters
+// log in again, in both orders, and once more; the potion and the money are
+// found once over the records, the listings and the mails.
 #include "engine/SampleWorldKillKit.h"
+#include "social/market/PaimaiList.h"
 
 namespace quarn::test {
 namespace {
@@ -17,16 +18,35 @@ using namespace std::chrono_literals;
 
 constexpr int kAuctionCurrency = 7;  // the sample's auction currency (held at MoneyArr[6])
 constexpr std::uint64_t kBuyerMoney = 1000, kBuyOut = 50;
+constexpr std::int64_t kSellerPotion = 3007701;  // the make index of the potion a buy-out's seller lists
+
+// Whose saves the database server loses from the move on.
+enum class Lost { Nobody, Seller, Buyer };
+
+struct AuctionCase {
+  bool ack;  // the double acknowledges saves
+  Lost lost;
+};
+
+std::string CaseName(const ::testing::TestParamInfo<AuctionCase>& i) {
+  const char* lost = i.param.lost == Lost::Nobody ? "NothingLost" : i.param.lost == Lost::Seller ? "SellerLost"
+                                                                                                  : "BuyerLost";
+  return std::string(i.param.ack ? "Acknowledged" : "Unacknowledged") + lost;
+}
 
 class SampleWorldMoveAuction : public SampleWorldKill {
  protected:
   static std::uint64_t Money(const THumData& r) { return r.MoneyArr[kAuctionCurrency - 1]; }
-  std::string Listings(const std::string& key) {
-    return Db("SELECT COUNT(*) FROM TBL_ITEM_PAIMAI WHERE FLD_SMAKEINDEX = '" + key + "'");
+  static std::string KeyOf(std::int64_t make) {
+    TUserItem made;
+    made.ResetMakeIndex(make, 1);
+    return made.MakeIndexEx();
   }
-  // Potions and currency waiting in mails of a user.
-  int MailedPotions(const std::string& user) { return Mailed(user, kPotionIndex); }
-  int MailedMoney(const std::string& user) { return Mailed(user, kAuctionCurrency); }
+  int Listings(const std::string& key) {
+    return std::stoi(Db("SELECT COUNT(*) FROM TBL_ITEM_PAIMAI WHERE FLD_SMAKEINDEX = '" + key + "'"));
+  }
+  // What mails not taken yet carry for a user of an index: the pieces of
+  // the potion (one per stack of one), the amount of a currency.
   int Mailed(const std::string& user, int index) {
     int n = 0;
     for (const std::string& item :
@@ -38,157 +58,220 @@ class SampleWorldMoveAuction : public SampleWorldKill {
     }
     return n;
   }
-  bool List(const std::string& key) {
-    SendClient(CM_ADDPAIMAIITEM, 0, 0, 0,
-               nlohmann::json{{"SMakeIndex", key}, {"price", 10}, {"lastprice", kBuyOut}, {"type", kAuctionCurrency},
-                              {"count", 1}}
-                   .dump());
-    return true;
+  void SendOn(std::int32_t socket, std::int32_t ident, std::int32_t recog, const std::string& body) {
+    sock = socket;
+    SendClient(ident, recog, 0, 0, body);
   }
-  bool Left(const std::string& u) {
+  void List(std::int32_t socket, const std::string& key) {
+    SendOn(socket, CM_ADDPAIMAIITEM, 0,
+           nlohmann::json{{"SMakeIndex", key}, {"price", 10}, {"lastprice", kBuyOut}, {"type", kAuctionCurrency},
+                          {"count", 1}}
+               .dump());
+  }
+  void BuyOut(std::int32_t socket, const std::string& key) {
+    SendOn(socket, CM_JOINPAIMAI, 0, nlohmann::json{{"SMakeIndex", key}, {"price", kBuyOut}}.dump());
+  }
+  // The answer of an offer with that code on the connection.
+  bool Joined(std::int32_t socket, std::int64_t code, std::size_t from = 0) {
+    return Await([&](const std::vector<WorldMsg>& v) {
+      for (std::size_t i = from; i < v.size(); ++i)
+        if (v[i].To(socket) && v[i].head.Ident == SM_JOINPAIMAI && v[i].head.Recog == code) return true;
+      return false;
+    });
+  }
+  bool Left(std::int32_t socket, const std::string& u) {
     const int saves = world.db.QuitSaveCount(u);
-    gate.SendFrame(GM_CLOSE, sock);
+    gate.SendFrame(GM_CLOSE, socket);
     return WaitUntil([&] { return world.db.QuitSaveCount(u) > saves; });
   }
-  std::function<void(THumData&)> Buyer() {
+  static std::function<void(THumData&)> Buyer() {
     return [](THumData& r) { r.MoneyArr[kAuctionCurrency - 1] = kBuyerMoney; };
+  }
+  // Logs the seller (u1) and the buyer (u2) in, in that order or the other,
+  // and out again; their records are then as their quits stored them.
+  ::testing::AssertionResult BothLogInAndLeave(bool sellerFirst, int base) {
+    for (int i = 0; i < 2; ++i) {
+      const bool seller = (i == 0) == sellerFirst;
+      const std::string u = seller ? "u1" : "u2";
+      if (!Login(u, seller ? "acc" : "acc2", seller ? "Hero" : "Mate", base + i * 40, 20 + i, 20 + i,
+                 seller ? PotionsInTheBag(kSellerPotion, 1) : Buyer()))
+        return ::testing::AssertionFailure() << u << " did not log in\n" << world.Logs();
+      if (!Left(sock, u)) return ::testing::AssertionFailure() << u << " did not leave\n" << world.Logs();
+    }
+    return ::testing::AssertionSuccess();
+  }
+  // The potion and the money, each once over the records, the listing and
+  // the mails not taken; the listing is gone.
+  void ExpectOnceAfterABuyOut(const std::string& key) {
+    const THumData seller = Record("u1"), buyer = Record("u2");
+    EXPECT_EQ(Potions(seller) + Potions(buyer) + Listings(key) + Mailed("u1", kPotionIndex) +
+                  Mailed("u2", kPotionIndex),
+              1);
+    EXPECT_EQ(Potions(buyer) + Mailed("u2", kPotionIndex), 1) << "the buyer has not got the potion once";
+    EXPECT_EQ(Listings(key), 0);
+    EXPECT_EQ(Money(seller) + Money(buyer) + static_cast<std::uint64_t>(Mailed("u1", kAuctionCurrency)) +
+                  static_cast<std::uint64_t>(Mailed("u2", kAuctionCurrency)),
+              kBuyerMoney);
+    EXPECT_EQ(Money(buyer), kBuyerMoney - kBuyOut);
+    EXPECT_EQ(Mailed("u1", kAuctionCurrency), static_cast<int>(kBuyOut));
   }
 };
 
-TEST_F(SampleWorldMoveAuction, AListingIsWrittenOnceItsSellersRecordIsStored) {
-  constexpr std::int64_t kMake = 7601;
-  TUserItem made;
-  made.ResetMakeIndex(kMake, 1);
-  const std::string key = made.MakeIndexEx();
+// Acceptance, with a double that sends nothing for a save: the listing is
+// answered and shows in the list at once, the buy-out completes (its
+// answer, the proceeds' mail, the potion taken into the buyer's bag), and
+// each amount is once where it belongs.
+TEST_F(SampleWorldMoveAuction, AListingShowsAtOnceAndABuyOutCompletesWithoutAnAnswerToASave) {
+  const std::string key = KeyOf(3007501);
   std::optional<ServerProcess> server;
   ASSERT_TRUE(StartWorld(server));
-  ASSERT_TRUE(Login("u1", "acc", "Hero", 1, 20, 20, PotionsInTheBag(kMake, 1))) << world.Logs();
-  // The seller's record is lost on its way: no row.
-  const int lost = world.db.LostSaveCount();
-  world.db.LoseSavesOf("u1", true);
-  List(key);
-  ASSERT_TRUE(WaitUntil([&] { return world.db.LostSaveCount() > lost; })) << world.Logs();
-  std::this_thread::sleep_for(500ms);  // the old order wrote the row at once
-  EXPECT_EQ(Listings(key), "0") << "a listing was written for a record never stored";
-  EXPECT_EQ(Last(SM_ADDPAIMAIITEM), nullptr) << "the listing was answered before its record was stored";
-  Kill(server);
-  world.db.LoseSavesOf("u1", false);
-  EXPECT_EQ(Potions(Record("u1")) + std::stoi(Listings(key)), 1);
-
-  // Stored, not acknowledged: no row yet.
-  ASSERT_TRUE(Restart(server));
-  ASSERT_TRUE(Login("u1", "acc", "Hero", 40, 20, 20, PotionsInTheBag(kMake, 1))) << world.Logs();
-  world.db.SetAckSaves(false);
-  List(key);
-  ASSERT_TRUE(AwaitSave("u1", [](const THumData& r) { return Potions(r) == 0; })) << world.Logs();
-  std::this_thread::sleep_for(500ms);
-  EXPECT_EQ(Listings(key), "0") << "the listing was written before the seller's record was acknowledged";
-  Kill(server);
-  world.db.SetAckSaves(true);
-
-  // The next load lists it, once.
-  ASSERT_TRUE(Restart(server));
-  ASSERT_TRUE(Login("u1", "acc", "Hero", 80, 20, 20)) << world.Logs();
-  ASSERT_TRUE(WaitUntil([&] { return Listings(key) == "1"; })) << world.Logs();
-  ASSERT_TRUE(GotOn(sock, SM_ADDPAIMAIITEM, key)) << Dump() << world.Logs();
-  Kill(server);
-  ASSERT_TRUE(Restart(server));
-  ASSERT_TRUE(Login("u1", "acc", "Hero", 120, 20, 20)) << world.Logs();
-  ASSERT_TRUE(Left("u1")) << world.Logs();
-  EXPECT_EQ(Listings(key), "1");
-  EXPECT_EQ(Potions(Record("u1")), 0);
-  EXPECT_EQ(MailedPotions("u1"), 0);
-}
-
-TEST_F(SampleWorldMoveAuction, ABuyOutIsSettledOnceItsBuyersRecordIsStored) {
-  constexpr std::int64_t kMake = 7701;
-  TUserItem made;
-  made.ResetMakeIndex(kMake, 1);
-  const std::string key = made.MakeIndexEx();
-  const std::string buy = nlohmann::json{{"SMakeIndex", key}, {"price", kBuyOut}}.dump();
-  std::optional<ServerProcess> server;
-  ASSERT_TRUE(StartWorld(server));
-  ASSERT_TRUE(Login("u1", "acc", "Hero", 1, 20, 20, PotionsInTheBag(kMake, 1))) << world.Logs();
-  List(key);
-  ASSERT_TRUE(WaitUntil([&] { return Listings(key) == "1"; })) << world.Logs();
+  ASSERT_TRUE(Login("u1", "acc", "Hero", 1, 20, 20, PotionsInTheBag(3007501, 1))) << world.Logs();
+  const std::int32_t s1 = sock;
   ASSERT_TRUE(Login("u2", "acc2", "Mate", 40, 21, 21, Buyer())) << world.Logs();
-
-  // The buyer's record is lost on its way: the listing stays, nothing paid out.
-  const int lost = world.db.LostSaveCount();
-  world.db.LoseSavesOf("u2", true);
-  SendClient(CM_JOINPAIMAI, 0, 0, 0, buy);
-  ASSERT_TRUE(WaitUntil([&] { return world.db.LostSaveCount() > lost; })) << world.Logs();
-  std::this_thread::sleep_for(500ms);
-  EXPECT_EQ(Listings(key), "1") << "the listing was bought out by a record never stored";
-  EXPECT_EQ(MailedMoney("u1"), 0);
-  Kill(server);
-  world.db.LoseSavesOf("u2", false);
-  EXPECT_EQ(Money(Record("u2")), kBuyerMoney);
-
-  // Stored, not acknowledged: still listed; the next load buys it out.
-  ASSERT_TRUE(Restart(server));
-  ASSERT_TRUE(Login("u2", "acc2", "Mate", 80, 21, 21, Buyer())) << world.Logs();
-  world.db.SetAckSaves(false);
-  SendClient(CM_JOINPAIMAI, 0, 0, 0, buy);
-  ASSERT_TRUE(AwaitSave("u2", [](const THumData& r) { return Money(r) == kBuyerMoney - kBuyOut; })) << world.Logs();
-  std::this_thread::sleep_for(500ms);
-  EXPECT_EQ(Listings(key), "1") << "the listing was settled before the buyer's record was acknowledged";
-  Kill(server);
-  world.db.SetAckSaves(true);
-  ASSERT_TRUE(Restart(server));
-  ASSERT_TRUE(Login("u2", "acc2", "Mate", 120, 21, 21)) << world.Logs();
-  ASSERT_TRUE(WaitUntil([&] { return Listings(key) == "0"; })) << world.Logs();
-  // The potion comes by mail and into the bag; the seller's proceeds by mail.
-  ASSERT_TRUE(AwaitSave("u2", [](const THumData& r) { return Potions(r) == 1; })) << world.Logs();
-  EXPECT_EQ(MailedMoney("u1"), static_cast<int>(kBuyOut));
-  Kill(server);
-
-  // Loaded once more: nothing moves again.
-  ASSERT_TRUE(Restart(server));
-  ASSERT_TRUE(Login("u2", "acc2", "Mate", 160, 21, 21)) << world.Logs();
-  ASSERT_TRUE(Left("u2")) << world.Logs();
-  EXPECT_EQ(Money(Record("u2")), kBuyerMoney - kBuyOut);
-  EXPECT_EQ(Potions(Record("u2")) + MailedPotions("u2") + Potions(Record("u1")) + MailedPotions("u1"), 1);
-  EXPECT_EQ(MailedMoney("u1"), static_cast<int>(kBuyOut));
-  EXPECT_EQ(MailedMoney("u2"), 0);
-  EXPECT_EQ(Listings(key), "0");
+  const std::int32_t s2 = sock;
+  List(s1, key);
+  ASSERT_TRUE(GotOn(s1, SM_ADDPAIMAIITEM, key)) << Dump() << world.Logs();
+  EXPECT_EQ(Listings(key), 1);
+  SendOn(s1, CM_QUERYSELFPAIMAI, 1, "");
+  ASSERT_TRUE(GotOn(s1, SM_QUERYSELFPAIMAI, key)) << Dump() << world.Logs();
+  BuyOut(s2, key);
+  ASSERT_TRUE(Joined(s2, kPaimaiBoughtOut)) << Dump() << world.Logs();
+  EXPECT_EQ(Listings(key), 0);
+  // The potion's mail is taken into the buyer's bag (its own move).
+  ASSERT_TRUE(WaitUntil([&] {
+    return Db("SELECT COUNT(*) FROM Tbl_Mail WHERE UserID = 'u2' AND RecvFlag = 1") == "1";
+  })) << world.Logs();
+  EXPECT_EQ(Mailed("u1", kAuctionCurrency), static_cast<int>(kBuyOut));
+  ASSERT_TRUE(Left(s1, "u1")) << world.Logs();
+  ASSERT_TRUE(Left(s2, "u2")) << world.Logs();
+  ExpectOnceAfterABuyOut(key);
+  EXPECT_EQ(Potions(Record("u2")), 1);
 }
 
-// The seller takes its listing back while its record's saves are lost: the
-// row goes with the item's mail in one step, and the mail stays until the
-// record that takes it is stored: after the kill the potion waits in the
-// mail, and the seller takes it once.
-TEST_F(SampleWorldMoveAuction, AWithdrawnItemReachesItsSellerOnce) {
-  constexpr std::int64_t kMake = 7801;
-  TUserItem made;
-  made.ResetMakeIndex(kMake, 1);
-  const std::string key = made.MakeIndexEx();
+class SampleWorldMoveAuctionKilled : public SampleWorldMoveAuction,
+                                     public ::testing::WithParamInterface<AuctionCase> {};
+using SampleWorldMoveAuctionListingKilled = SampleWorldMoveAuctionKilled;
+
+// A listing killed right after its answer: the row is there, and the
+// seller's record holds the potion no more once it is loaded again, whether
+// its saves were stored or lost. Listing the same potion again finds none.
+TEST_P(SampleWorldMoveAuctionListingKilled, AListingKilledAfterItsAnswerIsThereOnce) {
+  const AuctionCase c = GetParam();
+  const std::string key = KeyOf(3007601);
   std::optional<ServerProcess> server;
   ASSERT_TRUE(StartWorld(server));
-  ASSERT_TRUE(Login("u1", "acc", "Hero", 1, 20, 20, PotionsInTheBag(kMake, 1))) << world.Logs();
-  List(key);
-  ASSERT_TRUE(WaitUntil([&] { return Listings(key) == "1"; })) << world.Logs();
-  ASSERT_TRUE(AwaitSave("u1", [](const THumData& r) { return Potions(r) == 0; })) << world.Logs();
-  const int lost = world.db.LostSaveCount();
-  world.db.LoseSavesOf("u1", true);
-  SendClient(CM_BACKPAIMAIITEM_NEW, 0, 0, 0, nlohmann::json{{"SMakeIndex", key}}.dump());
-  ASSERT_TRUE(GotOn(sock, SM_BACKPAIMAIITEM_NEW, key)) << Dump() << world.Logs();
-  ASSERT_TRUE(WaitUntil([&] { return world.db.LostSaveCount() > lost; })) << world.Logs();
-  std::this_thread::sleep_for(500ms);
+  world.db.SetAckSaves(c.ack);
+  ASSERT_TRUE(Login("u1", "acc", "Hero", 1, 20, 20, PotionsInTheBag(3007601, 1))) << world.Logs();
+  const std::int32_t s1 = sock;
+  if (c.lost == Lost::Seller) world.db.LoseSavesOf("u1", true);
+  List(s1, key);
+  ASSERT_TRUE(GotOn(s1, SM_ADDPAIMAIITEM, key)) << Dump() << world.Logs();
   Kill(server);
   world.db.LoseSavesOf("u1", false);
-  EXPECT_EQ(Listings(key), "0");
-  EXPECT_EQ(Potions(Record("u1")) + MailedPotions("u1"), 1);
+  EXPECT_EQ(Listings(key), 1);
+
+  for (int again = 0; again < 2; ++again) {
+    SCOPED_TRACE(again);
+    ASSERT_TRUE(Restart(server));
+    ASSERT_TRUE(Login("u1", "acc", "Hero", 40 + again * 40, 20, 20, PotionsInTheBag(3007601, 1))) << world.Logs();
+    const std::int32_t s = sock;
+    // A repeat of the request: the potion is in the list, not in the bag.
+    List(s, key);
+    ASSERT_TRUE(Left(s, "u1")) << world.Logs();
+    EXPECT_EQ(Potions(Record("u1")), 0) << "the seller's record still holds the listed potion";
+    EXPECT_EQ(Listings(key), 1);
+    EXPECT_EQ(Mailed("u1", kPotionIndex), 0);
+    Kill(server);
+  }
+}
+
+// A buy-out killed right after its answer, with the buyer's or the
+// seller's saves lost from the listing on, or none: after the restart both
+// log in (the buyer first, then, after another restart, the seller first);
+// the potion and the money are once, and the same buy-out again moves
+// nothing.
+TEST_P(SampleWorldMoveAuctionKilled, ABuyOutKilledAfterItsAnswerIsThereOnceInEitherLoginOrder) {
+  const AuctionCase c = GetParam();
+  const std::string key = KeyOf(kSellerPotion);
+  std::optional<ServerProcess> server;
+  ASSERT_TRUE(StartWorld(server));
+  world.db.SetAckSaves(c.ack);
+  ASSERT_TRUE(Login("u1", "acc", "Hero", 1, 20, 20, PotionsInTheBag(kSellerPotion, 1))) << world.Logs();
+  const std::int32_t s1 = sock;
+  ASSERT_TRUE(Login("u2", "acc2", "Mate", 40, 21, 21, Buyer())) << world.Logs();
+  const std::int32_t s2 = sock;
+  if (c.lost == Lost::Seller) world.db.LoseSavesOf("u1", true);
+  List(s1, key);
+  ASSERT_TRUE(GotOn(s1, SM_ADDPAIMAIITEM, key)) << Dump() << world.Logs();
+  if (c.lost == Lost::Buyer) world.db.LoseSavesOf("u2", true);
+  BuyOut(s2, key);
+  ASSERT_TRUE(Joined(s2, kPaimaiBoughtOut)) << Dump() << world.Logs();
+  Kill(server);
+  world.db.LoseSavesOf("u1", false);
+  world.db.LoseSavesOf("u2", false);
+  EXPECT_EQ(Listings(key), 0);
+
+  for (const bool sellerFirst : {false, true}) {
+    SCOPED_TRACE(sellerFirst ? "the seller first" : "the buyer first");
+    ASSERT_TRUE(Restart(server));
+    ASSERT_TRUE(BothLogInAndLeave(sellerFirst, sellerFirst ? 200 : 100));
+    ExpectOnceAfterABuyOut(key);
+    Kill(server);
+  }
+  // The same buy-out again: no listing, nothing taken.
+  ASSERT_TRUE(Restart(server));
+  ASSERT_TRUE(Login("u2", "acc2", "Mate", 300, 21, 21, Buyer())) << world.Logs();
+  const std::int32_t s = sock;
+  const std::size_t from = got.size();
+  BuyOut(s, key);
+  ASSERT_TRUE(Joined(s, kPaimaiNoListing, from)) << Dump() << world.Logs();
+  ASSERT_TRUE(Left(s, "u2")) << world.Logs();
+  ExpectOnceAfterABuyOut(key);
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, SampleWorldMoveAuctionListingKilled,
+                         ::testing::Values(AuctionCase{false, Lost::Nobody}, AuctionCase{false, Lost::Seller},
+                                           AuctionCase{true, Lost::Nobody}, AuctionCase{true, Lost::Seller}),
+                         CaseName);
+INSTANTIATE_TEST_SUITE_P(Saves, SampleWorldMoveAuctionKilled,
+                         ::testing::Values(AuctionCase{false, Lost::Nobody}, AuctionCase{false, Lost::Seller},
+                                           AuctionCase{false, Lost::Buyer}, AuctionCase{true, Lost::Nobody},
+                                           AuctionCase{true, Lost::Seller}, AuctionCase{true, Lost::Buyer}),
+                         CaseName);
+
+// The seller takes its listing back: the row goes with the item's mail in
+// one transaction, and the mail is taken into the seller's bag as the
+// seller's own move. Killed right after the answer with the seller's saves
+// lost, the potion is once, in the bag or in the mail, and taking the mail
+// brings it once.
+TEST_F(SampleWorldMoveAuction, AWithdrawnItemReachesItsSellerOnce) {
+  const std::string key = KeyOf(3007801);
+  std::optional<ServerProcess> server;
+  ASSERT_TRUE(StartWorld(server));
+  ASSERT_TRUE(Login("u1", "acc", "Hero", 1, 20, 20, PotionsInTheBag(3007801, 1))) << world.Logs();
+  const std::int32_t s1 = sock;
+  List(s1, key);
+  ASSERT_TRUE(GotOn(s1, SM_ADDPAIMAIITEM, key)) << Dump() << world.Logs();
+  ASSERT_TRUE(AwaitSave("u1", [](const THumData& r) { return Potions(r) == 0; })) << world.Logs();
+  world.db.LoseSavesOf("u1", true);
+  SendOn(s1, CM_BACKPAIMAIITEM_NEW, 0, nlohmann::json{{"SMakeIndex", key}}.dump());
+  ASSERT_TRUE(GotOn(s1, SM_BACKPAIMAIITEM_NEW, key)) << Dump() << world.Logs();
+  Kill(server);
+  world.db.LoseSavesOf("u1", false);
+  EXPECT_EQ(Listings(key), 0);
 
   ASSERT_TRUE(Restart(server));
-  ASSERT_TRUE(Login("u1", "acc", "Hero", 40, 20, 20)) << world.Logs();
+  ASSERT_TRUE(Login("u1", "acc", "Hero", 40, 20, 20, PotionsInTheBag(3007801, 1))) << world.Logs();
+  const std::int32_t s = sock;
   const std::string id = Db("SELECT Id FROM Tbl_Mail WHERE UserID = 'u1' AND RecvFlag = 0");
-  ASSERT_NE(id, "<none>");
-  SendClient(CM_GETMAILITEM, 1, std::stoi(id), 0, "");
-  ASSERT_TRUE(WaitUntil([&] { return MailedPotions("u1") == 0; })) << world.Logs();
-  ASSERT_TRUE(Left("u1")) << world.Logs();
+  if (id != "<none>") {
+    sock = s;
+    SendClient(CM_GETMAILITEM, 1, std::stoi(id), 0, "");
+    ASSERT_TRUE(WaitUntil([&] { return Mailed("u1", kPotionIndex) == 0; })) << world.Logs();
+  }
+  ASSERT_TRUE(Left(s, "u1")) << world.Logs();
   EXPECT_EQ(Potions(Record("u1")), 1);
-  EXPECT_EQ(MailedPotions("u1"), 0);
+  EXPECT_EQ(Mailed("u1", kPotionIndex), 0);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
-// The auction list with the SQL worker on a real SQLite file: what the
-// list hands on (1021) is what the next start loads back into a new list:
-// an unsold listing waits for its seller, a running one keeps its bid and
-// bidders, a bought-out one is gone.
+// The auction list with the SQL worker on a real SQLite file: each step
+// the list hands on is one transaction of the move ledger; what the list
+// stored is what the next start loads back into a new list: an unsold
+// listing waits for its seller, a running one keeps its bid and bidders, a
+// bought-out one is gone. A step asked again (a repeated request, a replay
+// after a lost reply) finds its key and writes nothing.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -125,14 +127,14 @@ TEST_F(AuctionListDb, ListingsAsTheyStoodComeBackAtTheNextStart) {
   EXPECT_EQ(loaded.GetItem("unsold")->btFlag, 0);
 }
 
-// A step keyed by the move of the record that paid for it, asked twice
-// (its record's on-stored step and its next load): its row, its mail and
-// its item's mail are written once, and the item's mail is taken for its
-// recipient once.
-TEST_F(AuctionListDb, AStepAskedTwiceWritesItsRowAndMailsOnce) {
+// A step keyed by the move of the record that paid for it, asked again (a
+// repeated request; a replay after a lost reply): its row, its mail, its
+// item's mail and the payer's ledger row are written once, and the item's
+// mail is taken for its recipient once.
+TEST_F(AuctionListDb, AStepAskedAgainWritesItsRowsMailsAndLedgerRowOnce) {
   auto make = [&] {
     TPaimaiCommit c;
-    c.key = TPaimaiMoveKey{"m1.7", "buyer", {}};
+    c.key = TPaimaiMoveKey{"m1.7", "buyer", {}, R"({"money":[[1,-100]],"out":[],"in":[]})", nullptr};
     c.rows.emplace_back(1, std::shared_ptr<TPaimai>(AuctionListing("k9", "seller", 100, 0, GetUnixTime())));
     TPaimaiMail m;
     m.sUserID = "seller";
@@ -151,9 +153,41 @@ TEST_F(AuctionListDb, AStepAskedTwiceWritesItsRowAndMailsOnce) {
   EXPECT_EQ(DbOneText(*db, "SELECT COUNT(*) FROM TBL_ITEM_PAIMAI WHERE FLD_SMAKEINDEX = 'k9'"), "1");
   EXPECT_EQ(DbOneText(*db, "SELECT COUNT(*) FROM Tbl_Mail WHERE UserID = 'seller'"), "1");
   EXPECT_EQ(DbOneText(*db, "SELECT COUNT(*) FROM Tbl_Mail WHERE UserID = 'buyer'"), "1");
+  EXPECT_EQ(DbOneText(*db, "SELECT COUNT(*) FROM TBL_MOVE_LEDGER WHERE FLD_MOVEID = 'm1.7'"), "1");
+  EXPECT_EQ(DbOneText(*db, "SELECT FLD_USERID FROM TBL_MOVE_LEDGER WHERE FLD_MOVEID = 'm1.7'"), "buyer");
   std::lock_guard<std::mutex> g(mu);
   ASSERT_EQ(takes.size(), 1u);
   EXPECT_EQ(std::to_string(takes[0]), DbOneText(*db, "SELECT Id FROM Tbl_Mail WHERE UserID = 'buyer'"));
+}
+
+// The list's own steps (a withdrawal, the end of a listing) are keyed each
+// by an id of its own: two of them both write; one run again (as the
+// worker replays a request whose commit's reply was lost) finds its key and
+// writes its mails no second time.
+TEST_F(AuctionListDb, TheListsOwnStepsAreKeyedEachAndAReplayWritesNothingAgain) {
+  auto withdrawal = [](const std::string& key) {
+    TPaimaiCommit c;
+    c.rows.emplace_back(2, std::shared_ptr<TPaimai>(AuctionListing(key, "seller", 100, 0, GetUnixTime())));
+    auto item = std::make_shared<TUserItem>();
+    item->SetwIndex(kAuctionTestItem);
+    item->SetsMakeIndex(key);
+    c.items.emplace_back("seller", item);
+    return c;
+  };
+  std::unique_ptr<TMoveStep> first = AuctionCommitStep(withdrawal("w1"), Links());
+  std::unique_ptr<TMoveStep> second = AuctionCommitStep(withdrawal("w2"), Links());
+  EXPECT_NE(first->sId, second->sId);
+  std::vector<TMoveOutcome> outcomes;
+  db->Async([&] {
+    for (TMoveStep* s : {first.get(), second.get(), first.get()}) {
+      TSqlStatus status = TSqlStatus::Refused;
+      outcomes.push_back(MoveRunStep(*db, *s, status));
+    }
+  });
+  Drain();
+  EXPECT_EQ(outcomes, (std::vector<TMoveOutcome>{TMoveOutcome::Committed, TMoveOutcome::Committed,
+                                                 TMoveOutcome::Before}));
+  EXPECT_EQ(DbOneText(*db, "SELECT COUNT(*) FROM Tbl_Mail WHERE UserID = 'seller'"), "2");
 }
 
 }  // namespace

@@ -46,6 +46,10 @@ class AuctionListDouble final : public IPaimaiList {
     return backResult;
   }
   void ReAddpaimai(const TPaimaiAsker& a, const std::string& body) override { calls.push_back("readd " + a.sUserID + " " + body); }
+  void DropUnstored(const std::string& key) override {
+    calls.push_back("drop " + key);
+    listings.erase(key);
+  }
   std::string GetPageItem(std::int32_t kind, const TPaimaiAsker& a, std::int32_t& ownCount) override {
     calls.push_back("page " + std::to_string(kind) + " " + a.sUserID);
     ownCount = 2;
@@ -222,8 +226,9 @@ TEST_F(AuctionTest, ListingStepsRefuseOrTakeTheItem) {
   }
 }
 
-// The seller of a listing and a bidder give: each one's record is queued
-// before its job is posted, once; a refused bid saves nobody.
+// A player whose record notes no moves (no kind of move is installed here)
+// moves the old way: the seller's and the bidder's records are queued
+// before their jobs are posted, once; a refused bid saves nobody.
 TEST_F(AuctionTest, AListingAndABidSaveTheGiverBeforeTheirJob) {
   SaveRecorder saves([this] { return posted.size(); });
   Give(seller, Item(kHerbStackIdx, 731, 5));

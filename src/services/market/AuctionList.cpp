@@ -13,6 +13,7 @@
 #include "foundation/records/UserItem.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "items/defs/Item.h"
+#include "social/market/PaimaiMoves.h"
 
 namespace quarn {
 
@@ -102,16 +103,23 @@ struct TPaimaiList::TEffects {
   void Then(std::function<void()> f) { steps.push_back(std::move(f)); }
   void Run(const TPaimaiHooks& hooks) {
     for (TPaimaiCommit& c : commits) {
-      if (c.Empty()) continue;
+      if (c.Empty()) {
+        // A record paid for a step that changes nothing: what it paid goes back.
+        PaimaiMoveDeclined(c.key);
+        continue;
+      }
       if (!hooks.commit) {
         OutErrorLogF("PaimaiList: %zu row changes and %zu mails not stored: no game database", c.rows.size(),
                      c.mails.size() + c.items.size());
+        PaimaiMoveDeclined(c.key);
         continue;
       }
+      const TPaimaiMoveKey key = c.key;
       try {
         hooks.commit(std::move(c));
       } catch (const std::exception& e) {
         OutErrorLog("PaimaiList: a step's changes could not be handed on", e);
+        PaimaiMoveDeclined(key);
       }
     }
     for (auto& f : steps) {
@@ -175,7 +183,7 @@ void TPaimaiList::Changed(const TPaimai& p, TEffects& fx) {
   fx.Row(3, PaimaiCopy(p));
 }
 
-void TPaimaiList::Remove(const std::string& key, const std::string& sLog, TEffects& fx) {
+void TPaimaiList::Remove(const std::string& key, const std::string& sLog, TEffects& fx, bool bRow) {
   auto it = m_keys.find(key);
   if (it == m_keys.end()) return;
   auto d = m_dataList.find(it->second);
@@ -192,7 +200,23 @@ void TPaimaiList::Remove(const std::string& key, const std::string& sLog, TEffec
                sLog.c_str());
   std::shared_ptr<TPaimai> gone(std::move(p));
   if (m_hooks.broadcast) fx.Then([this, gone] { m_hooks.broadcast(2, gone); });
-  fx.Row(2, PaimaiCopy(*gone));
+  if (bRow) fx.Row(2, PaimaiCopy(*gone));
+}
+
+void TPaimaiList::DropUnstored(const std::string& key) {
+  TEffects fx;
+  {
+    std::lock_guard<std::recursive_mutex> g(m_Lock);
+    const TPaimai* p = Find(key);
+    if (!p) return;
+    OutErrorLog("拍卖行 " + key + " of " + p->UserID + " leaves the list: the table does not hold it as listed");
+    if (p->btFlag != 1 && m_hooks.ownCount) {
+      const std::string seller = p->UserID;
+      fx.Then([this, seller] { m_hooks.ownCount(seller, -1, false); });
+    }
+    Remove(key, "no row of its own", fx, false);
+  }
+  fx.Run(m_hooks);
 }
 
 bool TPaimaiList::DelPaiMaiItem(const std::string& key, const std::string& sLog) {
@@ -227,7 +251,12 @@ bool TPaimaiList::AdoptLoaded(std::unique_ptr<TPaimai> listing) {
 }
 
 void TPaimaiList::AddItem(std::unique_ptr<TPaimai> listing, const TPaimaiMoveKey& move) {
-  if (!listing || !listing->SellItemObj) return;
+  if (!listing || !listing->SellItemObj) {
+    OutErrorLog("PaimaiList.AddItem: a listing without an item of " + move.sUserID + " is not taken");
+    if (!move.sUserID.empty() && m_hooks.ownCount) m_hooks.ownCount(move.sUserID, -1, false);
+    PaimaiMoveDeclined(move);
+    return;
+  }
   TEffects fx(move);
   const std::string seller = listing->UserID;
   const std::string key = listing->SellItemObj->MakeIndexEx();

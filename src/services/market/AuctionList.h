@@ -157,6 +157,7 @@ class TPaimaiList final : public IPaimaiList {
   void GetPaimaiItem(const TPaimaiAsker& asker, const std::string& key) override;
   TPaimaiBackResult BackPaimaiItem(const TPaimaiAsker& asker, const std::string& key) override;
   void ReAddpaimai(const TPaimaiAsker& asker, const std::string& body) override;
+  void DropUnstored(const std::string& key) override;
   std::string GetPageItem(std::int32_t kind, const TPaimaiAsker& asker, std::int32_t& ownCount) override;
   void CheckRedPoint(const TPaimaiAsker& asker, bool on) override;
   void PlayerOnLine(const TPaimaiAsker& asker) override;
@@ -173,7 +174,9 @@ class TPaimaiList final : public IPaimaiList {
  private:
   struct TEffects;
   TPaimai* Find(const std::string& key);
-  void Remove(const std::string& key, const std::string& sLog, TEffects& fx);
+  // bRow: the listing's row goes with it (a listing without a row of its
+  // own has none to delete).
+  void Remove(const std::string& key, const std::string& sLog, TEffects& fx, bool bRow = true);
   void Changed(const TPaimai& p, TEffects& fx);
   std::string ItemName(const TUserItem& item);
   void LogItem(const std::string& sUserID, std::int32_t ident, const TUserItem& item, const std::string& text,

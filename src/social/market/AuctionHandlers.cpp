@@ -23,7 +23,7 @@
 #include "foundation/wire/idents/ThreadIdents.h"
 #include "items/bag/Bagt.h"
 #include "items/defs/Item.h"
-#include "database/worker/DbMoves.h"
+#include "player/PlayJournal.h"
 #include "player/PlayMoves.h"
 #include "player/PlayObject.h"
 #include "player/PlayOperate.h"
@@ -98,7 +98,7 @@ bool AucPost(std::uint32_t ident, std::uint64_t lParam, std::unique_ptr<TPaimaiM
   const std::string move = m ? m->sMoveId : std::string();
   if (posts.mainLoop && posts.mainLoop(ident, lParam, std::move(m))) return true;
   OutErrorLogF("auction job %u dropped: no main loop%s", ident,
-               move.empty() ? "" : "; the record keeps its note of the move");
+               move.empty() ? "" : "; the move is not begun and what it took goes back");
   return false;
 }
 
@@ -202,15 +202,32 @@ void ClientAddPaimai(TPlayObject& p, const std::string& body) {
     return;
   }
   const std::int32_t stackNow = std::max(bagItem->GetnOverLap(), 1);
+  // The listing is a move of the seller's record (the item out) where the
+  // record can note it.
+  const bool noted = CanNoteMove(p, kMovePaimai);
+  TMoveSide listed;
   // The sold part: the whole bag item, or a copy under a new key.
   std::unique_ptr<TUserItem> sold;
+  std::unique_ptr<TUserItem> rest;  // a noted split: the stack's rest, back once the listing commits
   const std::int32_t remain = stackNow - static_cast<std::int32_t>(count);
   if (remain > 0) {
     bagItem->CloneTo(sold);
     sold->SetnOverLap(static_cast<std::int32_t>(count));
     sold->ResetMakeIndex(GetItemNumberEx(p.m_sUserID), cfg.nServerId);
-    bagItem->SetnOverLap(remain);
-    p.SendUpdateItem(*bagItem, 0);
+    if (noted) {
+      // The side names items by key: the whole stack leaves and its rest
+      // comes back under the key, so that the side is exact for a record
+      // stored before the listing, with it, or after.
+      listed.out.push_back(MoveItemText(*bagItem));
+      rest = p.Bagt().DelItem1(key, "11唯一ID删除");
+      if (!rest) return;
+      p.SendDelItems(*rest, 0);
+      rest->SetnOverLap(remain);
+      listed.in.push_back(MoveItemText(*rest));
+    } else {
+      bagItem->SetnOverLap(remain);
+      p.SendUpdateItem(*bagItem, 0);
+    }
   } else {
     sold = p.Bagt().DelItem1(key, "11唯一ID删除");
     if (!sold) return;
@@ -239,13 +256,18 @@ void ClientAddPaimai(TPlayObject& p, const std::string& body) {
   // the list takes it at once, and its row is written with the seller's
   // ledger row in one transaction, the seller answered then.
   const std::string answerText = MarketDump(answer);
-  TMoveSide listed;
-  listed.out.push_back(MoveItemText(*logCopy));
-  if (BeginMove(p, TRecordMove{NewMoveId(), kMovePaimai, PaimaiListingMoveBody(*listing, answerText)}, listed)) {
+  if (listed.out.empty()) listed.out.push_back(MoveItemText(*logCopy));
+  TRecordMove move;
+  move.sId = NewMoveId();
+  move.sKind = kMovePaimai;
+  move.sBody = PaimaiListingMoveBody(*listing, answerText);
+  if (noted && BeginMove(p, move, listed)) {
     if (def->btRecordLog == 1) ItemLog(p, LOG_PAIMAI_UP, *logCopy, logCopy->GetMakeIndex(), count, 0, logText);
     p.WeightChanged();
     return;
   }
+  // Not begun: the stack's rest is the bag's again.
+  if (rest) p.AddItemToBag(rest, true, 0, false);
   auto m = std::make_unique<TPaimaiMainMsg>();
   m->asker = AucAsker(p);
   m->listing = std::move(listing);
@@ -317,17 +339,33 @@ void ClientJoinPaimai(TPlayObject& p, const std::string& body) {
       return;
     pay = buyOut;
   }
-  if (!p.ChangeMoney(currency, '-', static_cast<std::uint64_t>(pay), 0, "竞拍", true)) return;
   // The bidder gives: the offer is a move of its record (the payment out);
   // the list settles it at once in one transaction with the bidder's ledger
   // row, a refused offer refunded by mail in the same step.
   TMoveSide paid;
   paid.money.emplace_back(static_cast<std::int32_t>(currency), -pay);
-  if (BeginMove(p, TRecordMove{NewMoveId(), kMovePaimai,
-                               PaimaiJoinMoveBody(AucAsker(p), key, static_cast<std::int32_t>(price),
-                                                  static_cast<std::int32_t>(pay), static_cast<std::uint8_t>(currency))},
-                paid))
+  TRecordMove move;
+  move.sId = NewMoveId();
+  move.sKind = kMovePaimai;
+  move.sBody = PaimaiJoinMoveBody(AucAsker(p), key, static_cast<std::int32_t>(price), static_cast<std::int32_t>(pay),
+                                  static_cast<std::uint8_t>(currency));
+  bool noted = CanNoteMove(p, kMovePaimai);
+  // The money's change runs its script ("@MoneyChange"), which may queue a
+  // save: the record notes the move before the money leaves, so that no
+  // save holds the payment without the move.
+  if (noted) {
+    TRecordMove begun = move;
+    begun.sSide = MoveSideText(paid);
+    noted = RecordMoveAdd(p.m_sAttrJson, begun);
+  }
+  if (!p.ChangeMoney(currency, '-', static_cast<std::uint64_t>(pay), 0, "竞拍", true)) {
+    if (noted) RecordMoveDrop(p.m_sAttrJson, move.sId);
     return;
+  }
+  if (noted) {
+    if (BeginMove(p, move, paid)) return;
+    RecordMoveDrop(p.m_sAttrJson, move.sId);
+  }
   auto m = std::make_unique<TPaimaiMainMsg>();
   m->asker = AucAsker(p);
   m->sKey = key;
@@ -388,16 +426,18 @@ void RunAuctionJob(IPaimaiList* list, const TAuctionJobHooks& h, std::uint32_t i
                    TPaimaiMainMsg& m) {
   const std::string& user = m.asker.sUserID;
   const TPaimaiMoveKey move{m.sMoveId, m.sMoveId.empty() ? std::string() : user, m.sAnswer, m.sSide, m.inflight};
+  // The word of a listing without a row of its own (AuctionCommit.h).
+  if (ident == TM_ADDPAIMAIITEM && lParam == kPaimaiDropUnstored) {
+    if (list && !m.sKey.empty()) list->DropUnstored(m.sKey);
+    return;
+  }
   if (!list) {
     PaimaiListReady();
     // A move of a record is declined: what it held goes back.
     if (!m.sMoveId.empty()) {
       OutErrorLog("auction job of move " + m.sMoveId + " of " + user + " declined: no auction list");
-      TMoveStep step;
-      step.sId = m.sMoveId;
-      step.sUserID = user;
-      step.sKind = kMovePaimai;
-      MoveOutcomeNotify(step, TMoveOutcome::Declined);
+      if (ident == TM_ADDPAIMAIITEM && h.ownCount) h.ownCount(user, -1, false);
+      PaimaiMoveDeclined(move);
       return;
     }
     // Nothing may stay taken: the bid's money and the listed item go back.
@@ -428,13 +468,20 @@ void RunAuctionJob(IPaimaiList* list, const TAuctionJobHooks& h, std::uint32_t i
       list->ReAddpaimai(m.asker, m.sBody);
       break;
     case TM_ADDPAIMAIITEM:
-      if (m.listing) list->AddItem(std::move(m.listing), move);
+      if (m.listing) {
+        list->AddItem(std::move(m.listing), move);
+      } else if (!m.sMoveId.empty()) {
+        if (h.ownCount) h.ownCount(user, -1, false);
+        PaimaiMoveDeclined(move);
+      }
       break;
     case TM_JOINPAIMAI:
-      // A refused bid was paid on the bidder's thread: the list refunds it.
+      // A refused bid was paid on the bidder's thread: the list refunds it
+      // in the step of its answer.
       list->JoinPaimaiPaid(m.asker, m.sKey, m.nPrice, m.nPaid, m.btCurrency, move);
       break;
     default:
+      PaimaiMoveDeclined(move);
       break;
   }
 }

@@ -39,6 +39,10 @@ struct TPaimaiMainMsg final : TMainLoopRecord {
   std::shared_ptr<void> inflight;  // in flight until its step is answered
 };
 
+// 1119's parameter when the job is no listing but the word that the
+// listing under sKey has no row of its own (IPaimaiList::DropUnstored).
+inline constexpr std::uint64_t kPaimaiDropUnstored = 1;
+
 // Where the handlers hand their work: the main loop (the start-up's
 // main-loop thread) and the SQL worker (the game database installs it).
 // False: nobody took it (the caller undoes what it took).
@@ -76,7 +80,9 @@ struct TAuctionJobHooks {
   std::function<void(const std::string& sUserID, std::int32_t n, bool bSet)> ownCount;
 };
 // One job against the list (nullptr: no list; money and items taken are
-// given back).
+// given back: a record's move is declined, a job of a player without a
+// record to note moves in refunds by mail). A record's move that comes to
+// no step of the list is declined, so that nothing it paid stays held.
 void RunAuctionJob(IPaimaiList* list, const TAuctionJobHooks& h, std::uint32_t ident, std::uint64_t lParam,
                    TPaimaiMainMsg& m);
 // Installs the jobs on the main loop.

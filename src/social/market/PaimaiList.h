@@ -51,9 +51,9 @@ struct TPaimaiAsker {
 };
 
 // The move of the record that paid for a step (the listed item, the bid):
-// the step's changes are keyed by it. Empty: the list's own step.
-// sAnswer: the listing's answer to its seller (SM_ADDPAIMAIITEM), sent once
-// the listing is stored.
+// the step's changes are one transaction with the record's ledger row, keyed
+// by it. Empty: the list's own step. sAnswer: the listing's answer to its
+// seller (SM_ADDPAIMAIITEM), sent once the listing's row is committed.
 struct TPaimaiMoveKey {
   std::string sMoveId;
   std::string sUserID;
@@ -112,6 +112,10 @@ class IPaimaiList {
   virtual TPaimaiBackResult BackPaimaiItem(const TPaimaiAsker& asker, const std::string& key) = 0;
   // 1118: re-lists an unsold listing without bidder.
   virtual void ReAddpaimai(const TPaimaiAsker& asker, const std::string& body) = 0;
+  // 1119 with kPaimaiDropUnstored: the listing under the key has no row of
+  // its own (the table refused it, or its step did not commit; what it
+  // held went back with that step): it leaves the list, writing no row.
+  virtual void DropUnstored(const std::string& key) = 0;
   // 1115: the asker's lists as a JSON array text; `ownCount` gets the
   // asker's own listings among them.
   virtual std::string GetPageItem(std::int32_t kind, const TPaimaiAsker& asker, std::int32_t& ownCount) = 0;

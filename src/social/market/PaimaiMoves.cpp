@@ -1,14 +1,15 @@
 #include "social/market/PaimaiMoves.h"
 
-#include <mutex>
-
 #include <nlohmann/json.hpp>
 
+#include "database/worker/DbMoves.h"
 #include "foundation/Log.h"
 #include "foundation/records/Paimai.h"
 #include "foundation/records/UserItem.h"
+#include "foundation/wire/idents/ServerIdents.h"
 #include "foundation/wire/idents/ThreadIdents.h"
 #include "player/PlayMoves.h"
+#include "player/PlayObject.h"
 #include "social/market/AuctionHandlers.h"
 
 namespace quarn {
@@ -17,8 +18,10 @@ namespace {
 
 using TPmJson = nlohmann::ordered_json;
 
-std::mutex g_PaimaiMoveMu;
-std::function<bool(std::unique_ptr<TMoveStep>)> g_PaimaiMovePost;
+std::string OpOf(const TRecordMove& move) {
+  const TPmJson j = TPmJson::parse(move.sBody, nullptr, false);
+  return j.is_object() ? j.value("op", std::string()) : std::string();
+}
 
 std::string PmDump(const TPmJson& j) { return j.dump(-1, ' ', false, TPmJson::error_handler_t::replace); }
 
@@ -34,9 +37,10 @@ TPaimaiAsker AskerOf(const TPmJson& j, const std::string& sUserID) {
 
 // The list takes the job the record paid for (its main loop), at once;
 // its decision's changes are one step of the ledger with the record's row.
+// The job holds the move in flight until that step is answered.
 bool SettlePaimai(const std::string& sUserID, const TRecordMove& move) {
   const TPmJson j = TPmJson::parse(move.sBody, nullptr, false);
-  const std::string op = j.is_object() ? j.value("op", std::string()) : std::string();
+  const std::string op = OpOf(move);
   auto m = std::make_unique<TPaimaiMainMsg>();
   m->asker = AskerOf(j, sUserID);
   m->sMoveId = move.sId;
@@ -64,7 +68,26 @@ bool SettlePaimai(const std::string& sUserID, const TRecordMove& move) {
   return PostAuctionJob(ident, 0, std::move(m));
 }
 
+// On the payer's thread once its move is answered: an offer that did not
+// commit gave its money back, and the bidder hears that nothing was
+// settled. (A listing's count follows the list: the listing that leaves it
+// takes its count along.)
+void AnsweredPaimai(TPlayObject& p, const TRecordMove& note, TMoveOutcome o) {
+  if (o != TMoveOutcome::Declined && o != TMoveOutcome::Refused) return;
+  if (OpOf(note) == "join") p.SendDefMessage(SM_JOINPAIMAI, kPaimaiNoListing, 0, 0, 0, {});
+}
+
 }  // namespace
+
+void PaimaiMoveDeclined(const TPaimaiMoveKey& key) {
+  if (key.sMoveId.empty() || key.sUserID.empty()) return;
+  OutErrorLog("auction move " + key.sMoveId + " of " + key.sUserID + " comes to no step of the list; declined");
+  TMoveStep step;
+  step.sId = key.sMoveId;
+  step.sUserID = key.sUserID;
+  step.sKind = kMovePaimai;
+  MoveOutcomeNotify(step, TMoveOutcome::Declined);
+}
 
 std::string PaimaiListingMoveBody(const TPaimai& l, const std::string& sAnswer) {
   TPmJson j;
@@ -123,12 +146,6 @@ std::string PaimaiJoinMoveBody(const TPaimaiAsker& asker, const std::string& sKe
   return PmDump(j);
 }
 
-void InstallPaimaiMoves(std::function<bool(std::unique_ptr<TMoveStep>)> post) {
-  {
-    std::lock_guard<std::mutex> g(g_PaimaiMoveMu);
-    g_PaimaiMovePost = std::move(post);
-  }
-  RegisterMoveKind(kMovePaimai, TMoveKind{&SettlePaimai, {}});
-}
+void InstallPaimaiMoves() { RegisterMoveKind(kMovePaimai, TMoveKind{&SettlePaimai, &AnsweredPaimai}); }
 
 }  // namespace quarn

@@ -1,27 +1,30 @@
 #pragma once
 // The auction's moves of a record (player/PlayMoves.h): an item listed and
-// a bid or buy-out paid. The record notes the move with the listing or the
-// offer, in the save that holds the item or money gone, and that save is
-// queued at once; once it is stored the auction list takes the job, and its
-// decision's changes (the listing's row, the mails and items it pays out)
-// go to the game database in one transaction keyed by the move. A record's
-// load that still notes the move asks the key first: held, the note goes;
-// not held, the list takes the job then (against the listings as they are
-// by then: an offer on a listing gone is refunded by mail).
+// a bid or buy-out paid. The record holds what it pays at once (the item,
+// the money) and notes the move; the list takes the job at once on its
+// thread, and its decision's changes (the listing's row, the mails and
+// items it pays out, a refused offer's refund) go to the game database in
+// one transaction with the record's ledger row, keyed by the move. The
+// answer (SM_ADDPAIMAIITEM, SM_JOINPAIMAI) comes once that transaction is
+// committed. A job that comes to no transaction (no list, nothing the list
+// takes) declines the move: what the record held goes back. A load waits
+// for the character's moves in flight and takes their rows; it asks the
+// list nothing again.
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
-#include "database/worker/DbMoves.h"
 #include "social/market/PaimaiList.h"
 
 namespace quarn {
 
 class TPaimai;
 
-// Registers the kind (start-up): `post` hands a step to the SQL worker.
-void InstallPaimaiMoves(std::function<bool(std::unique_ptr<TMoveStep>)> post);
+// Registers the kind (start-up).
+void InstallPaimaiMoves();
+// A record's move whose job comes to no step of the list: declined (the
+// payer gets back what it held; a key of no move does nothing).
+void PaimaiMoveDeclined(const TPaimaiMoveKey& key);
 
 // The move's body of a listing (with the seller's answer to send once it
 // is stored) and of a paid offer.

@@ -156,7 +156,8 @@ std::int64_t PaimaiStoreLoad(TDbThread& db, const TPaimaiStoreHooks& h,
   return taken;
 }
 
-TSqlStatus PaimaiStoreAdd(TDbThread& db, const TPaimai& p) {
+TSqlStatus PaimaiStoreAdd(TDbThread& db, const TPaimai& p, bool* written) {
+  if (written) *written = false;
   if (!p.SellItemObj) return TSqlStatus::Ok;
   const TUserItem& item = *p.SellItemObj;
   const std::string key = item.MakeIndexEx();
@@ -175,7 +176,11 @@ TSqlStatus PaimaiStoreAdd(TDbThread& db, const TPaimai& p) {
   OutDebugLogF(">>>>TDbThread.AddPaimaiItem(%s-%lld-%d,%d)", p.UserID.c_str(),
                static_cast<long long>(item.GetMakeIndex()), item.GetwIndex(), p.nLastPrice);
   const TItem* def = PaimaiStoreDef(item.GetwIndex());
-  if (!def) return TSqlStatus::Ok;
+  if (!def) {
+    OutErrorLog("auction listing " + key + " of " + p.UserID + ": item " + std::to_string(item.GetwIndex()) +
+                " has no definition; no row written");
+    return TSqlStatus::Ok;
+  }
   const std::string block(reinterpret_cast<const char*>(item.extdt.btExtendInfo), kPaimaiExtendBytes);
   const TSqlValue values[] = {
       SqlInt(item.GetMakeIndex()), SqlInt(item.GetwIndex()), SqlInt(item.GetDura()), SqlInt(item.DuraMax),
@@ -186,7 +191,7 @@ TSqlStatus PaimaiStoreAdd(TDbThread& db, const TPaimai& p) {
       SqlInt(def->StdMode), SqlInt(def->nQuality), SqlInt(def->btJob), SqlInt(p.nLevel), SqlText(p.sGuildID),
       SqlInt(p.MeGuildRate), TSqlBytes{block}, SqlInt(p.nExtendTimeCnt), SqlInt(p.nExtendTime),
       SqlText(UserItemAsString(&item, true)), SqlText(key)};
-  return db.Exec("INSERT INTO " + d.Table("TBL_ITEM_PAIMAI") +
+  const TSqlStatus inserted = db.Exec("INSERT INTO " + d.Table("TBL_ITEM_PAIMAI") +
                      " (FLD_MAKEINDEX, FLD_INDEX, FLD_DURA, FLD_DURAMAX, FLD_BTVALUE, FLD_ADDVALUE, FLD_WHERE, "
                      "FLD_OVERLAP, FLD_USERID, FLD_TYPE, FLD_PRICE, FLD_ADDTIME, FLD_USERLIST, FLD_JOINUSERLIST, "
                      "FLD_LASTPRICE, FLD_CURRUSERID, FLD_PAGE, FLD_LASTTIME, FLD_FLAG, FLD_ID, FLD_STDMODE, "
@@ -194,6 +199,8 @@ TSqlStatus PaimaiStoreAdd(TDbThread& db, const TPaimai& p) {
                      "FLD_ExtendTimeCnt, FLD_ExtendTime, FLD_ItemStr, FLD_SMAKEINDEX) VALUES (" +
                      SqlPlaceholders(std::size(values)) + ")",
                  std::span<const TSqlValue>(values));
+  if (inserted == TSqlStatus::Ok && written) *written = true;
+  return inserted;
 }
 
 // Rows written before the key column existed are matched by make index.

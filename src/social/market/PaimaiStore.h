@@ -64,7 +64,10 @@ std::string PaimaiRowKey(const std::string& sMakeIndex, std::int32_t serverId, s
 // could not be read.
 std::int64_t PaimaiStoreLoad(TDbThread& db, const TPaimaiStoreHooks& h,
                              const std::function<bool(std::unique_ptr<TPaimai>)>& add);
-TSqlStatus PaimaiStoreAdd(TDbThread& db, const TPaimai& p);
+// Inserts the listing's row. A key whose row is there already, or an item
+// without a definition, writes nothing (logged): `written` (when given)
+// tells the caller, whose listing then has no row.
+TSqlStatus PaimaiStoreAdd(TDbThread& db, const TPaimai& p, bool* written = nullptr);
 TSqlStatus PaimaiStoreUpdate(TDbThread& db, const TPaimai& p);
 TSqlStatus PaimaiStoreDel(TDbThread& db, const TPaimai& p);
 TSqlStatus PaimaiStoreQuery(TDbThread& db, const TPaimaiStoreHooks& h, const TPaimaiQuery& q);
