@@ -10,6 +10,7 @@
 #include "foundation/Log.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "player/PlayMoves.h"
+#include "player/PlayObject.h"
 #include "social/mail/MailStore.h"
 
 namespace quarn {
