@@ -390,6 +390,12 @@ bool BeginMovePair(TPlayObject& a, TRecordMove ma, const TMoveSide& sideA, TPlay
 
 bool MoveNoted(const TPlayObject& p, const std::string& sId) { return RecordMoveHas(p.m_sAttrJson, sId); }
 
+int MovesInFlight(const std::string& sUserID) {
+  std::lock_guard<std::mutex> g(g_FlightMu);
+  auto it = g_InFlight.find(sUserID);
+  return it == g_InFlight.end() ? 0 : it->second;
+}
+
 bool MoveStoreLinked() {
   std::lock_guard<std::mutex> g(g_MoveMu);
   return static_cast<bool>(g_MoveLink.rows) && static_cast<bool>(g_MoveLink.prune);

@@ -106,6 +106,9 @@ std::unique_ptr<TMoveStep> NewMoveStep(const std::string& sUserID, const TRecord
 // The player notes the move as begun (a request in flight).
 bool MoveNoted(const TPlayObject& p, const std::string& sId);
 
+// Moves of the character posted and not yet answered.
+int MovesInFlight(const std::string& sUserID);
+
 // The game database's side of the load (installed by the start-up).
 struct TMoveStoreLink {
   // The character's ledger rows beyond the mark, read now; false: they
