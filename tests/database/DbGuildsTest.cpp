@@ -115,7 +115,7 @@ class DbGuildsRows : public ::testing::TestWithParam<test::DbBackend> {
   void SaveWith(std::vector<std::string> ids, std::string notice = {}) {
     auto g = Full();
     if (!notice.empty()) g->sNotice = notice;
-    for (const std::string& id : ids) g->moves.push_back(TGuildSaveMove{id, "u1", std::nullopt});
+    for (const std::string& id : ids) g->moves.push_back(TGuildSaveMove{id, "u1", "gstore", "{}", nullptr});
     g->onMoves = [this](bool bWritten, std::vector<TGuildSaveMove> moves) {
       std::lock_guard<std::mutex> l(answerMu);
       std::string line = bWritten ? "written" : "refused";

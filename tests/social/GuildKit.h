@@ -11,6 +11,11 @@
 #include <vector>
 
 #include "database/worker/DbGuilds.h"
+#include "database/worker/DbMoves.h"
+#include "foundation/records/DBRequests.h"
+#include "player/PlayMoves.h"
+#include "social/guild/GuildMoves.h"
+#include "world/thread/WorldSubsystems.h"
 #include "foundation/globals/ProcessGlobals.h"
 #include "social/SocialKit.h"
 #include "social/guild/Guild.h"
@@ -92,6 +97,54 @@ class GuildListDouble final : public IGuildList {
   std::vector<TGUild*> guilds;
   std::vector<std::string> deleted;
   std::function<void()> onDel;
+};
+
+// The guild's moves as the running server has them (their kinds, the
+// outcome sink that applies a committed row to its record and answers),
+// with the steps they post kept here instead of run; gone again after.
+class GuildMovesOn final : public IWorldSubsystems {
+ public:
+  explicit GuildMovesOn(std::function<TPlayObject*(const std::string&)> online) : m_online(std::move(online)) {
+    InstallPlayMoves();
+    InstallGuildMoves(TGuildMoveLinks{[this](std::unique_ptr<TMoveStep> s) {
+      steps.push_back(std::move(s));
+      return true;
+    }});
+    SetWorldSubsystems(this);
+  }
+  ~GuildMovesOn() override {
+    SetWorldSubsystems(nullptr);
+    InstallGuildMoves(TGuildMoveLinks{});
+    for (const char* kind : {kMoveGuild, kMoveGuildStore, kMoveGuildTake}) RegisterMoveKind(kind, TMoveKind{});
+  }
+  // A move's commit reaches the test's players on the calling thread.
+  IWorldPlayer* OnlinePlayer(const std::string& sUserID) override { return m_online(sUserID); }
+  void AddToSaveRcdList(std::unique_ptr<TSaveRcd> rcd) override {
+    for (TSaveRcd* r = rcd.get(); r; r = r->Partner.get()) saved.push_back(r->sUserID);
+  }
+  // The guild save `save` commits: each member's ledger row (numbered from
+  // `seq`) reaches its record, as the game database's guild store tells it.
+  void Commit(const TGuildInfo& save, std::int64_t seq, TMoveOutcome o = TMoveOutcome::Committed) {
+    for (const TGuildSaveMove& m : save.moves) {
+      TMoveStep one;
+      one.sId = m.sMoveId;
+      one.sUserID = m.sUserID;
+      one.sKind = m.sKind;
+      one.sides.push_back({m.sUserID, m.sSide, seq++});
+      MoveOutcomeNotify(one, o);
+    }
+  }
+  // A step kept here commits (its rows numbered from `seq`) or fails.
+  void Answer(TMoveStep& step, TMoveOutcome o, std::int64_t seq = 0) {
+    for (TLedgerSide& side : step.sides) side.nSeq = seq > 0 ? seq++ : 0;
+    if (step.done) step.done(step, o);
+    MoveOutcomeNotify(step, o);
+  }
+  std::vector<std::unique_ptr<TMoveStep>> steps;
+  std::vector<std::string> saved;  // the user ids of the saves queued
+
+ private:
+  std::function<TPlayObject*(const std::string&)> m_online;
 };
 
 class GuildTest : public SocialTest {
