@@ -478,6 +478,48 @@ TEST_F(GuildStoreReqTest, ATakeIsWrittenWithTheGuildsNextSaveAndItsItemComesOnIt
   EXPECT_EQ(GuildContri(*a), 70u);
 }
 
+// A guild whose founding is not written yet holds its rows, and a storage
+// move's save with them would lose the move's row: the moves wait for a
+// save of the guild's own once the founding is written, in flight all the
+// while; after it, each save carries its moves at once.
+TEST_F(GuildStoreReqTest, AFoundingNotYetWrittenKeepsItsStorageMovesForItsNextSave) {
+  GuildMovesOn moves([this](const std::string& id) { return Online(id); });
+  TPlayObject* b = Member("Bob");
+  touched.push_back(b);
+  Send(b, CM_CREATEGUILD, "Bears");
+  TGUild* bears = GuildOf(*b);
+  ASSERT_NE(bears, nullptr);
+  ASSERT_EQ(moves.steps.size(), 1u);
+  const std::size_t saves = store.saves.size();
+  Give(b, Item(kBladeIdx, kReal + 1001));
+  Store(b, kReal + 1001, 1);
+  EXPECT_EQ(store.saves.size(), saves);
+  ASSERT_EQ(RecordMoves(b->m_sAttrJson).size(), 2u);
+  const std::string deposit = RecordMoves(b->m_sAttrJson)[1].sId;
+  EXPECT_TRUE(bears->MoveUnwritten(deposit));
+  EXPECT_TRUE(bears->MovesOwed());
+  EXPECT_EQ(MovesInFlight(b->m_sUserID), 2);
+  // The founding is written (its transaction wrote the rows held by then).
+  moves.Answer(*moves.steps[0], TMoveOutcome::Committed, 30);
+  moves.steps[0].reset();  // (the worker frees it)
+  EXPECT_GT(store.saves.size(), saves);
+  EXPECT_EQ(mgr->FlushSaves(), 1);
+  ASSERT_FALSE(store.saves.back().moves.empty());
+  EXPECT_EQ(store.saves.back().moves[0].sMoveId, deposit);
+  TGuildInfo written = std::move(store.saves.back());
+  store.saves.pop_back();
+  moves.Commit(written, 31);
+  written.onMoves(true, std::move(written.moves));
+  EXPECT_EQ(GuildContri(*b), 5u);
+  EXPECT_EQ(LastOf(b, SM_GUILDSTORAGEITEM).head.Recog, 2);
+  EXPECT_EQ(MovesInFlight(b->m_sUserID), 0);
+  // Written since: a deposit's save carries it at once.
+  Give(b, Item(kBladeIdx, kReal + 1002));
+  Store(b, kReal + 1002, 1);
+  ASSERT_EQ(store.saves.back().moves.size(), 1u);
+  EXPECT_EQ(store.saves.back().moves[0].sUserID, b->m_sUserID);
+}
+
 // The contribution moves exactly with the item. At the member's next load
 // a storage move the ledger holds and the loaded record does not note (its
 // save was lost) is applied whole, the item and the contribution together;

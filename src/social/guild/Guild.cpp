@@ -348,6 +348,13 @@ std::unique_ptr<TGuildInfo> TGUild::MakeGuildInfo() {
 
 void TGuildHeldRows::PostSave(std::unique_ptr<TGuildInfo> info) {
   if (!info) return;
+  {
+    std::lock_guard<std::mutex> g(m_mu);
+    if (m_state == kReleased) {
+      if (m_store) m_store->PostSave(std::move(info));  // with its moves
+      return;
+    }
+  }
   if (!info->moves.empty()) {
     // Written with a save of the guild's own, once the founding is in.
     if (info->onMoves) info->onMoves(false, std::move(info->moves));
