@@ -107,6 +107,7 @@ class GuildMovesOn final : public IWorldSubsystems {
   explicit GuildMovesOn(std::function<TPlayObject*(const std::string&)> online) : m_online(std::move(online)) {
     InstallPlayMoves();
     InstallGuildMoves(TGuildMoveLinks{[this](std::unique_ptr<TMoveStep> s) {
+      if (post) return post(std::move(s));
       steps.push_back(std::move(s));
       return true;
     }});
@@ -141,6 +142,8 @@ class GuildMovesOn final : public IWorldSubsystems {
     MoveOutcomeNotify(step, o);
   }
   std::vector<std::unique_ptr<TMoveStep>> steps;
+  // When set, where the steps go instead (a real worker).
+  std::function<bool(std::unique_ptr<TMoveStep>)> post;
   std::vector<std::string> saved;  // the user ids of the saves queued
 
  private:
