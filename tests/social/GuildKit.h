@@ -37,7 +37,11 @@ class RecordingGuildStore final : public IGuildStore {
     std::lock_guard<std::mutex> g(mu);
     ops.push_back({op, *mem});
   }
-  void PostDelete(const std::string& id) override { deletes.push_back(id); }
+  void PostDelete(const std::string& id) override {
+    std::lock_guard<std::mutex> g(mu);
+    deletes.push_back(id);
+    savesAtDelete.push_back(saves.size());
+  }
   void PostRename(const std::string&, const std::string&) override {}
   std::optional<std::string> RevoltGuild(const std::string&, const std::vector<std::string>& backers) override {
     revoltAsked = backers;
@@ -63,6 +67,7 @@ class RecordingGuildStore final : public IGuildStore {
   std::vector<TGuildInfo> saves;
   std::vector<TMemOp> ops;
   std::vector<std::string> deletes;
+  std::vector<std::size_t> savesAtDelete;  // the saves posted before each deletion
   std::optional<std::string> revoltAnswer = std::string();
   std::vector<std::string> revoltAsked;
   bool leaderAnswer = true;

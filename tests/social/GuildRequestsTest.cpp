@@ -9,6 +9,7 @@
 #include "foundation/wire/idents/ClientIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "player/PlayMoves.h"
+#include "monsters/npc/NpcGuilds.h"
 #include "player/use/PlayDiyMsg.h"
 #include "social/GuildKit.h"
 #include "social/guild/GuildEvents.h"
@@ -278,6 +279,29 @@ TEST_F(GuildReqTest, ARefusedFoundingGivesThePriceBackAndWritesNothing) {
   EXPECT_GT(store.saves.size(), rows);
   EXPECT_TRUE(RecordMoves(b->m_sAttrJson).empty());
   EXPECT_EQ(Count(b, SM_BUILDGUILD_OK), 0);  // a script's founding is not answered
+
+  // The guild official's founding is answered by its commit, its own way.
+  ASSERT_NE(NpcGuilds(), nullptr);
+  for (const TMoveOutcome o : {TMoveOutcome::Refused, TMoveOutcome::Committed}) {
+    TPlayObject* c = Rich(o == TMoveOutcome::Refused ? "Cid" : "Dan", 1500);
+    bool later = false;
+    ASSERT_TRUE(NpcGuilds()->AddGuild("Lions", c, [](TMoveSide&) { return true; }, &later));
+    EXPECT_TRUE(later);
+    ASSERT_FALSE(moves.steps.empty());
+    TMoveStep& step = *moves.steps.back();
+    if (o == TMoveOutcome::Committed) {
+      step.done = nullptr;
+      mgr->FindGuildFromName("Lions")->HeldRows()->Release(&store);
+    }
+    moves.Answer(step, o, 9);
+    if (o == TMoveOutcome::Refused) {
+      EXPECT_EQ(Last(c, SM_BUILDGUILD_FAIL), -4);
+      EXPECT_EQ(Count(c, SM_BUILDGUILD_OK), 0);
+    } else {
+      EXPECT_EQ(Last(c, SM_BUILDGUILD_OK), 0);
+      EXPECT_EQ(Count(c, SM_BUILDGUILD_FAIL), 0);
+    }
+  }
 }
 
 TEST_F(GuildReqTest, FoundingTakesPriceAndHornAndSetsTheFounderUp) {

@@ -520,6 +520,29 @@ TEST_F(GuildStoreReqTest, AFoundingNotYetWrittenKeepsItsStorageMovesForItsNextSa
   EXPECT_EQ(store.saves.back().moves[0].sUserID, b->m_sUserID);
 }
 
+// A guild dissolved while a storage move waits for its save (the last one
+// refused): a last save of the row carries the move before the row's
+// deletion, so what the move holds is in the ledger and not left in flight.
+TEST_F(GuildStoreReqTest, ADissolvedGuildWritesTheStorageMovesItOwesBeforeItsDeletion) {
+  GuildMovesOn moves([this](const std::string& id) { return Online(id); });
+  Give(a, Item(kBladeIdx, kReal + 1201));
+  Store(a, kReal + 1201, 1);
+  ASSERT_FALSE(store.saves.empty());
+  TGuildInfo refused = std::move(store.saves.back());
+  store.saves.pop_back();
+  refused.onMoves(false, std::move(refused.moves));
+  ASSERT_TRUE(g->MovesOwed());
+  const std::string id = g->sGuildID;
+  const std::size_t saves = store.saves.size();
+  ASSERT_TRUE(mgr->DELGUILD("Wolves", false));
+  ASSERT_EQ(store.deletes, std::vector<std::string>{id});
+  ASSERT_EQ(store.saves.size(), saves + 1);
+  EXPECT_EQ(store.savesAtDelete.back(), saves + 1);  // the save came first
+  ASSERT_EQ(store.saves.back().moves.size(), 1u);
+  EXPECT_EQ(store.saves.back().moves[0].sUserID, a->m_sUserID);
+  g = nullptr;
+}
+
 // The contribution moves exactly with the item. At the member's next load
 // a storage move the ledger holds and the loaded record does not note (its
 // save was lost) is applied whole, the item and the contribution together;

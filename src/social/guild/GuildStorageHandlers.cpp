@@ -6,9 +6,12 @@
 // Mends beside the plain rules: counts are 0 (the whole stack) or 1 to the
 // stack; taking an unstacked item costs one piece's value; destroying needs
 // the goods bit and follows the rank-4 rule; the cross server's guild
-// copies store and hand out nothing. The guild's save after a move is
-// coalesced: posted by the guild manager's next tick or the member's
-// log-out, whichever comes first.
+// copies store and hand out nothing. A deposit or a take of a member whose
+// record notes moves is a move of that record (GuildMoves.h): the guild's
+// save that writes its ledger row is posted at once, and the member is
+// answered once it commits. Other saves after a change are coalesced:
+// posted by the guild manager's next tick or the member's log-out,
+// whichever comes first.
 #include <algorithm>
 #include <mutex>
 
