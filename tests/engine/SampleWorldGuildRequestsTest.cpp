@@ -8,6 +8,25 @@
 // the database server does, sends nothing for them (then killed right after
 // the players left). The start writes none of the lines of missing guild
 // handlers or event reports.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "support/ServerProcess.h"  // (before the kit, which uses it)
+#include "engine/SampleWorldKit.h"
+#include "database/GameSchema.h"
+#include "database/sql/SqlConnection.h"
+#include "foundation/TextCoding.h"
+#include "foundation/wire/ExtMsgObjs.h"
+#include "foundation/wire/idents/GateIdents.h"
+#include "foundation/records/HumData.h"
+#include "foundation/records/UserItem.h"
+#include "foundation/wire/idents/ClientIdents.h"
+#include "foundation/wire/idents/ServerIdents.h"
+
 namespace quarn::test {
 namespace {
 

@@ -4,6 +4,7 @@
 // the real guild manager founds.
 #include <gtest/gtest.h>
 
+#include "database/worker/DbMoves.h"
 #include "foundation/globals/DelayFree.h"
 #include "foundation/records/UserItem.h"
 #include "foundation/wire/idents/ClientIdents.h"

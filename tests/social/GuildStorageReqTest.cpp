@@ -17,6 +17,8 @@
 #include "social/guild/GuildMoves.h"
 #include "player/PlayMoves.h"
 #include "database/worker/DbGuilds.h"
+#include "database/worker/DbMoves.h"
+#include "items/bag/Bagt.h"
 #include "world/maps/Envir.h"
 
 namespace quarn::test {
