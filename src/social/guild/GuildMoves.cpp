@@ -17,6 +17,7 @@
 #include "items/defs/Item.h"
 #include "player/PlayMoves.h"
 #include "player/PlayObject.h"
+#include "player/items/PlayItemUtil.h"
 #include "social/guild/Guild.h"
 #include "social/guild/GuildHandlers.h"
 #include "social/guild/GuildHeldRows.h"
