@@ -312,8 +312,8 @@ class TGameDb final : public IGameDb {
     InstallSocialListStore(*m_main, std::move(listHooks));
     m_guilds = std::make_unique<TDbGuilds>(*m_main);
     m_guilds->Install();
-    // A guild save's moves (a storage deposit's key, a taken item's mail)
-    // go in its row's transaction.
+    // A guild save's moves (a member's storage deposit or take, as that
+    // member's ledger row) go in its row's transaction.
     m_guilds->SetSaveMoves({&GuildSaveMovesWrite, &GuildSaveMovesDone});
     InstallPaimaiStore(*m_main, AppPaimaiHooks(m_engine));
     InstallMoveStore(*m_main);

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -20,6 +21,7 @@
 #include "items/bag/Bagt.h"
 #include "items/body/Body.h"
 #include "items/body/BodySlots.h"
+#include "player/PlayFields.h"
 #include "player/PlayObject.h"
 #include "player/PlayOperate.h"
 #include "player/items/PlayItemUtil.h"
@@ -184,6 +186,21 @@ void MoneyChange(TPlayObject& p, std::int32_t currency, std::int64_t change, con
   if (take > 0) p.ChangeMoney(currency, '-', static_cast<std::uint64_t>(take), 0, kMoveReason, true);
 }
 
+// A numbered value of the record: what is taken goes as far as there is
+// (as money does), what comes stops at the value's top.
+void ValChange(TPlayObject& p, std::int32_t idx, std::int64_t change, const std::string& sId) {
+  if (idx < 0 || idx >= kSysValCount) {
+    OutErrorLog("move " + sId + ": value " + std::to_string(idx) + " of " + p.m_sUserID + " does not exist");
+    return;
+  }
+  std::uint32_t& v = p.m_SysVal[static_cast<std::size_t>(idx)];
+  const std::int64_t want = static_cast<std::int64_t>(v) + change;
+  if (want < 0)
+    OutErrorLog("move " + sId + ": " + p.m_sUserID + " holds " + std::to_string(v) + " of value " +
+                std::to_string(idx) + ", " + std::to_string(-change) + " left with the move");
+  v = static_cast<std::uint32_t>(std::clamp<std::int64_t>(want, 0, std::numeric_limits<std::uint32_t>::max()));
+}
+
 // What of the side the record lacks: the received part only, or all.
 void ApplySide(TPlayObject& p, const TMoveSide& side, bool receivedOnly, const std::string& sId) {
   if (!receivedOnly)
@@ -191,6 +208,8 @@ void ApplySide(TPlayObject& p, const TMoveSide& side, bool receivedOnly, const s
   for (const std::string& t : side.in) ItemIn(p, t, sId);
   for (const auto& [c, d] : side.money)
     if (d > 0 || !receivedOnly) MoneyChange(p, c, d, sId);
+  for (const auto& [i, d] : side.vals)
+    if (d > 0 || !receivedOnly) ValChange(p, i, d, sId);
 }
 
 // The save holds open on this thread (TMoveSaveHold), by player.
@@ -277,6 +296,10 @@ std::string MoveSideText(const TMoveSide& side) {
     if (d != 0) j["money"].push_back({c, d});
   j["out"] = side.out;
   j["in"] = side.in;
+  // (Written only when there are some: the sides of other moves keep
+  // their text.)
+  for (const auto& [i, d] : side.vals)
+    if (d != 0) j["vals"].push_back({i, d});
   return j.dump(-1, ' ', false, TSideJson::error_handler_t::replace);
 }
 
@@ -288,6 +311,10 @@ bool MoveSideFrom(const std::string& sText, TMoveSide& side) {
     for (const TSideJson& m : *it)
       if (m.is_array() && m.size() == 2 && m[0].is_number_integer() && m[1].is_number_integer())
         side.money.emplace_back(m[0].get<std::int32_t>(), m[1].get<std::int64_t>());
+  if (auto it = j.find("vals"); it != j.end() && it->is_array())
+    for (const TSideJson& m : *it)
+      if (m.is_array() && m.size() == 2 && m[0].is_number_integer() && m[1].is_number_integer())
+        side.vals.emplace_back(m[0].get<std::int32_t>(), m[1].get<std::int64_t>());
   for (const char* key : {"out", "in"})
     if (auto it = j.find(key); it != j.end() && it->is_array())
       for (const TSideJson& t : *it)
@@ -296,6 +323,23 @@ bool MoveSideFrom(const std::string& sText, TMoveSide& side) {
 }
 
 std::string MoveItemText(const TUserItem& item) { return UserItemAsString(&item, true); }
+
+bool MoveTakeItemPieces(TPlayObject& p, const std::string& sMakeIndex, std::int32_t nPieces, TMoveSide& side,
+                        const std::string& sReason) {
+  TUserItem* item = p.Bagt().GetItems(sMakeIndex);
+  if (!item || nPieces <= 0) return false;
+  const std::int32_t have = StackPieces(item->GetnOverLap());
+  if (nPieces > have) return false;
+  side.out.push_back(MoveItemText(*item));
+  if (nPieces < have) {
+    TUserItem rest;
+    rest.CloneFrom(item);
+    rest.SetnOverLap(have - nPieces);
+    side.in.push_back(MoveItemText(rest));
+  }
+  if (std::unique_ptr<TUserItem> gone = p.Bagt().DelItem1(sMakeIndex, sReason)) p.SendDelItems(*gone, 0);
+  return true;
+}
 
 void RegisterMoveKind(const std::string& sKind, TMoveKind kind) {
   std::lock_guard<std::mutex> g(g_MoveMu);
@@ -469,6 +513,8 @@ void GiveBack(TPlayObject& p, const TRecordMove& move) {
   for (const std::string& t : side.out) ItemIn(p, t, move.sId);
   for (const auto& [c, d] : side.money)
     if (d < 0 || move.bAll) MoneyChange(p, c, -d, move.sId);
+  for (const auto& [i, d] : side.vals)
+    if (d < 0 || move.bAll) ValChange(p, i, -d, move.sId);
   RecordMoveDrop(p.m_sAttrJson, move.sId);
 }
 

@@ -54,17 +54,28 @@ inline constexpr const char* kMoveConsole = "console";    // a back-office reque
 
 // One character's side of a move: money (currency, change; negative:
 // paid), the items that left (their texts, UserItemAsString) and those
-// that came.
+// that came, and the record's numbered values that move with them (the
+// m_SysVal entry, change; negative: paid), such as a guild contribution.
 struct TMoveSide {
   std::vector<std::pair<std::int32_t, std::int64_t>> money;
   std::vector<std::string> out;
   std::vector<std::string> in;
-  bool Empty() const { return money.empty() && out.empty() && in.empty(); }
+  std::vector<std::pair<std::int32_t, std::int64_t>> vals = {};  // (sides listed by position need not name it)
+  bool Empty() const { return money.empty() && out.empty() && in.empty() && vals.empty(); }
 };
 std::string MoveSideText(const TMoveSide& side);
 bool MoveSideFrom(const std::string& sText, TMoveSide& side);
 // An item's text for a side.
 std::string MoveItemText(const TUserItem& item);
+// Takes `nPieces` of the bag item with that key into the side the player
+// pays: a whole item leaves as it is; part of a stack is the whole stack
+// out and its rest in under the same key (the rest comes back once the
+// move commits; if it never does, the whole stack does). Items are keyed
+// in a side, so a stack left in the bag meanwhile could not tell, at a
+// load or a give-back, what the move took from it. False (nothing taken):
+// no such item, or fewer pieces. On the player's own thread.
+bool MoveTakeItemPieces(TPlayObject& p, const std::string& sMakeIndex, std::int32_t nPieces, TMoveSide& side,
+                        const std::string& sReason);
 
 enum class TMoveOutcome;
 struct TMoveKind {

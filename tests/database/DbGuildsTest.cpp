@@ -115,7 +115,7 @@ class DbGuildsRows : public ::testing::TestWithParam<test::DbBackend> {
   void SaveWith(std::vector<std::string> ids, std::string notice = {}) {
     auto g = Full();
     if (!notice.empty()) g->sNotice = notice;
-    for (const std::string& id : ids) g->moves.push_back(TGuildSaveMove{id, "u1", std::nullopt});
+    for (const std::string& id : ids) g->moves.push_back(TGuildSaveMove{id, "u1", "gstore", "{}", nullptr});
     g->onMoves = [this](bool bWritten, std::vector<TGuildSaveMove> moves) {
       std::lock_guard<std::mutex> l(answerMu);
       std::string line = bWritten ? "written" : "refused";
@@ -264,6 +264,52 @@ TEST_P(DbGuildsRows, ASavesMovesGoWithItsRowInOneTransaction) {
   EXPECT_EQ(doneMoves.load(), 3u);
   ASSERT_EQ(Answers().size(), 3u);
   EXPECT_EQ(Answers().back(), "written m2 m3");
+}
+
+// A founding's rows written inside its own transaction: the guild's first
+// row and the founder's member row beside the transaction's other rows (a
+// ledger row here), committed together; variables wait for the caller, and
+// a save's moves are handed back, not written (they go with a save of the
+// guild's own).
+TEST_P(DbGuildsRows, RowsWrittenWithAFoundingGoWithItsTransaction) {
+  std::vector<std::unique_ptr<TVarInfo>> vars;
+  std::vector<std::string> handedBack;
+  std::size_t rows = 0;
+  const TSqlStatus st = db->InTransaction([&](TDbThread& t) {
+    TLedgerSide side{"u1", "{}", 0};
+    bool before = false;
+    TSqlStatus s = LedgerWriteSide(t, "m.found", "guild", side, before);
+    if (s != TSqlStatus::Ok) return s;
+    TDbGuildRowsNow now(t);
+    auto g = Full();
+    g->moves.push_back(TGuildSaveMove{"m.deposit", "u2", "gstore", "{}", nullptr});
+    g->onMoves = [&](bool bWritten, std::vector<TGuildSaveMove> back) {
+      for (const TGuildSaveMove& m : back) handedBack.push_back((bWritten ? "written " : "back ") + m.sMoveId);
+    };
+    now.PostSave(std::move(g));
+    auto m = std::make_unique<TGuildNewMem>();
+    m->sGuildID = "{G}";
+    m->sGuildName = "Wolves";
+    m->sUserID = "u1";
+    m->btRank = 1;
+    m->btJoin = 1;
+    now.PostMember(kGuildMemAdd, std::move(m));
+    auto v = std::make_unique<TVarInfo>();
+    v->sUserID = "{G}";
+    v->sName = "V";
+    now.PostVar(std::move(v));
+    vars = now.TakeVars();
+    rows = now.Rows();
+    return now.Status();
+  });
+  EXPECT_EQ(st, TSqlStatus::Ok);
+  EXPECT_EQ(rows, 2u);
+  EXPECT_EQ(vars.size(), 1u);
+  EXPECT_EQ(handedBack, std::vector<std::string>{"back m.deposit"});
+  EXPECT_EQ(One("SELECT COUNT(*) FROM TBL_GUILD_INFO"), "1");
+  EXPECT_EQ(One("SELECT btRank FROM TBL_GUILD_MEMBER WHERE sUserID = 'u1'"), "1");
+  EXPECT_EQ(One("SELECT FLD_MOVEID FROM TBL_MOVE_LEDGER"), "m.found");
+  EXPECT_EQ(One("SELECT COUNT(*) FROM TBL_MOVE_LEDGER"), "1");
 }
 
 TEST_P(DbGuildsRows, MemberOperationsChangeTheirRowsOnly) {
@@ -543,6 +589,27 @@ TEST_F(DbGuildsGolden, EveryGuildStatementInItsTSqlForm) {
       {"leader change", 1, true, [&] { guilds->ChangeGuildLeader("{G}", "m"); },
        {"BEGIN", "SELECT 1 FROM dbo.TBL_GUILD_MEMBER WHERE sGuildID = ? AND sUserID = ? AND btJoin = 1 [2]", demote,
         crown, leader, "COMMIT"}},
+      {"rows written with a founding, in its transaction", 0, false,
+       [&] {
+         db->InTransaction([](TDbThread& t) {
+           TDbGuildRowsNow now(t);
+           auto g = std::make_unique<TGuildInfo>();
+           g->sGuildID = "{G}";
+           now.PostSave(std::move(g));
+           auto m = std::make_unique<TGuildNewMem>();
+           m->sGuildID = "{G}";
+           m->sUserID = "u";
+           now.PostMember(kGuildMemAdd, std::move(m));
+           now.PostRename("{G}", "New");
+           now.PostDelete("{G}");
+           return now.Status();
+         });
+       },
+       {"BEGIN", upd, ins, "UPDATE dbo.TBL_GUILD_MEMBER SET btJoin = ? WHERE sGuildID = ? AND sUserID = ? [3]", memIns,
+        "UPDATE dbo.TBL_GUILD_INFO SET sGuildName = ? WHERE sGuildID = ? [2]",
+        "UPDATE dbo.TBL_GUILD_MEMBER SET sGuildName = ? WHERE sGuildID = ? [2]",
+        "UPDATE dbo.TBL_GUILD_INFO SET btDeleted = 1 WHERE sGuildID = ? [1]",
+        "DELETE FROM dbo.TBL_GUILD_MEMBER WHERE sGuildID = ? [1]", "COMMIT"}},
       {"guild load", 1, false, [&] {
          std::string s;
          guilds->LoadGuildInfo(s);

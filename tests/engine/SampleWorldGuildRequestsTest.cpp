@@ -3,7 +3,10 @@
 // SQLite file, the guild list names it), a second player applies and is
 // accepted, the founder stores an item in the guild storage and the member
 // takes it back; after a restart the guild, both members and the storage
-// log are there. The start writes none of the lines of missing guild
+// log are there. Each answer comes once its move is written, whether the
+// database-server double acknowledges saves (then stopped cleanly) or, as
+// the database server does, sends nothing for them (then killed right after
+// the players left). The start writes none of the lines of missing guild
 // handlers or event reports.
 #include <gtest/gtest.h>
 
@@ -19,6 +22,7 @@
 #include "foundation/TextCoding.h"
 #include "foundation/wire/ExtMsgObjs.h"
 #include "foundation/wire/idents/GateIdents.h"
+#include "foundation/records/HumData.h"
 #include "foundation/records/UserItem.h"
 #include "foundation/wire/idents/ClientIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
@@ -31,9 +35,10 @@ using namespace std::chrono_literals;
 constexpr int kGuildTokenIndex = 1080;  // the sample's guild token (2 contribution a piece)
 constexpr std::int64_t kHornMake = 880001, kTokenMake = 880002;
 
-class SampleWorldGuildRequests : public SampleWorldE2E {
+class SampleWorldGuildRequests : public SampleWorldE2E, public ::testing::WithParamInterface<bool> {
  protected:
   void SetUp() override {
+    world.db.SetAckSaves(GetParam());
     // Founding costs the sample's potion as the founder's item and no gold;
     // new members use the storage; taking back costs nothing.
     std::string setup = world.dir.Read("!Setup.txt");
@@ -69,7 +74,24 @@ class SampleWorldGuildRequests : public SampleWorldE2E {
     int status = -1;
     return server.WaitExit(status, 120s) && status == 0;
   }
+  // Stopped cleanly where saves are acknowledged; killed where they are not
+  // (its stop would wait for acknowledgements that never come).
+  bool StopOrKill(ServerProcess& server) {
+    if (GetParam()) return StopServer(server);
+    server.Signal(SIGKILL);
+    int status = -1;
+    return server.WaitExit(status, 60s) && status == 128 + SIGKILL;
+  }
 };
+
+int TokensIn(const THumData& r) {
+  THumanDBExtObj ext;
+  if (r.AppendString.empty() || ext.Fromstring(r.AppendString, true) <= 0) return 0;
+  int n = 0;
+  for (int i = 0; i < ext.BagItems.Count(); ++i)
+    if (auto* it = ext.BagItems.At<TUserItem>(i); it && it->_wIndex == kGuildTokenIndex) ++n;
+  return n;
+}
 
 // The founder's bag: the founding item (a potion) and a guild token.
 void FounderBag(THumData& r) {
@@ -86,7 +108,7 @@ void FounderBag(THumData& r) {
   r.AppendString = ext.asstring(true);
 }
 
-TEST_F(SampleWorldGuildRequests, FoundJoinStoreTakeAndFindItAllAfterARestart) {
+TEST_P(SampleWorldGuildRequests, FoundJoinStoreTakeAndFindItAllAfterARestart) {
   const std::string tokenKey = "1_" + std::to_string(kTokenMake);
   std::string guildId;
   {
@@ -122,21 +144,21 @@ TEST_F(SampleWorldGuildRequests, FoundJoinStoreTakeAndFindItAllAfterARestart) {
     ASSERT_TRUE(GotOn(hero, SM_GUILDSTORAGEITEM)) << Dump() << world.Logs();
     EXPECT_EQ(On(hero, SM_GUILDSTORAGEITEM)->head.Recog, 2);
     EXPECT_EQ(On(hero, SM_GUILDSTORAGEITEM)->head.Series, 2);  // the contribution earned
-    // The storage takes the token once the founder's record that gave it is
-    // stored, and its row holds it from the save that follows: only then is
-    // there anything to take.
-    ASSERT_TRUE(WaitUntil([&] {
-      return Db("SELECT sStorageItemJson FROM TBL_GUILD_INFO").find(std::to_string(kTokenMake)) != std::string::npos;
-    })) << world.Logs();
+    // Answered once the guild's row that holds the token is written, with
+    // the founder's ledger row: no save of the founder's needs an answer.
+    EXPECT_NE(Db("SELECT sStorageItemJson FROM TBL_GUILD_INFO").find(std::to_string(kTokenMake)), std::string::npos);
+    EXPECT_EQ(Db("SELECT COUNT(*) FROM TBL_MOVE_LEDGER WHERE FLD_USERID = 'u1' AND FLD_KIND = 'gstore'"), "1");
     sock = mate;
     SendClient(CM_GUILDTAKEBACKSTORAGEITEM, 0, 0, 0, tokenKey);
     ASSERT_TRUE(GotOn(mate, SM_GUILDTAKEBACKSTORAGEITEM)) << Dump() << world.Logs();
     EXPECT_EQ(On(mate, SM_GUILDTAKEBACKSTORAGEITEM)->head.Recog, 0);
+    EXPECT_EQ(Db("SELECT sStorageItemJson FROM TBL_GUILD_INFO").find(std::to_string(kTokenMake)), std::string::npos);
+    EXPECT_EQ(Db("SELECT COUNT(*) FROM TBL_MOVE_LEDGER WHERE FLD_USERID = 'u2' AND FLD_KIND = 'gtake'"), "1");
     ASSERT_TRUE(GotOn(mate, SM_GUILDSTORAGELOG)) << Dump();
 
     ASSERT_TRUE(Leave(mate, "u2"));
     ASSERT_TRUE(Leave(hero, "u1"));
-    ASSERT_TRUE(StopServer(*server)) << world.Logs();
+    ASSERT_TRUE(StopOrKill(*server)) << world.Logs();
     const std::string logs = world.Logs();
     for (const char* missing : {"ProcessDiyMsg", "player events", "ClientGuildMemberList", "ClientGuildCancelWarList",
                                 "DiyMsgGuildOpt", "GUILDOPENSTORAGE", "SETGUILDCONTRI"})
@@ -148,7 +170,7 @@ TEST_F(SampleWorldGuildRequests, FoundJoinStoreTakeAndFindItAllAfterARestart) {
   gate.Close();
   std::optional<ServerProcess> server;
   ASSERT_TRUE(StartWorld(server));
-  ASSERT_TRUE(EnterAs("u1", "acc", "Hero", 9, 1, 21, 21)) << world.Logs();
+  ASSERT_TRUE(EnterStored("u1", "acc", 9, 1)) << world.Logs();
   const std::int32_t hero = sock;
   ASSERT_TRUE(GotOn(hero, SM_GUILD_MEMBER_INFO, "Wolves")) << Dump() << world.Logs();
   SendClient(CM_GUILDMEMBERLIST, 0, 0, 0, "");
@@ -161,8 +183,21 @@ TEST_F(SampleWorldGuildRequests, FoundJoinStoreTakeAndFindItAllAfterARestart) {
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_NE(lines[0].get<std::string>().find("Mate"), std::string::npos);  // the newest first
   EXPECT_NE(lines[1].get<std::string>().find("Hero"), std::string::npos);
-  ASSERT_TRUE(StopServer(*server)) << world.Logs();
+  // The token is the member's, once; each one's contribution went with it.
+  THumData founder, member;
+  ASSERT_TRUE(world.db.SavedRecord("u1", founder));
+  ASSERT_TRUE(world.db.SavedRecord("u2", member));
+  EXPECT_EQ(founder.SysVar[93], 2u);
+  EXPECT_EQ(member.SysVar[93], 0u);
+  EXPECT_EQ(TokensIn(founder) + TokensIn(member), 1);
+  EXPECT_EQ(TokensIn(member), 1);
+  ASSERT_TRUE(StopOrKill(*server)) << world.Logs();
 }
+
+INSTANTIATE_TEST_SUITE_P(Saves, SampleWorldGuildRequests, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                           return std::string(i.param ? "Acknowledged" : "Unacknowledged");
+                         });
 
 }  // namespace
 }  // namespace quarn::test

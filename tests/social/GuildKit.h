@@ -11,6 +11,11 @@
 #include <vector>
 
 #include "database/worker/DbGuilds.h"
+#include "database/worker/DbMoves.h"
+#include "foundation/records/DBRequests.h"
+#include "player/PlayMoves.h"
+#include "social/guild/GuildMoves.h"
+#include "world/thread/WorldSubsystems.h"
 #include "foundation/globals/ProcessGlobals.h"
 #include "social/SocialKit.h"
 #include "social/guild/Guild.h"
@@ -32,7 +37,11 @@ class RecordingGuildStore final : public IGuildStore {
     std::lock_guard<std::mutex> g(mu);
     ops.push_back({op, *mem});
   }
-  void PostDelete(const std::string& id) override { deletes.push_back(id); }
+  void PostDelete(const std::string& id) override {
+    std::lock_guard<std::mutex> g(mu);
+    deletes.push_back(id);
+    savesAtDelete.push_back(saves.size());
+  }
   void PostRename(const std::string&, const std::string&) override {}
   std::optional<std::string> RevoltGuild(const std::string&, const std::vector<std::string>& backers) override {
     revoltAsked = backers;
@@ -58,6 +67,7 @@ class RecordingGuildStore final : public IGuildStore {
   std::vector<TGuildInfo> saves;
   std::vector<TMemOp> ops;
   std::vector<std::string> deletes;
+  std::vector<std::size_t> savesAtDelete;  // the saves posted before each deletion
   std::optional<std::string> revoltAnswer = std::string();
   std::vector<std::string> revoltAsked;
   bool leaderAnswer = true;
@@ -92,6 +102,57 @@ class GuildListDouble final : public IGuildList {
   std::vector<TGUild*> guilds;
   std::vector<std::string> deleted;
   std::function<void()> onDel;
+};
+
+// The guild's moves as the running server has them (their kinds, the
+// outcome sink that applies a committed row to its record and answers),
+// with the steps they post kept here instead of run; gone again after.
+class GuildMovesOn final : public IWorldSubsystems {
+ public:
+  explicit GuildMovesOn(std::function<TPlayObject*(const std::string&)> online) : m_online(std::move(online)) {
+    InstallPlayMoves();
+    InstallGuildMoves(TGuildMoveLinks{[this](std::unique_ptr<TMoveStep> s) {
+      if (post) return post(std::move(s));
+      steps.push_back(std::move(s));
+      return true;
+    }});
+    SetWorldSubsystems(this);
+  }
+  ~GuildMovesOn() override {
+    SetWorldSubsystems(nullptr);
+    InstallGuildMoves(TGuildMoveLinks{});
+    for (const char* kind : {kMoveGuild, kMoveGuildStore, kMoveGuildTake}) RegisterMoveKind(kind, TMoveKind{});
+  }
+  // A move's commit reaches the test's players on the calling thread.
+  IWorldPlayer* OnlinePlayer(const std::string& sUserID) override { return m_online(sUserID); }
+  void AddToSaveRcdList(std::unique_ptr<TSaveRcd> rcd) override {
+    for (TSaveRcd* r = rcd.get(); r; r = r->Partner.get()) saved.push_back(r->sUserID);
+  }
+  // The guild save `save` commits: each member's ledger row (numbered from
+  // `seq`) reaches its record, as the game database's guild store tells it.
+  void Commit(const TGuildInfo& save, std::int64_t seq, TMoveOutcome o = TMoveOutcome::Committed) {
+    for (const TGuildSaveMove& m : save.moves) {
+      TMoveStep one;
+      one.sId = m.sMoveId;
+      one.sUserID = m.sUserID;
+      one.sKind = m.sKind;
+      one.sides.push_back({m.sUserID, m.sSide, seq++});
+      MoveOutcomeNotify(one, o);
+    }
+  }
+  // A step kept here commits (its rows numbered from `seq`) or fails.
+  void Answer(TMoveStep& step, TMoveOutcome o, std::int64_t seq = 0) {
+    for (TLedgerSide& side : step.sides) side.nSeq = seq > 0 ? seq++ : 0;
+    if (step.done) step.done(step, o);
+    MoveOutcomeNotify(step, o);
+  }
+  std::vector<std::unique_ptr<TMoveStep>> steps;
+  // When set, where the steps go instead (a real worker).
+  std::function<bool(std::unique_ptr<TMoveStep>)> post;
+  std::vector<std::string> saved;  // the user ids of the saves queued
+
+ private:
+  std::function<TPlayObject*(const std::string&)> m_online;
 };
 
 class GuildTest : public SocialTest {

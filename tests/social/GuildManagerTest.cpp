@@ -18,6 +18,7 @@
 #include "items/client/ClientConfig.h"
 #include "items/ItemsTestSupport.h"
 #include "items/sheet/KRExcel.h"
+#include "player/PlayMoves.h"
 #include "player/PlayOperate.h"
 #include "foundation/records/MsgQueueRecords.h"
 #include "foundation/wire/idents/ClientIdents.h"
@@ -378,7 +379,7 @@ TEST_F(GuildMgrTest, FoundingChecksNamesAndSetsTheFounderUp) {
 TEST_F(GuildMgrTest, AFoundersPriceGoesBeforeTheGuildsRowAndOnlyOnce) {
   std::atomic<int> paid{0};
   std::atomic<int> rowsAtPay{-1};
-  auto pay = [&](std::string&) {
+  auto pay = [&](TMoveSide&) {
     ++paid;
     std::lock_guard<std::mutex> g(store.mu);
     rowsAtPay = static_cast<int>(store.saves.size());
@@ -396,7 +397,7 @@ TEST_F(GuildMgrTest, AFoundersPriceGoesBeforeTheGuildsRowAndOnlyOnce) {
   EXPECT_EQ(store.saves.size(), rows + 1);
   EXPECT_FALSE(mgr->AddGuild("Twins", nullptr, pay));  // again: the name is taken, no price
   EXPECT_EQ(paid.load(), 1);
-  EXPECT_FALSE(mgr->AddGuild("Unpaid", nullptr, [](std::string&) { return false; }));
+  EXPECT_FALSE(mgr->AddGuild("Unpaid", nullptr, [](TMoveSide&) { return false; }));
   EXPECT_EQ(mgr->FindGuildFromName("Unpaid"), nullptr);
   EXPECT_EQ(store.saves.size(), rows + 1);
   EXPECT_EQ(mgr->Count(), 1);

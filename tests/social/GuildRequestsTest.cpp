@@ -4,15 +4,18 @@
 // the real guild manager founds.
 #include <gtest/gtest.h>
 
+#include "database/worker/DbMoves.h"
 #include "foundation/globals/DelayFree.h"
 #include "foundation/records/UserItem.h"
 #include "foundation/wire/idents/ClientIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "player/PlayMoves.h"
+#include "monsters/npc/NpcGuilds.h"
 #include "player/use/PlayDiyMsg.h"
 #include "social/GuildKit.h"
 #include "social/guild/GuildEvents.h"
 #include "social/guild/GuildHandlers.h"
+#include "social/guild/GuildHeldRows.h"
 #include "social/guild/GuildManager.h"
 #include "social/guild/GuildMoves.h"
 #include "world/creature/CreatureConsts.h"
@@ -20,7 +23,7 @@
 namespace quarn::test {
 namespace {
 
-constexpr int kHornIdx = 3300, kBonusIdx = 11;
+constexpr int kHornIdx = 3300, kBonusIdx = 11, kHornStackIdx = 3305;
 
 std::vector<std::pair<std::string, std::string>>& ReqEvents() {
   static std::vector<std::pair<std::string, std::string>> v;
@@ -32,6 +35,7 @@ class GuildReqTest : public GuildTest {
  protected:
   void ExtraDefs(const std::function<TItem&(int, const std::string&, int, int)>& def) override {
     def(kHornIdx, "沃玛号角", 0, 0);
+    def(kHornStackIdx, "号角堆", 0, 5);
     def(kBonusIdx, "贡献币", 41, 0);
     GuildReqDefs(def);
   }
@@ -97,6 +101,11 @@ class GuildReqTest : public GuildTest {
     GuildSetPlayerGuild(*p, g);
     return p;
   }
+  TPlayObject* Online(const std::string& id) {
+    for (auto& p : players)
+      if (p->m_sUserID == id) return p.get();
+    return nullptr;
+  }
   std::int64_t Last(const TPlayObject* p, std::int32_t ident, bool param = false) {
     auto v = To(p, ident);
     if (v.empty()) return 999;
@@ -142,58 +151,158 @@ TEST_F(GuildReqTest, FoundingCodesTheLastFailingCheckDecides) {
   EXPECT_EQ(mgr->Count(), 1);
 }
 
-// A stop between the price and the guild's rows: the founder's record with
-// the price paid, and the founding noted, is queued before any row of the
-// guild; the rows wait until that record is stored, then go, followed by
-// the founding's key. A founder with no record to note it in has the rows
-// go at once behind the record (the old order).
-TEST_F(GuildReqTest, AFoundingsRowsWaitForTheFoundersStoredRecord) {
-  std::vector<std::unique_ptr<TMoveStep>> steps;
-  InstallGuildMoves(TGuildMoveLinks{[&steps](std::unique_ptr<TMoveStep> s) {
-    steps.push_back(std::move(s));
-    return true;
-  }});
-  struct TUninstall {
-    ~TUninstall() {
-      RegisterMoveKind(kMoveGuild, TMoveKind{});
-      RegisterMoveKind(kMoveGuildStore, TMoveKind{});
-    }
-  } uninstall;
+// A founding is one move of the founder's record: the price and the horn
+// (one piece of a stack: the stack out, its rest in under its key) leave at
+// once, noted; the guild's rows are held, and the founding's one step, posted
+// at once, writes those held with the founder's row. Once it commits the
+// rows made since follow in order, the rest of the stack comes back and the
+// founder is answered. A founder with no record to note it in has the rows
+// go at once behind its record (the old order).
+TEST_F(GuildReqTest, AFoundingsRowsGoInItsOwnTransactionWithTheFoundersSide) {
+  g_DataConfig.Modify([](TGameConfig& c) { c.sWomaHorn = "号角堆"; });
+  GuildMovesOn moves([this](const std::string& id) { return Online(id); });
   TPlayObject* a = Rich("Ann", 1500);
-  std::vector<std::int64_t> goldAtSave;
-  SaveRecorder saves([&] {
-    goldAtSave.push_back(a->QueryMoney(kGoldIdx));
-    return store.saves.size();
-  });
-  const std::size_t rows = store.saves.size();
+  Give(a, Item(kHornStackIdx, 7101, 3));
+  const std::size_t rows = store.saves.size(), ops = store.ops.size();
   TGUild* g = Founded(a, "Wolves");
   ASSERT_NE(g, nullptr);
-  ASSERT_EQ(saves.users.size(), 1u);
-  EXPECT_EQ(saves.users[0], a->m_sUserID);
-  EXPECT_EQ(saves.at[0], rows);  // no row of the guild yet
-  EXPECT_EQ(goldAtSave[0], 500);  // the price already taken
-  EXPECT_EQ(store.saves.size(), rows);  // nor after: they wait for the stored record
+  EXPECT_EQ(a->QueryMoney(kGoldIdx), 500);
+  EXPECT_EQ(a->Bagt().GetItemsByStdName("号角堆"), nullptr);
+  EXPECT_EQ(Count(a, SM_BUILDGUILD_OK), 0);  // answered once it is written
+  EXPECT_EQ(store.saves.size(), rows);        // no row of the guild outside its step
+  EXPECT_EQ(store.ops.size(), ops);
   EXPECT_FALSE(g->HeldMove().empty());
   const std::vector<TRecordMove> notes = RecordMoves(a->m_sAttrJson);
   ASSERT_EQ(notes.size(), 1u);
   EXPECT_EQ(notes[0].sKind, kMoveGuild);
-  EXPECT_NE(notes[0].sBody.find(g->sGuildID), std::string::npos);
-  // Stored: the rows go, then the founding's key.
-  saves.Store(0);
+  EXPECT_EQ(notes[0].sId, g->HeldMove());
+  TMoveSide side;
+  ASSERT_TRUE(MoveSideFrom(notes[0].sSide, side));
+  EXPECT_EQ(side.money, (std::vector<std::pair<std::int32_t, std::int64_t>>{{kGoldIdx, -1000}}));
+  ASSERT_EQ(side.out.size(), 1u);
+  ASSERT_EQ(side.in.size(), 1u);
+  TUserItem out, rest;
+  ASSERT_NE(out.Fromstring(side.out[0], true), 0);
+  ASSERT_NE(rest.Fromstring(side.in[0], true), 0);
+  EXPECT_EQ(out.GetnOverLap(), 3);
+  EXPECT_EQ(rest.GetnOverLap(), 2);
+  EXPECT_EQ(rest.MakeIndexEx(), out.MakeIndexEx());
+  EXPECT_EQ(moves.saved, std::vector<std::string>{a->m_sUserID});
+  ASSERT_EQ(moves.steps.size(), 1u);
+  TMoveStep& step = *moves.steps[0];
+  EXPECT_EQ(step.sId, notes[0].sId);
+  ASSERT_EQ(step.sides.size(), 1u);
+  EXPECT_EQ(step.sides[0].sUserID, a->m_sUserID);
+  EXPECT_EQ(step.sides[0].sSide, notes[0].sSide);
+  ASSERT_TRUE(step.run);
+  // The rows its transaction writes: the guild's first row and the
+  // founder's member row, in the order made.
+  RecordingGuildStore inStep;
+  EXPECT_EQ(g->HeldRows()->WriteHeld(inStep), 2u);
+  ASSERT_EQ(inStep.saves.size(), 1u);
+  EXPECT_EQ(inStep.saves[0].sGuildID, g->sGuildID);
+  ASSERT_EQ(inStep.ops.size(), 1u);
+  EXPECT_EQ(inStep.ops[0].rec.sUserID, a->m_sUserID);
+  EXPECT_EQ(inStep.ops[0].rec.btRank, 1);
+  // A row made before the commit waits, and follows it.
+  g->SetNotice("hello", false);
+  EXPECT_EQ(store.saves.size(), rows);
+  // (The step wrote the two held when it ran.)
+  g->HeldRows()->Release(&store, 2);
+  ASSERT_EQ(store.saves.size(), rows + 1);
+  EXPECT_EQ(store.saves.back().sNotice, "hello");
+  EXPECT_EQ(store.ops.size(), ops);
+  step.done = nullptr;
+  moves.Answer(step, TMoveOutcome::Committed, 21);
   EXPECT_TRUE(g->HeldMove().empty());
-  EXPECT_GT(store.saves.size(), rows);
-  ASSERT_EQ(steps.size(), 1u);
-  EXPECT_EQ(steps[0]->sId, notes[0].sId);
-  EXPECT_EQ(steps[0]->sUserID, a->m_sUserID);
+  EXPECT_EQ(Last(a, SM_BUILDGUILD_OK), 0);
+  EXPECT_EQ(Count(a, SM_BUILDGUILD_OK), 1);
+  ASSERT_NE(a->Bagt().GetItemsByStdName("号角堆"), nullptr);
+  EXPECT_EQ(a->Bagt().GetItemsByStdName("号角堆")->GetnOverLap(), 2);
+  EXPECT_EQ(a->QueryMoney(kGoldIdx), 500);
+  EXPECT_TRUE(RecordMoves(a->m_sAttrJson).empty());
+  EXPECT_EQ(RecordLedgerMark(a->m_sAttrJson), 21);
+  g->SetNotice("later", false);  // straight on now
+  EXPECT_EQ(store.saves.back().sNotice, "later");
 
+  // No record to note it in: the rows go at once, behind the record.
   RegisterMoveKind(kMoveGuild, TMoveKind{});
   TPlayObject* b = Rich("Bob", 1500);
+  Give(b, Item(kHornStackIdx, 7102, 1));
   const std::size_t before = store.saves.size();
   TGUild* other = Founded(b, "Bears");
   ASSERT_NE(other, nullptr);
   EXPECT_TRUE(other->HeldMove().empty());
-  EXPECT_EQ(saves.at.back(), before);
+  EXPECT_EQ(moves.saved.back(), b->m_sUserID);
   EXPECT_GT(store.saves.size(), before);
+  EXPECT_EQ(Last(b, SM_BUILDGUILD_OK), 0);
+}
+
+// A founding whose transaction is refused founds nothing: none of the
+// guild's rows is written, the guild goes, and the founder gets the price
+// and the horn back and is told. A founding through a script (no price)
+// is a move of the founder's record too, its side empty.
+TEST_F(GuildReqTest, ARefusedFoundingGivesThePriceBackAndWritesNothing) {
+  g_DataConfig.Modify([](TGameConfig& c) { c.sWomaHorn = "号角堆"; });
+  GuildMovesOn moves([this](const std::string& id) { return Online(id); });
+  TPlayObject* a = Rich("Ann", 1500);
+  Give(a, Item(kHornStackIdx, 7201, 3));
+  const std::size_t rows = store.saves.size(), ops = store.ops.size();
+  TGUild* g = Founded(a, "Wolves");
+  ASSERT_NE(g, nullptr);
+  ASSERT_EQ(moves.steps.size(), 1u);
+  g->SetNotice("meanwhile", false);
+  moves.Answer(*moves.steps[0], TMoveOutcome::Refused);
+  EXPECT_EQ(mgr->FindGuildFromName("Wolves"), nullptr);
+  EXPECT_EQ(GuildOf(*a), nullptr);
+  EXPECT_EQ(store.saves.size(), rows);
+  EXPECT_EQ(store.ops.size(), ops);
+  EXPECT_TRUE(store.deletes.empty());
+  EXPECT_EQ(a->QueryMoney(kGoldIdx), 1500);
+  ASSERT_NE(a->Bagt().GetItemsByStdName("号角堆"), nullptr);
+  EXPECT_EQ(a->Bagt().GetItemsByStdName("号角堆")->GetnOverLap(), 3);
+  EXPECT_TRUE(RecordMoves(a->m_sAttrJson).empty());
+  EXPECT_EQ(Last(a, SM_BUILDGUILD_OK), -4);
+
+  TPlayObject* b = Rich("Bob", 1500);
+  ASSERT_TRUE(mgr->AddGuild("Bears", b));
+  ASSERT_EQ(moves.steps.size(), 2u);
+  const std::vector<TRecordMove> notes = RecordMoves(b->m_sAttrJson);
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].sKind, kMoveGuild);
+  TMoveSide side;
+  ASSERT_TRUE(MoveSideFrom(notes[0].sSide, side));
+  EXPECT_TRUE(side.Empty());
+  EXPECT_EQ(store.saves.size(), rows);  // its rows go with its step
+  moves.steps[1]->done = nullptr;
+  mgr->FindGuildFromName("Bears")->HeldRows()->Release(&store);
+  moves.Answer(*moves.steps[1], TMoveOutcome::Committed, 5);
+  EXPECT_GT(store.saves.size(), rows);
+  EXPECT_TRUE(RecordMoves(b->m_sAttrJson).empty());
+  EXPECT_EQ(Count(b, SM_BUILDGUILD_OK), 0);  // a script's founding is not answered
+
+  // The guild official's founding is answered by its commit, its own way.
+  ASSERT_NE(NpcGuilds(), nullptr);
+  for (const TMoveOutcome o : {TMoveOutcome::Refused, TMoveOutcome::Committed}) {
+    TPlayObject* c = Rich(o == TMoveOutcome::Refused ? "Cid" : "Dan", 1500);
+    bool later = false;
+    ASSERT_TRUE(NpcGuilds()->AddGuild("Lions", c, [](TMoveSide&) { return true; }, &later));
+    EXPECT_TRUE(later);
+    ASSERT_FALSE(moves.steps.empty());
+    TMoveStep& step = *moves.steps.back();
+    if (o == TMoveOutcome::Committed) {
+      step.done = nullptr;
+      mgr->FindGuildFromName("Lions")->HeldRows()->Release(&store);
+    }
+    moves.Answer(step, o, 9);
+    if (o == TMoveOutcome::Refused) {
+      EXPECT_EQ(Last(c, SM_BUILDGUILD_FAIL), -4);
+      EXPECT_EQ(Count(c, SM_BUILDGUILD_OK), 0);
+    } else {
+      EXPECT_EQ(Last(c, SM_BUILDGUILD_OK), 0);
+      EXPECT_EQ(Count(c, SM_BUILDGUILD_FAIL), 0);
+    }
+  }
 }
 
 TEST_F(GuildReqTest, FoundingTakesPriceAndHornAndSetsTheFounderUp) {

@@ -17,12 +17,16 @@
 #include "social/guild/GuildMoves.h"
 #include "player/PlayMoves.h"
 #include "database/worker/DbGuilds.h"
+#include "database/worker/DbMoves.h"
+#include "items/bag/Bagt.h"
 #include "world/maps/Envir.h"
 
 namespace quarn::test {
 namespace {
 
 constexpr int kOreIdx = 3301, kBladeIdx = 3302, kRelicIdx = 3303, kRockIdx = 3304;
+// Make indexes a bag keeps (the lower ones are numbered anew when added).
+constexpr std::int64_t kReal = 3000000;
 
 class GuildStoreReqTest : public GuildTest {
  protected:
@@ -81,6 +85,18 @@ class GuildStoreReqTest : public GuildTest {
   TSentMsg LastOf(TPlayObject* p, std::int32_t ident) {
     auto v = To(p, ident);
     return v.empty() ? TSentMsg{} : v.back();
+  }
+  int OrePieces(TPlayObject* p) {
+    std::lock_guard<std::recursive_mutex> l(p->Bagt().ListLock());
+    int n = 0;
+    for (const auto& it : p->Bagt().BagItemList())
+      if (it->GetwIndex() == kOreIdx) n += StackPieces(it->GetnOverLap());
+    return n;
+  }
+  TPlayObject* Online(const std::string& id) {
+    for (auto& p : players)
+      if (p->m_sUserID == id) return p.get();
+    return nullptr;
   }
   std::size_t Stored() {
     std::lock_guard<std::recursive_mutex> l(g->StorageLock());
@@ -312,83 +328,296 @@ TEST_F(GuildStoreReqTest, AStopBeforeTheNextTickPostsTheWaitingSave) {
   EXPECT_EQ(mgr->FlushSaves(), 0);  // nothing new to write
 }
 
-// A deposit is a move of the depositor's record: the item leaves the bag
-// with the note in the save queued at once, and the storage takes it only
-// once that record is stored (poured into the like stack), in a save of
-// the guild's row that carries the move's key. Asked again (the record's
-// load) while that row is on its way, or given back by a refused save,
-// the storage takes nothing more; the refused move goes with the next save.
-TEST_F(GuildStoreReqTest, ADepositWaitsForTheStoredRecordAndIsTakenOnce) {
-  std::vector<std::unique_ptr<TMoveStep>> steps;
-  InstallGuildMoves(TGuildMoveLinks{[&steps](std::unique_ptr<TMoveStep> s) {
-    steps.push_back(std::move(s));
-    return true;
-  }});
-  struct TUninstall {
-    ~TUninstall() {
-      RegisterMoveKind(kMoveGuild, TMoveKind{});
-      RegisterMoveKind(kMoveGuildStore, TMoveKind{});
-    }
-  } uninstall;
-  SaveRecorder saves;
-  Give(a, Item(kOreIdx, 801, 3));
-  Store(a, 801, 0);  // before the record is stored: nothing in the storage
-  ASSERT_EQ(saves.users.size(), 1u);
-  EXPECT_EQ(a->Bagt().GetItems(Key(801)), nullptr);
-  EXPECT_EQ(Stored(), 0u);
-  ASSERT_EQ(RecordMoves(a->m_sAttrJson).size(), 1u);
-  saves.Store(0);
+// A deposit is a move of the depositor's record: what it gives leaves the
+// bag at once (a split stack whole, its rest coming back with the move),
+// the storage takes the item at once, and the guild's save, posted at once,
+// carries the depositor's side (the stack out, its rest and the
+// contribution in); the rest, the contribution and the answer come once
+// that save commits. A refused save hands the move, still in flight, to the
+// guild's next save; a commit told again changes nothing.
+TEST_F(GuildStoreReqTest, ADepositIsWrittenWithTheGuildsNextSaveAndCreditedOnItsCommit) {
+  GuildMovesOn moves([this](const std::string& id) { return Online(id); });
+  Give(a, Item(kOreIdx, kReal + 801, 10));
+  const std::size_t saves = store.saves.size();
+  Store(a, kReal + 801, 3);
+  EXPECT_EQ(a->Bagt().GetItems(Key(kReal + 801)), nullptr);
   ASSERT_EQ(Stored(), 1u);
   EXPECT_EQ(g->StorageItems()[0]->GetnOverLap(), 3);
-  ASSERT_FALSE(store.saves.empty());
-  const TRecordMove first = RecordMoves(a->m_sAttrJson)[0];
+  EXPECT_NE(g->StorageItems()[0]->MakeIndexEx(), Key(kReal + 801));
+  EXPECT_EQ(GuildContri(*a), 0u);
+  EXPECT_EQ(Count(a, SM_GUILDSTORAGEITEM), 0);
+  const std::vector<TRecordMove> notes = RecordMoves(a->m_sAttrJson);
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].sKind, kMoveGuildStore);
+  EXPECT_FALSE(notes[0].bAll);
+  TMoveSide side;
+  ASSERT_TRUE(MoveSideFrom(notes[0].sSide, side));
+  ASSERT_EQ(side.out.size(), 1u);
+  ASSERT_EQ(side.in.size(), 1u);
+  TUserItem out, rest;
+  ASSERT_NE(out.Fromstring(side.out[0], true), 0);
+  ASSERT_NE(rest.Fromstring(side.in[0], true), 0);
+  EXPECT_EQ(out.MakeIndexEx(), Key(kReal + 801));
+  EXPECT_EQ(out.GetnOverLap(), 10);
+  EXPECT_EQ(rest.MakeIndexEx(), Key(kReal + 801));
+  EXPECT_EQ(rest.GetnOverLap(), 7);
+  EXPECT_EQ(side.vals, (std::vector<std::pair<std::int32_t, std::int64_t>>{{kGuildSysValContri, 9}}));
+  EXPECT_EQ(moves.saved, std::vector<std::string>{a->m_sUserID});  // the depositor's record, queued at once
+  EXPECT_EQ(MovesInFlight(a->m_sUserID), 1);
+  ASSERT_EQ(store.saves.size(), saves + 1);
   ASSERT_EQ(store.saves.back().moves.size(), 1u);
-  EXPECT_EQ(store.saves.back().moves[0].sMoveId, first.sId);
+  EXPECT_EQ(store.saves.back().moves[0].sMoveId, notes[0].sId);
   EXPECT_EQ(store.saves.back().moves[0].sUserID, a->m_sUserID);
-  store.saves.back().onMoves(true, store.saves.back().moves);
-  EXPECT_FALSE(g->MoveUnwritten(first.sId));
-  RecordMoveDrop(a->m_sAttrJson, first.sId);  // (its step's settlement)
+  EXPECT_EQ(store.saves.back().moves[0].sKind, kMoveGuildStore);
+  EXPECT_EQ(store.saves.back().moves[0].sSide, notes[0].sSide);
+  EXPECT_FALSE(store.saves.back().sStorageItemJson.empty());
 
-  // A second deposit of the same ore pours into the stored stack.
-  Give(a, Item(kOreIdx, 802, 4));
-  Store(a, 802, 0);
-  ASSERT_EQ(saves.users.size(), 2u);
-  const TRecordMove second = RecordMoves(a->m_sAttrJson).at(0);
-  saves.Store(1);
-  ASSERT_EQ(Stored(), 1u);
-  EXPECT_EQ(g->StorageItems()[0]->GetnOverLap(), 7);
-  EXPECT_TRUE(g->MoveUnwritten(second.sId));
-  TGuildInfo refused = store.saves.back();
-  ASSERT_EQ(refused.moves.size(), 1u);
-  // The row is refused: the move goes with the guild's next save.
-  const std::size_t before = store.saves.size();
-  refused.onMoves(false, refused.moves);
-  EXPECT_TRUE(g->MoveUnwritten(second.sId));
+  // Refused: the move goes with the next save, in flight all along.
+  TGuildInfo refused = std::move(store.saves.back());
+  store.saves.pop_back();
+  refused.onMoves(false, std::move(refused.moves));
+  EXPECT_TRUE(g->MoveUnwritten(notes[0].sId));
+  EXPECT_EQ(MovesInFlight(a->m_sUserID), 1);
   EXPECT_EQ(mgr->FlushSaves(), 1);
-  ASSERT_EQ(store.saves.size(), before + 1);
   ASSERT_EQ(store.saves.back().moves.size(), 1u);
-  EXPECT_EQ(store.saves.back().moves[0].sMoveId, second.sId);
-  store.saves.back().onMoves(true, store.saves.back().moves);
-  EXPECT_FALSE(g->MoveUnwritten(second.sId));
-  EXPECT_EQ(mgr->FlushSaves(), 0);
-  EXPECT_EQ(g->StorageItems()[0]->GetnOverLap(), 7);
+  EXPECT_EQ(store.saves.back().moves[0].sMoveId, notes[0].sId);
 
-  // A take: the storage gives the stack up, and the save posted at once is
-  // the first without it and carries its mail to the taker.
+  // Written: the depositor's record takes its row.
+  TGuildInfo written = std::move(store.saves.back());
+  store.saves.pop_back();
+  TGuildInfo told = written;
+  for (TGuildSaveMove& m : told.moves) m.inflight.reset();
+  moves.Commit(written, 7);
+  written.onMoves(true, std::move(written.moves));
+  ASSERT_NE(a->Bagt().GetItems(Key(kReal + 801)), nullptr);
+  EXPECT_EQ(a->Bagt().GetItems(Key(kReal + 801))->GetnOverLap(), 7);
+  EXPECT_EQ(GuildContri(*a), 9u);
+  TSentMsg m = LastOf(a, SM_GUILDSTORAGEITEM);
+  EXPECT_EQ(m.head.Recog, 1);
+  EXPECT_EQ(m.head.Series, 9);
+  EXPECT_TRUE(RecordMoves(a->m_sAttrJson).empty());
+  EXPECT_EQ(RecordLedgerMark(a->m_sAttrJson), 7);
+  EXPECT_FALSE(g->MoveUnwritten(notes[0].sId));
+  EXPECT_EQ(MovesInFlight(a->m_sUserID), 0);
+  // Told again (a save asked again after a lost reply): nothing more.
+  moves.Commit(told, 7, TMoveOutcome::Before);
+  EXPECT_EQ(GuildContri(*a), 9u);
+  EXPECT_EQ(a->Bagt().GetItems(Key(kReal + 801))->GetnOverLap(), 7);
+  EXPECT_EQ(Count(a, SM_GUILDSTORAGEITEM), 1);
+
+  // The whole rest pours into the stored stack.
+  Store(a, kReal + 801, 0);
+  ASSERT_EQ(Stored(), 1u);
+  EXPECT_EQ(g->StorageItems()[0]->GetnOverLap(), 10);
+  EXPECT_EQ(a->Bagt().GetItems(Key(kReal + 801)), nullptr);
+}
+
+// A take is a move of the taker's record: the item leaves the storage and
+// the contribution it costs is held at once; the guild's save, posted at
+// once and the first without the item, carries the taker's side (the item
+// in, the contribution out); the item and the answer come once it commits.
+// The same take asked again meanwhile finds nothing to take.
+TEST_F(GuildStoreReqTest, ATakeIsWrittenWithTheGuildsNextSaveAndItsItemComesOnItsCommit) {
+  g_DataConfig.Modify([](TGameConfig& c) { c.nGuildStorageBackRate = 100; });
+  Give(a, Item(kOreIdx, kReal + 901, 10));
+  Store(a, kReal + 901, 0);  // (the old way: no moves yet)
+  ASSERT_EQ(Stored(), 1u);
+  GuildMovesOn moves([this](const std::string& id) { return Online(id); });
   GuildSetContri(*a, 100);
-  const std::string key = g->StorageItems()[0]->MakeIndexEx();
-  const std::size_t saved = store.saves.size();
-  Take(a, key, 0);
-  EXPECT_EQ(LastOf(a, SM_GUILDTAKEBACKSTORAGEITEM).head.Recog, 0);
-  EXPECT_EQ(Stored(), 0u);
-  EXPECT_EQ(a->Bagt().GetItems(key), nullptr);  // it comes by mail
-  ASSERT_EQ(store.saves.size(), saved + 1);
+  std::size_t saves = store.saves.size();
+  Take(a, Key(kReal + 901), 4);  // 4 x 3 x 100 / 100 = 12
+  ASSERT_EQ(Stored(), 1u);
+  EXPECT_EQ(g->StorageItems()[0]->GetnOverLap(), 6);
+  EXPECT_EQ(GuildContri(*a), 88u);
+  EXPECT_EQ(Count(a, SM_GUILDTAKEBACKSTORAGEITEM), 0);
+  EXPECT_EQ(a->Bagt().GetItemsByStdName("Ore"), nullptr);
+  std::vector<TRecordMove> notes = RecordMoves(a->m_sAttrJson);
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].sKind, kMoveGuildTake);
+  TMoveSide side;
+  ASSERT_TRUE(MoveSideFrom(notes[0].sSide, side));
+  ASSERT_EQ(side.in.size(), 1u);
+  EXPECT_TRUE(side.out.empty());
+  TUserItem came;
+  ASSERT_NE(came.Fromstring(side.in[0], true), 0);
+  EXPECT_EQ(came.GetnOverLap(), 4);
+  EXPECT_NE(came.MakeIndexEx(), Key(kReal + 901));
+  EXPECT_EQ(side.vals, (std::vector<std::pair<std::int32_t, std::int64_t>>{{kGuildSysValContri, -12}}));
+  ASSERT_EQ(store.saves.size(), saves + 1);
   ASSERT_EQ(store.saves.back().moves.size(), 1u);
-  ASSERT_TRUE(store.saves.back().moves[0].mail.has_value());
-  EXPECT_EQ(store.saves.back().moves[0].mail->sUserID, a->m_sUserID);
-  EXPECT_NE(store.saves.back().moves[0].mail->sItem.find(key), std::string::npos);
-  EXPECT_NE(store.saves[saved - 1].sStorageItemJson.find(key), std::string::npos);
-  EXPECT_EQ(store.saves.back().sStorageItemJson.find(key), std::string::npos);
+  EXPECT_EQ(store.saves.back().moves[0].sSide, notes[0].sSide);
+  EXPECT_EQ(store.saves.back().moves[0].sKind, kMoveGuildTake);
+  TGuildInfo written = std::move(store.saves.back());
+  store.saves.pop_back();
+  moves.Commit(written, 11);
+  written.onMoves(true, std::move(written.moves));
+  ASSERT_NE(a->Bagt().GetItems(came.MakeIndexEx()), nullptr);
+  EXPECT_EQ(a->Bagt().GetItems(came.MakeIndexEx())->GetnOverLap(), 4);
+  TSentMsg m = LastOf(a, SM_GUILDTAKEBACKSTORAGEITEM);
+  EXPECT_EQ(m.head.Recog, 2);
+  EXPECT_EQ(m.head.Param, 6);
+  EXPECT_EQ(m.head.Series, 88);
+  EXPECT_EQ(nlohmann::json::parse(m.body)["SMakeIndex1"], Key(kReal + 901));
+  EXPECT_EQ(GuildContri(*a), 88u);
+  EXPECT_EQ(MovesInFlight(a->m_sUserID), 0);
+
+  // The whole rest, asked twice before its save commits: taken once.
+  saves = store.saves.size();
+  Take(a, Key(kReal + 901), 0);
+  Take(a, Key(kReal + 901), 0);
+  EXPECT_EQ(Stored(), 0u);
+  EXPECT_EQ(GuildContri(*a), 70u);
+  ASSERT_EQ(RecordMoves(a->m_sAttrJson).size(), 1u);
+  ASSERT_EQ(store.saves.size(), saves + 1);
+  EXPECT_EQ(store.saves.back().sStorageItemJson.find(Key(kReal + 901)), std::string::npos);
+  written = std::move(store.saves.back());
+  store.saves.pop_back();
+  moves.Commit(written, 12);
+  written.onMoves(true, std::move(written.moves));
+  EXPECT_EQ(OrePieces(a), 10);  // (the rest may pour into the stack that came first)
+  EXPECT_EQ(LastOf(a, SM_GUILDTAKEBACKSTORAGEITEM).head.Recog, 0);
+  EXPECT_EQ(Count(a, SM_GUILDTAKEBACKSTORAGEITEM), 2);
+  EXPECT_EQ(GuildContri(*a), 70u);
+}
+
+// A guild whose founding is not written yet holds its rows, and a storage
+// move's save with them would lose the move's row: the moves wait for a
+// save of the guild's own once the founding is written, in flight all the
+// while; after it, each save carries its moves at once.
+TEST_F(GuildStoreReqTest, AFoundingNotYetWrittenKeepsItsStorageMovesForItsNextSave) {
+  GuildMovesOn moves([this](const std::string& id) { return Online(id); });
+  TPlayObject* b = Member("Bob");
+  touched.push_back(b);
+  Send(b, CM_CREATEGUILD, "Bears");
+  TGUild* bears = GuildOf(*b);
+  ASSERT_NE(bears, nullptr);
+  ASSERT_EQ(moves.steps.size(), 1u);
+  const std::size_t saves = store.saves.size();
+  Give(b, Item(kBladeIdx, kReal + 1001));
+  Store(b, kReal + 1001, 1);
+  EXPECT_EQ(store.saves.size(), saves);
+  ASSERT_EQ(RecordMoves(b->m_sAttrJson).size(), 2u);
+  const std::string deposit = RecordMoves(b->m_sAttrJson)[1].sId;
+  EXPECT_TRUE(bears->MoveUnwritten(deposit));
+  EXPECT_TRUE(bears->MovesOwed());
+  EXPECT_EQ(MovesInFlight(b->m_sUserID), 2);
+  // The founding is written (its transaction wrote the rows held by then).
+  moves.Answer(*moves.steps[0], TMoveOutcome::Committed, 30);
+  moves.steps[0].reset();  // (the worker frees it)
+  EXPECT_GT(store.saves.size(), saves);
+  EXPECT_EQ(mgr->FlushSaves(), 1);
+  ASSERT_FALSE(store.saves.back().moves.empty());
+  EXPECT_EQ(store.saves.back().moves[0].sMoveId, deposit);
+  TGuildInfo written = std::move(store.saves.back());
+  store.saves.pop_back();
+  moves.Commit(written, 31);
+  written.onMoves(true, std::move(written.moves));
+  EXPECT_EQ(GuildContri(*b), 5u);
+  EXPECT_EQ(LastOf(b, SM_GUILDSTORAGEITEM).head.Recog, 2);
+  EXPECT_EQ(MovesInFlight(b->m_sUserID), 0);
+  // Written since: a deposit's save carries it at once.
+  Give(b, Item(kBladeIdx, kReal + 1002));
+  Store(b, kReal + 1002, 1);
+  ASSERT_EQ(store.saves.back().moves.size(), 1u);
+  EXPECT_EQ(store.saves.back().moves[0].sUserID, b->m_sUserID);
+}
+
+// A guild dissolved while a storage move waits for its save (the last one
+// refused): a last save of the row carries the move before the row's
+// deletion, so what the move holds is in the ledger and not left in flight.
+TEST_F(GuildStoreReqTest, ADissolvedGuildWritesTheStorageMovesItOwesBeforeItsDeletion) {
+  GuildMovesOn moves([this](const std::string& id) { return Online(id); });
+  Give(a, Item(kBladeIdx, kReal + 1201));
+  Store(a, kReal + 1201, 1);
+  ASSERT_FALSE(store.saves.empty());
+  TGuildInfo refused = std::move(store.saves.back());
+  store.saves.pop_back();
+  refused.onMoves(false, std::move(refused.moves));
+  ASSERT_TRUE(g->MovesOwed());
+  const std::string id = g->sGuildID;
+  const std::size_t saves = store.saves.size();
+  ASSERT_TRUE(mgr->DELGUILD("Wolves", false));
+  ASSERT_EQ(store.deletes, std::vector<std::string>{id});
+  ASSERT_EQ(store.saves.size(), saves + 1);
+  EXPECT_EQ(store.savesAtDelete.back(), saves + 1);  // the save came first
+  ASSERT_EQ(store.saves.back().moves.size(), 1u);
+  EXPECT_EQ(store.saves.back().moves[0].sUserID, a->m_sUserID);
+  g = nullptr;
+}
+
+// The contribution moves exactly with the item. At the member's next load
+// a storage move the ledger holds and the loaded record does not note (its
+// save was lost) is applied whole, the item and the contribution together;
+// one the record notes and the ledger lacks (never written) gives back
+// what the record paid: the deposit's item (its contribution never came),
+// the take's contribution (its item never came).
+TEST_F(GuildStoreReqTest, AtALoadTheContributionMovesWithTheItemOrNotAtAll) {
+  g_DataConfig.Modify([](TGameConfig& c) { c.nGuildStorageBackRate = 100; });
+  struct TCase {
+    const char* name;
+    bool deposit;
+    bool noted;     // the loaded record notes the move
+    bool inLedger;  // its row was written
+    int ore;        // pieces in the bag after the load
+    std::uint32_t contri;
+  } cases[] = {
+      {"a deposit written, its record lost", true, false, true, 0, 50 + 30},
+      {"a deposit written, its record stored", true, true, true, 0, 50 + 30},
+      {"a deposit never written", true, true, false, 10, 50},
+      {"a take written, its record lost", false, false, true, 10, 50 - 30},
+      {"a take written, its record stored", false, true, true, 10, 50 - 30},
+      {"a take never written", false, true, false, 0, 50},
+  };
+  std::int64_t make = kReal + 1100;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++make;
+    TPlayObject* p = Member(std::string("M") + std::to_string(make));
+    touched.push_back(p);
+    ASSERT_TRUE(g->AddMember(*p, 3));
+    GuildSetPlayerGuild(*p, g);
+    if (!c.deposit) {
+      Give(p, Item(kOreIdx, make, 10));
+      Store(p, make, 0);  // (the old way: stored now)
+    }
+    GuildSetContri(*p, 50);
+    if (c.deposit) Give(p, Item(kOreIdx, make, 10));
+    const std::string before = p->m_sAttrJson;
+    std::string side;
+    std::string id;
+    {
+      GuildMovesOn moves([this](const std::string& u) { return Online(u); });
+      if (c.deposit)
+        Store(p, make, 0);
+      else
+        Take(p, Key(make), 0);
+      const std::vector<TRecordMove> notes = RecordMoves(p->m_sAttrJson);
+      ASSERT_EQ(notes.size(), 1u);
+      side = notes[0].sSide;
+      id = notes[0].sId;
+      store.saves.clear();  // (the saves and their moves in flight go)
+      if (!c.noted) {
+        // The record loaded is the one before the move.
+        p->m_sAttrJson = before;
+        p->Bagt().DelItem1(Key(make), "test");
+        if (c.deposit) Give(p, Item(kOreIdx, make, 10));
+        GuildSetContri(*p, 50);
+      }
+      TMoveStoreLink link;
+      link.rows = [&](const std::string& user, std::int64_t mark, std::vector<TLedgerRow>& rows) {
+        if (c.inLedger && mark < 40) rows.push_back({40, id, user, c.deposit ? kMoveGuildStore : kMoveGuildTake, side});
+        return true;
+      };
+      SetMoveStoreLink(link);
+      EXPECT_TRUE(SettleMovesAtLogon(*p));
+      EXPECT_TRUE(SettleMovesAtLogon(*p));  // loaded again: nothing more
+      SetMoveStoreLink({});
+    }
+    const TUserItem* ore = p->Bagt().GetItems(Key(make));
+    EXPECT_EQ(ore ? ore->GetnOverLap() : 0, c.ore);
+    EXPECT_EQ(GuildContri(*p), c.contri);
+    EXPECT_TRUE(RecordMoves(p->m_sAttrJson).empty());
+  }
 }
 
 TEST_F(GuildStoreReqTest, OpeningListsTheItemsAndHonoursTheMapFlag) {

@@ -6,6 +6,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string_view>
 #include <thread>
 
 #include "database/DbTestSupport.h"
@@ -13,7 +17,14 @@
 #include "database/worker/DbThread.h"
 #include "foundation/records/UserItem.h"
 #include "foundation/wire/GameMsgObjs.h"
+#include "database/worker/DbMoves.h"
+#include "foundation/globals/DelayFree.h"
+#include "items/defs/Item.h"
+#include "player/PlayMoves.h"
 #include "social/GuildKit.h"
+#include "social/guild/GuildHandlers.h"
+#include "social/guild/GuildManager.h"
+#include "social/guild/GuildMoves.h"
 #include "support/TempDir.h"
 
 namespace quarn::test {
@@ -165,6 +176,208 @@ TEST_P(GuildStoreRows, MemberRowsFollowTheMembershipAndADeletedGuildStaysDeleted
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, GuildStoreRows, ::testing::Values(DbBackend::Sqlite, DbBackend::Odbc),
+                         DbBackendName);
+
+// ---- the guild's moves over the real SQL worker ----
+
+constexpr int kTokenIdx = 3310;  // 2 contribution a piece
+
+// The guild's moves with the game database's guild store and move ledger:
+// a founding, a deposit and a take each write their rows in one transaction
+// with the member's ledger row. A statement the database refuses (`refuse`
+// names it) writes nothing of its transaction.
+class GuildMoveRows : public GuildTest, public ::testing::WithParamInterface<DbBackend> {
+ protected:
+  void ExtraDefs(const std::function<TItem&(int, const std::string&, int, int)>& def) override {
+    def(kTokenIdx, "Token", 0, 0).nGuildContri = 2;
+  }
+  void SetUp() override {
+    GuildTest::SetUp();
+    CreateDelayFreeList();
+    g_DataConfig.Modify([](TGameConfig& c) {
+      c.nGuildStorageBackRate = 100;
+      c.boRank4CK = false;
+    });
+    TDbThread::TOptions o;
+    o.connect = [this, b = GetParam(), file = (dir.path() / kGameDbFileName).string()] {
+      return std::make_unique<CuttableConnection>(
+          MakeTestDbConnection(b, file), cut,
+          [this](std::string_view sql, std::span<const TSqlValue>) -> std::optional<TSqlStatus> {
+            std::lock_guard<std::mutex> l(refuseMu);
+            if (refuse.empty() || sql.find(refuse) == std::string_view::npos) return std::nullopt;
+            refuse.clear();  // once
+            return TSqlStatus::Refused;
+          },
+          true);
+    };
+    db = std::make_unique<TDbThread>(std::move(o));
+    rows = std::make_unique<TDbGuilds>(*db);
+    rows->Install();
+    rows->SetSaveMoves({&GuildSaveMovesWrite, &GuildSaveMovesDone});
+    InstallMoveStore(*db);
+    db->StartRun();
+    ASSERT_TRUE(db->WaitInit(kDbStartWaitMs));
+    ASSERT_TRUE(db->DBConnect());
+    ASSERT_TRUE(EnsureMoveLedger(*db));
+    SetGuildStore(rows.get());
+    mgr = std::make_unique<TGuildManager>();
+    std::vector<TGuildLevelInfo> levels(1);
+    levels[0].nLevel = 1;
+    levels[0].nMemberMaxCount = 10;
+    levels[0].nStorageMaxCount = 5;
+    mgr->SetLevelTable(levels);
+    SetGuildManager(mgr.get());
+    SetGuildList(mgr.get());
+    moves = std::make_unique<GuildMovesOn>([this](const std::string& id) -> TPlayObject* {
+      for (auto& p : players)
+        if (p->m_sUserID == id) return p.get();
+      return nullptr;
+    });
+    moves->post = [this](std::unique_ptr<TMoveStep> step) {
+      db->PostMsg(kMoveStepRequest, 0, step.release());
+      return true;
+    };
+    TMoveStoreLink link;
+    link.rows = [this](const std::string& user, std::int64_t mark, std::vector<TLedgerRow>& out) {
+      return LedgerRowsAfter(*db, user, mark, out) == TSqlStatus::Ok;
+    };
+    SetMoveStoreLink(link);
+  }
+  void TearDown() override {
+    for (TPlayObject* p : touched) p->m_MyGuild = nullptr;
+    SetMoveStoreLink({});
+    if (db) db->Stop();
+    moves.reset();
+    SetGuildList(&list);
+    SetGuildManager(nullptr);
+    mgr.reset();
+    SetGuildStore(nullptr);
+    DestroyDelayFreeList();
+    GuildTest::TearDown();
+  }
+  // Everything posted so far has run, and what that posted in turn.
+  void Drain() {
+    for (int round = 0; round < 3; ++round) {
+      std::atomic<bool> seen{false};
+      db->Async([&] { seen = true; });
+      for (int i = 0; i < 6000 && !seen; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      ASSERT_TRUE(seen.load());
+    }
+  }
+  std::string One(const std::string& sql) { return DbOneText(*db, sql); }
+  void Refuse(const std::string& what) {
+    std::lock_guard<std::mutex> l(refuseMu);
+    refuse = what;
+  }
+  int Tokens(TPlayObject* p) {
+    std::lock_guard<std::recursive_mutex> l(p->Bagt().ListLock());
+    int n = 0;
+    for (const auto& it : p->Bagt().BagItemList()) n += it->GetwIndex() == kTokenIdx ? 1 : 0;
+    return n;
+  }
+
+  TempDir dir;
+  std::atomic<bool> cut{false};
+  std::mutex refuseMu;
+  std::string refuse;
+  std::unique_ptr<TDbGuilds> rows;
+  std::unique_ptr<TDbThread> db;
+  std::unique_ptr<TGuildManager> mgr;
+  std::unique_ptr<GuildMovesOn> moves;
+};
+
+// A founding is one transaction: the guild's row and the founder's member
+// row with the founder's ledger row (the price). Refused, none of them is
+// there, the guild is gone and the price is back.
+TEST_P(GuildMoveRows, AFoundingWritesTheGuildsRowsWithTheFoundersLedgerRow) {
+  TPlayObject* a = Member("Ann");
+  touched.push_back(a);
+  a->ChangeMoney(kGoldIdx, '+', 1500, 0, "test", false);
+  const auto pay = [a](TMoveSide& paid) {
+    if (!a->ChangeMoney(kGoldIdx, '-', 1000, 0, "test", false)) return false;
+    paid.money.emplace_back(kGoldIdx, -1000);
+    return true;
+  };
+  Refuse("INSERT INTO TBL_GUILD_MEMBER");
+  ASSERT_TRUE(mgr->AddGuild("Wolves", a, pay));
+  EXPECT_EQ(a->QueryMoney(kGoldIdx), 500);
+  Drain();
+  EXPECT_EQ(One("SELECT COUNT(*) FROM TBL_GUILD_INFO"), "0");
+  EXPECT_EQ(One("SELECT COUNT(*) FROM TBL_GUILD_MEMBER"), "0");
+  EXPECT_EQ(One("SELECT COUNT(*) FROM TBL_MOVE_LEDGER"), "0");
+  EXPECT_EQ(mgr->FindGuildFromName("Wolves"), nullptr);
+  EXPECT_EQ(a->QueryMoney(kGoldIdx), 1500);
+  EXPECT_TRUE(RecordMoves(a->m_sAttrJson).empty());
+
+  ASSERT_TRUE(mgr->AddGuild("Wolves", a, pay));
+  Drain();
+  TGUild* g = mgr->FindGuildFromName("Wolves");
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(One("SELECT COUNT(*) FROM TBL_GUILD_INFO WHERE sGuildID = '" + g->sGuildID + "'"), "1");
+  EXPECT_EQ(One("SELECT btRank FROM TBL_GUILD_MEMBER WHERE sUserID = '" + a->m_sUserID + "'"), "1");
+  EXPECT_EQ(One("SELECT FLD_KIND FROM TBL_MOVE_LEDGER WHERE FLD_USERID = '" + a->m_sUserID + "'"), "guild");
+  TMoveSide side;
+  ASSERT_TRUE(MoveSideFrom(One("SELECT FLD_SIDE FROM TBL_MOVE_LEDGER"), side));
+  EXPECT_EQ(side.money, (std::vector<std::pair<std::int32_t, std::int64_t>>{{kGoldIdx, -1000}}));
+  EXPECT_EQ(std::to_string(RecordLedgerMark(a->m_sAttrJson)), One("SELECT FLD_SEQ FROM TBL_MOVE_LEDGER"));
+  EXPECT_TRUE(RecordMoves(a->m_sAttrJson).empty());
+  EXPECT_EQ(a->QueryMoney(kGoldIdx), 500);
+  EXPECT_TRUE(g->HeldMove().empty());
+}
+
+// A deposit and a take: the guild's save writes the member's ledger row
+// (the token and its contribution together) with the row that holds, or no
+// longer holds, the token. A refused save writes neither and hands the
+// move, in flight meanwhile, to the next. A record that lost both saves
+// takes both rows at its next load, once.
+TEST_P(GuildMoveRows, AStorageMoveIsWrittenWithTheGuildsRowAndComesOnce) {
+  TPlayObject* a = Member("Ann");
+  touched.push_back(a);
+  ASSERT_TRUE(mgr->AddGuild("Wolves", a));
+  Drain();
+  TGUild* g = mgr->FindGuildFromName("Wolves");
+  ASSERT_NE(g, nullptr);
+  GuildSetPlayerGuild(*a, g);
+  Give(a, Item(kTokenIdx, 3000501));
+  const std::string key = "0_3000501";
+  const std::string before = a->m_sAttrJson;  // the record as its lost saves leave it
+  Refuse("UPDATE TBL_GUILD_INFO");
+  ClientGuildStorageItem(*a, R"({"SMakeIndex":")" + key + R"("})", 1);
+  Drain();
+  EXPECT_EQ(Tokens(a), 0);
+  EXPECT_EQ(One("SELECT COUNT(*) FROM TBL_MOVE_LEDGER WHERE FLD_KIND = 'gstore'"), "0");
+  EXPECT_EQ(One("SELECT sStorageItemJson FROM TBL_GUILD_INFO").find("3000501"), std::string::npos);
+  EXPECT_EQ(MovesInFlight(a->m_sUserID), 1);
+  EXPECT_EQ(GuildContri(*a), 0u);
+  EXPECT_EQ(mgr->FlushSaves(), 1);
+  Drain();
+  EXPECT_EQ(One("SELECT FLD_USERID FROM TBL_MOVE_LEDGER WHERE FLD_KIND = 'gstore'"), a->m_sUserID);
+  EXPECT_NE(One("SELECT sStorageItemJson FROM TBL_GUILD_INFO").find("3000501"), std::string::npos);
+  EXPECT_EQ(MovesInFlight(a->m_sUserID), 0);
+  EXPECT_EQ(GuildContri(*a), 2u);
+  EXPECT_TRUE(RecordMoves(a->m_sAttrJson).empty());
+
+  ClientGuildTakeBackStorageItem(*a, key, 0);
+  Drain();
+  EXPECT_EQ(One("SELECT FLD_USERID FROM TBL_MOVE_LEDGER WHERE FLD_KIND = 'gtake'"), a->m_sUserID);
+  EXPECT_EQ(One("SELECT sStorageItemJson FROM TBL_GUILD_INFO").find("3000501"), std::string::npos);
+  EXPECT_EQ(Tokens(a), 1);
+  EXPECT_EQ(GuildContri(*a), 0u);
+  EXPECT_TRUE(RecordMoves(a->m_sAttrJson).empty());
+
+  // Both saves of the record lost: it loads as it was before them.
+  a->m_sAttrJson = before;
+  GuildSetContri(*a, 0);
+  for (int load = 0; load < 2; ++load) {
+    ASSERT_TRUE(SettleMovesAtLogon(*a));
+    EXPECT_EQ(Tokens(a), 1) << load;
+    EXPECT_EQ(GuildContri(*a), 0u) << load;
+  }
+  EXPECT_EQ(std::to_string(RecordLedgerMark(a->m_sAttrJson)),
+            One("SELECT MAX(FLD_SEQ) FROM TBL_MOVE_LEDGER WHERE FLD_USERID = '" + a->m_sUserID + "'"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, GuildMoveRows, ::testing::Values(DbBackend::Sqlite, DbBackend::Odbc),
                          DbBackendName);
 
 }  // namespace

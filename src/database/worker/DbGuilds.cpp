@@ -139,7 +139,82 @@ TSqlStatus DbGuildSetLeader(TDbThread& t, const std::string& sGuildID, const std
                 {SqlInt(kLeaderAuth), SqlText(sGuildID), SqlText(sUserID)});
 }
 
+// The guild row as a save writes it: an update of the live row, else the
+// first insert (start values), followed by the update a save merged into
+// this one would have made.
+TSqlStatus DbGuildWriteRow(TDbThread& t, const TGuildInfo& g, bool merged) {
+  std::int64_t changed = 0;
+  TSqlStatus st = DbGuildUpdate(t, g, changed);
+  if (st == TSqlStatus::Ok && changed == 0) {
+    st = DbGuildInsert(t, g, DbGuildServerId());
+    if (st == TSqlStatus::Ok && merged) st = DbGuildUpdate(t, g, changed);
+  }
+  return st;
+}
+
+// The deletion: the guild row stays, marked; its member rows go.
+TSqlStatus DbGuildDeleteRows(TDbThread& t, const std::string& sGuildID) {
+  TSqlStatus st = t.Exec("UPDATE " + t.Dialect().Table(kGuildInfo) + " SET btDeleted = 1 WHERE sGuildID = ?",
+                         {SqlText(sGuildID)});
+  if (st != TSqlStatus::Ok) return st;
+  return t.Exec("DELETE FROM " + t.Dialect().Table(kGuildMember) + " WHERE sGuildID = ?", {SqlText(sGuildID)});
+}
+
+TSqlStatus DbGuildRenameRows(TDbThread& t, const std::string& sGuildID, const std::string& sNewName) {
+  TSqlStatus st = t.Exec("UPDATE " + t.Dialect().Table(kGuildInfo) + " SET sGuildName = ? WHERE sGuildID = ?",
+                         {SqlText(sNewName), SqlText(sGuildID)});
+  if (st != TSqlStatus::Ok) return st;
+  return t.Exec("UPDATE " + t.Dialect().Table(kGuildMember) + " SET sGuildName = ? WHERE sGuildID = ?",
+                {SqlText(sNewName), SqlText(sGuildID)});
+}
+
 }  // namespace
+
+void TDbGuildRowsNow::Run(const std::function<TSqlStatus()>& write) {
+  if (m_status != TSqlStatus::Ok) return;  // the transaction fails already
+  m_status = write();
+  ++m_rows;
+}
+
+void TDbGuildRowsNow::PostSave(std::unique_ptr<TGuildInfo> info) {
+  if (!info || info->sGuildID.empty()) return;
+  if (!info->moves.empty()) {
+    // Moves go with a save of the guild's own; back to the guild's next.
+    OutErrorLog("guild " + info->sGuildID + ": a save written with its founding carries moves; they go with the next");
+    if (info->onMoves) info->onMoves(false, std::move(info->moves));
+  }
+  Run([&] { return DbGuildWriteRow(m_db, *info, false); });
+}
+
+void TDbGuildRowsNow::PostMember(TGuildMemOp op, std::unique_ptr<TGuildNewMem> mem) {
+  if (!mem) return;
+  Run([&] { return DbGuildRunMember(m_db, op, *mem); });
+}
+
+void TDbGuildRowsNow::PostDelete(const std::string& sGuildID) {
+  Run([&] { return DbGuildDeleteRows(m_db, sGuildID); });
+}
+
+void TDbGuildRowsNow::PostRename(const std::string& sGuildID, const std::string& sNewName) {
+  if (sGuildID.empty() || sNewName.empty()) return;
+  Run([&] { return DbGuildRenameRows(m_db, sGuildID, sNewName); });
+}
+
+void TDbGuildRowsNow::PostVar(std::unique_ptr<TVarInfo> info) {
+  if (info) m_vars.push_back(std::move(info));
+}
+
+std::optional<std::string> TDbGuildRowsNow::RevoltGuild(const std::string& sGuildID, const std::vector<std::string>&) {
+  OutErrorLog("guild " + sGuildID + ": no revolt is written with a founding");
+  return std::nullopt;
+}
+
+bool TDbGuildRowsNow::ChangeGuildLeader(const std::string& sGuildID, const std::string&) {
+  OutErrorLog("guild " + sGuildID + ": no leader change is written with a founding");
+  return false;
+}
+
+std::vector<std::unique_ptr<TVarInfo>> TDbGuildRowsNow::TakeVars() { return std::move(m_vars); }
 
 void TDbGuilds::Install() {
   TDbThread& db = m_db;
@@ -148,17 +223,7 @@ void TDbGuilds::Install() {
                  auto* g = static_cast<TGuildInfo*>(p);
                  if (!g) return TDbResult::Done;
                  const bool merged = TakeQueued(g);
-                 auto row = [&](TDbThread& x) {
-                   std::int64_t changed = 0;
-                   TSqlStatus st = DbGuildUpdate(x, *g, changed);
-                   if (st == TSqlStatus::Ok && changed == 0) {
-                     st = DbGuildInsert(x, *g, DbGuildServerId());
-                     // The first row holds start values; a later save merged
-                     // into this one still owes its state.
-                     if (st == TSqlStatus::Ok && merged) st = DbGuildUpdate(x, *g, changed);
-                   }
-                   return st;
-                 };
+                 auto row = [&](TDbThread& x) { return DbGuildWriteRow(x, *g, merged); };
                  TSqlStatus st = TSqlStatus::Ok;
                  TMoveStep step;
                  if (g->moves.empty() || !m_saveMoves.write) {
@@ -189,15 +254,8 @@ void TDbGuilds::Install() {
               {[](TDbThread& t, std::uint64_t, void* p) {
                  auto* g = static_cast<TGuildInfo*>(p);
                  if (!g) return TDbResult::Done;
-                 // The guild row stays, marked; its member rows go.
-                 return DbGuildResult(t.InTransaction([&](TDbThread& x) {
-                   TSqlStatus st = x.Exec("UPDATE " + x.Dialect().Table(kGuildInfo) +
-                                              " SET btDeleted = 1 WHERE sGuildID = ?",
-                                          {SqlText(g->sGuildID)});
-                   if (st != TSqlStatus::Ok) return st;
-                   return x.Exec("DELETE FROM " + x.Dialect().Table(kGuildMember) + " WHERE sGuildID = ?",
-                                 {SqlText(g->sGuildID)});
-                 }));
+                 return DbGuildResult(
+                     t.InTransaction([&](TDbThread& x) { return DbGuildDeleteRows(x, g->sGuildID); }));
                },
                TDbRecord::Worker, &DbFreeRecord<TGuildInfo>});
   db.Register(static_cast<std::uint32_t>(TM_CHANGEGUILDNAME),
@@ -205,14 +263,8 @@ void TDbGuilds::Install() {
                  // The record carries the guild id and the new name.
                  auto* g = static_cast<TGuildInfo*>(p);
                  if (!g || g->sGuildID.empty() || g->sGuildName.empty()) return TDbResult::Done;
-                 return DbGuildResult(t.InTransaction([&](TDbThread& x) {
-                   TSqlStatus st = x.Exec("UPDATE " + x.Dialect().Table(kGuildInfo) +
-                                              " SET sGuildName = ? WHERE sGuildID = ?",
-                                          {SqlText(g->sGuildName), SqlText(g->sGuildID)});
-                   if (st != TSqlStatus::Ok) return st;
-                   return x.Exec("UPDATE " + x.Dialect().Table(kGuildMember) + " SET sGuildName = ? WHERE sGuildID = ?",
-                                 {SqlText(g->sGuildName), SqlText(g->sGuildID)});
-                 }));
+                 return DbGuildResult(t.InTransaction(
+                     [&](TDbThread& x) { return DbGuildRenameRows(x, g->sGuildID, g->sGuildName); }));
                },
                TDbRecord::Worker, &DbFreeRecord<TGuildInfo>});
 }

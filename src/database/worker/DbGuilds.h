@@ -32,13 +32,12 @@ namespace quarn {
 class TDbThread;
 
 // A move a guild's save carries, written with its row in one transaction
-// (TDbGuilds::SetSaveMoves): a storage deposit keyed by its depositor's
-// move, or the mail of an item taken out of the storage.
+// (TDbGuilds::SetSaveMoves): a member's storage deposit or take, as that
+// member's side in the move ledger.
 struct TGuildSaveMove {
-  std::string sMoveId, sUserID;   // a record's move (empty: none)
-  std::optional<TMailInfo> mail;  // the mail of an item the row no longer holds
-  std::string sKind, sSide;       // the record's side, written to the move ledger with the row
-  std::shared_ptr<void> inflight;  // the record's move is in flight until the row that holds it is written
+  std::string sMoveId, sUserID;    // the member's move
+  std::string sKind, sSide;        // its kind and the member's side (a ledger row's text)
+  std::shared_ptr<void> inflight;  // the member's move is in flight until the row that holds it is written
 };
 
 // One guild as the save writes it.
@@ -116,6 +115,35 @@ class IGuildStore {
   virtual void PostVar(std::unique_ptr<TVarInfo> /*info*/) {}
   // Request 1009: the guilds are loaded (the first ranking refresh may run).
   virtual void PostLoadOk() {}
+};
+
+// The rows of a guild written at once on the worker's connection, inside
+// the caller's transaction (a founding's rows with its founder's ledger
+// row): the first statement that fails keeps its status and every later
+// row is skipped. Variables are not written here: they wait (TakeVars)
+// until the caller's transaction has committed. A save's moves go with a
+// save of the guild's own: handed back (onMoves, not written).
+class TDbGuildRowsNow final : public IGuildStore {
+ public:
+  explicit TDbGuildRowsNow(TDbThread& db) : m_db(db) {}
+  void PostSave(std::unique_ptr<TGuildInfo> info) override;
+  void PostMember(TGuildMemOp op, std::unique_ptr<TGuildNewMem> mem) override;
+  void PostDelete(const std::string& sGuildID) override;
+  void PostRename(const std::string& sGuildID, const std::string& sNewName) override;
+  std::optional<std::string> RevoltGuild(const std::string& sGuildID,
+                                         const std::vector<std::string>& backers) override;
+  bool ChangeGuildLeader(const std::string& sGuildID, const std::string& sNewLeaderID) override;
+  void PostVar(std::unique_ptr<TVarInfo> info) override;
+  TSqlStatus Status() const { return m_status; }
+  std::size_t Rows() const { return m_rows; }  // statements' rows run
+  std::vector<std::unique_ptr<TVarInfo>> TakeVars();
+
+ private:
+  void Run(const std::function<TSqlStatus()>& write);
+  TDbThread& m_db;
+  TSqlStatus m_status = TSqlStatus::Ok;
+  std::size_t m_rows = 0;
+  std::vector<std::unique_ptr<TVarInfo>> m_vars;
 };
 
 class TDbGuilds final : public IGuildStore {

@@ -9,17 +9,20 @@
 namespace quarn {
 
 class TBaseObject;
+struct TMoveSide;
 
 class INpcGuilds {
  public:
   virtual ~INpcGuilds() = default;
   // Founds the guild with the player as its leader; false when refused.
   // `pay` takes the founder's price once the name is the founder's and
-  // before any row of the guild is written, and names what a founding that
-  // cannot be kept gives back (a mail's attachment list); false from it
-  // refuses.
-  virtual bool AddGuild(const std::string& sName, TBaseObject* player,
-                        const std::function<bool(std::string& sRefund)>& pay) = 0;
+  // before any row of the guild is written, and names it as the founder's
+  // side of the founding (what it paid); false from it refuses.
+  // `bAnswerLater` is set when the founder is told (SM_BUILDGUILD_OK, or
+  // SM_BUILDGUILD_FAIL) once the founding is written: the caller tells
+  // nothing then.
+  virtual bool AddGuild(const std::string& sName, TBaseObject* player, const std::function<bool(TMoveSide& paid)>& pay,
+                        bool* bAnswerLater) = 0;
   // A guild of that id exists.
   virtual bool FindGuild(const std::string& sGuildID) = 0;
   // Looks the player's guild up by its account id and sets the player's

@@ -17,6 +17,7 @@
 #include "monsters/npc/NpcCastle.h"
 #include "monsters/npc/NpcGuilds.h"
 #include "monsters/npc/Officials.h"
+#include "player/PlayMoves.h"
 #include "player/PlayObject.h"
 #include "player/PlayScriptHost.h"
 #include "player/items/PlayItemUtil.h"
@@ -138,24 +139,28 @@ std::int32_t ReQuestBuildGuild(TGuildOfficial& npc, TPlayObject& p, const std::s
     code = -3;
   if (code == 0) {
     INpcGuilds* guilds = NpcGuilds();
-    // The horn and the price go before any row of the guild; the rows wait
-    // until the founder's record without them is stored.
-    const auto pay = [&](std::string& refund) {
-      const std::string mi = horn->GetsMakeIndex();
-      std::unique_ptr<TUserItem> given;
-      horn->CloneTo(given);
-      if (given->GetnOverLap() > 1) given->SetnOverLap(1);
-      p.SendDelItems(*horn, 0);
-      p.Bagt().DelItem2(mi, cfg->sWomaHorn, 1, false, std::string(), false, "唯一ID删除ReQuestBuildGuild");
-      if (price > 0) p.DecGold(static_cast<std::uint64_t>(price), MerchantReason(npc));
-      refund = RefundMailItems(kOfficialGoldId, std::max<std::int64_t>(price, 0), given.get());
+    // The horn item and the price go before any row of the guild, as the
+    // founder's side of the founding: its rows are written with it, and the
+    // founder is answered once they are.
+    const auto pay = [&](TMoveSide& paid) {
+      if (price > 0) {
+        if (!p.DecGold(static_cast<std::uint64_t>(price), MerchantReason(npc))) return false;
+        paid.money.emplace_back(kOfficialGoldId, -price);
+      }
+      if (!MoveTakeItemPieces(p, horn->MakeIndexEx(), StackPieces(horn->GetnOverLap()), paid,
+                              "唯一ID删除ReQuestBuildGuild")) {
+        if (price > 0) p.IncGold(static_cast<std::uint64_t>(price), MerchantReason(npc));
+        return false;
+      }
       return true;
     };
-    if (!guilds || !guilds->AddGuild(name, &p, pay)) {
+    bool answerLater = false;
+    if (!guilds || !guilds->AddGuild(name, &p, pay, &answerLater)) {
       code = -4;
     } else if (guilds->TakeMemberGuild(&p)) {
       p.RefShowName();
     }
+    if (code == 0 && answerLater) return code;  // the founding's commit answers
   }
   if (code < 0)
     p.SendDefMessage(SM_BUILDGUILD_FAIL, code, 0, 0, 0, {});

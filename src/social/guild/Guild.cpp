@@ -21,6 +21,7 @@
 #include "foundation/wire/ObjIdentRegistries.h"
 #include "player/PlayObject.h"
 #include "social/SocialWorld.h"
+#include "social/guild/GuildHeldRows.h"
 #include "social/guild/GuildJson.h"
 #include "world/thread/PlayManager.h"
 
@@ -343,99 +344,114 @@ std::unique_ptr<TGuildInfo> TGUild::MakeGuildInfo() {
   return info;
 }
 
-// A founding's rows before its founder's record is stored: every row the
-// guild makes waits here, in order.
-class TGUild::THeldRows final : public IGuildStore {
- public:
-  THeldRows(std::string sMoveId, std::string sFounderID)
-      : m_sMoveId(std::move(sMoveId)), m_sFounderID(std::move(sFounderID)) {}
-  void PostSave(std::unique_ptr<TGuildInfo> info) override {
-    std::shared_ptr<TGuildInfo> i(std::move(info));
-    Add([i](IGuildStore& s) { s.PostSave(std::make_unique<TGuildInfo>(*i)); });
-  }
-  void PostMember(TGuildMemOp op, std::unique_ptr<TGuildNewMem> mem) override {
-    std::shared_ptr<TGuildNewMem> m(std::move(mem));
-    Add([op, m](IGuildStore& s) { s.PostMember(op, std::make_unique<TGuildNewMem>(*m)); });
-  }
-  void PostDelete(const std::string& sGuildID) override {
-    Add([sGuildID](IGuildStore& s) { s.PostDelete(sGuildID); });
-  }
-  void PostRename(const std::string& sGuildID, const std::string& sNewName) override {
-    Add([sGuildID, sNewName](IGuildStore& s) { s.PostRename(sGuildID, sNewName); });
-  }
-  void PostVar(std::unique_ptr<TVarInfo> info) override {
-    std::shared_ptr<TVarInfo> v(std::move(info));
-    Add([v](IGuildStore& s) { s.PostVar(std::make_unique<TVarInfo>(*v)); });
-  }
-  // The rows a revolt or a leader change reads are not written yet.
-  std::optional<std::string> RevoltGuild(const std::string& sGuildID, const std::vector<std::string>&) override {
-    OutErrorLog("guild " + sGuildID + ": a revolt waits until the founding is stored");
-    return std::nullopt;
-  }
-  bool ChangeGuildLeader(const std::string& sGuildID, const std::string&) override {
-    OutErrorLog("guild " + sGuildID + ": a leader change waits until the founding is stored");
-    return false;
-  }
-  // The founding is stored: the rows held go to `store` in order, and every
-  // later row goes straight on (in the same order: the ones posted while
-  // the held go wait for them). False when released or dropped before.
-  bool Release(IGuildStore* store) {
-    std::lock_guard<std::mutex> g(m_mu);
-    if (m_state != kHolding) return false;
-    m_state = kReleased;
-    m_store = store;
-    if (!store && !m_rows.empty()) NotPresent("game database workers", "a founded guild's rows");
-    for (auto& f : m_rows)
-      if (store) f(*store);
-    m_rows.clear();
-    return true;
-  }
-  // The guild went before its founding was stored: nothing of it is written.
-  void Drop() {
-    std::lock_guard<std::mutex> g(m_mu);
-    m_state = kDropped;
-    m_rows.clear();
-  }
-  bool Holding() const {
-    std::lock_guard<std::mutex> g(m_mu);
-    return m_state == kHolding;
-  }
-  const std::string m_sMoveId, m_sFounderID;
+// ---- a founding's rows ----
 
- private:
-  void Add(std::function<void(IGuildStore&)> f) {
+void TGuildHeldRows::PostSave(std::unique_ptr<TGuildInfo> info) {
+  if (!info) return;
+  {
     std::lock_guard<std::mutex> g(m_mu);
-    if (m_state == kHolding)
-      m_rows.push_back(std::move(f));
-    else if (m_state == kReleased && m_store)
-      f(*m_store);
+    if (m_state == kReleased) {
+      if (m_store) m_store->PostSave(std::move(info));  // with its moves
+      return;
+    }
   }
-  enum TState { kHolding, kReleased, kDropped };
-  mutable std::mutex m_mu;
-  TState m_state = kHolding;
-  IGuildStore* m_store = nullptr;
-  std::vector<std::function<void(IGuildStore&)>> m_rows;
-};
+  if (!info->moves.empty()) {
+    // Written with a save of the guild's own, once the founding is in.
+    if (info->onMoves) info->onMoves(false, std::move(info->moves));
+    info->moves.clear();
+  }
+  info->onMoves = nullptr;
+  std::shared_ptr<const TGuildInfo> i(std::move(info));
+  Add([i](IGuildStore& s) { s.PostSave(std::make_unique<TGuildInfo>(*i)); });
+}
+
+void TGuildHeldRows::PostMember(TGuildMemOp op, std::unique_ptr<TGuildNewMem> mem) {
+  std::shared_ptr<const TGuildNewMem> m(std::move(mem));
+  Add([op, m](IGuildStore& s) { s.PostMember(op, std::make_unique<TGuildNewMem>(*m)); });
+}
+
+void TGuildHeldRows::PostDelete(const std::string& sGuildID) {
+  Add([sGuildID](IGuildStore& s) { s.PostDelete(sGuildID); });
+}
+
+void TGuildHeldRows::PostRename(const std::string& sGuildID, const std::string& sNewName) {
+  Add([sGuildID, sNewName](IGuildStore& s) { s.PostRename(sGuildID, sNewName); });
+}
+
+void TGuildHeldRows::PostVar(std::unique_ptr<TVarInfo> info) {
+  std::shared_ptr<const TVarInfo> v(std::move(info));
+  Add([v](IGuildStore& s) { s.PostVar(std::make_unique<TVarInfo>(*v)); });
+}
+
+std::optional<std::string> TGuildHeldRows::RevoltGuild(const std::string& sGuildID, const std::vector<std::string>&) {
+  OutErrorLog("guild " + sGuildID + ": a revolt waits until the founding is written");
+  return std::nullopt;
+}
+
+bool TGuildHeldRows::ChangeGuildLeader(const std::string& sGuildID, const std::string&) {
+  OutErrorLog("guild " + sGuildID + ": a leader change waits until the founding is written");
+  return false;
+}
+
+std::size_t TGuildHeldRows::WriteHeld(IGuildStore& to) const {
+  std::vector<std::function<void(IGuildStore&)>> rows;
+  {
+    std::lock_guard<std::mutex> g(m_mu);
+    if (m_state != kHolding) return 0;
+    rows = m_rows;
+  }
+  for (const auto& f : rows) f(to);
+  return rows.size();
+}
+
+bool TGuildHeldRows::Release(IGuildStore* store, std::size_t written) {
+  std::lock_guard<std::mutex> g(m_mu);
+  if (m_state != kHolding) return false;
+  m_state = kReleased;
+  m_store = store;
+  const std::size_t first = std::min(written, m_rows.size());
+  if (!store && m_rows.size() > first) NotPresent("game database workers", "a founded guild's rows");
+  for (std::size_t i = first; i < m_rows.size(); ++i)
+    if (store) m_rows[i](*store);
+  m_rows.clear();
+  return true;
+}
+
+void TGuildHeldRows::Drop() {
+  std::lock_guard<std::mutex> g(m_mu);
+  if (m_state != kHolding) return;
+  m_state = kDropped;
+  m_rows.clear();
+}
+
+bool TGuildHeldRows::Holding() const {
+  std::lock_guard<std::mutex> g(m_mu);
+  return m_state == kHolding;
+}
+
+void TGuildHeldRows::Add(std::function<void(IGuildStore&)> f) {
+  std::lock_guard<std::mutex> g(m_mu);
+  if (m_state == kHolding)
+    m_rows.push_back(std::move(f));
+  else if (m_state == kReleased && m_store)
+    f(*m_store);
+}
 
 void TGUild::HoldRows(const std::string& sMoveId, const std::string& sFounderID) {
   std::lock_guard<std::mutex> g(m_HeldMu);
-  if (!m_HeldRows) m_HeldRows = std::make_shared<THeldRows>(sMoveId, sFounderID);
+  if (!m_HeldRows) m_HeldRows = std::make_shared<TGuildHeldRows>(sMoveId, sFounderID);
+}
+
+std::shared_ptr<TGuildHeldRows> TGUild::HeldRows() const {
+  std::lock_guard<std::mutex> g(m_HeldMu);
+  return m_HeldRows;
 }
 
 // The held store stays for the guild's life once made (a row store handed
 // out a moment before is never left dangling); released, it forwards.
 bool TGUild::ReleaseRows() {
-  std::shared_ptr<THeldRows> held;
-  {
-    std::lock_guard<std::mutex> g(m_HeldMu);
-    held = m_HeldRows;
-  }
+  const std::shared_ptr<TGuildHeldRows> held = HeldRows();
   return held && held->Release(IsKuaFu() ? nullptr : GuildStore());
-}
-
-void TGUild::DropHeldRows() {
-  std::lock_guard<std::mutex> g(m_HeldMu);
-  if (m_HeldRows) m_HeldRows->Drop();
 }
 
 std::string TGUild::HeldMove(std::string* sFounderID) const {
@@ -454,14 +470,24 @@ IGuildStore* TGUild::RowStore() {
 }
 
 bool TGUild::FlushSave() {
-  bool owed = false;
-  {
-    std::lock_guard<std::mutex> g(m_MovesOwed->mu);
-    owed = !m_MovesOwed->waiting.empty();
-  }
+  const bool owed = MovesOwed();
   if (!m_boSaveDue.exchange(false, std::memory_order_relaxed) && !owed) return false;
   if (!m_boClose) SaveGuildInfoFile();
   return true;
+}
+
+bool TGUild::MovesOwed() const {
+  std::lock_guard<std::mutex> g(m_MovesOwed->mu);
+  return !m_MovesOwed->waiting.empty();
+}
+
+void TGUild::DeleteOnWorldThread() {
+  RunOnWorldThread(
+      [](TGUild& g) {
+        IGuildList* list = GuildList();
+        return list && !g.IsClosed() && list->DELGUILD(g.sGuildName, false);
+      },
+      {});
 }
 
 bool TGUild::MoveUnwritten(const std::string& sMoveId) const {

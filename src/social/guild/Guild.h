@@ -45,6 +45,7 @@ class TThreadPool;
 class TUserItem;
 class TGuildStoragetObj;
 class TGUild;
+class TGuildHeldRows;
 struct TGuildInfo;
 struct TGuildSaveMove;
 struct TGuildMemRow;
@@ -168,34 +169,37 @@ class TGUild final : public ICreatureGuild, public IGuildVarStore {
   void SetRankName(std::int32_t nRank, const std::string& sName) override;
   void RefRankName() override;
   void SaveGuildInfoFile() override;
-  // The save that carries moves written in its row's transaction (a
-  // deposit's key, an item's mail).
-  // A move the guild's next save writes with its row (a deposit's key, an
-  // item's mail): owed in the storage's lock, with the change it goes with.
-  // It stays the guild's until a save that carries it is written (a refused
-  // one gives it back for the next); MoveUnwritten is true until then.
+  // A member's storage move the guild's next save writes with its row (the
+  // member's ledger side): owed in the storage's lock, with the change it
+  // goes with. It stays the guild's until a save that carries it is
+  // written (a refused one gives it back for the next, a save replaced by
+  // a newer one hands it on); MoveUnwritten is true until then.
   void OweMove(TGuildSaveMove move);
   bool MoveUnwritten(const std::string& sMoveId) const;
+  bool MovesOwed() const;  // moves waiting for the next save
   // Storage moves: the save is wanted but posted once for many moves, by
   // the guild manager's next tick or the member's log-out (FlushSave).
   void SaveGuildInfoSoon() { m_boSaveDue.store(true, std::memory_order_relaxed); }
   // Posts a wanted save; true when one was due.
   bool FlushSave();
-  // A founding the founder paid for: the guild's rows wait until that
-  // founder's record is stored (the founding's move, `sMoveId`), then go in
-  // the order they were made. Called before the guild's first row.
+  // A founding that is a move of its founder's record: the guild's rows
+  // wait (GuildHeldRows.h) until the founding's transaction writes them
+  // with the founder's ledger row (the founding's move, `sMoveId`). Called
+  // before the guild's first row.
   void HoldRows(const std::string& sMoveId, const std::string& sFounderID);
-  // Posts what waited and lets later rows go at once; false when nothing
-  // was held.
+  // The held rows (nullptr: the guild holds none).
+  std::shared_ptr<TGuildHeldRows> HeldRows() const;
+  // Posts what waited and lets later rows go at once (a founder with no
+  // record to note the founding in); false when nothing was held.
   bool ReleaseRows();
-  // Forgets the rows held (the guild is gone before its founding was
-  // stored).
-  void DropHeldRows();
-  // The founding move of rows held (empty: none), and its founder.
+  // The founding move of rows still held (empty: none), and its founder.
   std::string HeldMove(std::string* sFounderID = nullptr) const;
-  // Where the guild's rows go: the game database's workers, or the queue
-  // of a founding not yet stored (nullptr: none).
+  // Where the guild's rows go: the game database's workers, or the rows of
+  // a founding not yet written (nullptr: none).
   IGuildStore* RowStore();
+  // The guild list deletes the guild on the first world thread (a founding
+  // refused, answered on the SQL worker).
+  void DeleteOnWorldThread();
   // A member took an item from the storage: the guild's row gives, so it is
   // written first; the member's record is saved once the guild's next save
   // has been posted (a crash between the two never finds the item in both).
@@ -453,9 +457,8 @@ class TGUild final : public ICreatureGuild, public IGuildVarStore {
   void RunOnWorldThread(std::function<bool(TGUild&)> work, std::function<void(bool)> done);
   void StripJoinApplication(std::size_t i);
 
-  class THeldRows;
   mutable std::mutex m_HeldMu;
-  std::shared_ptr<THeldRows> m_HeldRows;  // a founding's rows (m_HeldMu)
+  std::shared_ptr<TGuildHeldRows> m_HeldRows;  // a founding's rows (m_HeldMu)
 
   std::vector<std::unique_ptr<TGuildMem>> m_MemberSlots;
   std::unordered_map<std::string, std::size_t> m_MemberIndex;

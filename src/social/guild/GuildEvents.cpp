@@ -116,11 +116,11 @@ bool GrQueuedRankChange(TPlayObject& p, TProcessMessage& m) {
 // The guild official's view of the guilds.
 class TGuildOfficialView final : public INpcGuilds {
  public:
-  bool AddGuild(const std::string& sName, TBaseObject* player,
-                const std::function<bool(std::string& sRefund)>& pay) override {
+  bool AddGuild(const std::string& sName, TBaseObject* player, const std::function<bool(TMoveSide& paid)>& pay,
+                bool* bAnswerLater) override {
     TGuildManager* m = GuildManager();
     auto* p = dynamic_cast<TPlayObject*>(player);
-    return m && p && m->AddGuild(sName, p, pay);
+    return m && p && m->AddGuild(sName, p, pay, TFoundingAnswer::Official, bAnswerLater);
   }
   bool FindGuild(const std::string& sGuildID) override {
     TGuildManager* m = GuildManager();

@@ -15,6 +15,7 @@ namespace quarn {
 
 class TPlayObject;
 class TGUild;
+class TUserItem;
 
 // ---- authority bits of a member's mask ----
 inline constexpr std::int32_t kGuildAuthInternal = 0;  // applications and join rules
@@ -132,6 +133,14 @@ void SendGuildStorageLog(TPlayObject& p);
 void ClientGuildStorageItem(TPlayObject& p, const std::string& sBody, std::int64_t nSaveCnt);
 void ClientGuildTakeBackStorageItem(TPlayObject& p, const std::string& sBody, std::int64_t nBackCnt);
 void ClientGuildDestoryStorageItem(TPlayObject& p, const std::string& sBody);
+// The answers of a storage move of the member's record, once the guild's
+// save that holds it is written (`bWritten`; else it was given back): the
+// deposit's stored item (outcome 1 for a split stack, 2 for a whole one)
+// with the contribution it earned; the take's key (outcome 0), or what a
+// split stack keeps in the storage (outcome 2).
+void GuildStorageStoredAnswer(TPlayObject& p, bool bWritten, bool bSplit, const TUserItem& stored);
+void GuildStorageTakenAnswer(TPlayObject& p, bool bWritten, const std::string& sKey, bool bSplit, std::int64_t nLeft,
+                             const std::string& sEntryKey);
 
 // Registers every guild request with the player's dispatch, the player's
 // queued guild messages and the guild's own hooks (once).

@@ -151,14 +151,19 @@ void TGuildManager::ChangeGuildName(TGUild* oGuild, const std::string& sGuildNew
 // ---- founding and deletion ----
 
 bool TGuildManager::AddGuild(const std::string& sGuildName, TPlayObject* Player,
-                             const std::function<bool(std::string& sRefund)>& pay, const std::string& sGuildID) {
+                             const std::function<bool(TMoveSide& paid)>& pay, TFoundingAnswer answer,
+                             bool* bAnswerLater) {
+  if (bAnswerLater) *bAnswerLater = false;
   if (!CheckGuildName(sGuildName) || FindGuildFromName(sGuildName)) return false;
-  if (!sGuildID.empty() && FindGuildById(sGuildID)) return false;
   const TGameConfig* cfg = g_DataConfig.Get();
   auto owned = std::make_unique<TGUild>(sGuildName);
   TGUild* g = owned.get();
-  if (!sGuildID.empty()) g->sGuildID = sGuildID;
-  std::string moveId, refund;
+  // A founder whose record notes moves founds the guild as one: its rows
+  // wait for the founding's transaction, which writes them with what the
+  // founder paid.
+  const bool move = Player && CanNoteMove(*Player, kMoveGuild);
+  std::string moveId;
+  TMoveSide paid;
   g->sNotice = cfg ? cfg->sGuildannounce : std::string();
   g->InitRank();
   g->InitLevel();
@@ -168,22 +173,21 @@ bool TGuildManager::AddGuild(const std::string& sGuildName, TPlayObject* Player,
   g->m_GuildJoinConfig = std::move(rules);
   {
     std::lock_guard<std::recursive_mutex> l(m_lock);
-    // Another founder may have taken the name meanwhile.
+    // Another founder may have taken the name meanwhile: a lost race takes
+    // nothing.
     if (FindGuildFromName(sGuildName)) return false;
-    // The price goes first; the guild's rows wait until the founder's
-    // record without it is stored, so a stop between the two never hands
-    // out a guild unpaid. A lost name race takes nothing.
-    if (pay) {
+    if (move) {
       moveId = NewMoveId();
-      g->HoldRows(moveId, Player ? Player->m_sUserID : std::string());
-      if (!pay(refund)) return false;
+      g->HoldRows(moveId, Player->m_sUserID);
     }
+    if (pay && !pay(paid)) return false;
     g->SaveGuildInfoFile();
     if (Player) g->AddMember(*Player, 1);
     m_list.push_back(std::move(owned));
     IndexGuild(g);
   }
-  if (pay) BeginGuildFounding(Player, *g, moveId, refund);
+  const bool later = BeginGuildFounding(Player, *g, moveId, paid, answer);
+  if (bAnswerLater) *bAnswerLater = later && answer != TFoundingAnswer::None;
   if (Player && ValidCret(Player)) {
     Player->m_MyGuild = g;
     Player->SendMyGuild(0);
@@ -200,12 +204,9 @@ bool TGuildManager::DELGUILD(const std::string& sGuildName, bool /*boUnused*/) {
   for (std::size_t i = 0; i < m_list.size(); ++i) {
     TGUild* g = m_list[i].get();
     if (NameKey(g->sGuildName) != key) continue;
-    // Dissolved before its founding committed: none of its rows was
-    // written, and none will be.
-    std::string founder;
-    const std::string founding = g->HeldMove(&founder);
+    // A guild whose founding is not written yet: its deletion waits with
+    // its rows and is written with them (a founding refused writes none).
     g->close();
-    if (!founding.empty()) g->DropHeldRows();
     UnindexGuild(g);
     std::unique_ptr<TGUild> owned = std::move(m_list[i]);
     m_list.erase(m_list.begin() + static_cast<std::ptrdiff_t>(i));

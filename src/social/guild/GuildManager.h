@@ -27,6 +27,14 @@
 namespace quarn {
 
 struct TGuildMemRow;
+struct TMoveSide;
+
+// How a founder is told, once its founding is written, that it is.
+enum class TFoundingAnswer : std::int32_t {
+  None = 0,      // not told (a script's or the console's founding)
+  Client = 1,    // CM_CREATEGUILD: SM_BUILDGUILD_OK, its code 0 or -4
+  Official = 2,  // the guild official: SM_BUILDGUILD_OK, or SM_BUILDGUILD_FAIL -4
+};
 
 struct TGuildLevelInfo {
   std::int32_t nLevel = 0;
@@ -92,14 +100,16 @@ class TGuildManager final : public IGuildList {
 
   // ---- list ----
   // `pay` (when given) runs under the list's lock once the name is free,
-  // before the guild's first row; false from it founds nothing. It names
-  // what a founding that cannot be kept gives back (a mail's attachment
-  // list). A paid founding is a move of the founder's record: the guild's
-  // rows wait until that record is stored (GuildMoves.h). `sGuildID`: the
-  // guild's id when it is founded again from its founder's record (empty:
-  // a new one).
+  // before the guild's first row; false from it founds nothing. It takes
+  // the founder's price and names it as the founder's side (what it paid,
+  // PlayMoves.h). A founder whose record notes moves founds the guild as a
+  // move of that record: the guild's rows are written with the founder's
+  // ledger row, in one transaction (GuildMoves.h); `answer` says how the
+  // founder is told once it is written, and `bAnswerLater` is set when it
+  // is (the caller tells nothing then).
   bool AddGuild(const std::string& sGuildName, TPlayObject* Player,
-                const std::function<bool(std::string& sRefund)>& pay = {}, const std::string& sGuildID = {});
+                const std::function<bool(TMoveSide& paid)>& pay = {},
+                TFoundingAnswer answer = TFoundingAnswer::None, bool* bAnswerLater = nullptr);
   TGUild* FindGuildByIndex(std::int32_t nIndex);
   TGUild* FindGuildById(const std::string& sGuildID);
   TGUild* FindGuildFromName(const std::string& sGuildName);

@@ -16,6 +16,7 @@
 #include "foundation/wire/idents/ObjectIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "items/bag/Bagt.h"
+#include "player/PlayMoves.h"
 #include "player/PlayObject.h"
 #include "social/SocialWorld.h"
 #include "social/castle/CastleParts.h"
@@ -200,21 +201,23 @@ void ClientBuildGuild(TPlayObject& p, const std::string& sName) {
   if (chars > kGuildNameMaxChars) code = -4;
   if (mgr && mgr->FindGuildFromName(sName)) code = -5;
   if (code == 0) {
-    // The horn and the price are taken before any row of the guild; the
-    // rows wait until the founder's record without them is stored.
-    const auto pay = [&](std::string& refund) {
-      std::unique_ptr<TUserItem> given;
-      if (hornItem) {
-        hornItem->CloneTo(given);
-        if (given->GetnOverLap() > 1) given->SetnOverLap(1);
-        p.Bagt().TakeItemEx(hornItem->MakeIndexEx(), 1, &p, 0, "NPC收回ex");
-      }
+    // The horn (one piece) and the price are taken before any row of the
+    // guild, as the founder's side of the founding: its rows are written
+    // with it, and the founder is answered once they are.
+    const auto pay = [&](TMoveSide& paid) {
       const bool money = price != 0 && moneyType != 0;
-      if (money) p.ChangeMoney(moneyType, '-', static_cast<std::uint64_t>(price), 0, "ClientBuildGuild", true);
-      refund = RefundMailItems(moneyType, money ? price : 0, given.get());
+      if (money) {
+        if (!p.ChangeMoney(moneyType, '-', static_cast<std::uint64_t>(price), 0, "ClientBuildGuild", true)) return false;
+        paid.money.emplace_back(moneyType, -static_cast<std::int64_t>(price));
+      }
+      if (hornItem && !MoveTakeItemPieces(p, hornItem->MakeIndexEx(), 1, paid, "NPC收回ex")) {
+        if (money) p.ChangeMoney(moneyType, '+', static_cast<std::uint64_t>(price), 0, "ClientBuildGuild", true);
+        return false;
+      }
       return true;
     };
-    if (!mgr || !mgr->AddGuild(sName, &p, pay)) {
+    bool answerLater = false;
+    if (!mgr || !mgr->AddGuild(sName, &p, pay, TFoundingAnswer::Client, &answerLater)) {
       code = -4;
     } else {
       if (TGUild* g = mgr->MemberOfGuild(p.m_sUserID)) {
@@ -224,6 +227,7 @@ void ClientBuildGuild(TPlayObject& p, const std::string& sName) {
         p.FuncNpcCall("@BuildGuild", std::vector<std::string>{});
         ClientGuildList(p);
       }
+      if (answerLater) return;  // the founding's commit answers
     }
   }
   p.SendDefMessage(SM_BUILDGUILD_OK, code, 0, 0, 0, {});

@@ -467,6 +467,9 @@ std::int32_t TGUild::ContestPoint() const {
 
 void TGUild::close() {
   if (IsKuaFu()) return;
+  // The members' storage moves still owed go with a last save of the row,
+  // before its deletion: what they moved is then in the ledger.
+  if (!m_boClose && MovesOwed()) SaveGuildInfoFile();
   m_boClose = true;
   if (IGuildStore* store = RowStore())
     store->PostDelete(sGuildID);

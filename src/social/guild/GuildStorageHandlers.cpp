@@ -6,9 +6,12 @@
 // Mends beside the plain rules: counts are 0 (the whole stack) or 1 to the
 // stack; taking an unstacked item costs one piece's value; destroying needs
 // the goods bit and follows the rank-4 rule; the cross server's guild
-// copies store and hand out nothing. The guild's save after a move is
-// coalesced: posted by the guild manager's next tick or the member's
-// log-out, whichever comes first.
+// copies store and hand out nothing. A deposit or a take of a member whose
+// record notes moves is a move of that record (GuildMoves.h): the guild's
+// save that writes its ledger row is posted at once, and the member is
+// answered once it commits. Other saves after a change are coalesced:
+// posted by the guild manager's next tick or the member's log-out,
+// whichever comes first.
 #include <algorithm>
 #include <mutex>
 
@@ -194,7 +197,7 @@ void ClientGuildOpenStorage(TPlayObject& p) {
 void ClientGuildStorageItem(TPlayObject& p, const std::string& sBody, std::int64_t nSaveCnt) {
   TGUild* g = GuildOf(p);
   if (!g || GsRank4Refused(p, *g)) return;
-  std::lock_guard<std::recursive_mutex> l(g->StorageLock());
+  std::unique_lock<std::recursive_mutex> l(g->StorageLock());
   const std::string key = BodyMakeIndex(sBody);
   TUserItem* item = p.Bagt().GetItems(key);
   if (!item || item->btWhere != kBagWherePlain) return;
@@ -228,6 +231,51 @@ void ClientGuildStorageItem(TPlayObject& p, const std::string& sBody, std::int64
     return;
   }
   const bool split = nSaveCnt > 0 && nSaveCnt < item->GetnOverLap();
+  if (CanNoteMove(p, kMoveGuildStore)) {
+    // The deposit is a move of the depositor's record: what it gives leaves
+    // the bag now (a split stack goes whole, its rest comes back with the
+    // move), the storage takes the item now, and the guild's save whose row
+    // holds it writes the depositor's ledger row; the contribution comes,
+    // and the answer, once that save commits.
+    const TGameConfig* cfg = g_DataConfig.Get();
+    std::unique_ptr<TUserItem> stored = std::make_unique<TUserItem>();
+    if (split)
+      stored->SplitFrom(*item, GetItemNumberEx(p.m_sUserID), static_cast<std::int32_t>(nSaveCnt),
+                        cfg ? cfg->nServerId : 0);
+    else
+      stored->CloneFrom(item);
+    stored->btWhere = kGuildStorageWhere;
+    if (std->btRecordLog && split) {
+      TUserItem rest;
+      rest.CloneFrom(item);
+      rest.SetnOverLap(item->GetnOverLap() - static_cast<std::int32_t>(nSaveCnt));
+      GsLog(p, LOG_StoreAdd, rest, rest.GetnOverLap(), "行会仓库存,拆分减少");
+      GsLog(p, LOG_StoreAdd, *stored, stored->GetnOverLap(), "行会仓库存,拆分获得");
+      GsLog(p, LOG_Split, rest, rest.GetnOverLap(), "拆分出物品ID为 " + std::to_string(stored->GetMakeIndex()));
+    }
+    TMoveSide left;
+    if (!MoveTakeItemPieces(p, key, split ? static_cast<std::int32_t>(nSaveCnt) : stack, left, kDelByMakeIndex)) return;
+    p.WeightChanged();
+    if (!BeginGuildDeposit(p, *g, *stored, left, contri, split)) {
+      // Not begun (logged): what left the bag comes back.
+      for (const std::string& text : left.out) {
+        auto back = std::make_unique<TUserItem>();
+        if (back->Fromstring(text, true) == 0) continue;
+        back->btWhere = kBagWherePlain;
+        if (!p.AddItemToBag(back, true, 0, false) && back)
+          OutErrorLog("guild deposit of " + p.m_sUserID + ": " + back->MakeIndexEx() + " found no way back");
+      }
+      p.WeightChanged();
+      GsSendStore(p, -3, 0, sMakeIndexToJsonStr(key));
+      return;
+    }
+    if (std->btRecordLog) GsLog(p, LOG_StoreAdd, *stored, stored->GetnOverLap(), "行会仓库存");
+    g->StorageInOutLog(kStoreLogDonate, p.m_sCharName, std->Name);
+    SendGuildStorageLog(p);
+    l.unlock();  // a save takes the guild's locks in their order
+    g->SaveGuildInfoFile();
+    return;
+  }
   std::unique_ptr<TUserItem> part;
   if (split) {
     const TGameConfig* cfg = g_DataConfig.Get();
@@ -242,31 +290,6 @@ void ClientGuildStorageItem(TPlayObject& p, const std::string& sBody, std::int64
     }
   }
   GuildSetContri(p, GuildContri(p) + static_cast<std::uint32_t>(contri));
-  if (CanNoteMove(p, kMoveGuildStore)) {
-    // The deposit is a move of the depositor's record: the item leaves the
-    // bag with the note, and the storage takes it once that record is
-    // stored (its row then carries the move's key).
-    std::unique_ptr<TUserItem> given = split ? std::move(part) : p.Bagt().DelItem1(key, kDelByMakeIndex);
-    if (!given) return;
-    given->btWhere = kGuildStorageWhere;
-    if (BeginGuildDeposit(p, *g, *given)) {
-      if (std->btRecordLog) GsLog(p, LOG_StoreAdd, *given, given->GetnOverLap(), "行会仓库存");
-      p.WeightChanged();
-      GsSendStore(p, split ? 1 : 2, 0, GsBufBody(*given));
-      g->StorageInOutLog(kStoreLogDonate, p.m_sCharName, std->Name);
-      SendGuildStorageLog(p);
-      return;
-    }
-    // Not noted (logged): stored now, the giver saved first.
-    list.push_back(std::move(given));
-    p.WeightChanged();
-    GsSendStore(p, split ? 1 : 2, 0, GsBufBody(*list.back()));
-    g->StorageInOutLog(kStoreLogDonate, p.m_sCharName, std->Name);
-    TPlayManager::SaveAfterMove(&p);
-    g->SaveGuildInfoSoon();
-    SendGuildStorageLog(p);
-    return;
-  }
   TUserItem& unit = split ? *part : *item;
   const bool absorbed = GsSortOverLap(p, *g, unit, *std);
   std::string okBody;
@@ -344,6 +367,36 @@ void ClientGuildTakeBackStorageItem(TPlayObject& p, const std::string& sBody, st
   const std::int64_t movedMake = moving->GetMakeIndex();
   TUserItem logCopy;
   logCopy.CloneFrom(moving.get());
+  if (CanNoteMove(p, kMoveGuildTake)) {
+    // The take is a move of the taker's record: the item leaves the storage
+    // now and the contribution it costs is held; the guild's save whose row
+    // no longer holds the item writes the taker's ledger row (the item in,
+    // the contribution out), and the item comes, with the answer, once that
+    // save commits (a bag full by then sends it by mail).
+    GuildSetContri(p, GuildContri(p) - static_cast<std::uint32_t>(cost));
+    const std::int64_t left = split ? entry->GetnOverLap() : 0;
+    const std::string entryKey = split ? entry->MakeIndexEx() : std::string();
+    std::unique_ptr<TUserItem> held;
+    if (!split) {
+      held = std::move(list[at]);
+      list.erase(list.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    if (!BeginGuildTake(p, *g, *moving, cost, split, left, entryKey)) {
+      // Not begun (logged): the storage and the taker keep what they had.
+      GuildSetContri(p, GuildContri(p) + static_cast<std::uint32_t>(cost));
+      if (split)
+        entry->SetnOverLap(entry->GetnOverLap() + static_cast<std::int32_t>(nBackCnt));
+      else
+        list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), std::move(held));
+      return answer(-1, key);
+    }
+    g->StorageInOutLog(kStoreLogExchange, p.m_sCharName, std->Name);
+    SendGuildStorageLog(p);
+    if (std->btRecordLog) GsLog(p, LOG_StoreDec, logCopy, movedCount, "行会仓库取");
+    l.unlock();  // a save takes the guild's locks in their order
+    g->SaveGuildInfoFile();
+    return;
+  }
   // The item has left the storage: the contribution paid, the client and
   // the storage's log told (a split stack stays with what is left).
   auto taken = [&] {
@@ -357,18 +410,6 @@ void ClientGuildTakeBackStorageItem(TPlayObject& p, const std::string& sBody, st
     }
     g->StorageInOutLog(kStoreLogExchange, p.m_sCharName, std->Name);
   };
-  if (MoveKindKnown(kMoveGuildStore) && !IsKuaFu()) {
-    // The item leaves the storage and its mail to the taker goes with the
-    // row that no longer holds it, one transaction; the mail is then taken
-    // into the taker's bag (the take is the taker's own move).
-    taken();
-    GuildTakeByMail(p, *g, logCopy);
-    SendGuildStorageLog(p);
-    if (std->btRecordLog) GsLog(p, LOG_StoreDec, logCopy, movedCount, "行会仓库取");
-    l.unlock();  // a save takes the guild's locks in their order
-    g->SaveGuildInfoFile();
-    return;
-  }
   if (!p.AddItemToBag(moving, false, 1, false)) {
     if (split) entry->SetnOverLap(entry->GetnOverLap() + static_cast<std::int32_t>(nBackCnt));
     return answer(-1, key);
@@ -380,6 +421,23 @@ void ClientGuildTakeBackStorageItem(TPlayObject& p, const std::string& sBody, st
   g->SaveTakerAfterGuild(p.m_sUserID);
   SendGuildStorageLog(p);
   if (std->btRecordLog) GsLog(p, LOG_StoreDec, logCopy, movedCount, "行会仓库取");
+}
+
+void GuildStorageStoredAnswer(TPlayObject& p, bool bWritten, bool bSplit, const TUserItem& stored) {
+  if (!bWritten) return GsSendStore(p, -3, 0, sMakeIndexToJsonStr(stored.MakeIndexEx()));
+  GsSendStore(p, bSplit ? 1 : 2, 0, GsBufBody(stored));
+}
+
+void GuildStorageTakenAnswer(TPlayObject& p, bool bWritten, const std::string& sKey, bool bSplit, std::int64_t nLeft,
+                             const std::string& sEntryKey) {
+  if (!bWritten) {
+    p.SendDefMessage(SM_GUILDTAKEBACKSTORAGEITEM, -1, 0, 0, GuildContri(p), sMakeIndexToJsonStr(sKey));
+  } else if (bSplit) {
+    p.SendDefMessage(SM_GUILDTAKEBACKSTORAGEITEM, 2, nLeft, 1, GuildContri(p),
+                     "{\"SMakeIndex1\":" + nlohmann::json(sEntryKey).dump() + "}");
+  } else {
+    p.SendDefMessage(SM_GUILDTAKEBACKSTORAGEITEM, 0, 0, 0, GuildContri(p), sMakeIndexToJsonStr(sKey));
+  }
 }
 
 void ClientGuildDestoryStorageItem(TPlayObject& p, const std::string& sBody) {

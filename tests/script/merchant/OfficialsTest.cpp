@@ -7,8 +7,10 @@
 #include "MerchantKit.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "foundation/words/WordDict.h"
+#include "foundation/records/UserItem.h"
 #include "monsters/npc/NpcGuilds.h"
 #include "monsters/npc/Officials.h"
+#include "player/PlayMoves.h"
 #include "script/merchant/Officials.h"
 #include "script/textvars/TextVars.h"
 #include "world/MapTestKit.h"
@@ -36,19 +38,21 @@ class GuildsDouble final : public INpcGuilds {
   GuildsDouble() { SetNpcGuilds(this); }
   ~GuildsDouble() override { SetNpcGuilds(nullptr); }
   // The guild's rows would be written after `pay`: what the founder had
-  // paid by then, and what a founding that cannot be kept gives back, is
-  // kept.
-  bool AddGuild(const std::string& name, TBaseObject* who,
-                const std::function<bool(std::string& sRefund)>& pay) override {
+  // by then, and the side it paid (the founding's move), are kept; the
+  // founding answers the founder itself when `answerLater` says so.
+  bool AddGuild(const std::string& name, TBaseObject* who, const std::function<bool(TMoveSide& paid)>& pay,
+                bool* bAnswerLater) override {
     if (!addOk) return false;
-    refund.clear();
-    if (pay && !pay(refund)) return false;
+    paid = {};
+    if (pay && !pay(paid)) return false;
     founded.push_back(name);
     if (auto* p = dynamic_cast<TPlayObject*>(who)) goldAtRows = p->m_nGold;
+    if (bAnswerLater) *bAnswerLater = answerLater;
     return true;
   }
   std::uint64_t goldAtRows = 0;
-  std::string refund;
+  TMoveSide paid;
+  bool answerLater = false;
   bool FindGuild(const std::string& id) override { return id == "{GUID-1}"; }
   bool TakeMemberGuild(TBaseObject* who) override {
     auto* p = dynamic_cast<TPlayObject*>(who);
@@ -139,12 +143,16 @@ TEST_F(Officials, FoundingAGuildChecksNameGuildGoldAndHornInThatOrder) {
   EXPECT_EQ(p->m_nGold, 4000u);
   EXPECT_EQ(p->Bagt().GetCount(), 0u);
   EXPECT_EQ(p->m_sGuildName, "新会");
-  // The price is taken before the guild's rows (which wait for the
-  // founder's stored record), and what would give it back is named: the
-  // gold and the horn as it was.
+  // The price is taken before the guild's rows (written with the
+  // founder's side of the founding), and that side names it: the gold and
+  // the horn as it was.
   EXPECT_EQ(guilds.goldAtRows, 4000u);
-  EXPECT_NE(guilds.refund.find("{\"Count\":1000,\"Index\":1}"), std::string::npos) << guilds.refund;
-  EXPECT_NE(guilds.refund.find("\"ItemDetail\""), std::string::npos) << guilds.refund;
+  EXPECT_EQ(guilds.paid.money, (std::vector<std::pair<std::int32_t, std::int64_t>>{{1, -1000}}));
+  ASSERT_EQ(guilds.paid.out.size(), 1u);
+  TUserItem hornPaid;
+  ASSERT_NE(hornPaid.Fromstring(guilds.paid.out[0], true), 0);
+  EXPECT_EQ(hornPaid.GetwIndex(), kHorn);
+  EXPECT_TRUE(guilds.paid.in.empty());
   // Again: in a guild now, refused, nothing more taken.
   Give(p, kHorn);
   p->m_MyGuild = &myGuild;
@@ -153,6 +161,13 @@ TEST_F(Officials, FoundingAGuildChecksNameGuildGoldAndHornInThatOrder) {
   EXPECT_EQ(p->m_nGold, 4000u);
   EXPECT_EQ(guilds.founded.size(), 1u);
   p->m_MyGuild = nullptr;
+  // A founding its commit answers: the official tells nothing itself.
+  guilds.answerLater = true;
+  const std::size_t oks = Of(SM_BUILDGUILD_OK).size(), fails = Of(SM_BUILDGUILD_FAIL).size();
+  GuildOfficialUserSelect(guild, *p, "@@buildguildnow\r另一会");
+  EXPECT_EQ(guilds.founded.size(), 2u);
+  EXPECT_EQ(Of(SM_BUILDGUILD_OK).size(), oks);
+  EXPECT_EQ(Of(SM_BUILDGUILD_FAIL).size(), fails);
 }
 
 TEST_F(Officials, AGuildWarFeeIsTakenOnlyForAnAcceptedRequest) {
