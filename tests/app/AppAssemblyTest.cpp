@@ -425,7 +425,8 @@ TEST_F(AppAssembly, LogonStepsRunInTheirFixedOrder) {
 // reach the game database's worker (its move ledger made at the start).
 TEST_F(AppAssembly, MoveSeamsAreInstalled) {
   ASSERT_EQ(frm->Stage(), TServerStage::Serving);
-  for (const char* kind : {kMoveMail, kMoveMailTake, kMoveGuild, kMoveGuildStore, kMoveDeal, kMovePaimai}) EXPECT_TRUE(MoveKindKnown(kind)) << kind;
+  for (const char* kind : {kMoveMail, kMoveMailTake, kMoveGuild, kMoveGuildStore, kMoveGuildTake, kMoveDeal, kMovePaimai})
+    EXPECT_TRUE(MoveKindKnown(kind)) << kind;
   EXPECT_TRUE(MoveLedgerReady());
   EXPECT_TRUE(MoveStoreLinked());
 }
