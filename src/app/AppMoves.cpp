@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AppConsoleMoves.h"
 #include "database/worker/DbMoves.h"
 #include "database/worker/DbThread.h"
 #include "engine/mail/MailSender.h"
@@ -75,6 +76,7 @@ void AppInstallMoves(IEngineLinks* links) {
   InstallGuildMoves(TGuildMoveLinks{&AppPostMoveStep});
   InstallDealMoves(TDealMoveLinks{&AppPostMoveStep});
   InstallPaimaiMoves(&AppPostMoveStep);
+  AppInstallConsoleMoves();
 }
 
 void AppFreeMoves() { SetMoveStoreLink({}); }

@@ -16,6 +16,7 @@
 #include "foundation/Log.h"
 #include "foundation/records/UserItem.h"
 #include "items/bag/Bagt.h"
+#include "items/body/Body.h"
 #include "player/PlayObject.h"
 #include "player/PlayOperate.h"
 #include "world/thread/PlayManager.h"
@@ -108,18 +109,27 @@ void ItemIn(TPlayObject& p, const std::string& sText, const std::string& sId) {
 void ItemOut(TPlayObject& p, const std::string& sText, const std::string& sId) {
   std::unique_ptr<TUserItem> item = ItemOfText(sText);
   const std::string key = item ? item->MakeIndexEx() : std::string();
-  if (!key.empty())
+  if (!key.empty()) {
     if (std::unique_ptr<TUserItem> gone = p.Bagt().DelItem1(key, kMoveReason)) {
       p.SendDelItems(*gone, 0);
       return;
     }
+    // A worn item that left (the back office's deletion).
+    if (p.Bodyt().GetItem(key) && p.Bodyt().Delitem(key, true, kMoveReason)) {
+      p.WeightChanged();
+      return;
+    }
+  }
   OutErrorLog("move " + sId + ": " + (key.empty() ? std::string("an item") : key) + " that left " + p.m_sUserID +
               " is not in its bag");
 }
 
-void MoneyChange(TPlayObject& p, std::int32_t currency, std::int64_t change, const std::string& sId) {
+void MoneyChange(TPlayObject& p, std::int32_t currency, std::int64_t change, const std::string& sId,
+                 const std::string& sWhy = kMoveReason) {
   if (change > 0) {
-    p.ChangeMoney(currency, '+', static_cast<std::uint64_t>(change), 0, kMoveReason, true);
+    if (!p.ChangeMoney(currency, '+', static_cast<std::uint64_t>(change), 0, sWhy, true))
+      OutErrorLog("move " + sId + ": " + std::to_string(change) + " of money " + std::to_string(currency) + " for " +
+                  p.m_sUserID + " is refused by its currencies");
     return;
   }
   // What the record no longer holds cannot be taken (its later gains went
@@ -129,7 +139,7 @@ void MoneyChange(TPlayObject& p, std::int32_t currency, std::int64_t change, con
   if (take < -change)
     OutErrorLog("move " + sId + ": " + p.m_sUserID + " holds " + std::to_string(have) + " of money " +
                 std::to_string(currency) + ", " + std::to_string(-change) + " left with the move");
-  if (take > 0) p.ChangeMoney(currency, '-', static_cast<std::uint64_t>(take), 0, kMoveReason, true);
+  if (take > 0) p.ChangeMoney(currency, '-', static_cast<std::uint64_t>(take), 0, sWhy, true);
 }
 
 // What of the side the record lacks: the received part only, or all.
@@ -137,8 +147,9 @@ void ApplySide(TPlayObject& p, const TMoveSide& side, bool receivedOnly, const s
   if (!receivedOnly)
     for (const std::string& t : side.out) ItemOut(p, t, sId);
   for (const std::string& t : side.in) ItemIn(p, t, sId);
+  const std::string why = side.sWhy.empty() ? std::string(kMoveReason) : side.sWhy;
   for (const auto& [c, d] : side.money)
-    if (d > 0 || !receivedOnly) MoneyChange(p, c, d, sId);
+    if (d > 0 || !receivedOnly) MoneyChange(p, c, d, sId, why);
 }
 
 void SaveMoved(TPlayObject& p) { TPlayManager::SaveAfterMove(&p); }
@@ -163,17 +174,42 @@ void Answered(TPlayObject& q, const TRecordMove& note, TMoveOutcome o) {
   }
 }
 
+// A note of a move the ledger holds no new row of for this character: a
+// request asked again (the ledger held its key before, or its row is in
+// the record already) moved nothing, and what the note held goes back.
+void UndoRepeat(TPlayObject& q, const std::string& sId, TMoveOutcome o) {
+  TRecordMove note;
+  if (!NoteOf(q, sId, note)) return;
+  UndoMove(q, note);
+  SaveMoved(q);
+  Answered(q, note, o);
+}
+
 void OnOutcome(const TMoveStep& step, TMoveOutcome o) {
   if (o == TMoveOutcome::Committed || o == TMoveOutcome::Before) {
+    std::set<std::string> rowed;
     for (const TLedgerSide& side : step.sides) {
       if (side.nSeq <= 0) continue;
+      rowed.insert(side.sUserID);
       OnMovePlayer(side.sUserID, [id = step.sId, seq = side.nSeq, text = side.sSide, o](TPlayObject& q) {
+        if (seq <= RecordLedgerMark(q.m_sAttrJson)) {
+          UndoRepeat(q, id, o);
+          return;
+        }
         TRecordMove note;
-        const bool noted = NoteOf(q, id, note) && seq > RecordLedgerMark(q.m_sAttrJson);
+        const bool noted = NoteOf(q, id, note);
         ApplyLedgerRow(q, id, seq, text);
         if (noted) Answered(q, note, o);
       });
     }
+    if (o != TMoveOutcome::Before) return;
+    // Asked again for a character the move was not of (another one's, or
+    // a key alone): nothing of it is this character's.
+    std::set<std::string> users{step.sUserID};
+    for (const TLedgerSide& side : step.sides) users.insert(side.sUserID);
+    for (const std::string& user : users)
+      if (!user.empty() && rowed.count(user) == 0)
+        OnMovePlayer(user, [id = step.sId, o](TPlayObject& q) { UndoRepeat(q, id, o); });
     return;
   }
   std::set<std::string> users{step.sUserID};
@@ -208,6 +244,7 @@ std::string MoveSideText(const TMoveSide& side) {
     if (d != 0) j["money"].push_back({c, d});
   j["out"] = side.out;
   j["in"] = side.in;
+  if (!side.sWhy.empty()) j["why"] = side.sWhy;
   return j.dump(-1, ' ', false, TSideJson::error_handler_t::replace);
 }
 
@@ -223,6 +260,7 @@ bool MoveSideFrom(const std::string& sText, TMoveSide& side) {
     if (auto it = j.find(key); it != j.end() && it->is_array())
       for (const TSideJson& t : *it)
         if (t.is_string()) (key[0] == 'o' ? side.out : side.in).push_back(t.get<std::string>());
+  if (auto it = j.find("why"); it != j.end() && it->is_string()) side.sWhy = it->get<std::string>();
   return true;
 }
 

@@ -266,8 +266,12 @@ bool TPlayObject::ChangeMoney(std::int32_t nIdx, char op, std::uint64_t nCount, 
   return true;
 }
 
+bool MoneyAddAccepted(std::int32_t nIdx, std::uint64_t nCount) {
+  return StdItemOf(nIdx) && nCount <= GoldMax() && Stored(nIdx) && nIdx != kExpId;
+}
+
 bool AddOfflineMoney(std::uint64_t (&MoneyArr)[100], std::int32_t nIdx, std::uint64_t nCount) {
-  if (!StdItemOf(nIdx) || nCount > GoldMax() || !Stored(nIdx) || nIdx == kExpId) return false;
+  if (!MoneyAddAccepted(nIdx, nCount)) return false;
   std::uint64_t& bal = MoneyArr[static_cast<std::size_t>(nIdx - 1)];
   bal = std::min(SatAdd(bal, nCount), GoldMax());
   return true;
