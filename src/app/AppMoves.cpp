@@ -25,6 +25,7 @@
 namespace quarn {
 
 TDbThread* AppGameDbThread();
+void AppInstallRechargeMoves();  // AppConsole.cpp
 
 namespace {
 
@@ -77,6 +78,7 @@ void AppInstallMoves(IEngineLinks* links) {
   InstallDealMoves(TDealMoveLinks{&AppPostMoveStep});
   InstallPaimaiMoves(&AppPostMoveStep);
   AppInstallConsoleMoves();
+  AppInstallRechargeMoves();
 }
 
 void AppFreeMoves() { SetMoveStoreLink({}); }
