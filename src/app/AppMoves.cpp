@@ -26,6 +26,7 @@ namespace quarn {
 
 TDbThread* AppGameDbThread();
 void AppInstallRechargeMoves();  // AppConsole.cpp
+void AppInstallTradeMoves();     // AppTrading.cpp
 
 namespace {
 
@@ -79,6 +80,7 @@ void AppInstallMoves(IEngineLinks* links) {
   InstallPaimaiMoves(&AppPostMoveStep);
   AppInstallConsoleMoves();
   AppInstallRechargeMoves();
+  AppInstallTradeMoves();
 }
 
 void AppFreeMoves() { SetMoveStoreLink({}); }

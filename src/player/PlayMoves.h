@@ -52,7 +52,8 @@ inline constexpr const char* kMoveGuildTake = "gtake";    // an item the record 
 inline constexpr const char* kMovePaimai = "paimai";      // an auction listing, bid or buy-out the record paid
 inline constexpr const char* kMoveConsole = "console";    // a back-office request's money or item
 inline constexpr const char* kMoveRecharge = "recharge";  // a recharge order's credit (its drawn mark)
-inline constexpr const char* kMovePlatform = "platform";  // a trading platform's sale or listing
+inline constexpr const char* kMovePlatform = "platform";  // a step of a platform gold sale's settlement
+inline constexpr const char* kMovePlatformItem = "platitem";  // an item the record put up on the platform
 inline constexpr const char* kMoveGift = "gift";          // a gift code's grant
 
 // One character's side of a move: money (currency, change; negative:
