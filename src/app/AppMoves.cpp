@@ -16,6 +16,7 @@
 #include "foundation/Log.h"
 #include "items/bag/Bagt.h"
 #include "player/PlayMoves.h"
+#include "services/gift/GiftServices.h"
 #include "social/DealMoves.h"
 #include "social/guild/GuildMoves.h"
 #include "social/mail/MailMoves.h"
@@ -81,6 +82,7 @@ void AppInstallMoves(IEngineLinks* links) {
   AppInstallConsoleMoves();
   AppInstallRechargeMoves();
   AppInstallTradeMoves();
+  InstallGiftMoves(&AppPostMoveStep);
 }
 
 void AppFreeMoves() { SetMoveStoreLink({}); }
