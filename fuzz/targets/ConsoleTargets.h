@@ -30,19 +30,19 @@ inline void ConsoleCheck(bool ok) {
   if (!ok) std::abort();
 }
 
-// A player whose every change succeeds.
+// A player whose every change succeeds (committed at once).
 struct ConsoleFuzzPlayer final : IConsoleCmdPlayer {
-  bool ChangeMoney(std::int32_t, char, std::uint64_t, const std::string&) override { return true; }
+  void MoveMoney(const TCmdMoney&, std::function<void(TCmdMoved)> done) override { done(TCmdMoved::Done); }
+  void DeleteItem(const std::string&, const std::string&, const std::string&,
+                  std::function<void(TCmdMoved)> done) override {
+    done(TCmdMoved::Done);
+  }
   std::int64_t QueryMoney(std::int32_t) override { return 1; }
   std::int32_t Level() override { return 1; }
   std::int64_t OnlineTime() override { return 1; }
   std::int32_t BagItemCount(std::int32_t) override { return 1; }
   std::int32_t CurrTitle() override { return 1; }
   void Kick(const std::string&) override {}
-  bool MovedBefore(const std::string&) override { return false; }
-  void NoteMoved(const std::string&) override {}
-  bool StoredBefore(const std::string&) override { return false; }
-  void SaveNow(std::function<void()> onStored) override { onStored(); }  // stored at once
 };
 
 // The game as the command set sees it: "r1" online, its work run at once;
@@ -67,7 +67,8 @@ struct ConsoleFuzzCmdHost final : IConsoleCmdHost {
   std::optional<bool> PollDbReply(std::int32_t, const std::string&, std::int64_t&) override { return std::nullopt; }
   void ClearDbReply() override {}
   bool PostDb(std::int32_t) override { return false; }
-  std::int64_t StartAssistOffline(const std::string&, std::int32_t, std::int32_t, const std::string&) override {
+  std::int64_t StartAssistOffline(const std::string&, std::int32_t, std::int32_t, const std::string&,
+                                  const std::string&) override {
     return -1;
   }
   TCmdAssistState AssistState(std::int64_t) override { return TCmdAssistState::Failed; }

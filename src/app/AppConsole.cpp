@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,6 +37,8 @@
 #include "foundation/wire/idents/ServerIdents.h"
 #include "foundation/wire/idents/ThreadIdents.h"
 #include "links/gamelog/ClientLogger.h"
+#include "database/worker/DbMoves.h"
+#include "player/PlayMoves.h"
 #include "player/PlayObject.h"
 #include "player/PlayOperate.h"
 #include "player/items/PlayMoney.h"
@@ -45,6 +48,7 @@
 #include "services/gift/GiftCodes.h"
 #include "services/gift/GiftServices.h"
 #include "services/recharge/ChargeThread.h"
+#include "services/recharge/PayGrant.h"
 #include "services/recharge/PayListResult.h"
 #include "world/abil/MyAbil.h"
 #include "world/thread/PlayManager.h"
@@ -52,6 +56,7 @@
 namespace quarn {
 
 std::string AppWendrixConsole(std::int32_t msgid, const std::string& text);  // AppTrading.cpp
+bool AppPostMoveRecord(std::uint32_t ident, void* record);  // AppMoves.cpp
 TDbThread* AppGameDbThread();  // AppGameDb.cpp: the running SQL worker (nullptr when none)
 // AppNotices.cpp: the console's notice request.
 std::string AppSystemNotice(const std::string& text);
@@ -93,6 +98,12 @@ bool AppRechargeSettingsUsable() {
   return j.is_array() && !j.empty();
 }
 
+// The grant's move (kMoveRecharge): keyed by the order, its body the order
+// and the mark its transaction writes; the role's credit its side.
+std::string PayMoveKey(std::int32_t nType, std::int64_t nOrderId) {
+  return std::string("pay.") + (nType == 1 ? "diypay" : "pay") + "." + std::to_string(nOrderId);
+}
+
 // The player as the grant of a recharge list sees it.
 class TAppPayPlayer final : public IPayPlayer {
  public:
@@ -101,54 +112,103 @@ class TAppPayPlayer final : public IPayPlayer {
   std::string CharName() const override { return m_p.m_sCharName; }
   std::string UserID() const override { return m_p.m_sUserID; }
   std::int32_t Level() const override { return m_p.Abil().GetLevel(); }
-  // False only when nothing was credited: no usable settings (the order
-  // goes back). A grant that failed part-way may have credited some of it:
-  // it counts as granted, so that it is never granted twice.
-  bool Charge(std::int64_t nOrderId, std::int32_t nProductId, std::int32_t nGold, std::int32_t nExtId,
-              const std::string& sOrderNo) override {
+  // False only when nothing is begun: no usable settings, or no record to
+  // note the move in (the order goes back). A grant that failed part-way
+  // may have done some of it: it counts as granted (its move marks the
+  // order drawn), so that it is never granted twice.
+  bool Grant(const TPayGrant& g) override {
     if (!AppRechargeSettingsUsable()) return false;
-    if (!m_p.Charge(std::to_string(nOrderId), nProductId, nGold, nExtId, sOrderNo))
+    if (!CanNoteMove(m_p, kMoveRecharge)) {
+      OutErrorLog(StrFormat("recharge order %lld of %s: no record here to note its grant in; given back",
+                            static_cast<long long>(g.nOrderId), m_p.m_sUserID.c_str()));
+      return false;
+    }
+    std::vector<std::pair<std::int32_t, std::int64_t>> credits;
+    if (!m_p.Charge(std::to_string(g.nOrderId), g.nProductId, g.nGold, g.nExtId, g.sOrderNo, &credits))
       OutErrorLog(StrFormat("recharge order %lld of %s failed part-way (see TPlayObject.Charge Err); it counts as "
                             "granted and is marked drawn: check what it credited",
-                            static_cast<long long>(nOrderId), m_p.m_sUserID.c_str()));
+                            static_cast<long long>(g.nOrderId), m_p.m_sUserID.c_str()));
+    TMoveSide side;
+    side.money = std::move(credits);
+    side.sWhy = "充值";
+    TRecordMove move;
+    move.sId = PayMoveKey(g.nType, g.nOrderId);
+    move.sKind = kMoveRecharge;
+    move.sBody = nlohmann::json{{"t", g.nType},   {"id", g.nOrderId},      {"level", Level()},
+                                {"flag", g.nRoleFlag}, {"wide", g.bAccountWide ? 1 : 0}}
+                     .dump();
+    if (BeginMove(m_p, std::move(move), side)) return true;
+    OutErrorLog(StrFormat("recharge order %lld of %s was granted but its move cannot be begun: nothing credited, it "
+                          "stays claimed and is offered again",
+                          static_cast<long long>(g.nOrderId), m_p.m_sUserID.c_str()));
+    AppPayList().Remove(g.nOrderId);
     return true;
-  }
-  // The note lives in the record's attribute JSON, saved with the credit.
-  bool GrantedBefore(std::int32_t nType, std::int64_t nOrderId) override {
-    return PayJournalHas(m_p.m_sAttrJson, nType, nOrderId);
-  }
-  void NoteGranted(std::int32_t nType, std::int64_t nOrderId) override {
-    // A note whose order still waits for its mark is kept beyond the bound.
-    if (!PayJournalAdd(m_p.m_sAttrJson, nType, nOrderId,
-                       [](std::int32_t, std::int64_t id) { return AppPayList().Contains(id); }))
-      OutErrorLog(StrFormat("recharge order %lld granted to %s is not noted in its record (its attribute text is no "
-                            "JSON object): a restart before it is marked drawn cannot tell it was granted",
-                            static_cast<long long>(nOrderId), m_p.m_sUserID.c_str()));
-  }
-  // The record goes to the save now, not at the next periodic save: the
-  // orders are marked drawn once the database server has stored it (on
-  // the link's thread; the worker is held while the step posts to it).
-  void SaveNow(std::function<void(TChargeThread&)> onStored) override {
-    m_p.m_dwSaveRcdTick = GetTickCount64();
-    TPlayManager::SaveHumanRcd(&m_p, false, [f = std::move(onStored), user = m_p.m_sUserID] {
-      if (std::shared_ptr<TChargeThread> c = AppCharge()) {
-        f(*c);
-        return;
-      }
-      OutErrorLog("recharge orders of " + user + " are stored with the record but not marked drawn: no recharge "
-                  "worker; they stay claimed, and the role's next log-on marks them, its record holding them");
-    });
   }
   void LogAct3(std::int32_t nActId, std::int32_t n1, std::int32_t n2, std::int32_t n3, std::int32_t n4,
                std::int32_t n5, std::int32_t n6, const std::string& s) override {
     if (TClientLogger* l = g_Quarnlog.load(std::memory_order_acquire))
       l->LogAct3(LogObjOf(&m_p), nActId, n1, n2, n3, n4, n5, n6, s);
   }
-  void SendPayResult() override { m_p.SendDefMessage(SM_PAYRESULT, 0, 0, 0, 0, {}); }
 
  private:
   TPlayObject& m_p;
 };
+
+// The grant's transaction: the order's mark (only while it is still
+// claimed for the role) beside the role's credit row. Its end takes the
+// order out of g_payList; a mark the database refused leaves the claim,
+// which goes back; an order found granted before (its key there: an
+// operator offered it again) is marked drawn again, not granted.
+bool AppSettleRecharge(const std::string& sUserID, const TRecordMove& move) {
+  const nlohmann::json b = nlohmann::json::parse(move.sBody, nullptr, false);
+  if (!b.is_object()) return false;
+  const std::int32_t type = b.value("t", 0);
+  const std::int64_t id = b.value("id", std::int64_t{0});
+  const std::int64_t level = b.value("level", std::int64_t{0});
+  const std::int32_t flag = b.value("flag", 0);
+  const bool wide = b.value("wide", 0) != 0;
+  std::unique_ptr<TMoveStep> step = NewMoveStep(sUserID, move);
+  step->run = [type, id, level, flag](TDbThread& db, TMoveStep& s) {
+    const TPayMarkSql m = PayGrantMarkSql(db.Dialect(), type, id, level, flag, s.sUserID, GetUnixTime());
+    std::int64_t changed = 0;
+    const TSqlStatus st = db.Exec(m.sql, std::span<const TSqlValue>(m.params), {}, &changed);
+    if (st == TSqlStatus::Ok && changed != 1) {
+      OutErrorLog(StrFormat("recharge order %lld (%s) of %s is no longer claimed for it; not granted",
+                            static_cast<long long>(id), type == 1 ? "diypay" : "pay", s.sUserID.c_str()));
+      s.bDeclined = true;
+    }
+    return st;
+  };
+  step->done = [type, id, level, flag, wide](TMoveStep& s, TMoveOutcome o) {
+    AppPayList().Remove(id);
+    if (o == TMoveOutcome::Committed) {
+      OutDataLog(StrFormat("更新充值订单成功，userid：%s id：%lld", s.sUserID.c_str(), static_cast<long long>(id)));
+      return;
+    }
+    auto m = std::make_unique<TThreadMsg>();
+    m->nPlayer = id;
+    m->sParam = s.sUserID;
+    if (o == TMoveOutcome::Before) {
+      OutErrorLog(StrFormat("recharge order %lld (%s) of %s was granted before (the move ledger holds it); marked "
+                            "drawn again, not granted",
+                            static_cast<long long>(id), type == 1 ? "diypay" : "pay", s.sUserID.c_str()));
+      m->nParam = static_cast<std::int32_t>(level);
+      AppChargePost(type == 1 ? TM_DIYPAYUPDATE_ID : TM_PAYUPDATE_ID, static_cast<std::uint64_t>(flag), std::move(m));
+    } else if (o == TMoveOutcome::Refused) {
+      m->nParam = wide ? 1 : 0;
+      AppChargePost(static_cast<std::int32_t>(kChargeGiveBackOrder), static_cast<std::uint64_t>(type), std::move(m));
+    }
+  };
+  TMoveStep* raw = step.release();
+  if (AppPostMoveRecord(kMoveStepRequest, raw)) return true;
+  delete raw;
+  return false;
+}
+
+// On the player's thread once the credit is in: the client is told.
+void AppAnsweredRecharge(TPlayObject& p, const TRecordMove&, TMoveOutcome o) {
+  if (o == TMoveOutcome::Committed) p.SendDefMessage(SM_PAYRESULT, 0, 0, 0, 0, {});
+}
 
 // RM_PAYLIST: word parameter the table, first parameter the list's ticket.
 bool AppOpPayList(TPlayObject& p, TProcessMessage& msg) {
@@ -187,8 +247,8 @@ bool AppOpConsoleAddAtt(TPlayObject& p, TProcessMessage& msg) {
 }
 
 // The log-on's recharge check (CheckCharge): the account's orders, and the
-// grants noted in the record just loaded (stored: it came from the
-// database server), by which the role's claims from before are settled.
+// grants an earlier version noted in the record just loaded, by which the
+// claims it left are settled.
 void AppChargeLogon(TPlayObject& p) {
   if (!AppCharge() || p.m_boDummyObject) return;
   auto m = std::make_unique<TThreadMsg>();
@@ -220,16 +280,6 @@ class TAppChargeHost final : public IChargeHost {
     return true;
   }
   void SetRechargeConfig(const std::string& sJson) override { quarn::SetRechargeConfig(sJson); }
-  // A standalone world's character rows are a copy beside the database
-  // server's records: only SQL Server's are the records themselves.
-  bool HoldStoredRecord(const std::string& sUserID) override {
-    TDbThread* db = AppGameDbThread();
-    if (!db || db->Dialect().Kind() != TSqlKind::SqlServer || !m_links) return false;
-    return m_links->HoldCharacterRecord(sUserID);
-  }
-  void ReleaseStoredRecord(const std::string& sUserID) override {
-    if (m_links) m_links->ReleaseCharacterRecord(sUserID);
-  }
   bool HasRechargeConfig() override { return AppRechargeSettingsUsable(); }
   void BroadcastRechargeConfig() override {
     if (TMainRunThread* m = MainRunThread) m->PostMsg(TM_RECHARGECONFIG);
@@ -456,6 +506,8 @@ void WireAppConsole() {
     });
   });
 }
+
+void AppInstallRechargeMoves() { RegisterMoveKind(kMoveRecharge, TMoveKind{&AppSettleRecharge, &AppAnsweredRecharge}); }
 
 std::unique_ptr<IOtherServices> MakeConsoleServices(std::unique_ptr<IOtherServices> inner, TServiceParts& parts) {
   return std::make_unique<TAppConsoleServices>(std::move(inner), parts);

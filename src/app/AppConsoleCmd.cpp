@@ -5,6 +5,8 @@
 // commands queue (30012, 30013, 31212).
 #include "app/AppConsoleCmd.h"
 
+#include "app/AppConsoleMoves.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -43,6 +45,7 @@
 #include "items/body/BodySlots.h"
 #include "magic/skillcfg/SkillCfgManager.h"
 #include "player/PlayJournal.h"
+#include "player/PlayMoves.h"
 #include "player/PlayObject.h"
 #include "player/PlayOperate.h"
 #include "script/actions/SkillActions.h"
@@ -65,40 +68,45 @@ namespace {
 
 // The player's online-time counter among its system values.
 constexpr std::int32_t kConsoleCmdOnlineTimeVal = 45;
-// The record's note of the money requests that moved: each with the time
-// it moved, kept while the platform may send the request again (its
-// request ids guard against repeats for good; the record keeps them
-// kConsoleMovedKeepSecs, and at most the latest kConsoleMovedMost, the
-// room a record can give them). An earlier form kept the latest 64 only,
-// without times (still read).
-constexpr const char* kConsoleMovedDatedKey = "_consoleMovedAt";
-constexpr const char* kConsoleMovedKey = "_consoleMoved";
-constexpr std::int64_t kConsoleMovedKeepSecs = 30LL * 24 * 3600;
-constexpr std::size_t kConsoleMovedMost = 256;
+
+// The make index text of the bag (else worn) item the back office names:
+// its text as it stands, or its number (see AppCmdOpDeleteItem); empty
+// when the player has none.
+std::string AppCmdItemToDelete(TPlayObject& p, const std::string& sMakeIndex, bool kuafu);
+// Deletes it now (bag first, worn next); false when neither holds it.
+bool AppCmdDeleteNow(TPlayObject& p, const std::string& mi, bool kuafu);
 
 // The player as the commands see it, on its own thread.
 class TAppCmdPlayer final : public IConsoleCmdPlayer {
  public:
   explicit TAppCmdPlayer(TPlayObject& p) : m_p(p) {}
-  bool ChangeMoney(std::int32_t nId, char op, std::uint64_t nCount, const std::string& sReason) override {
-    return m_p.ChangeMoney(nId, op, nCount, 0, sReason, true);
+  void MoveMoney(const TCmdMoney& m, std::function<void(TCmdMoved)> done) override {
+    AppConsoleMoveMoney(m_p, m, std::move(done));
   }
-  bool MovedBefore(const std::string& sRequest) override { return AppConsoleNoteHas(m_p.m_sAttrJson, sRequest); }
-  bool StoredBefore(const std::string& sRequest) override {
-    return AppConsoleNoteHas(m_p.m_sAttrJsonLoaded, sRequest);
-  }
-  void NoteMoved(const std::string& sRequest) override {
-    if (!AppConsoleNoteAdd(m_p.m_sAttrJson, sRequest))
-      OutErrorLog("backend command " + sRequest + " moved money of " + m_p.m_sUserID +
-                  " that is not noted in its record (its attribute text is no JSON object): a retry after a restart "
-                  "cannot tell it moved");
-  }
-  // The record with the money and the note goes to the save at once.
-  void SaveNow(std::function<void()> onStored) override {
+  // The item leaves the record at once, as one move of the ledger: given
+  // back unless it commits; a player without a record here (a cross
+  // server's) deletes it the old way.
+  void DeleteItem(const std::string& sKey, const std::string& sSig, const std::string& sMakeIndex,
+                  std::function<void(TCmdMoved)> done) override {
     const TGameConfig* c = g_DataConfig.Get();
-    if (c && c->nKuafuServer != 0) return;  // the home server keeps the record
-    m_p.m_dwSaveRcdTick = GetTickCount64();
-    TPlayManager::SaveHumanRcd(&m_p, false, std::move(onStored));
+    const bool kuafu = c && c->nKuafuServer != 0;
+    const std::string mi = AppCmdItemToDelete(m_p, sMakeIndex, kuafu);
+    if (mi.empty()) return done(TCmdMoved::Refused);
+    if (!CanNoteMove(m_p, kMoveConsole)) return done(AppCmdDeleteNow(m_p, mi, kuafu) ? TCmdMoved::Done : TCmdMoved::Refused);
+    const std::string key = sKey.empty() ? NewMoveId() : sKey;
+    if (MoveNoted(m_p, key)) return done(TCmdMoved::NotNow);
+    const TUserItem* item = m_p.Bagt().GetItems(mi);
+    if (!item) item = m_p.Bodyt().GetItem(mi);
+    if (!item) return done(TCmdMoved::Refused);
+    TMoveSide side;
+    side.out.push_back(MoveItemText(*item));
+    if (!AppCmdDeleteNow(m_p, mi, kuafu)) return done(TCmdMoved::Refused);
+    if (AppConsoleBeginMove(m_p, key, sSig, side, std::move(done))) return;
+    TRecordMove held;
+    held.sId = key;
+    held.sKind = kMoveConsole;
+    held.sSide = MoveSideText(side);
+    UndoMove(m_p, held);
   }
   std::int64_t QueryMoney(std::int32_t nId) override { return m_p.QueryMoney(nId); }
   std::int32_t Level() override { return m_p.Abil().m_WAbil.Level; }
@@ -149,32 +157,40 @@ std::string AppCmdMakeIndexOfNumber(TPlayObject& p, std::int64_t n, bool worn) {
   return found.empty() ? std::string() : found.front();
 }
 
-// RM_CMD_DELETEITEMBYID: the bag item of that make index, else the worn one
-// (on a cross server only the worn one). The back office names the item by
-// its make index number, while an item carries its make index as text with
-// the number of the server that made it in front: a number that names no
-// item as it stands names the item of that number.
-bool AppCmdOpDeleteItem(TPlayObject& p, TProcessMessage& msg) {
-  std::string mi = msg.sMsg;
-  if (mi.empty()) return true;
-  const TGameConfig* c = g_DataConfig.Get();
-  const bool kuafu = c && c->nKuafuServer != 0;
-  if (!(!kuafu && p.Bagt().GetItems(mi)) && !p.Bodyt().GetItem(mi)) {
-    const std::int64_t n = StrToInt64Def(mi, -1);
-    if (n >= 0 && std::to_string(n) == mi) {
-      std::string text = kuafu ? std::string() : AppCmdMakeIndexOfNumber(p, n, false);
-      if (text.empty()) text = AppCmdMakeIndexOfNumber(p, n, true);
-      if (!text.empty()) mi = text;
-    }
-  }
+// The back office names the item by its make index number, while an item
+// carries its make index as text with the number of the server that made
+// it in front: a number that names no item as it stands names the item of
+// that number (on a cross server only a worn one).
+std::string AppCmdItemToDelete(TPlayObject& p, const std::string& sMakeIndex, bool kuafu) {
+  std::string mi = sMakeIndex;
+  if (mi.empty()) return {};
+  if ((!kuafu && p.Bagt().GetItems(mi)) || p.Bodyt().GetItem(mi)) return mi;
+  const std::int64_t n = StrToInt64Def(mi, -1);
+  if (n < 0 || std::to_string(n) != mi) return {};
+  std::string text = kuafu ? std::string() : AppCmdMakeIndexOfNumber(p, n, false);
+  if (text.empty()) text = AppCmdMakeIndexOfNumber(p, n, true);
+  return text;
+}
+
+bool AppCmdDeleteNow(TPlayObject& p, const std::string& mi, bool kuafu) {
   if (!kuafu && p.Bagt().GetItems(mi)) {
     p.Bagt().DelItem1(mi, 1, true, "", 0, true, 0, "11唯一ID删除");
   } else if (p.Bodyt().GetItem(mi)) {
     p.Bodyt().Delitem(mi, true, "21唯一ID删除");
   } else {
-    return true;
+    return false;
   }
   p.WeightChanged();
+  return true;
+}
+
+// RM_CMD_DELETEITEMBYID: the bag item of that make index, else the worn one
+// (on a cross server only the worn one).
+bool AppCmdOpDeleteItem(TPlayObject& p, TProcessMessage& msg) {
+  const TGameConfig* c = g_DataConfig.Get();
+  const bool kuafu = c && c->nKuafuServer != 0;
+  const std::string mi = AppCmdItemToDelete(p, msg.sMsg, kuafu);
+  if (!mi.empty()) AppCmdDeleteNow(p, mi, kuafu);
   return true;
 }
 
@@ -272,7 +288,7 @@ class TAppConsoleCmdHost final : public IConsoleCmdHost {
     return true;
   }
   std::int64_t StartAssistOffline(const std::string& sUserID, std::int32_t nId, std::int32_t nCount,
-                                  const std::string& sNote) override {
+                                  const std::string& sKey, const std::string& sSig) override {
     TDbThread* db = AppGameDbThread();
     const TGameConfig* c = g_DataConfig.Get();
     // A cross server carries out no offline grants.
@@ -286,11 +302,13 @@ class TAppConsoleCmdHost final : public IConsoleCmdHost {
       return -1;
     }
     // Nothing of the character may be on its way (a login loading it, its
-    // last save): the grant would be overwritten by it.
+    // last save, a recovered record to be sent): the grant would be
+    // overwritten by it.
     IEngineLinks* links = m_parts.Links.get();
     if (!links || !links->HoldCharacterRecord(sUserID)) {
       OutErrorLog("assist: the offline grant of " + sUserID + " is refused now: the character is logging in or "
-                  "playing, or a save of it is on its way to the database server");
+                  "playing, a save of it is on its way to the database server, or its record from a recovery "
+                  "file is still to be sent");
       return -1;
     }
     auto ticket = std::make_shared<TAssistMoneyTicket>();
@@ -298,7 +316,7 @@ class TAppConsoleCmdHost final : public IConsoleCmdHost {
     m_tickets[h] = ticket;
     m_held[h] = sUserID;
     db->PostMsg(static_cast<std::uint32_t>(TM_ASSISTMONEYOFFLINE), 0,
-                new TAssistMoneyParam(sUserID, nId, nCount, std::move(ticket), sNote));
+                new TAssistMoneyParam(sUserID, nId, nCount, std::move(ticket), sKey, sSig));
     return h;
   }
   TCmdAssistState AssistState(std::int64_t handle) override {
@@ -513,23 +531,6 @@ std::unique_ptr<TAppConsoleCmd> MakeAppConsoleCmd(TServiceParts& parts) {
     if (loop) loop->Post(std::move(fn));
   });
   return out;
-}
-
-bool AppConsoleNoteHas(const std::string& sAttrJson, const std::string& sNote) {
-  return RecordDatedNoteHas(sAttrJson, kConsoleMovedDatedKey, sNote) ||
-         RecordNoteHas(sAttrJson, kConsoleMovedKey, sNote);
-}
-
-bool AppConsoleNoteAdd(std::string& sAttrJson, const std::string& sNote) {
-  std::size_t early = 0;
-  if (!RecordDatedNoteAdd(sAttrJson, kConsoleMovedDatedKey, sNote, GetUnixTime(), kConsoleMovedKeepSecs,
-                          kConsoleMovedMost, &early))
-    return false;
-  if (early > 0)
-    OutErrorLogF("backend command: %zu request notes younger than %lld days left the record to keep it at %zu; a "
-                 "retry of them would move money again",
-                 early, static_cast<long long>(kConsoleMovedKeepSecs / 86400), kConsoleMovedMost);
-  return true;
 }
 
 TAppConsoleCmd::TAppConsoleCmd() = default;

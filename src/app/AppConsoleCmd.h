@@ -33,11 +33,6 @@ struct TAppConsoleCmd {
 };
 
 std::unique_ptr<TAppConsoleCmd> MakeAppConsoleCmd(TServiceParts& parts);
-// The record's note of the money requests of the commands (in its
-// attribute JSON): whether `sNote` is there; adding it now (false: the
-// text takes no note). The offline grant writes it in the stored record.
-bool AppConsoleNoteHas(const std::string& sAttrJson, const std::string& sNote);
-bool AppConsoleNoteAdd(std::string& sAttrJson, const std::string& sNote);
 // The player rows the commands queue; once per process.
 void WireAppConsoleCmd();
 

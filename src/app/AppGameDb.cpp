@@ -266,8 +266,6 @@ class TGameDb final : public IGameDb {
     charHooks.topUp = [](std::uint64_t (&money)[100], std::int32_t id, std::uint64_t count) {
       return AddOfflineMoney(money, id, count);
     };
-    charHooks.noteHas = &AppConsoleNoteHas;
-    charHooks.noteAdd = &AppConsoleNoteAdd;
     InstallCharRequests(*m_main, std::move(charHooks));
     IEngineLinks* links = m_engine;
     TBanHooks bans;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AppConsoleMoves.h"
 #include "database/worker/DbMoves.h"
 #include "database/worker/DbThread.h"
 #include "engine/mail/MailSender.h"
@@ -15,6 +16,7 @@
 #include "foundation/Log.h"
 #include "items/bag/Bagt.h"
 #include "player/PlayMoves.h"
+#include "services/gift/GiftServices.h"
 #include "social/DealMoves.h"
 #include "social/guild/GuildMoves.h"
 #include "social/mail/MailMoves.h"
@@ -24,6 +26,8 @@
 namespace quarn {
 
 TDbThread* AppGameDbThread();
+void AppInstallRechargeMoves();  // AppConsole.cpp
+void AppInstallTradeMoves();     // AppTrading.cpp
 
 namespace {
 
@@ -75,6 +79,10 @@ void AppInstallMoves(IEngineLinks* links) {
   InstallGuildMoves(TGuildMoveLinks{&AppPostMoveStep});
   InstallDealMoves(TDealMoveLinks{&AppPostMoveStep});
   InstallPaimaiMoves();
+  AppInstallConsoleMoves();
+  AppInstallRechargeMoves();
+  AppInstallTradeMoves();
+  InstallGiftMoves(&AppPostMoveStep);
 }
 
 void AppFreeMoves() { SetMoveStoreLink({}); }

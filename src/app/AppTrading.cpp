@@ -4,8 +4,12 @@
 // FreeTrade; the sale list (g_Wendrix_SellList) with its log-on
 // settlement; the map threads' gold steps (4416); the console's trading
 // requests; the account change on the game database worker (4419).
+#include <nlohmann/json.hpp>
+
 #include <memory>
 #include <mutex>
+#include <span>
+#include <string_view>
 #include <shared_mutex>
 #include <string>
 #include <utility>
@@ -18,6 +22,7 @@
 #include "social/guild/Guild.h"
 #include "player/PlaySocial.h"
 #include "database/GameSchema.h"
+#include "database/worker/DbMoves.h"
 #include "database/worker/DbThread.h"
 #include "engine/startup/ServiceParts.h"
 #include "engine/user/EnginePlayer.h"
@@ -29,6 +34,8 @@
 #include "foundation/wire/idents/DBIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "foundation/wire/idents/ThreadIdents.h"
+#include "foundation/globals/NumberText.h"
+#include "player/PlayMoves.h"
 #include "player/PlayObject.h"
 #include "player/PlayOperate.h"
 #include "services/trading/ChangeAccount.h"
@@ -42,6 +49,7 @@
 namespace quarn {
 
 bool AppWebPostNewHttp(std::uint32_t nIdent, std::unique_ptr<TPostMsg> rec);  // AppWebServices.cpp
+bool AppPostMoveRecord(std::uint32_t ident, void* record);                     // AppMoves.cpp
 
 namespace {
 
@@ -315,6 +323,94 @@ void AppTradeSettle(const std::string& sUserID) {
   t->PostMsg(static_cast<std::uint32_t>(TM_WENDRIX_CHECKWENDRIXMONEY), 0, rec.release());
 }
 
+// The listing as one move of the ledger (kMovePlatformItem), keyed by its
+// order: the seller's item out is its side, the listing row (and the
+// request id's status) its transaction; once it has committed the worker
+// keeps the listing and tells the platform (4411 of kWendrixListedByMove);
+// a listing that does not commit gives the item back and is reported as
+// failed (4415). Keyed by the platform's request id (an order may be
+// listed again after a withdrawal); without one the key is new, and the
+// order's listing on sale stands for it.
+std::string ListingKey(std::int64_t nQuestID) { return nQuestID > 0 ? "wsi.q" + std::to_string(nQuestID) : NewMoveId(); }
+
+std::unique_ptr<TThreadWendrixMsg> ListingRecord(const nlohmann::json& b) {
+  auto rec = std::make_unique<TThreadWendrixMsg>();
+  rec->sParam = b.value("order", "");
+  rec->sParam2 = b.value("user", "");
+  rec->sParam3 = b.value("make", "");
+  rec->sParam6 = b.value("url", "");
+  rec->sParam7 = b.value("item", "");
+  rec->nParam4 = StrToInt64Def(b.value("quest", ""), 0);
+  return rec;
+}
+
+bool AppSettleListing(const std::string& sUserID, const TRecordMove& move) {
+  const nlohmann::json b = nlohmann::json::parse(move.sBody, nullptr, false);
+  if (!b.is_object()) return false;
+  std::unique_ptr<TMoveStep> step = NewMoveStep(sUserID, move);
+  step->run = [b](TDbThread& db, TMoveStep& s) {
+    const TWendrixListingExec exec = [&db](std::string_view sql, std::span<const TSqlValue> params,
+                                           const TSqlRowFn& onRow) { return db.Exec(sql, params, onRow); };
+    bool declined = false;
+    const TSqlStatus st = WendrixListingWrite(db.Dialect(), exec, b.value("order", ""), s.sUserID, b.value("item", ""),
+                                              StrToInt64Def(b.value("quest", ""), 0), declined);
+    if (declined) s.bDeclined = true;
+    return st;
+  };
+  step->done = [b](TMoveStep&, TMoveOutcome o) {
+    std::unique_ptr<TThreadWendrixMsg> rec = ListingRecord(b);
+    if (o == TMoveOutcome::Committed || o == TMoveOutcome::Before) {
+      if (o == TMoveOutcome::Before) return;  // listed before: its outcome stands
+      rec->nParam = kWendrixListedByMove;
+      rec->sParam5 = std::to_string(rec->nParam4);
+      rec->nParam4 = 0;  // its status is written
+      if (!AppTradePost(static_cast<std::uint32_t>(TM_WENDRIX_SELLWENDRIXITEMS), std::move(rec)))
+        OutErrorLog("platform trading: the trading worker is gone; a listing is not reported");
+      return;
+    }
+    if (!AppTradePost(static_cast<std::uint32_t>(TM_WENDRIX_CHECKWENDRIXITEMS), std::move(rec)))
+      OutErrorLog("platform trading: the trading worker is gone; a listing's failure is not reported");
+  };
+  TMoveStep* raw = step.release();
+  if (AppPostMoveRecord(kMoveStepRequest, raw)) return true;
+  delete raw;
+  return false;
+}
+
+// On the seller's thread: the item out, the move begun (its failure told
+// to the worker as the listing's).
+void AppListingBegin(TPlayObject& p, std::unique_ptr<TThreadWendrixMsg> rec) {
+  std::string recordText;
+  const std::string item = TakeWendrixSellItem(p, rec->sParam3, &recordText);
+  if (item.empty()) {
+    OutDataLog("TEnvirThread.OnMsg :TM_WENDRIX_CHECKWENDRIXITEMS: 物品不存在或玩家不在线 " + rec->sParam2 + ",订单ID：" +
+               rec->sParam);
+    if (!AppTradePost(static_cast<std::uint32_t>(TM_WENDRIX_CHECKWENDRIXITEMS), std::move(rec)))
+      OutErrorLog("platform trading: the trading worker is gone; a listing's failure is not reported");
+    return;
+  }
+  TMoveSide side;
+  side.out.push_back(recordText);
+  TRecordMove move;
+  move.sId = ListingKey(rec->nParam4);
+  move.sKind = kMovePlatformItem;
+  move.sBody = nlohmann::json{{"order", rec->sParam},
+                              {"user", rec->sParam2},
+                              {"make", rec->sParam3},
+                              {"url", rec->sParam6},
+                              {"item", item},
+                              {"quest", std::to_string(rec->nParam4)}}
+                   .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  if (BeginMove(p, move, side)) return;
+  OutErrorLog("platform trading: the listing of order " + rec->sParam + " cannot be begun; the item stays with " +
+              p.m_sUserID);
+  TRecordMove held = move;
+  held.sSide = MoveSideText(side);
+  UndoMove(p, held);
+  if (!AppTradePost(static_cast<std::uint32_t>(TM_WENDRIX_CHECKWENDRIXITEMS), std::move(rec)))
+    OutErrorLog("platform trading: the trading worker is gone; a listing's failure is not reported");
+}
+
 // 4415 on a map's world thread: a listing takes the seller's bag item; the
 // record goes on to the worker as the listing (4411, the item in sParam7)
 // or back as the listing's failure (4415).
@@ -326,8 +422,13 @@ void AppWendrixCheckItems(std::unique_ptr<TThreadWendrixMsg> rec) {
     t->PostMsg(static_cast<std::uint32_t>(TM_WENDRIX_CHECKWENDRIXITEMS), 0, rec.release());
     return;
   }
+  const bool ready = p && t && p->m_boLoginNoticeOK.load() && !p->Ghost();
+  if (ready && CanNoteMove(*p, kMovePlatformItem)) {
+    AppListingBegin(*p, std::move(rec));
+    return;
+  }
   std::string item;
-  if (p && t && p->m_boLoginNoticeOK.load() && !p->Ghost()) item = CheckWendrixSellItem(*p, rec->sParam3);
+  if (ready) item = CheckWendrixSellItem(*p, rec->sParam3);
   if (item.empty()) {
     OutDataLog("TEnvirThread.OnMsg :TM_WENDRIX_CHECKWENDRIXITEMS: 物品不存在或玩家不在线 " + rec->sParam2 + ",订单ID：" +
                rec->sParam);
@@ -347,6 +448,20 @@ void AppWendrixCheckItems(std::unique_ptr<TThreadWendrixMsg> rec) {
 std::string AppWendrixConsole(std::int32_t msgid, const std::string& text) {
   TAppWendrixConsoleWorld world(g_AppTradeLinks);
   return WendrixConsoleRequest(msgid, text, world, AppTradeLinks());
+}
+
+// The platform's moves of the ledger (the settlement's steps), once the
+// game database's worker runs.
+void AppInstallTradeMoves() {
+  RegisterMoveKind(kMovePlatformItem, TMoveKind{&AppSettleListing, {}});
+  InstallWendrixSaleMoves(
+      [](std::unique_ptr<TMoveStep> step) {
+        TMoveStep* raw = step.release();
+        if (AppPostMoveRecord(kMoveStepRequest, raw)) return true;
+        delete raw;
+        return false;
+      },
+      &AppSellList());
 }
 
 // The log-on step; once per process.

@@ -158,22 +158,24 @@ void ItemOut(TPlayObject& p, const std::string& sText, const std::string& sId) {
       p.SendDelItems(*gone, 0);
       return;
     }
-    // An item the record wore (one the equipment page gave back by mail).
-    TBody::TSlotRef* all = p.Bodyt().Getpm_AllUseItems();
-    for (int i = 0; i < kBodyAllSlots; ++i)
-      if (all[i] && all[i]->MakeIndexEx() == key) {
-        all[i].reset();
-        p.SetRecal();
-        return;
-      }
+    // A worn item that left (one the equipment page gave back by mail, the
+    // back office's deletion).
+    if (p.Bodyt().GetItem(key) && p.Bodyt().Delitem(key, true, kMoveReason)) {
+      p.WeightChanged();
+      p.SetRecal();
+      return;
+    }
   }
   MoveLog("move " + sId + ": " + (key.empty() ? std::string("an item") : key) + " that left " + p.m_sUserID +
           " is not in its bag");
 }
 
-void MoneyChange(TPlayObject& p, std::int32_t currency, std::int64_t change, const std::string& sId) {
+void MoneyChange(TPlayObject& p, std::int32_t currency, std::int64_t change, const std::string& sId,
+                 const std::string& sWhy = kMoveReason) {
   if (change > 0) {
-    p.ChangeMoney(currency, '+', static_cast<std::uint64_t>(change), 0, kMoveReason, true);
+    if (!p.ChangeMoney(currency, '+', static_cast<std::uint64_t>(change), 0, sWhy, true))
+      OutErrorLog("move " + sId + ": " + std::to_string(change) + " of money " + std::to_string(currency) + " for " +
+                  p.m_sUserID + " is refused by its currencies");
     return;
   }
   // What the record no longer holds cannot be taken (its later gains went
@@ -183,7 +185,7 @@ void MoneyChange(TPlayObject& p, std::int32_t currency, std::int64_t change, con
   if (take < -change)
     MoveLog("move " + sId + ": " + p.m_sUserID + " holds " + std::to_string(have) + " of money " +
                 std::to_string(currency) + ", " + std::to_string(-change) + " left with the move");
-  if (take > 0) p.ChangeMoney(currency, '-', static_cast<std::uint64_t>(take), 0, kMoveReason, true);
+  if (take > 0) p.ChangeMoney(currency, '-', static_cast<std::uint64_t>(take), 0, sWhy, true);
 }
 
 // A numbered value of the record: what is taken goes as far as there is
@@ -206,8 +208,9 @@ void ApplySide(TPlayObject& p, const TMoveSide& side, bool receivedOnly, const s
   if (!receivedOnly)
     for (const std::string& t : side.out) ItemOut(p, t, sId);
   for (const std::string& t : side.in) ItemIn(p, t, sId);
+  const std::string why = side.sWhy.empty() ? std::string(kMoveReason) : side.sWhy;
   for (const auto& [c, d] : side.money)
-    if (d > 0 || !receivedOnly) MoneyChange(p, c, d, sId);
+    if (d > 0 || !receivedOnly) MoneyChange(p, c, d, sId, why);
   for (const auto& [i, d] : side.vals)
     if (d > 0 || !receivedOnly) ValChange(p, i, d, sId);
 }
@@ -248,17 +251,42 @@ void Answered(TPlayObject& q, const TRecordMove& note, TMoveOutcome o) {
   }
 }
 
+// A note of a move the ledger holds no new row of for this character: a
+// request asked again (the ledger held its key before, or its row is in
+// the record already) moved nothing, and what the note held goes back.
+void UndoRepeat(TPlayObject& q, const std::string& sId, TMoveOutcome o) {
+  TRecordMove note;
+  if (!NoteOf(q, sId, note)) return;
+  UndoMove(q, note);
+  SaveMoved(q);
+  Answered(q, note, o);
+}
+
 void OnOutcome(const TMoveStep& step, TMoveOutcome o) {
   if (o == TMoveOutcome::Committed || o == TMoveOutcome::Before) {
+    std::set<std::string> rowed;
     for (const TLedgerSide& side : step.sides) {
       if (side.nSeq <= 0) continue;
+      rowed.insert(side.sUserID);
       OnMovePlayer(side.sUserID, [id = step.sId, seq = side.nSeq, text = side.sSide, o](TPlayObject& q) {
+        if (seq <= RecordLedgerMark(q.m_sAttrJson)) {
+          UndoRepeat(q, id, o);
+          return;
+        }
         TRecordMove note;
-        const bool noted = NoteOf(q, id, note) && seq > RecordLedgerMark(q.m_sAttrJson);
+        const bool noted = NoteOf(q, id, note);
         ApplyLedgerRow(q, id, seq, text);
         if (noted) Answered(q, note, o);
       });
     }
+    if (o != TMoveOutcome::Before) return;
+    // Asked again for a character the move was not of (another one's, or
+    // a key alone): nothing of it is this character's.
+    std::set<std::string> users{step.sUserID};
+    for (const TLedgerSide& side : step.sides) users.insert(side.sUserID);
+    for (const std::string& user : users)
+      if (!user.empty() && rowed.count(user) == 0)
+        OnMovePlayer(user, [id = step.sId, o](TPlayObject& q) { UndoRepeat(q, id, o); });
     return;
   }
   std::set<std::string> users{step.sUserID};
@@ -300,6 +328,7 @@ std::string MoveSideText(const TMoveSide& side) {
   // their text.)
   for (const auto& [i, d] : side.vals)
     if (d != 0) j["vals"].push_back({i, d});
+  if (!side.sWhy.empty()) j["why"] = side.sWhy;
   return j.dump(-1, ' ', false, TSideJson::error_handler_t::replace);
 }
 
@@ -319,6 +348,7 @@ bool MoveSideFrom(const std::string& sText, TMoveSide& side) {
     if (auto it = j.find(key); it != j.end() && it->is_array())
       for (const TSideJson& t : *it)
         if (t.is_string()) (key[0] == 'o' ? side.out : side.in).push_back(t.get<std::string>());
+  if (auto it = j.find("why"); it != j.end() && it->is_string()) side.sWhy = it->get<std::string>();
   return true;
 }
 

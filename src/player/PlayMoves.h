@@ -51,16 +51,23 @@ inline constexpr const char* kMoveGuildStore = "gstore";  // an item the record 
 inline constexpr const char* kMoveGuildTake = "gtake";    // an item the record took from its guild's storage
 inline constexpr const char* kMovePaimai = "paimai";      // an auction listing, bid or buy-out the record paid
 inline constexpr const char* kMoveConsole = "console";    // a back-office request's money or item
+inline constexpr const char* kMoveRecharge = "recharge";  // a recharge order's credit (its drawn mark)
+inline constexpr const char* kMovePlatform = "platform";  // a step of a platform gold sale's settlement
+inline constexpr const char* kMovePlatformItem = "platitem";  // an item the record put up on the platform
+inline constexpr const char* kMoveGift = "gift";          // a gift code's grant
 
 // One character's side of a move: money (currency, change; negative:
-// paid), the items that left (their texts, UserItemAsString) and those
-// that came, and the record's numbered values that move with them (the
-// m_SysVal entry, change; negative: paid), such as a guild contribution.
+// paid), the items that left (their texts, UserItemAsString; a worn one
+// too) and those that came, the record's numbered values that move with
+// them (the m_SysVal entry, change; negative: paid), such as a guild
+// contribution; the reason the money logs carry when the side is applied
+// (empty: the ledger's own).
 struct TMoveSide {
   std::vector<std::pair<std::int32_t, std::int64_t>> money;
   std::vector<std::string> out;
   std::vector<std::string> in;
   std::vector<std::pair<std::int32_t, std::int64_t>> vals = {};  // (sides listed by position need not name it)
+  std::string sWhy = {};
   bool Empty() const { return money.empty() && out.empty() && in.empty() && vals.empty(); }
 };
 std::string MoveSideText(const TMoveSide& side);

@@ -662,8 +662,10 @@ class TPlayObject : public TAnimalObject,
   bool DecGold(std::uint64_t nGold, const std::string& sReason);
   std::uint64_t GetGoldNum() const;
   std::int64_t QueryMoney(std::int32_t nIdx);
+  // The recharge grant; with pCredits its money is handed there instead
+  // of credited (the caller's move credits it).
   bool Charge(const std::string& sPayId, std::int32_t nProductId, std::int32_t nPaid, std::int32_t nCurrency,
-              const std::string& sOrderNo);
+              const std::string& sOrderNo, std::vector<std::pair<std::int32_t, std::int64_t>>* pCredits = nullptr);
   bool ChangeSysVar(std::int32_t nIdx, std::int32_t nValue);
   // The creature core's and the buffs' view of m_SysVal.
   std::int64_t GetSysVal(std::int32_t nIdx) const override;

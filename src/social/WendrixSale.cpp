@@ -16,6 +16,7 @@
 #include "foundation/wire/idents/ThreadIdents.h"
 #include "items/bag/Bagt.h"
 #include "items/defs/Item.h"
+#include "player/PlayMoves.h"
 #include "player/PlayObject.h"
 #include "player/PlayOperate.h"
 #include "player/items/PlayItemUtil.h"
@@ -136,7 +137,7 @@ const char* WendrixUnsellable(TPlayObject& p, const TUserItem& item) {
 
 }  // namespace
 
-std::string CheckWendrixSellItem(TPlayObject& p, const std::string& sMakeIndex) {
+std::string TakeWendrixSellItem(TPlayObject& p, const std::string& sMakeIndex, std::string* pRecordText) {
   const TUserItem* item = sMakeIndex.empty() ? nullptr : p.Bagt().GetItems(sMakeIndex);
   if (!item) return {};
   // The client's check came earlier: what it checked may have changed.
@@ -147,14 +148,20 @@ std::string CheckWendrixSellItem(TPlayObject& p, const std::string& sMakeIndex) 
   const std::string text = UserItemToClientEx(*item, p.m_sUserID);
   std::unique_ptr<TUserItem> taken = p.Bagt().DelItem1(sMakeIndex, "11唯一ID删除");
   if (!taken) return {};
-  // The item goes on to the trading worker's listing row: the seller's
-  // record without it is queued first.
-  TPlayManager::SaveAfterMove(&p);
+  if (pRecordText) *pRecordText = MoveItemText(*taken);
   const TItem* std = StdItemOf(taken->GetwIndex());
   if (std && std->btRecordLog == 1) {
     const std::int64_t n = taken->GetnOverLap() > 0 ? taken->GetnOverLap() : 1;
     ItemLog(p, LOG_Npc_HuiShou, *taken, taken->GetMakeIndex(), n, 0, "交易行上架");
   }
+  return text;
+}
+
+std::string CheckWendrixSellItem(TPlayObject& p, const std::string& sMakeIndex) {
+  const std::string text = TakeWendrixSellItem(p, sMakeIndex, nullptr);
+  // The item goes on to the trading worker's listing row: the seller's
+  // record without it is queued first.
+  if (!text.empty()) TPlayManager::SaveAfterMove(&p);
   return text;
 }
 

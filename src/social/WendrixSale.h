@@ -29,8 +29,12 @@ void ClientPreOrder(TPlayObject& p, const std::string& sText);
 // missing definition, a forbidden item (told) or one not sellable yet.
 void ClientCheckWendrixSellItem(TPlayObject& p, const std::string& sMakeIndex);
 // Takes the item out of the bag for the platform: its client text, or
-// empty when it is not there (or cannot be taken).
+// empty when it is not there (or cannot be taken); the record without it
+// is queued for the save.
 std::string CheckWendrixSellItem(TPlayObject& p, const std::string& sMakeIndex);
+// The same without the save (the caller's move of the ledger saves it):
+// `pRecordText` gets the item's record text (MoveItemText).
+std::string TakeWendrixSellItem(TPlayObject& p, const std::string& sMakeIndex, std::string* pRecordText);
 
 // The player's requests to the trading worker (3506 the view of a
 // character, 3507 the login visit check, 4414 a listed item): ident, the

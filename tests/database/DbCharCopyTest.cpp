@@ -17,6 +17,7 @@
 #include "database/GameSchema.h"
 #include "database/worker/DbCharCopy.h"
 #include "database/worker/DbCharRequests.h"
+#include "database/worker/DbMoves.h"
 #include "database/worker/DbChars.h"
 #include "database/worker/DbThread.h"
 #include "foundation/LogThrottle.h"
@@ -55,16 +56,9 @@ class DbCharCopyFixture : public ::testing::TestWithParam<test::DbBackend> {
       m[id - 1] = std::min<std::uint64_t>(m[id - 1] + n, 1000);
       return true;
     };
-    // Request notes as lines of the attribute text.
-    h.noteHas = [](const std::string& attr, const std::string& note) {
-      return ("\n" + attr).find("\n" + note + "\n") != std::string::npos;
-    };
-    h.noteAdd = [](std::string& attr, const std::string& note) {
-      attr += note + "\n";
-      return true;
-    };
     db = test::StartTestDb(GetParam(), (dir.path() / kGameDbFileName).string(), [&](TDbThread& t) {
       InstallCharCopy(t);
+      InstallMoveStore(t);
       InstallCharRequests(t, h);
       InstallCharQueries(t);
     });
@@ -276,18 +270,25 @@ TEST_P(DbCharCopyFixture, TopUpsChangeTheSavedBalanceAndAlwaysEndTheWait) {
   }
 }
 
-// A top-up with a request note writes the note with the money, in the
-// record's extension the record's loads bring back: the same request again
-// (the platform's retry after a restart, the command set's ids forgotten)
-// finds it there and moves nothing; a write the database refuses moves
-// neither, and the try after it moves once.
-TEST_P(DbCharCopyFixture, ATopUpNotedInTheStoredRecordMovesOnce) {
+// A top-up with a request key writes the key in the move ledger with the
+// money, in one transaction: the same request again (the platform's retry
+// after a restart, the command set's ids forgotten; or asked online before,
+// its row the character's) finds it and moves nothing; the key asked for
+// another request is refused; a write the database refuses moves neither,
+// and the try after it moves once. The stored record itself is not touched.
+TEST_P(DbCharCopyFixture, ATopUpKeyedInTheLedgerMovesOnce) {
   THumanDBExtObj ext;
   ext.Initiailize();
-  ext.HighGold = 17;  // kept through the note's write
+  ext.HighGold = 17;
+  const std::string append = ext.asstring(true);
   ASSERT_EQ(db->Exec("INSERT INTO TBL_CHARACTER(FLD_USERID, FLD_CHARACTER, FLD_MONEY, FLD_appendstring) "
                      "VALUES('u1', 'Knight', ?, ?)",
-                     {TSqlBytes{std::string(800, '\0')}, SqlText(ext.asstring(true))}),
+                     {TSqlBytes{std::string(800, '\0')}, SqlText(append)}),
+            TSqlStatus::Ok);
+  // A request that moved while the character played: its row is the character's.
+  ASSERT_EQ(db->Exec("INSERT INTO TBL_MOVE_LEDGER (FLD_MOVEID, FLD_USERID, FLD_KIND, FLD_SIDE) VALUES "
+                     "('con.q-3', 'u1', 'console', ?)",
+                     {SqlText(R"({"money":[[3,5]],"out":[],"in":[],"req":"assist|u1|3|5"})")}),
             TSqlStatus::Ok);
   auto type3 = [&] {
     std::string bytes;
@@ -301,17 +302,20 @@ TEST_P(DbCharCopyFixture, ATopUpNotedInTheStoredRecordMovesOnce) {
     return v;
   };
   struct TCase {
-    const char* note;
+    const char* key;
+    const char* sig;
     bool refused;  // the database refuses the write
     std::int32_t state;
     std::uint64_t after;
   };
-  for (const TCase& c : {TCase{"q-1|assist|u1|3|5", false, TAssistMoneyTicket::Granted, 5},
-                         TCase{"q-1|assist|u1|3|5", false, TAssistMoneyTicket::Granted, 5},
-                         TCase{"q-2|assist|u1|3|5", true, TAssistMoneyTicket::Failed, 5},
-                         TCase{"q-2|assist|u1|3|5", false, TAssistMoneyTicket::Granted, 10},
-                         TCase{"q-2|assist|u1|3|5", false, TAssistMoneyTicket::Granted, 10}}) {
-    SCOPED_TRACE(std::string(c.note) + (c.refused ? " refused" : ""));
+  for (const TCase& c : {TCase{"con.q-1", "assist|u1|3|5", false, TAssistMoneyTicket::Granted, 5},
+                         TCase{"con.q-1", "assist|u1|3|5", false, TAssistMoneyTicket::Granted, 5},
+                         TCase{"con.q-1", "assist|u1|3|6", false, TAssistMoneyTicket::Failed, 5},
+                         TCase{"con.q-3", "assist|u1|3|5", false, TAssistMoneyTicket::Granted, 5},
+                         TCase{"con.q-2", "assist|u1|3|5", true, TAssistMoneyTicket::Failed, 5},
+                         TCase{"con.q-2", "assist|u1|3|5", false, TAssistMoneyTicket::Granted, 10},
+                         TCase{"con.q-2", "assist|u1|3|5", false, TAssistMoneyTicket::Granted, 10}}) {
+    SCOPED_TRACE(std::string(c.key) + " " + c.sig + (c.refused ? " refused" : ""));
     if (c.refused)
       ASSERT_EQ(db->Exec("CREATE TRIGGER refuse_money BEFORE UPDATE ON TBL_CHARACTER BEGIN "
                          "SELECT RAISE(ABORT, 'refused'); END",
@@ -319,16 +323,20 @@ TEST_P(DbCharCopyFixture, ATopUpNotedInTheStoredRecordMovesOnce) {
                 TSqlStatus::Ok);
     auto ticket = std::make_shared<TAssistMoneyTicket>();
     db->StartFlag();
-    db->PostMsg(TM_ASSISTMONEYOFFLINE, 0, new TAssistMoneyParam("u1", 3, 5, ticket, c.note));
+    db->PostMsg(TM_ASSISTMONEYOFFLINE, 0, new TAssistMoneyParam("u1", 3, 5, ticket, c.key, c.sig));
     EXPECT_TRUE(db->WaitFlag(20000));
     EXPECT_EQ(ticket->state.load(), c.state);
     EXPECT_EQ(type3(), c.after);
-    if (c.refused) ASSERT_EQ(db->Exec("DROP TRIGGER refuse_money", {}), TSqlStatus::Ok);
+    if (c.refused) {
+      ASSERT_EQ(db->Exec("DROP TRIGGER refuse_money", {}), TSqlStatus::Ok);
+      EXPECT_EQ(One("SELECT COUNT(*) FROM TBL_MOVE_LEDGER WHERE FLD_MOVEID = 'con.q-2'"), "0");
+    }
   }
-  THumanDBExtObj back;
-  ASSERT_GT(back.Fromstring(One("SELECT FLD_appendstring FROM TBL_CHARACTER WHERE FLD_USERID = 'u1'"), true), 0u);
-  EXPECT_EQ(back.AttrJson, "q-1|assist|u1|3|5\nq-2|assist|u1|3|5\n");
-  EXPECT_EQ(back.HighGold, 17);
+  // Each key once, a row of no character that holds what the request stood for.
+  EXPECT_EQ(One("SELECT COUNT(*) FROM TBL_MOVE_LEDGER WHERE FLD_MOVEID IN ('con.q-1', 'con.q-2')"), "2");
+  EXPECT_EQ(One("SELECT FLD_USERID || ':' || FLD_SIDE FROM TBL_MOVE_LEDGER WHERE FLD_MOVEID = 'con.q-1'"),
+            R"(:{"req":"assist|u1|3|5"})");
+  EXPECT_EQ(One("SELECT FLD_appendstring FROM TBL_CHARACTER WHERE FLD_USERID = 'u1'"), append);
 }
 
 // The sender's ticket: a grant cancelled before the worker ran it writes

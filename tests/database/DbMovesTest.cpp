@@ -29,12 +29,21 @@ struct TOutcomes {
   std::mutex mu;
   std::vector<TMoveOutcome> seen;
   std::vector<std::vector<std::int64_t>> seqs;
+  std::vector<std::vector<std::string>> texts;  // the sides' texts as the outcome carries them
+  std::vector<std::vector<std::string>> earlier;  // Before: the move's rows, "user:side"
   void Add(const TMoveStep& s, TMoveOutcome o) {
     std::lock_guard<std::mutex> g(mu);
     seen.push_back(o);
     std::vector<std::int64_t> n;
-    for (const TLedgerSide& side : s.sides) n.push_back(side.nSeq);
+    std::vector<std::string> t, e;
+    for (const TLedgerSide& side : s.sides) {
+      n.push_back(side.nSeq);
+      t.push_back(side.sSide);
+    }
+    for (const TLedgerRow& r : s.earlier) e.push_back(r.sUserID + ":" + r.sSide);
     seqs.push_back(std::move(n));
+    texts.push_back(std::move(t));
+    earlier.push_back(std::move(e));
   }
   std::size_t Count() {
     std::lock_guard<std::mutex> g(mu);
@@ -85,16 +94,26 @@ class DbMoves : public ::testing::TestWithParam<test::DbBackend> {
 
 // Committed once: its rows and its own write are there; asked again (the
 // same id: a replay, a repeated request) nothing more is written and the
-// sides come back with the numbers they were committed under.
+// sides come back as they were committed (numbers and texts, whatever the
+// repeat carried), with every row of the move; a side of a character the
+// move was not of comes back without a number.
 TEST_P(DbMoves, AMoveCommitsOnceWithItsSidesAndAskedAgainFindsThem) {
   ASSERT_TRUE(MoveLedgerReady());
   TOutcomes out;
   db->PostMsg(kMoveStepRequest, 0,
               Step("m1.1", {{"u1", R"({"money":[[1,-300]]})", 0}, {"u2", R"({"money":[[1,300]]})", 0}}, out).release());
   db->PostMsg(kMoveStepRequest, 0, Step("m1.1", {{"u1", "{}", 0}, {"u2", "{}", 0}}, out).release());
-  ASSERT_TRUE(WaitFor([&] { return out.Count() == 2; }));
-  EXPECT_EQ(out.seen, (std::vector<TMoveOutcome>{TMoveOutcome::Committed, TMoveOutcome::Before}));
+  db->PostMsg(kMoveStepRequest, 0, Step("m1.1", {{"u3", "{}", 0}}, out).release());
+  ASSERT_TRUE(WaitFor([&] { return out.Count() == 3; }));
+  EXPECT_EQ(out.seen,
+            (std::vector<TMoveOutcome>{TMoveOutcome::Committed, TMoveOutcome::Before, TMoveOutcome::Before}));
   EXPECT_EQ(out.seqs[0], out.seqs[1]);
+  EXPECT_EQ(out.texts[1], (std::vector<std::string>{R"({"money":[[1,-300]]})", R"({"money":[[1,300]]})"}));
+  EXPECT_EQ(out.earlier[1],
+            (std::vector<std::string>{R"(u1:{"money":[[1,-300]]})", R"(u2:{"money":[[1,300]]})"}));
+  EXPECT_TRUE(out.earlier[0].empty());
+  EXPECT_EQ(out.seqs[2], std::vector<std::int64_t>{0});
+  EXPECT_EQ(out.earlier[2].size(), 2u);
   EXPECT_GT(out.seqs[0][1], out.seqs[0][0]);
   EXPECT_EQ(One("SELECT COUNT(*) FROM TBL_MOVE_LEDGER WHERE FLD_MOVEID = 'm1.1'"), "2");
   EXPECT_EQ(One("SELECT COUNT(*) FROM TBL_VAR WHERE FLD_VAR_NAME = 'vm1.1'"), "1");

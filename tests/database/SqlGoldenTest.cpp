@@ -45,7 +45,6 @@ class SqlGoldenRecorder final : public ISqlConnection {
     if (onRow && sql.find("SELECT FLD_MONEY") == 0 && m_moneyRow) {
       TSqlRow r;
       r.cols.push_back(TSqlBytes{std::string(800, '\0')});
-      r.cols.push_back(SqlText(""));  // no record extension yet
       onRow(r);
     }
     if (onRow && sql.find("INFORMATION_SCHEMA.COLUMNS") != std::string_view::npos)
@@ -198,24 +197,25 @@ TEST_F(SqlGolden, EveryStatementInItsTSqlForm) {
            SqlGoldenRecorder::m_moneyRow = false;
          });
        },
-       {"BEGIN", "SELECT FLD_MONEY, FLD_appendstring FROM dbo.TBL_CHARACTER WHERE FLD_USERID = ? [1]",
+       {"BEGIN", "SELECT FLD_MONEY FROM dbo.TBL_CHARACTER WHERE FLD_USERID = ? [1]",
         "UPDATE dbo.TBL_CHARACTER SET FLD_MONEY = ? WHERE FLD_USERID = ? [2]", "COMMIT"}},
-      {"offline top-up noting its request", [&] {
+      {"offline top-up keyed in the move ledger", [&] {
          return Sent([&] {
            TCharRequestHooks h;
            h.topUp = [](std::uint64_t (&)[100], std::int32_t, std::uint64_t) { return true; };
-           h.noteHas = [](const std::string&, const std::string&) { return false; };
-           h.noteAdd = [](std::string& a, const std::string&) {
-             a = "{}";
-             return true;
-           };
            SqlGoldenRecorder::m_moneyRow = true;
-           AssistMoneyOffline(*db, h, {"u1", 3, 5, nullptr, "q-1|assist|u1|3|5"});
+           AssistMoneyOffline(*db, h, {"u1", 3, 5, nullptr, "con.q-1", "assist|u1|3|5"});
            SqlGoldenRecorder::m_moneyRow = false;
          });
        },
-       {"BEGIN", "SELECT FLD_MONEY, FLD_appendstring FROM dbo.TBL_CHARACTER WHERE FLD_USERID = ? [1]",
-        "UPDATE dbo.TBL_CHARACTER SET FLD_MONEY = ?, FLD_appendstring = ? WHERE FLD_USERID = ? [3]", "COMMIT"}},
+       {"BEGIN",
+        "SELECT FLD_SEQ, FLD_MOVEID, FLD_USERID, FLD_KIND, FLD_SIDE FROM dbo.TBL_MOVE_LEDGER WHERE FLD_MOVEID = ? "
+        "ORDER BY FLD_SEQ [1]",
+        "SELECT FLD_MONEY FROM dbo.TBL_CHARACTER WHERE FLD_USERID = ? [1]",
+        "UPDATE dbo.TBL_CHARACTER SET FLD_MONEY = ? WHERE FLD_USERID = ? [2]",
+        "INSERT INTO dbo.TBL_MOVE_LEDGER (FLD_MOVEID, FLD_USERID, FLD_KIND, FLD_SIDE, FLD_CREATEDATE) "
+        "VALUES (?, ?, ?, ?, ?) [5]",
+        "SELECT CAST(@@IDENTITY AS BIGINT) [0]", "COMMIT"}},
       {"variable batch", [&] {
          return Sent([&] {
            TVarInfo v;

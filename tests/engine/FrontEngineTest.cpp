@@ -1155,6 +1155,39 @@ TEST_F(FrontEngineFixture, ARecoveredRecordIsComparedByTheVersionALogOnTakes) {
   SetProgramDir({});
 }
 
+// An outside write of a character's stored rows (the console's offline
+// grant) is refused while that character's record from a recovery file is
+// still to be sent, from the moment the files are handed over: it would go
+// over the write. Once the recovered record is stored the write may go.
+TEST_F(FrontEngineFixture, AnOutsideWriteWaitsForTheCharactersRecoveredRecord) {
+  test::TempDir dir;
+  SetProgramDir(dir.path());
+  std::filesystem::create_directories(dir.path() / "Log");
+  auto rec = [](const std::string& user, std::int64_t ver) {
+    THumData r = test::MakeHumRecord(user, "acc", user);
+    r.DataVer = ver;
+    return r;
+  };
+  db.PutRecord(rec("u1", 4));
+  std::string file;
+  ASSERT_TRUE(WriteUnsavedFile({rec("u1", 5), rec("u4", 2)}, file));  // u4 is not in the database server
+  db.SetAckSaves(true);
+  test::CaptureLog log;
+  Start(500);
+  front->SetRecoveredRecords(ReadRecoveryFiles());
+  EXPECT_FALSE(front->HoldRecord("u1"));
+  EXPECT_FALSE(front->HoldRecord("u4"));
+  ASSERT_TRUE(WaitFor([&] { return log.Contains("the database server sent no record of chr=u4"); }));
+  EXPECT_FALSE(front->HoldRecord("u4"));  // asked for again at the next connection
+  ASSERT_TRUE(WaitFor([&] { return log.Contains("chr=u1") && log.Contains("stored by the database server"); }));
+  ASSERT_TRUE(WaitFor([&] { return front->HoldRecord("u1"); }));
+  front->ReleaseRecord("u1");
+  ASSERT_TRUE(front->HoldRecord("other"));
+  front->ReleaseRecord("other");
+  front.reset();
+  SetProgramDir({});
+}
+
 // A database server that sends no save acknowledgement (the protocol
 // defines none) never says a recovered record is stored: its login is not
 // held for that (the save queue orders it behind the save, so it loads the

@@ -17,6 +17,7 @@
 #include "support/ServerProcess.h"  // before the kit, which uses FreeTcpPort
 #include "engine/SampleWorldKit.h"
 #include "foundation/TextCoding.h"
+#include "foundation/records/HumData.h"
 #include "foundation/wire/idents/ClientIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "support/ConsoleClient.h"
@@ -204,6 +205,44 @@ TEST_F(SampleWorldGift, TheClientsOwnClaimArrivesSignedAndItsAnswerReachesTheCli
   const std::string stray = world.Logs();
   EXPECT_FALSE(StandInSpoke(stray, "gift service")) << stray;
   EXPECT_FALSE(StandInSpoke(stray, "CM_GETWENDRIXGIFTBYTYPE")) << stray;
+}
+
+// A granted claim is one move of the game database's ledger: what the
+// script gives is its side, and the client hears of the grant once the
+// move has committed. Killed right after that, the player's record lost
+// on its way, the gift is there at the next log-on, once.
+TEST_F(SampleWorldGift, AGrantKilledRightAfterItsAnswerIsThereAtTheNextLogOn) {
+  const std::string fn = "Envir/Market_Def/QFunction-0.txt";
+  std::string script = world.dir.Read(fn);
+  const auto at = script.find("[@GiftStatusOk]");
+  ASSERT_NE(at, std::string::npos);
+  script.insert(script.find("#ACT", at) + 4, "\r\nGIVE " + Utf8ToGbk("金币") + " 500");
+  world.dir.Write(fn, script);
+  editRecord = [](THumData& r) { r.MoneyArr[0] = 100; };
+  std::optional<ServerProcess> server;
+  ASSERT_TRUE(StartWorld(server));
+  ASSERT_TRUE(WaitUntil([&] { return world.Logs().find("礼包列表加载成功") != std::string::npos; })) << world.Logs();
+  ASSERT_TRUE(Enter(20, 20)) << world.Logs();
+  world.db.SetSwallow(true);
+  SendClient(CM_GETWENDRIXGIFTBYTYPE, 3, 0, 0, "k-1");
+  ASSERT_TRUE(Await([](const std::vector<WorldMsg>& v) {
+    return std::any_of(v.begin(), v.end(), [](const WorldMsg& m) {
+      return m.head.Ident == SM_SENDWENDRIXGIFTSTATE && m.head.Recog == 200;
+    });
+  })) << Dump() << world.Logs();
+  ASSERT_TRUE(KillWorld(server));
+  world.db.SetSwallow(false);
+  ASSERT_TRUE(RestartWorld(server));
+  ASSERT_TRUE(EnterStored("u1", "acc", 8, 20)) << world.Logs();
+  EXPECT_TRUE(Await([](const std::vector<WorldMsg>& v) {
+    return std::any_of(v.begin(), v.end(), [](const WorldMsg& m) {
+      return m.head.Ident == SM_GOLDCHANGED && m.text.find("\"Value\":600") != std::string::npos;
+    });
+  })) << Dump() << world.Logs();
+  EXPECT_TRUE(WaitUntil([&] {
+    THumData r;
+    return world.db.SavedRecord("u1", r) && r.MoneyArr[0] == 600;
+  })) << world.Logs();
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 // online client's role: the currency rises, the row is drawn, and a second
 // notice grants nothing. Orders are claimed only when settings can credit them,
 // a claim left by a crash is granted once at the next start, and a second
-// row of one platform order number is never granted.
+// row of one platform order number is never granted. A grant is one move
+// of the game database's ledger: the order's mark and the role's credit in
+// one transaction, the credit shown when it commits; killed right after
+// it, with the role's record lost or stored, the credit is there once.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -24,7 +27,8 @@
 namespace quarn::test {
 namespace {
 
-// The record's note of the recharge orders granted to it ("table:id").
+// The note of the recharge orders granted to a record that an earlier
+// version kept in it ("table:id").
 constexpr const char* kPayNote = "_payDrawn";
 
 class SampleWorldRecharge : public SampleWorldE2E {
@@ -99,18 +103,28 @@ class SampleWorldRecharge : public SampleWorldE2E {
       ++n;
     return n;
   }
-  // The paid order granted to the online client's role, its record then
-  // held by the database server without an answer (stored there) or lost
-  // on the way (after the link took the server for one that never
-  // answers): the server is killed, and the restart settles the order.
-  void GrantAcrossKills(bool lost);
+  // One column of the game database's file (its text).
+  std::string GameDb(const std::string& sql) {
+    auto c = MakeSqliteConnection((world.dir / kGameDbFileName).string());
+    std::string v = "<none>";
+    if (!c->Open()) return v;
+    c->Exec(sql, {}, [&](const TSqlRow& r) {
+      v = r.Text(0);
+      return false;
+    });
+    return v;
+  }
+  // The paid order granted to the online client's role, the server killed
+  // right after the grant showed, with the role's record lost on its way
+  // or stored, the database server acknowledging saves or not.
+  void GrantAcrossKills(bool ack, bool lost);
 
   int consolePort = FreeTcpPort();
 };
 
-void SampleWorldRecharge::GrantAcrossKills(bool lost) {
+void SampleWorldRecharge::GrantAcrossKills(bool ack, bool lost) {
   ASSERT_TRUE(SeedSettings(1, 99));
-  world.db.SetAckSaves(false);
+  world.db.SetAckSaves(ack);
   std::optional<ServerProcess> server;
   ASSERT_TRUE(StartWorld(server));
   ASSERT_TRUE(Enter(20, 20)) << world.Logs();
@@ -118,40 +132,36 @@ void SampleWorldRecharge::GrantAcrossKills(bool lost) {
   ASSERT_GE(before, 0) << Dump();
   if (lost) world.db.SetSwallow(true);
   ASSERT_TRUE(PayOrder("E2E-1", 1));
+  const std::string id = OrderCol("Id");
   EXPECT_EQ(Ask(R"({"msgid":2001,"roleid":"u1"})"), "1");
+  // Shown once the grant's transaction has committed: the order is drawn
+  // with the role's level in it, and the ledger holds the credit.
   ASSERT_TRUE(AwaitIdent(SM_PAYRESULT)) << Dump() << world.Logs();
   EXPECT_TRUE(Await([&](const std::vector<WorldMsg>&) { return GoldShown(before + 60); })) << Dump();
-  if (lost) {
-    // Written and taken as done by a link that no longer waits for answers.
-    EXPECT_TRUE(WaitUntil([&] { return world.Logs().find("taken as not acknowledging") != std::string::npos; },
-                          2 * kWorldWaitMs))
-        << world.Logs();
-  } else {
+  EXPECT_EQ(OrderCol("DrawLevel"), "5");
+  EXPECT_EQ(GameDb("SELECT FLD_USERID FROM TBL_MOVE_LEDGER WHERE FLD_MOVEID = 'pay.pay." + id + "'"), "u1");
+  if (!lost)
     EXPECT_TRUE(WaitUntil([&] {
       THumData r;
       return world.db.SavedRecord("u1", r) && r.MoneyArr[0] == static_cast<std::uint64_t>(before + 60);
     })) << world.Logs();
-  }
-  EXPECT_EQ(OrderCol("DrawLevel"), "-1") << "marked drawn on a record not known to be stored";
   ASSERT_TRUE(KillWorld(server));
 
-  // The restart: the log-on's record decides.
+  // The restart: the log-on takes the ledger's row the record lacks.
   world.db.SetSwallow(false);
-  world.db.SetAckSaves(true);
   ASSERT_TRUE(RestartWorld(server));
   ASSERT_TRUE(EnterStored("u1", "acc", 8, 20)) << world.Logs();
-  const long long back = LogonGold();
-  EXPECT_EQ(back, lost ? before : before + 60) << Dump();
-  EXPECT_TRUE(WaitUntil([&] { return OrderCol("DrawLevel") == "5"; })) << world.Logs();
-  if (lost) {
-    ASSERT_TRUE(AwaitIdent(SM_PAYRESULT)) << Dump() << world.Logs();
-    EXPECT_TRUE(Await([&](const std::vector<WorldMsg>&) { return GoldShown(before + 60); })) << Dump();
-  }
-  EXPECT_EQ(PayResults(), lost ? 1 : 0);
+  // (A record that lacked the row shows its gold first, then the row's.)
+  const long long shown = LogonGold();
+  EXPECT_TRUE(shown == before + 60 || Await([&](const std::vector<WorldMsg>&) { return GoldShown(before + 60); }))
+      << Dump();
+  EXPECT_EQ(PayResults(), 0);
   EXPECT_TRUE(WaitUntil([&] {
     THumData r;
     return world.db.SavedRecord("u1", r) && r.MoneyArr[0] == static_cast<std::uint64_t>(before + 60);
   })) << world.Logs();
+  // A notice again: nothing to grant.
+  EXPECT_EQ(Ask(R"({"msgid":2001,"roleid":"u1"})"), "1");
   ASSERT_TRUE(KillWorld(server));
 
   // Once more: nothing is left to settle.
@@ -162,6 +172,7 @@ void SampleWorldRecharge::GrantAcrossKills(bool lost) {
   EXPECT_TRUE(WaitUntil([&] { return LogonChecks() >= checks + 2; })) << world.Logs();
   EXPECT_EQ(PayResults(), 0);
   EXPECT_EQ(OrderCol("DrawLevel"), "5");
+  EXPECT_FALSE(GoldShown(before + 120)) << Dump();
 }
 
 TEST_F(SampleWorldRecharge, PayNoticeGrantsTheOrderOnce) {
@@ -247,9 +258,9 @@ TEST_F(SampleWorldRecharge, SettingsWithoutEntriesLeaveAPaidOrderUnclaimed) {
   EXPECT_EQ(PayResults(), 0);
 }
 
-// A claim a crash left behind (drawn, claim level and time, never marked)
-// is listed at the next start and granted once when its role logs on; the
-// grant is noted in the role's saved record.
+// A claim a crash left behind (drawn, claim level and time, never marked:
+// never granted) is listed at the next start and granted once when its
+// role logs on; the ledger holds the grant, the record no note of it.
 TEST_F(SampleWorldRecharge, AClaimLeftByACrashIsGrantedOnceAtTheNextStart) {
   ASSERT_TRUE(SeedSettings(1, 99));
   ASSERT_TRUE(SeedGameDb({"INSERT INTO pay (sGameOrder, sRoleId, Account, nExtid, ProductId, Gold, DrawOut, DrawLevel, "
@@ -267,15 +278,16 @@ TEST_F(SampleWorldRecharge, AClaimLeftByACrashIsGrantedOnceAtTheNextStart) {
   EXPECT_TRUE(WaitUntil([&] { return OrderCol("DrawLevel") == "5"; })) << world.Logs();
   EXPECT_EQ(OrderCol("DrawOut"), "1");
   EXPECT_EQ(PayResults(), 1);
+  EXPECT_EQ(GameDb("SELECT FLD_USERID FROM TBL_MOVE_LEDGER WHERE FLD_MOVEID = 'pay.pay." + id + "'"), "u1");
   THumanDBExtObj ext;
   ASSERT_TRUE(LeaveAndReadSave(ext));
-  EXPECT_NE(ext.AttrJson.find(std::string("\"") + kPayNote + "\":[\"0:" + id + "\"]"), std::string::npos)
-      << ext.AttrJson;
+  EXPECT_EQ(ext.AttrJson.find(kPayNote), std::string::npos) << ext.AttrJson;
 }
 
-// The same claim when the crash came after the grant was saved with the
-// record: the log-on finds the grant in the record it loaded; the order is
-// marked drawn and not granted again.
+// The same claim left by an earlier version that noted its grants in the
+// record, the crash after the grant was saved with it: the log-on finds
+// the grant in the record it loaded; the order is marked drawn and not
+// granted again.
 TEST_F(SampleWorldRecharge, AClaimLeftByACrashAfterTheSavedGrantIsOnlyMarked) {
   ASSERT_TRUE(SeedSettings(1, 99));
   ASSERT_TRUE(SeedGameDb({"INSERT INTO pay (sGameOrder, sRoleId, Account, nExtid, ProductId, Gold, DrawOut, DrawLevel, "
@@ -293,7 +305,7 @@ TEST_F(SampleWorldRecharge, AClaimLeftByACrashAfterTheSavedGrantIsOnlyMarked) {
   const long long before = LogonGold();
   ASSERT_GE(before, 0) << Dump();
   EXPECT_TRUE(WaitUntil([&] { return OrderCol("DrawLevel") == "5"; })) << world.Logs();
-  EXPECT_TRUE(LogSays("the record its log-on loaded holds the grant; marked drawn now")) << world.Logs();
+  EXPECT_TRUE(LogSays("the record its log-on loaded notes its grant")) << world.Logs();
   EXPECT_EQ(PayResults(), 0);
   EXPECT_FALSE(GoldShown(before + 60)) << Dump();
 }
@@ -330,15 +342,18 @@ TEST_F(SampleWorldRecharge, ASecondRowOfOneOrderNumberIsNeverGranted) {
   EXPECT_EQ(PayResults(), 1);
 }
 
-// The grant's record stored by a database server that never answers: the
-// kill comes before any mark; the restart's log-on finds the grant in the
-// record it loads and only marks the order.
-TEST_F(SampleWorldRecharge, AGrantStoredWithoutAnAnswerIsMarkedOnceAfterAKill) { GrantAcrossKills(false); }
+// Killed right after the grant showed, the role's record stored (by a
+// database server that answers saves, or one that does not): the restart's
+// log-on holds the credit once.
+TEST_F(SampleWorldRecharge, AGrantStoredIsThereOnceAfterAKill) { GrantAcrossKills(false, false); }
+TEST_F(SampleWorldRecharge, AGrantStoredAndAcknowledgedIsThereOnceAfterAKill) { GrantAcrossKills(true, false); }
 
-// The grant's record lost after the link took the database server for one
-// that never answers: the order stays claimed through the kill, and the
-// restart's log-on, its record lacking the grant, grants it once.
-TEST_F(SampleWorldRecharge, AGrantWhoseRecordWasLostIsGrantedOnceAfterAKill) { GrantAcrossKills(true); }
+// Killed right after the grant showed, the role's record lost on its way:
+// the restart's log-on takes the credit from the ledger, once.
+TEST_F(SampleWorldRecharge, AGrantWhoseRecordWasLostIsThereOnceAfterAKill) { GrantAcrossKills(false, true); }
+TEST_F(SampleWorldRecharge, AGrantWhoseRecordWasLostToAnAnsweringServerIsThereOnceAfterAKill) {
+  GrantAcrossKills(true, true);
+}
 
 }  // namespace
 }  // namespace quarn::test

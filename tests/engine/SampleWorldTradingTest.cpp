@@ -19,6 +19,8 @@
 #include "engine/SampleWorldKit.h"
 #include "foundation/TextCoding.h"
 #include "foundation/records/HumData.h"
+#include "foundation/wire/ExtMsgObjs.h"
+#include "foundation/records/UserItem.h"
 #include "foundation/wire/idents/ClientIdents.h"
 #include "foundation/wire/idents/ServerIdents.h"
 #include "support/ConsoleClient.h"
@@ -240,6 +242,71 @@ TEST_F(SampleWorldTrading, ALockAndUnlockTellTheDatabaseServerTheAccount) {
 
 // A platform listing takes the online seller's bag item into the sale
 // table; another character's data is answered to a client that asks.
+// The seller's payment of a gold lock and its sale row's mark are one
+// move of the game database's ledger: killed right after the platform was
+// told, with the seller's record lost on its way, the restart's log-on
+// takes the amount once (the ledger's row the record lacks), and the row
+// says paid.
+TEST_F(SampleWorldTrading, AGoldLockKilledRightAfterItIsPaidTakesTheGoldOnce) {
+  std::optional<ServerProcess> server;
+  ASSERT_TRUE(StartWorld(server));
+  ASSERT_TRUE(Enter(20, 20, [](THumData& r) { r.MoneyArr[0] = 1000; })) << world.Logs();
+  const std::string url = platform.BaseUrl() + "/cb";
+  world.db.SetSwallow(true);
+  EXPECT_EQ(Ask(R"({"msgid":2012,"sUserID":"u1","sOrder":"E2E-K1","nCount":300,"nID":1,"sHttpUrl":")" + url +
+                R"(","questId":701})"),
+            R"({"state":1,"msg":"执行成功！"})");
+  // (A request with an id is answered through its status.)
+  EXPECT_TRUE(WaitUntil([&] { return Rows("TBL_WENDRIX_SELL", "E2E-K1") == "1/1/0//;"; })) << world.Logs();
+  EXPECT_TRUE(Await([&](const std::vector<WorldMsg>&) { return GoldShown(sock, 700) > 0; })) << Dump();
+  ASSERT_TRUE(KillWorld(server));
+  world.db.SetSwallow(false);
+  THumData stored;
+  EXPECT_FALSE(world.db.SavedRecord("u1", stored) && stored.MoneyArr[0] != 1000);
+  ASSERT_TRUE(RestartWorld(server));
+  ASSERT_TRUE(EnterStored("u1", "acc", 8, 20)) << world.Logs();
+  EXPECT_TRUE(Await([&](const std::vector<WorldMsg>&) { return GoldShown(sock, 700) > 0; })) << Dump();
+  EXPECT_TRUE(WaitUntil([&] { return world.db.SavedRecord("u1", stored) && stored.MoneyArr[0] == 700; }))
+      << world.Logs();
+  EXPECT_EQ(GoldShown(sock, 400), 0) << Dump();
+  EXPECT_EQ(Rows("TBL_WENDRIX_SELL", "E2E-K1"), "1/1/0//;");
+}
+
+// An item listing and the seller's item out are one move of the ledger:
+// killed right after the platform was told, the seller's record lost on
+// its way, the item is in the listing and not in the bag at the next
+// log-on; the request's status is done.
+TEST_F(SampleWorldTrading, AListingKilledRightAfterItsReportHoldsTheItemOnce) {
+  std::optional<ServerProcess> server;
+  ASSERT_TRUE(StartWorld(server));
+  ASSERT_TRUE(Enter(20, 20, PotionsInTheBag(777002, 3))) << world.Logs();
+  const std::string url = platform.BaseUrl() + "/cb";
+  world.db.SetSwallow(true);
+  EXPECT_EQ(Ask(R"({"msgid":2029,"sUserID":"u1","itemId":"1_777002","sOrder":"E2E-K2","sHttpUrl":")" + url +
+                R"(","questId":702})"),
+            R"({"state":1,"msg":"执行成功！"})");
+  // (A request with an id is answered through its status.)
+  ASSERT_TRUE(WaitUntil([&] { return Quest(702) == "6 成功"; })) << world.Logs();
+  ASSERT_TRUE(KillWorld(server));
+  world.db.SetSwallow(false);
+  ASSERT_TRUE(RestartWorld(server));
+  ASSERT_TRUE(EnterStored("u1", "acc", 8, 20)) << world.Logs();
+  THumanDBExtObj ext;
+  ASSERT_TRUE(LeaveAndReadSave(ext)) << world.Logs();
+  for (int i = 0; i < ext.BagItems.Count(); ++i)
+    if (auto* it = ext.BagItems.At<TUserItem>(i)) EXPECT_NE(it->GetMakeIndex(), 777002) << "the listed item is back";
+  auto c = MakeSqliteConnection((world.dir / kGameDbFileName).string());
+  ASSERT_TRUE(c->Open());
+  std::string listed;
+  c->Exec("SELECT COUNT(*) FROM TBL_WENDRIX_SELLITEM WHERE FLD_ORDER = 'E2E-K2' AND FLD_STATE = 1", {},
+          [&](const TSqlRow& r) {
+            listed = r.Text(0);
+            return false;
+          });
+  EXPECT_EQ(listed, "1");
+  EXPECT_EQ(Quest(702), "6 成功");
+}
+
 TEST_F(SampleWorldTrading, AnItemIsListedAndAnotherCharacterIsShown) {
   ASSERT_TRUE(SeedGameDb({"INSERT INTO TBL_CHARACTER (FLD_USERID, FLD_CHARACTER, FLD_ACCOUNT, FLD_SEX, FLD_JOB) "
                           "VALUES ('u9', 'Other', 'acc9', 1, 2)"}));

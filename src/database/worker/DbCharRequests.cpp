@@ -4,8 +4,10 @@
 #include <memory>
 #include <optional>
 #include <variant>
+#include <vector>
 #include <nlohmann/json.hpp>
 
+#include "database/worker/DbMoves.h"
 #include "database/worker/DbThread.h"
 #include "foundation/Log.h"
 #include "foundation/records/SharedRecords.h"
@@ -15,6 +17,10 @@
 
 namespace quarn {
 namespace {
+
+// The kind of the back office's moves in the ledger (player/PlayMoves.h's
+// kMoveConsole): an offline grant writes its key there.
+constexpr const char* kAssistKind = "console";
 
 std::int64_t PreOrderJsonInt(const nlohmann::json& j, const char* key) {
   auto it = j.find(key);
@@ -75,57 +81,50 @@ bool PreOrder(TDbThread& db, const TCharRequestHooks& hooks, const TPreOrderMsg&
 TAssistOutcome AssistMoneyOffline(TDbThread& db, const TCharRequestHooks& hooks, const TAssistMoneyParam& p) {
   constexpr std::size_t kMoneyBytes = 800;  // 100 balances
   if (!hooks.topUp) return TAssistOutcome::Failed;
-  const bool noted = !p.sNote.empty();
-  if (noted && (!hooks.noteHas || !hooks.noteAdd)) return TAssistOutcome::Failed;
+  const bool keyed = !p.sKey.empty();
   TAssistOutcome out = TAssistOutcome::Failed;
   const TSqlStatus st = db.InTransaction([&](TDbThread& t) {
+    out = TAssistOutcome::Failed;
     const TSqlDialect& d = t.Dialect();
+    if (keyed) {
+      // The key, in the same transaction as the money: a request asked
+      // again (the platform's retry, also after a restart, or after the
+      // character has played since) finds it.
+      std::vector<TLedgerRow> rows;
+      TSqlStatus s = LedgerRowsOf(t, p.sKey, rows);
+      if (s != TSqlStatus::Ok) return s;
+      if (!rows.empty()) {
+        out = TAssistOutcome::Other;
+        for (const TLedgerRow& r : rows)
+          if (LedgerRequestOf(r.sSide) == p.sSig) out = TAssistOutcome::Before;
+        return s;
+      }
+    }
     std::optional<std::string> money;
-    std::string append;
-    TSqlStatus s = t.Exec("SELECT FLD_MONEY, FLD_appendstring FROM " + d.Table("TBL_CHARACTER") +
-                              " WHERE FLD_USERID = ?",
+    TSqlStatus s = t.Exec("SELECT FLD_MONEY FROM " + d.Table("TBL_CHARACTER") + " WHERE FLD_USERID = ?",
                           {SqlText(p.sdata)}, [&](const TSqlRow& r) {
-                            if (r.Size() < 2) return false;
+                            if (r.Size() < 1) return false;
                             if (auto* b = std::get_if<TSqlBytes>(&r.cols[0]))
                               money = b->data;
                             else if (auto* x = std::get_if<std::string>(&r.cols[0]))
                               money = *x;
-                            append = r.Text(1);
                             return false;
                           });
     if (s != TSqlStatus::Ok || !money || money->size() != kMoneyBytes) return s;
-    THumanDBExtObj ext;
-    if (noted) {
-      // The note lives in the record's extension, which the record's loads
-      // bring back: written with the money, or neither.
-      if (!append.empty() && ext.Fromstring(append, true) == 0) {
-        OutErrorLog("TAssistMoneyParam.Exec: the record extension of " + p.sdata + " cannot be read; nothing written");
-        return s;
-      }
-      if (hooks.noteHas(ext.AttrJson, p.sNote)) {
-        out = TAssistOutcome::Before;
-        return s;
-      }
-      if (!hooks.noteAdd(ext.AttrJson, p.sNote)) {
-        OutErrorLog("TAssistMoneyParam.Exec: the record of " + p.sdata + " takes no note (its attribute text is no "
-                    "JSON object); nothing written");
-        return s;
-      }
-    }
     std::uint64_t arr[100];
     std::memcpy(arr, money->data(), kMoneyBytes);  // little-endian, as the host
     if (!hooks.topUp(arr, p.nId, static_cast<std::uint64_t>(static_cast<std::int64_t>(p.nCount)))) return s;
     std::string bytes(kMoneyBytes, '\0');
     std::memcpy(bytes.data(), arr, kMoneyBytes);
-    s = noted ? t.Exec("UPDATE " + d.Table("TBL_CHARACTER") +
-                           " SET FLD_MONEY = ?, FLD_appendstring = ? WHERE FLD_USERID = ?",
-                       {TSqlBytes{bytes}, SqlText(ext.asstring(true)), SqlText(p.sdata)})
-              : t.Exec("UPDATE " + d.Table("TBL_CHARACTER") + " SET FLD_MONEY = ? WHERE FLD_USERID = ?",
-                       {TSqlBytes{bytes}, SqlText(p.sdata)});
+    s = t.Exec("UPDATE " + d.Table("TBL_CHARACTER") + " SET FLD_MONEY = ? WHERE FLD_USERID = ?",
+               {TSqlBytes{bytes}, SqlText(p.sdata)});
+    if (s == TSqlStatus::Ok && keyed) s = LedgerWriteKey(t, p.sKey, kAssistKind, LedgerWithRequest("{}", p.sSig));
     if (s == TSqlStatus::Ok) out = TAssistOutcome::Granted;
     return s;
   });
-  return st == TSqlStatus::Ok ? out : TAssistOutcome::Failed;
+  if (st != TSqlStatus::Ok) return TAssistOutcome::Failed;
+  // Nothing was written for these: the transaction's body refused them.
+  return out;
 }
 
 void InstallCharRequests(TDbThread& db, TCharRequestHooks hooks) {
@@ -169,9 +168,12 @@ void InstallCharRequests(TDbThread& db, TCharRequestHooks hooks) {
                      OutErrorLog("TAssistMoneyParam.Exec: nothing written for " + m->sdata + " (money " +
                                  std::to_string(m->nId) + ", " + std::to_string(m->nCount) + ")");
                    if (o == TAssistOutcome::Before)
-                     OutDataLog("TAssistMoneyParam.Exec: the stored record of " + m->sdata + " holds request " +
-                                m->sNote + " already; nothing moved again");
-                   const bool ok = o != TAssistOutcome::Failed;
+                     OutDataLog("TAssistMoneyParam.Exec: the move ledger holds request " + m->sKey +
+                                " already; nothing moved again for " + m->sdata);
+                   if (o == TAssistOutcome::Other)
+                     OutErrorLog("TAssistMoneyParam.Exec: request " + m->sKey +
+                                 " moved another request before; refused, nothing written for " + m->sdata);
+                   const bool ok = o == TAssistOutcome::Granted || o == TAssistOutcome::Before;
                    if (m->ticket) m->ticket->state.store(ok ? TAssistMoneyTicket::Granted : TAssistMoneyTicket::Failed);
                  }
                  t.EndFlag();

@@ -37,15 +37,21 @@ struct TAssistMoneyTicket {
 struct TAssistMoneyParam {
   static constexpr std::size_t kKeyRoom = 250;
   TAssistMoneyParam(std::string acfg, std::int32_t nAId, std::int32_t nACount,
-                    std::shared_ptr<TAssistMoneyTicket> t = nullptr, std::string note = {})
-      : sdata(acfg.substr(0, kKeyRoom)), nId(nAId), nCount(nACount), ticket(std::move(t)), sNote(std::move(note)) {}
+                    std::shared_ptr<TAssistMoneyTicket> t = nullptr, std::string key = {}, std::string sig = {})
+      : sdata(acfg.substr(0, kKeyRoom)),
+        nId(nAId),
+        nCount(nACount),
+        ticket(std::move(t)),
+        sKey(std::move(key)),
+        sSig(std::move(sig)) {}
   std::string sdata;  // the character's user id
   std::int32_t nId;   // money type
   std::int32_t nCount;
   std::shared_ptr<TAssistMoneyTicket> ticket;  // none: nobody waits
-  // The request's note, written in the record's attribute text with the
-  // money (empty: the request has none).
-  std::string sNote;
+  // The request's key in the move ledger, written with the money (empty:
+  // the request has none), and what the request stands for.
+  std::string sKey;
+  std::string sSig;
 };
 
 struct TCharRequestHooks {
@@ -60,10 +66,6 @@ struct TCharRequestHooks {
   // The top-up's change of the saved balances (the player layer's rules
   // for '+'); false: refused, nothing written.
   std::function<bool(std::uint64_t (&money)[100], std::int32_t id, std::uint64_t count)> topUp;
-  // The top-up's request note in the record's attribute JSON: whether it
-  // is there, and adding it (false: the text takes no note).
-  std::function<bool(const std::string& attrJson, const std::string& note)> noteHas;
-  std::function<bool(std::string& attrJson, const std::string& note)> noteAdd;
 };
 
 // The look (FLD_FEATURE) of a character (hero false) or hero; empty when
@@ -74,13 +76,13 @@ bool QuerySortLook(TDbThread& db, bool hero, const std::string& userId, std::str
 bool PreOrder(TDbThread& db, const TCharRequestHooks& hooks, const TPreOrderMsg& msg, std::string& orderId);
 
 // The top-up of one offline character in one transaction: its FLD_MONEY
-// (800 bytes) changed by hooks.topUp and written back; with a note, the
-// note written in the record's extension (FLD_appendstring) in the same
-// statement, and a row whose extension holds the note already moved before
-// (`before` set, nothing written). False when nothing was written and the
-// note was not found (no row, another length, an extension that cannot be
-// read or take the note, refused, or the statement failed).
-enum class TAssistOutcome { Failed, Granted, Before };
+// (800 bytes) changed by hooks.topUp and written back; with a key, the
+// key written in the move ledger in the same transaction (a key-only row
+// holding what the request stands for), and a key the ledger holds already
+// moved before: Before for the same request, Other (logged) for another
+// one, nothing written. Failed when nothing was written (no row, another
+// length, refused, or a statement failed).
+enum class TAssistOutcome { Failed, Granted, Before, Other };
 TAssistOutcome AssistMoneyOffline(TDbThread& db, const TCharRequestHooks& hooks, const TAssistMoneyParam& p);
 
 // Registers 1032 and 1125 (record TThreadMsgEx: sUserId the asking player,

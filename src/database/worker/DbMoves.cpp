@@ -4,6 +4,8 @@
 #include <memory>
 #include <mutex>
 
+#include <nlohmann/json.hpp>
+
 #include "database/sql/SqlDialect.h"
 #include "database/worker/DbThread.h"
 #include "foundation/Clock.h"
@@ -40,16 +42,19 @@ const char* OutcomeText(TMoveOutcome o) {
   return "?";
 }
 
-// The sides' numbers as the ledger holds them (a step asked again).
+// The move's rows as the ledger holds them (a step asked again): each
+// side takes its character's row, number and text; a side the ledger
+// lacks keeps number 0.
 TSqlStatus ReadSides(TDbThread& db, TMoveStep& step) {
+  const TSqlStatus s = LedgerRowsOf(db, step.sId, step.earlier);
+  if (s != TSqlStatus::Ok) return s;
   for (TLedgerSide& side : step.sides) {
     side.nSeq = 0;
-    const TSqlStatus s = db.Exec("SELECT FLD_SEQ FROM " + Ledger(db) + " WHERE FLD_MOVEID = ? AND FLD_USERID = ?",
-                                 {SqlText(step.sId), SqlText(side.sUserID)}, [&](const TSqlRow& r) {
-                                   side.nSeq = r.Int(0);
-                                   return false;
-                                 });
-    if (s != TSqlStatus::Ok) return s;
+    for (const TLedgerRow& row : step.earlier)
+      if (row.sUserID == side.sUserID) {
+        side.nSeq = row.nSeq;
+        side.sSide = row.sSide;
+      }
   }
   return TSqlStatus::Ok;
 }
@@ -124,6 +129,36 @@ TSqlStatus LedgerHas(TDbThread& db, const std::string& sId, bool& has) {
                  });
 }
 
+TSqlStatus LedgerRowsOf(TDbThread& db, const std::string& sId, std::vector<TLedgerRow>& out) {
+  out.clear();
+  return db.Exec("SELECT FLD_SEQ, FLD_MOVEID, FLD_USERID, FLD_KIND, FLD_SIDE FROM " + Ledger(db) +
+                     " WHERE FLD_MOVEID = ? ORDER BY FLD_SEQ",
+                 {SqlText(sId)}, [&](const TSqlRow& r) {
+                   out.push_back(LedgerRowOf(r));
+                   return true;
+                 });
+}
+
+std::string LedgerRequestOf(const std::string& sSide) {
+  const nlohmann::json j = nlohmann::json::parse(sSide, nullptr, false);
+  if (!j.is_object()) return {};
+  const auto it = j.find("req");
+  return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+std::string LedgerWithRequest(const std::string& sSide, const std::string& sRequest) {
+  nlohmann::ordered_json j = sSide.empty() ? nlohmann::ordered_json::object()
+                                           : nlohmann::ordered_json::parse(sSide, nullptr, false);
+  if (!j.is_object()) j = nlohmann::ordered_json::object();
+  j["req"] = sRequest;
+  return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+TSqlStatus LedgerWriteKey(TDbThread& db, const std::string& sId, const std::string& sKind, const std::string& sSide) {
+  std::int64_t seq = 0;
+  return WriteRow(db, sId, std::string(), sKind, sSide, seq);
+}
+
 TSqlStatus LedgerWriteSide(TDbThread& db, const std::string& sId, const std::string& sKind, TLedgerSide& side,
                            bool& before) {
   before = false;
@@ -169,6 +204,7 @@ TMoveOutcome MoveRunStep(TDbThread& db, TMoveStep& step, TSqlStatus& status) {
     step.mails.clear();
     step.sOut.clear();
     step.bDeclined = false;
+    step.earlier.clear();
     bool has = false;
     TSqlStatus s = LedgerHas(t, step.sId, has);
     if (s != TSqlStatus::Ok) return s;

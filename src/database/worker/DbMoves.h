@@ -54,7 +54,7 @@ inline constexpr std::uint32_t kMovePruneRequest = 0x10000 + 2002;
 // The outcome of a step.
 enum class TMoveOutcome {
   Committed,  // the move is in the ledger now
-  Before,     // its key was there already (asked again): the rows are as they were committed
+  Before,     // its key was there already (asked again): the sides as they were committed (none: not this character's)
   Declined,   // the step found it cannot be done (nothing written)
   Refused,    // the database refused a statement (nothing written; logged)
 };
@@ -80,6 +80,9 @@ struct TMoveStep {
   std::vector<std::pair<std::int64_t, std::string>> mails;
   std::string sOut;
   bool bDeclined = false;
+  // Before: every row of the move as the ledger holds it (the kind tells
+  // by them whether a request asked again stands for the one that moved).
+  std::vector<TLedgerRow> earlier;
   // Released when the worker frees the step: the payer's move is no longer
   // in flight (player/PlayMoves.h).
   std::shared_ptr<void> inflight;
@@ -100,6 +103,19 @@ TSqlStatus LedgerRowsAfter(TDbThread& db, const std::string& sUserID, std::int64
 // Whether the ledger holds the move (any row of it), inside the caller's
 // transaction or as a direct read.
 TSqlStatus LedgerHas(TDbThread& db, const std::string& sId, bool& has);
+// Every row of the move (of any character, the key-only one included), in
+// order; inside the caller's transaction or as a direct read.
+TSqlStatus LedgerRowsOf(TDbThread& db, const std::string& sId, std::vector<TLedgerRow>& out);
+// Writes a key-only row (no character's side; `sSide` what the request
+// stood for) inside the caller's transaction: a move whose character side
+// is written by the game database itself (an offline character's rows).
+TSqlStatus LedgerWriteKey(TDbThread& db, const std::string& sId, const std::string& sKind, const std::string& sSide);
+// What an outside request stood for (its command, character and amount),
+// kept in the side text of its move's rows under "req", so that the same
+// request id asked again for another request is told apart: the text's
+// "req" (empty when none), and the side text with it set.
+std::string LedgerRequestOf(const std::string& sSide);
+std::string LedgerWithRequest(const std::string& sSide, const std::string& sRequest);
 // A side written inside another store's own transaction (a guild's save
 // that holds the item): its row, or (`before`) its number as the ledger
 // holds it already.

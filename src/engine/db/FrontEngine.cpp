@@ -853,6 +853,7 @@ bool TFrontEngine::HoldRecord(const std::string& sUserID) {
   const auto load = m_LoadHumTempList.lower_bound({sUserID, std::string()});
   if (load != m_LoadHumTempList.end() && load->first.first == sUserID) return false;
   if (m_LoadsHandedOn.count(sUserID) != 0 || SaveNotSentLocked(sUserID)) return false;
+  if (m_RecoveryPending.count(sUserID) != 0) return false;
   for (const TSaveInFlight& f : m_SaveInFlight)
     if (f.Rcd && f.Rcd->sUserID == sUserID) return false;
   m_RecordHolds.insert(sUserID);

@@ -347,6 +347,10 @@ class TFrontEngine : public TThreadPool {
   std::map<TLoadKey, std::unique_ptr<TLoadDBInfo>> m_LoadHumTempList;
   std::multiset<std::string> m_LoadsHandedOn;  // answered, not yet with the user engine
   std::multiset<std::string> m_RecordHolds;    // HoldRecord
+  // Characters whose record from a recovery file is still to be sent (not
+  // yet queued as a save): an outside write of their stored rows would be
+  // overwritten by it (HoldRecord refuses).
+  std::set<std::string> m_RecoveryPending;
   // A sent save, held until it is done.
   struct TSaveInFlight {
     std::unique_ptr<TSaveRcd> Rcd;

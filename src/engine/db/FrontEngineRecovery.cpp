@@ -42,6 +42,14 @@ std::string RecoveredName(const THumData& r) { return (r.boIsHero ? "hero of " :
 }  // namespace
 
 void TFrontEngine::SetRecoveredRecords(std::vector<TRecoveryFile> files) {
+  // Held from now on, before the link's thread takes them: an offline
+  // write of the character's rows asked meanwhile would be overwritten.
+  {
+    std::lock_guard<std::mutex> g(m_DBCriticalSection);
+    for (const TRecoveryFile& f : files)
+      for (const THumData& r : f.Records)
+        if (!r.boIsHero && !r.sUserID.Get().empty()) m_RecoveryPending.insert(r.sUserID.Get());
+  }
   // Handed to the link's thread, ahead of any login.
   PostMsg(TM_RecoveredRecords, 0, new std::vector<TRecoveryFile>(std::move(files)));
 }
@@ -223,6 +231,11 @@ void TFrontEngine::SettleRecovered(const TRecoverKey& key, const THumData& loade
   // The standalone world's own rows take it as they take every save.
   if (m_LoadCopy) m_LoadCopy(*save);
   AddToSaveRcdList(std::move(save));
+  // Queued: the save queue holds the character's outside writes from now.
+  if (!key.first) {
+    std::lock_guard<std::mutex> g(m_DBCriticalSection);
+    m_RecoveryPending.erase(key.second);
+  }
   RecoveredChanged();  // counted again if it was dropped
 }
 
@@ -260,6 +273,10 @@ void TFrontEngine::RecoveredDone(const TRecoverKey& key, const std::string& how,
   auto it = m_Recovered.find(key);
   if (it == m_Recovered.end()) return;
   TLogSourceScope whole(kLogUnthrottled);
+  if (!key.first) {
+    std::lock_guard<std::mutex> g(m_DBCriticalSection);
+    m_RecoveryPending.erase(key.second);
+  }
   OutErrorLog("[TFrontEngine] recovery: " + RecoveredName(it->second.Rec) + ": " + how +
               (end == TRecoveredEnd::Refused ? "; it is kept aside with its recovery file and not sent again" : ""));
   m_Recovered.erase(it);

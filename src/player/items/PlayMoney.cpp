@@ -11,6 +11,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -266,8 +267,12 @@ bool TPlayObject::ChangeMoney(std::int32_t nIdx, char op, std::uint64_t nCount, 
   return true;
 }
 
+bool MoneyAddAccepted(std::int32_t nIdx, std::uint64_t nCount) {
+  return StdItemOf(nIdx) && nCount <= GoldMax() && Stored(nIdx) && nIdx != kExpId;
+}
+
 bool AddOfflineMoney(std::uint64_t (&MoneyArr)[100], std::int32_t nIdx, std::uint64_t nCount) {
-  if (!StdItemOf(nIdx) || nCount > GoldMax() || !Stored(nIdx) || nIdx == kExpId) return false;
+  if (!MoneyAddAccepted(nIdx, nCount)) return false;
   std::uint64_t& bal = MoneyArr[static_cast<std::size_t>(nIdx - 1)];
   bal = std::min(SatAdd(bal, nCount), GoldMax());
   return true;
@@ -402,8 +407,24 @@ bool SafeVarName(const std::string& s) {
 }  // namespace
 
 bool TPlayObject::Charge(const std::string& sPayId, std::int32_t nProductId, std::int32_t nPaid,
-                         std::int32_t nCurrency, const std::string& sOrderNo) {
+                         std::int32_t nCurrency, const std::string& sOrderNo,
+                         std::vector<std::pair<std::int32_t, std::int64_t>>* pCredits) {
   (void)sPayId;
+  // The money of the grant: credited now, or (pCredits) handed to the
+  // caller, whose move credits it (what ChangeMoney would refuse is left
+  // out, logged).
+  const auto credit = [&](std::int64_t id, std::int64_t n, const char* why) {
+    if (!pCredits) {
+      ChangeMoney(static_cast<std::int32_t>(id), '+', static_cast<std::uint64_t>(n), 0, why, true);
+      return;
+    }
+    if (id < 1 || id > kStoredLast || !MoneyAddAccepted(static_cast<std::int32_t>(id), static_cast<std::uint64_t>(n))) {
+      OutErrorLog(StrFormat("[TPlayObject] Charge: %lld of money %lld for %s is refused by the currencies",
+                            static_cast<long long>(n), static_cast<long long>(id), m_sUserID.c_str()));
+      return;
+    }
+    pCredits->emplace_back(static_cast<std::int32_t>(id), n);
+  };
   const std::string cfgText = RechargeConfig();
   if (cfgText.empty()) return false;
   const nlohmann::json arr = nlohmann::json::parse(cfgText, nullptr, false);
@@ -420,7 +441,7 @@ bool TPlayObject::Charge(const std::string& sPayId, std::int32_t nProductId, std
       const std::int64_t base = paid * ratio;
       const std::int64_t granted = base + static_cast<std::int64_t>(static_cast<double>(bonus) / 100.0 * static_cast<double>(base));
       if (granted > 0) {
-        ChangeMoney(static_cast<std::int32_t>(itemId), '+', static_cast<std::uint64_t>(granted), 0, "充值", true);
+        credit(itemId, granted, "充值");
         SysMsgEx("充值 " + std::to_string(granted), c_Green, t_Hint, 0);
       }
       OutDataLog(StrFormat("%s Charge，充值 gold1：%lld，", m_sCharName.c_str(), static_cast<long long>(granted)));
@@ -428,7 +449,7 @@ bool TPlayObject::Charge(const std::string& sPayId, std::int32_t nProductId, std
         for (const nlohmann::json& d : e["present_deploy"]) {
           const std::int64_t id = JInt(d, "itemid"), r = JInt(d, "ratio");
           const std::int64_t n = paid * r;
-          if (n > 0) ChangeMoney(static_cast<std::int32_t>(id), '+', static_cast<std::uint64_t>(n), 0, "充值赠送", true);
+          if (n > 0) credit(id, n, "充值赠送");
           OutDataLog(StrFormat("%s Charge，充值赠送 itemid=%lld ratio=%lld tem：%lld，", m_sCharName.c_str(),
                                static_cast<long long>(id), static_cast<long long>(r), static_cast<long long>(n)));
         }
@@ -464,7 +485,7 @@ bool TPlayObject::Charge(const std::string& sPayId, std::int32_t nProductId, std
             }
         }
         if (back > 0) {
-          ChangeMoney(static_cast<std::int32_t>(itemId), '+', static_cast<std::uint64_t>(back), 0, "充值返现", true);
+          credit(itemId, back, "充值返现");
           SysMsgEx("充值返现 " + std::to_string(back), c_Green, t_Hint, 0);
           OutDataLog(StrFormat("%s Charge，充值返现 currency_itemid=%lld gold2:%lld ", m_sCharName.c_str(),
                                static_cast<long long>(itemId), static_cast<long long>(back)));

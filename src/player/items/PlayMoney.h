@@ -13,6 +13,9 @@ namespace quarn {
 // the balance capped there). No client and no script label take part.
 // False, with the balances unchanged, when ChangeMoney would refuse it.
 bool AddOfflineMoney(std::uint64_t (&MoneyArr)[100], std::int32_t nIdx, std::uint64_t nCount);
+// Whether ChangeMoney takes a '+' of `nCount` of money `nIdx` (a defined,
+// stored currency, at most the gold maximum; experience is not money).
+bool MoneyAddAccepted(std::int32_t nIdx, std::uint64_t nCount);
 
 // The total the player holds of a bound-money group's currencies, each
 // distinct currency counted once (0 for a group that does not exist).

@@ -47,7 +47,7 @@ struct TConsoleCmd::TState {
   struct TAssistJob {
     std::string sUserID;
     std::int32_t nId = 0, nCount = 0;
-    std::string sNote;
+    std::string sKey, sSig;
     TAnswer answer;
     quarn::Tick queuedUntil = 0;  // latest start
     std::int64_t handle = -1;
@@ -151,7 +151,7 @@ void TConsoleCmd::RunOnPlayer(const std::string& sUserID, std::function<void(ICo
   if (sLate) {
     job.later = true;
     job.sLate = std::move(*sLate);
-    job.lateDue = now + kPlayerReplyMs + kPlayerStoredMs;
+    job.lateDue = now + kPlayerReplyMs + kPlayerMovedMs;
   }
   m->players[id] = std::move(job);
   std::weak_ptr<TState> weak = m;
@@ -162,7 +162,7 @@ void TConsoleCmd::RunOnPlayer(const std::string& sUserID, std::function<void(ICo
       OutDebugLog("backend command: the work on " + sUserID + " came after its answer; not carried out");
       return;
     }
-    // The reply may come from another thread (a save stored), once.
+    // The reply may come from another thread (a move committed), once.
     auto once = std::make_shared<std::atomic<bool>>(false);
     TAnswer reply = [weak, post, id, once](std::string text) {
       if (once->exchange(true)) return;
@@ -204,7 +204,7 @@ bool TConsoleCmd::Repeat(const std::string& sRequestId, const std::string& sig, 
     TState::TRequestRec& r = it->second;
     if (r.sig != sig) {
       OutErrorLog("backend command: request id " + sRequestId + " was used for another request; refused");
-      answer(CmdState(0));
+      answer(CmdOtherRequest());
     } else if (r.outcome) {
       OutDebugLog("backend command: request id " + sRequestId + " again; answered with its first outcome");
       answer(*r.outcome);
@@ -229,8 +229,11 @@ bool TConsoleCmd::Repeat(const std::string& sRequestId, const std::string& sig, 
       const auto r = st->requests.find(sRequestId);
       if (r != st->requests.end()) {
         waiting = std::move(r->second.waiting);
-        if (text == CmdUnconfirmed())
-          st->requests.erase(r);  // not an outcome: the next try asks the record again
+        // Not an outcome of this id: timed out (the next try asks the
+        // ledger again), or the ledger holds the id for another request
+        // (which the id stays with).
+        if (text == CmdUnconfirmed() || text == CmdOtherRequest())
+          st->requests.erase(r);
         else
           r->second.outcome = text;
       }
@@ -253,13 +256,14 @@ void TConsoleCmd::SlotQuery(std::int32_t nIdent, std::int64_t nParam, const std:
   PollSlot(GetTickCount64());
 }
 
-void TConsoleCmd::Assist(const std::string& sUserID, std::int32_t nId, std::int32_t nCount, std::string sNote,
-                         TAnswer answer) {
+void TConsoleCmd::Assist(const std::string& sUserID, std::int32_t nId, std::int32_t nCount, std::string sKey,
+                         std::string sSig, TAnswer answer) {
   TState::TAssistJob j;
   j.sUserID = sUserID;
   j.nId = nId;
   j.nCount = nCount;
-  j.sNote = std::move(sNote);
+  j.sKey = std::move(sKey);
+  j.sSig = std::move(sSig);
   j.answer = std::move(answer);
   j.queuedUntil = GetTickCount64() + kAssistQueueMs;
   m->assists.push_back(std::move(j));
@@ -288,7 +292,7 @@ void TConsoleCmd::PollPlayers(quarn::Tick now) {
         TAnswer a = std::move(it->second.answer);
         std::string t = std::move(it->second.sLate);
         it = m->players.erase(it);
-        OutDebugLog("backend command: the player's record was not stored in time; answered as timed out");
+        OutDebugLog("backend command: the player's move was not committed in time; answered as timed out");
         a(std::move(t));
         continue;
       }
@@ -337,7 +341,7 @@ void TConsoleCmd::PollAssist(quarn::Tick now) {
         OutErrorLog("assist: the grants before the one of " + j.sUserID + " took too long; not granted");
         state = 0;
       } else {
-        j.handle = m_host.StartAssistOffline(j.sUserID, j.nId, j.nCount, j.sNote);
+        j.handle = m_host.StartAssistOffline(j.sUserID, j.nId, j.nCount, j.sKey, j.sSig);
         j.due = now + kAssistOwnMs;
         if (j.handle < 0) state = 0;
       }

@@ -23,24 +23,43 @@
 
 namespace quarn {
 
+// A money change of the back office on one player: keyed by the request
+// (`sKey`, "con.<request id>"; empty: a request without an id, which moves
+// each time it is asked), `sSig` what the request stands for (its command,
+// character, currency and amount).
+struct TCmdMoney {
+  std::string sKey;
+  std::string sSig;
+  std::int32_t nId = 0;
+  char op = '+';
+  std::uint64_t nCount = 0;
+  std::string sReason;
+};
+
+// What became of a money change or a deletion of the back office.
+enum class TCmdMoved {
+  Done,     // the game database holds it now, or held its key before for the same request: moved once
+  Refused,  // the player's currencies refused it (the balance too small, no such currency): nothing moved
+  Other,    // its key moved another request before (another amount, command or character): nothing moved
+  NotNow,   // nothing moved (begun before and still on its way, or the game database refused it): asked again
+};
+
 // A player as the commands see it, on the player's own thread.
 class IConsoleCmdPlayer {
  public:
   virtual ~IConsoleCmdPlayer() = default;
-  // The currency change of the player layer (its refusals included).
-  virtual bool ChangeMoney(std::int32_t nId, char op, std::uint64_t nCount, const std::string& sReason) = 0;
-  // The requests whose money moved, noted in the player's own saved record
-  // (saved with the money): a request found noted moved before, also
-  // before a restart, and moves nothing again.
-  virtual bool MovedBefore(const std::string& sRequest) = 0;
-  virtual void NoteMoved(const std::string& sRequest) = 0;
-  // The request is noted in the record as the database server gave it at
-  // the player's log-on: that move is stored.
-  virtual bool StoredBefore(const std::string& sRequest) = 0;
-  // Hands the record to the save at once; `onStored` runs, on any thread,
-  // once the database server has stored it (acknowledged), never when that
-  // is not known.
-  virtual void SaveNow(std::function<void()> onStored) = 0;
+  // The money change as one move of the game database's ledger: a
+  // decrease is taken at once and given back unless the move commits; an
+  // increase comes when it commits. `done` runs once the transaction has
+  // committed (or found its key) or failed, on any thread; at once when
+  // the player's currencies refuse it.
+  virtual void MoveMoney(const TCmdMoney& m, std::function<void(TCmdMoved)> done) = 0;
+  // The item of that make index (its text, or its number: the bag's item,
+  // else the worn one) leaves the record as one move of the ledger keyed
+  // by `sKey` (empty: a new key; `sSig` as in TCmdMoney); `done` as for
+  // MoveMoney, Refused when the player has no such item.
+  virtual void DeleteItem(const std::string& sKey, const std::string& sSig, const std::string& sMakeIndex,
+                          std::function<void(TCmdMoved)> done) = 0;
   virtual std::int64_t QueryMoney(std::int32_t nId) = 0;
   virtual std::int32_t Level() = 0;           // of the worn abilities
   virtual std::int64_t OnlineTime() = 0;      // its online-time counter
@@ -92,12 +111,14 @@ class IConsoleCmdHost {
   // A message without a record; false: no worker.
   virtual bool PostDb(std::int32_t nIdent) = 0;
   // The offline grant: a handle, or -1 when it cannot be made now (no
-  // worker; the character is loading, online or has a save on its way; no
-  // stored character rows to write). `sNote` (empty: none) is the
-  // request's note, written with the money: a grant that finds it there
-  // moved before and ends Granted without moving again.
+  // worker; the character is loading, online, has a save on its way or a
+  // recovered record waiting to be sent; no stored character rows to
+  // write). With a key (`sKey`, `sSig` as in TCmdMoney) the key is written
+  // in the game database's ledger with the money: a grant that finds it
+  // there for the same request moved before and ends Granted without
+  // moving again, for another request Failed.
   virtual std::int64_t StartAssistOffline(const std::string& sUserID, std::int32_t nId, std::int32_t nCount,
-                                          const std::string& sNote) = 0;
+                                          const std::string& sKey, const std::string& sSig) = 0;
   virtual TCmdAssistState AssistState(std::int64_t handle) = 0;
   // True when the grant was cancelled before it applied (it never will);
   // false when the worker has it in hand (the state will tell).
@@ -179,14 +200,16 @@ class TConsoleCmd {
   static constexpr quarn::Tick kAssistOwnMs = 10000;
   static constexpr quarn::Tick kAssistQueueMs = 300000;
   static constexpr quarn::Tick kPlayerReplyMs = 10000;
-  // How long a money request waits, once the player has moved the money,
-  // for the record that notes it to be stored; then it is answered as
-  // timed out (state 2), and a later try of it asks again.
-  static constexpr quarn::Tick kPlayerStoredMs = 10000;
+  // How long a money request or a deletion waits, once the player has
+  // begun its move, for the game database to commit it (it waits longer
+  // only while the database is away); then it is answered as timed out
+  // (state 2), and a later try of it finds the move's key.
+  static constexpr quarn::Tick kPlayerMovedMs = 10000;
   // Request ids ("questId") of the commands that move money: how many
-  // finished ones are remembered, and the longest id taken.
+  // finished ones are remembered, and the longest id taken (its key
+  // "con.<id>" fills the ledger's 64 characters at most).
   static constexpr std::size_t kRequestIdsKept = 10000;
-  static constexpr std::size_t kRequestIdMaxBytes = 64;
+  static constexpr std::size_t kRequestIdMaxBytes = 60;
 
   TConsoleCmd(IConsoleCmdHost& host, TPoster postMain);
   ~TConsoleCmd();
@@ -217,7 +240,7 @@ class TConsoleCmd {
                 std::string sTimeout);
   // As OnPlayer, for work whose answer comes later: fn gets `reply`, which
   // it, or what it hands on, calls once from any thread. When no reply has
-  // come kPlayerStoredMs after the player's time to take the work, sLate
+  // come kPlayerMovedMs after the player's time to take the work, sLate
   // answers (a reply after that is dropped).
   void OnPlayerLater(const std::string& sUserID, std::function<void(IConsoleCmdPlayer&, TAnswer reply)> fn,
                      TAnswer answer, std::string sTimeout, std::string sLate);
@@ -229,14 +252,16 @@ class TConsoleCmd {
   // is then answered with the first request's outcome (when that is
   // there, else once it is); false when the request runs, its answer
   // then recorded as the id's outcome, unless it is the timed-out answer
-  // of a move not known to be stored (CmdUnconfirmed): the id is then
-  // forgotten here, and the next try asks the player's record again.
+  // of a move not known to be committed (CmdUnconfirmed) or the ledger's
+  // refusal of an id that stood for another request (CmdOtherRequest): the
+  // id is then forgotten here, and the next try asks the ledger again.
   // `sig` tells the same request from another that reuses the id
   // (refused).
   bool Repeat(const std::string& sRequestId, const std::string& sig, TAnswer& answer);
   void SlotQuery(std::int32_t nIdent, std::int64_t nParam, const std::string& sUserID,
                  std::function<std::string(bool got, std::int64_t value)> build, TAnswer answer);
-  void Assist(const std::string& sUserID, std::int32_t nId, std::int32_t nCount, std::string sNote, TAnswer answer);
+  void Assist(const std::string& sUserID, std::int32_t nId, std::int32_t nCount, std::string sKey, std::string sSig,
+              TAnswer answer);
   void PollSlot(quarn::Tick now);
   void PollAssist(quarn::Tick now);
   void PollPlayers(quarn::Tick now);

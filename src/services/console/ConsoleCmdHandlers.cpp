@@ -76,37 +76,33 @@ std::string MoneySig(const std::string& command, const std::string& uid, std::in
   return command + "|" + uid + "|" + std::to_string(id) + "|" + std::to_string(amount);
 }
 
-// A money change on the player's thread, once per request id: the id (with
-// what it stands for) is noted in the player's record with the money, so
-// the platform's retry after a restart finds it moved and is answered as
-// done. No id: it moves each time it is asked. Done is answered only once
-// the record that holds the move is stored: noted in the record the
-// player's log-on loaded, it is done at once; a move found noted in this
-// session's record only is saved again for that; until then the answer is
-// `late`'s, timed out, and a later try asks the record again (a database
-// server that acknowledges no save stores the move unseen: the next
-// log-on's record shows it).
-void MoveMoneyOnce(IConsoleCmdPlayer& p, const std::string& note, std::int32_t id, char op, std::uint64_t count,
-                   const std::string& reason, const std::string& refused, const TConsoleCmd::TAnswer& reply) {
-  if (!note.empty() && p.StoredBefore(note)) {
-    OutDataLog("backend command: request " + note + " moved its money before and its record is stored; answered "
-               "as done");
-    reply(CmdState(1));
-    return;
-  }
-  if (!note.empty() && p.MovedBefore(note)) {
-    OutDataLog("backend command: request " + note + " moved its money before; answered as done once stored");
-  } else if (!p.ChangeMoney(id, op, count, reason)) {
-    reply(refused);
-    return;
-  } else if (!note.empty()) {
-    p.NoteMoved(note);
-  }
-  p.SaveNow([reply] { reply(CmdState(1)); });
+// The key of a request in the game database's move ledger: its id alone
+// (empty without one). The same id with another signature is refused, as
+// the ids kept in memory are, after a restart too.
+std::string RequestKey(const std::string& requestId) {
+  return requestId.empty() ? std::string() : "con." + requestId;
 }
 
-std::string MoneyNote(const std::string& requestId, const std::string& sig) {
-  return requestId.empty() ? std::string() : requestId + "|" + sig;
+// The answer of a money change of the player: done once the game
+// database holds its move (or held its key for the same request before: a
+// retry, also after a restart, moves nothing again); refused when the
+// currencies refuse it; another request's id is refused; a move that is
+// not committed is answered as timed out, and a later try finds its key.
+std::string MovedAnswer(TCmdMoved m, const std::string& key, const std::string& refused) {
+  switch (m) {
+    case TCmdMoved::Done: return CmdState(1);
+    case TCmdMoved::Refused: return refused;
+    case TCmdMoved::Other:
+      OutErrorLog("backend command: request " + key + " moved another request before; refused");
+      return CmdOtherRequest();
+    case TCmdMoved::NotNow: break;
+  }
+  return CmdUnconfirmed();
+}
+
+void MoveMoneyOnce(IConsoleCmdPlayer& p, TCmdMoney m, const std::string& refused, const TConsoleCmd::TAnswer& reply) {
+  const std::string key = m.sKey;
+  p.MoveMoney(m, [reply, key, refused](TCmdMoved moved) { reply(MovedAnswer(moved, key, refused)); });
 }
 
 }  // namespace
@@ -129,21 +125,20 @@ struct TConsoleCmd::THandlers {
     const std::string uid = CmdText(j, "rolename");
     const std::int32_t id = CmdInt(j, "itemid"), count = CmdInt(j, "count");
     if (uid.empty() || !CmdUserIdFits(uid) || count <= 0) return a(CmdState(0));
-    if (c.Repeat(CmdText(j, kCmdRequestId), MoneySig("assist", uid, id, count), a)) return;
+    const std::string sig = MoneySig("assist", uid, id, count);
+    if (c.Repeat(CmdText(j, kCmdRequestId), sig, a)) return;
     const TCmdPresence where = c.m_host.FindPlayer(uid);
     // Found but leaving (a ghost): its log-out save would overwrite an
     // offline grant, so nothing is granted.
     if (where == TCmdPresence::Found) return a(CmdState(0));
-    const std::string note = MoneyNote(CmdText(j, kCmdRequestId), MoneySig("assist", uid, id, count));
+    const std::string key = RequestKey(CmdText(j, kCmdRequestId));
     if (where != TCmdPresence::Online) {
-      c.Assist(uid, id, count, note, std::move(a));
+      c.Assist(uid, id, count, key, key.empty() ? std::string() : sig, std::move(a));
       return;
     }
+    TCmdMoney m{key, sig, id, '+', static_cast<std::uint64_t>(count), "扶持"};
     c.OnPlayerLater(
-        uid,
-        [id, count, note](IConsoleCmdPlayer& p, TConsoleCmd::TAnswer reply) {
-          MoveMoneyOnce(p, note, id, '+', static_cast<std::uint64_t>(count), "扶持", CmdState(0), reply);
-        },
+        uid, [m](IConsoleCmdPlayer& p, TConsoleCmd::TAnswer reply) { MoveMoneyOnce(p, m, CmdState(0), reply); },
         std::move(a), CmdState(0), CmdUnconfirmed());
   }
 
@@ -226,16 +221,13 @@ struct TConsoleCmd::THandlers {
       } else if (command == "money_add" || command == "money_dec") {
         if (data <= 0) return a(CmdState(0));
         const bool add = command == "money_add";
-        const std::string note = MoneyNote(CmdText(j, kCmdRequestId), MoneySig(command, uid, id, data));
+        TCmdMoney m{RequestKey(CmdText(j, kCmdRequestId)), MoneySig(command, uid, id, data), id, add ? '+' : '-',
+                    static_cast<std::uint64_t>(data), add ? "后台增加" : "后台减少"};
         TCmdAnswerJson shortOf = CmdAnswer(0);
         shortOf["msg"] = "数量不足";
         const std::string refused = add ? CmdState(0) : shortOf.dump();
         c.OnPlayerLater(
-            uid,
-            [id, data, add, note, refused](IConsoleCmdPlayer& p, TConsoleCmd::TAnswer reply) {
-              MoveMoneyOnce(p, note, id, add ? '+' : '-', static_cast<std::uint64_t>(data), add ? "后台增加" : "后台减少",
-                            refused, reply);
-            },
+            uid, [m, refused](IConsoleCmdPlayer& p, TConsoleCmd::TAnswer reply) { MoveMoneyOnce(p, m, refused, reply); },
             std::move(a), CmdState(0), CmdUnconfirmed());
       } else {
         a(CmdState(0));
@@ -260,14 +252,29 @@ struct TConsoleCmd::THandlers {
         std::move(a));
   }
 
+  // The item leaves the online player's record as one move of the
+  // ledger (keyed by the request id when the platform gives one), answered
+  // once the game database holds it; a player without that item is
+  // answered as done too, as the deletion of the message queue was.
   static void DelItem(TConsoleCmd& c, const std::string& text, A& a) {
     const TCmdJson j = Parse(text);
     if (!j.is_object()) return a(CmdState(0));
     const std::int32_t id = CmdInt(j, "id");
     const std::string uid = CmdText(j, "rolename");
-    if (Online(c, uid) && c.m_host.QueueMsg(uid, RM_CMD_DELETEITEMBYID, id, std::to_string(id)))
-      return a(CmdStateData(1, kCmdDone));
-    a(CmdStateData(2, kCmdNotOnline));
+    const std::string requestId = CmdText(j, kCmdRequestId);
+    if (!Online(c, uid)) return a(CmdStateData(2, kCmdNotOnline));
+    const std::string sig = "delitem|" + uid + "|" + std::to_string(id);
+    if (c.Repeat(requestId, sig, a)) return;
+    const std::string key = RequestKey(requestId);
+    c.OnPlayerLater(
+        uid,
+        [key, sig, id](IConsoleCmdPlayer& p, TConsoleCmd::TAnswer reply) {
+          p.DeleteItem(key, sig, std::to_string(id), [reply, key](TCmdMoved m) {
+            reply(m == TCmdMoved::Done || m == TCmdMoved::Refused ? CmdStateData(1, kCmdDone)
+                                                                  : MovedAnswer(m, key, CmdState(0)));
+          });
+        },
+        std::move(a), CmdStateData(2, kCmdNotOnline), CmdUnconfirmed());
   }
 
   static void Gongzhonghao(TConsoleCmd& c, const std::string& text, A& a) {

@@ -106,6 +106,14 @@ inline std::string CmdUnconfirmed() {
   return o.dump();
 }
 
+// A request whose id stood for another request before (another amount,
+// command or character): refused, and the id stays with that request.
+inline std::string CmdOtherRequest() {
+  TCmdAnswerJson o = CmdAnswer(0);
+  o["msg"] = "请求编号已被使用";
+  return o.dump();
+}
+
 inline std::string CmdStateData(int state, const std::string& data) {
   TCmdAnswerJson o = CmdAnswer(state);
   o["data"] = data;

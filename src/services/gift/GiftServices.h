@@ -6,9 +6,12 @@
 // (RM_THR_HTTPGIFT).
 #include <cstdint>
 #include <memory>
+#include <functional>
 #include <string>
 
 namespace quarn {
+
+struct TMoveStep;
 
 class IOtherServices;
 class TPlayObject;
@@ -53,5 +56,14 @@ bool GetWendrixGiftByType(TPlayObject& p, std::int32_t nType, const std::string&
 // is the body of SM_SENDWENDRIXGIFTSTATE, {"1":s,"3":s,"4":s}; it goes
 // when the player leaves the game.
 std::uint8_t GiftClaimTypeState(const TPlayObject& p, std::int32_t nType);
+
+// A granted claim (code 200) as one move of the game database's ledger
+// (player/PlayMoves.h, kind kMoveGift), keyed by the character, the type
+// and the code: "@GiftStatusOk" runs at once, what it gave (money, bag
+// items) is the move's whole side, and the client hears of the grant once
+// the move has committed; a record lost after that gets the gift back at
+// its next load, and the same claim granted again takes it back. `post`
+// hands a step to the game database's worker (start-up).
+void InstallGiftMoves(std::function<bool(std::unique_ptr<TMoveStep>)> post);
 
 }  // namespace quarn

@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "database/sql/SqlConnection.h"
+#include "database/sql/SqlDialect.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
 #include "foundation/TextCoding.h"
 #include "foundation/records/SharedRecords.h"
 #include "foundation/wire/ExtMsgObjs.h"
 #include "foundation/wire/idents/ThreadIdents.h"
+#include "services/recharge/PayGrant.h"
 #include "services/recharge/PayListResult.h"
 
 namespace quarn {
@@ -163,20 +165,18 @@ std::size_t TChargeThread::RecoverClaims() {
   std::size_t found = 0;
   for (std::int32_t kind : {0, 1}) {
     const char* table = kind == 1 ? "diypay" : "pay";
-    std::vector<std::pair<std::int64_t, std::string>> rows;
     const TSqlStatus st = c->Exec(
         "SELECT Id,sRoleId,Account,DrawTime,sGameOrder FROM " + c->Dialect().ReadTable(table) +
             " WHERE DrawOut=1 AND DrawLevel IN (?, ?)",
         {SqlInt(kClaimLevel), SqlInt(kAccountClaimLevel)}, [&](const TSqlRow& r) {
           const std::string line = StrFormat(
-              "recharge order %lld (%s, order number %s) of role %s, account %s, claimed at %s, was not marked "
-              "drawn before the last stop: it stays claimed for its role, whose record tells at its next log-on "
-              "whether it was granted",
+              "recharge order %lld (%s, order number %s) of role %s, account %s, claimed at %s, was not granted "
+              "before the last stop (a grant marks it drawn with its credit): it is offered to its role again",
               static_cast<long long>(r.Int(0)), table, r.Text(4).c_str(), r.Text(1).c_str(), r.Text(2).c_str(),
               r.Text(3).c_str());
           OutErrorLog(line);
           MainOutMessage(line);
-          rows.emplace_back(r.Int(0), r.Text(1));
+          ++found;
           return true;
         });
     if (st != TSqlStatus::Ok) {
@@ -184,25 +184,17 @@ std::size_t TChargeThread::RecoverClaims() {
       if (st == TSqlStatus::Lost) ConFailed();
       continue;
     }
-    {
-      std::lock_guard<std::mutex> cg(m_claimMu);
-      for (const auto& [id, role] : rows) {
-        (void)role;
-        m_recovered[kind].insert(id);
-        ++found;
-      }
-    }
     // Drawn without a time: claimed by an earlier version, which noted no
-    // grant in the role's record (every mark and every claim of this one
-    // sets the time). Whether it was granted cannot be told: the operator
-    // decides (DrawOut=0 offers it again).
+    // grant anywhere (every mark and every claim of this one sets the
+    // time). Whether it was granted cannot be told: the operator decides
+    // (DrawOut=0 offers it again).
     c->Exec("SELECT Id,sRoleId,Account,sGameOrder FROM " + c->Dialect().ReadTable(table) +
                 " WHERE DrawOut=1 AND DrawTime IS NULL",
             {}, [&](const TSqlRow& r) {
               const std::string line = StrFormat(
                   "recharge order %lld (%s, order number %s) of role %s, account %s is drawn without a time: claimed "
-                  "by an earlier version of the server, which noted no grants in the records; whether it was "
-                  "granted cannot be told, so it is not offered again (set DrawOut=0 to offer it, or mark it drawn)",
+                  "by an earlier version of the server, which noted no grants; whether it was granted cannot be "
+                  "told, so it is not offered again (set DrawOut=0 to offer it, or mark it drawn)",
                   static_cast<long long>(r.Int(0)), table, r.Text(3).c_str(), r.Text(1).c_str(), r.Text(2).c_str());
               OutErrorLog(line);
               MainOutMessage(line);
@@ -227,6 +219,16 @@ void TChargeThread::OnRun() {
   }
 }
 
+std::set<std::int64_t> TChargeThread::HeldIds(std::int32_t kind) {
+  std::set<std::int64_t> held;
+  {
+    std::lock_guard<std::mutex> cg(m_claimMu);
+    for (const auto& [t, cl] : m_claims)
+      if (cl.kind == kind) held.insert(cl.ids.begin(), cl.ids.end());
+  }
+  return held;
+}
+
 std::size_t TChargeThread::SettleOldClaims() {
   std::lock_guard<std::recursive_mutex> g(m_Lock);
   ISqlConnection* c = Con();
@@ -235,16 +237,14 @@ std::size_t TChargeThread::SettleOldClaims() {
   std::size_t settled = 0;
   for (std::int32_t kind : {0, 1}) {
     const char* table = kind == 1 ? "diypay" : "pay";
-    struct TOld {
-      std::int64_t id = 0, level = 0;
-      std::string role;
-    };
-    std::vector<TOld> old;
+    std::vector<TClaim> old;
     const TSqlStatus st = c->Exec("SELECT Id,sRoleId,DrawLevel FROM " + c->Dialect().ReadTable(table) +
                                       " WHERE DrawOut=1 AND DrawLevel IN (?, ?) AND DrawTime IS NOT NULL AND DrawTime < ?",
                                   {SqlInt(kClaimLevel), SqlInt(kAccountClaimLevel), SqlText(before)},
                                   [&](const TSqlRow& r) {
-                                    old.push_back({r.Int(0), r.Int(2), r.Text(1)});
+                                    TClaim cl{r.Text(1), kind, {r.Int(0)}, {}};
+                                    if (r.Int(2) == kAccountClaimLevel) cl.accountWide.insert(r.Int(0));
+                                    old.push_back(std::move(cl));
                                     return true;
                                   });
     if (st != TSqlStatus::Ok) {
@@ -252,69 +252,38 @@ std::size_t TChargeThread::SettleOldClaims() {
       if (st == TSqlStatus::Lost) ConFailed();
       return settled;
     }
-    std::set<std::int64_t> listed;  // a list's grant settles those
-    {
-      std::lock_guard<std::mutex> cg(m_claimMu);
-      for (const auto& [t, cl] : m_claims)
-        if (cl.kind == kind) listed.insert(cl.ids.begin(), cl.ids.end());
-    }
-    for (const TOld& o : old) {
-      if (o.role.empty() || listed.count(o.id) != 0 || !m_host.HoldStoredRecord(o.role)) continue;
-      std::optional<std::string> append;
-      std::int64_t roleLevel = 0;
-      const TSqlStatus rs = c->Exec("SELECT FLD_appendstring, FLD_LEVEL FROM " +
-                                        c->Dialect().ReadTable("TBL_CHARACTER") + " WHERE FLD_USERID=?",
-                                    {SqlText(o.role)}, [&](const TSqlRow& r) {
-                                      append = r.Text(0);
-                                      roleLevel = r.Int(1);
-                                      return false;
-                                    });
-      THumanDBExtObj ext;
-      const bool readable = rs == TSqlStatus::Ok && append && (append->empty() || ext.Fromstring(*append, true) > 0);
-      if (!readable) {
-        OutErrorLog(StrFormat("recharge order %lld (%s) claimed for %s: its stored record cannot be read; it stays "
-                              "claimed",
-                              static_cast<long long>(o.id), table, o.role.c_str()));
-      } else if (PayJournalHas(ext.AttrJson, kind, o.id)) {
-        OutErrorLog(StrFormat("recharge order %lld (%s) claimed for %s, who has not logged on since: its stored "
-                              "record holds the grant; marked drawn now",
-                              static_cast<long long>(o.id), table, o.role.c_str()));
-        PayUpdateID(o.role, roleLevel, o.id, 1, kind);
-        ++settled;
-      } else {
-        OutErrorLog(StrFormat("recharge order %lld (%s) claimed for %s, who has not logged on since: its stored "
-                              "record does not hold it; given back",
-                              static_cast<long long>(o.id), table, o.role.c_str()));
-        TClaim cl{o.role, kind, {o.id}, {}, {}, {}};
-        if (o.level == kAccountClaimLevel) cl.accountWide.insert(o.id);
-        GiveBack(cl, "its role's stored record does not hold it");
-        ++settled;
-      }
-      if (readable) {
-        std::lock_guard<std::mutex> cg(m_claimMu);
-        m_recovered[kind].erase(o.id);
-      }
-      m_host.ReleaseStoredRecord(o.role);
+    // A list's grant, or a grant on its way, settles those.
+    const std::set<std::int64_t> held = HeldIds(kind);
+    for (const TClaim& cl : old) {
+      const std::int64_t id = cl.ids.front();
+      if (held.count(id) != 0 || m_payList.Contains(id)) continue;
+      OutErrorLog(StrFormat("recharge order %lld (%s) claimed for %s was not granted since its claim %lld days ago; "
+                            "given back",
+                            static_cast<long long>(id), table, cl.sUserID.c_str(),
+                            static_cast<long long>(kOldClaimSecs / 86400)));
+      GiveBack(cl, "claimed long ago and not granted");
+      ++settled;
     }
   }
   return settled;
 }
 
-std::size_t TChargeThread::RecoveredWaiting() const {
-  std::lock_guard<std::mutex> g(m_claimMu);
-  return m_recovered[0].size() + m_recovered[1].size();
-}
-
-void TChargeThread::TakeRecovered(const std::string& sUserID, std::int32_t kind, std::vector<TOrderRow>& rows) {
-  {
-    std::lock_guard<std::mutex> g(m_claimMu);
-    if (m_recovered[kind].empty()) return;
-  }
+void TChargeThread::TakeLeftClaims(const std::string& sUserID, std::int32_t kind, std::int64_t nLevel,
+                                   const std::set<std::string>& paid, std::vector<TOrderRow>& rows) {
   std::vector<TOrderRow> claimed;
   if (sUserID.empty() || !ReadOrders("sRoleId=?", sUserID, kind, true, claimed)) return;
-  std::lock_guard<std::mutex> g(m_claimMu);
-  for (TOrderRow& o : claimed)
-    if (m_recovered[kind].erase(o.id) != 0) rows.push_back(std::move(o));
+  const std::set<std::int64_t> held = HeldIds(kind);
+  for (TOrderRow& o : claimed) {
+    if (held.count(o.id) != 0 || m_payList.Contains(o.id)) continue;
+    if (nLevel >= 0 && paid.count(PayJournalEntry(kind, o.id)) != 0) {
+      OutDataLogF("recharge order %lld (%s) of %s: the record its log-on loaded notes its grant (an earlier version's "
+                  "note); marked drawn now",
+                  static_cast<long long>(o.id), kind == 1 ? "diypay" : "pay", sUserID.c_str());
+      PayUpdateID(sUserID, nLevel, o.id, 1, kind);
+      continue;
+    }
+    rows.push_back(std::move(o));
+  }
 }
 
 bool TChargeThread::MayClaim(const std::string& sUserID, std::size_t rows) {
@@ -411,18 +380,6 @@ void TChargeThread::GiveBack(const TClaim& cl, const char* why) {
   std::lock_guard<std::recursive_mutex> g(m_Lock);
   ISqlConnection* c = Con();
   for (std::int64_t id : cl.ids) {
-    if (cl.unanswered.count(id) != 0) {
-      // A claim from before may have been granted to its role: until the
-      // role's record says it does not hold it, it stays claimed for that
-      // role (never freed for the account), offered to it again.
-      {
-        std::lock_guard<std::mutex> cg(m_claimMu);
-        m_recovered[cl.kind].insert(id);
-      }
-      OutDataLogF("recharge order %lld stays claimed for %s (%s): its record has not said whether it holds it",
-                  static_cast<long long>(id), cl.sUserID.c_str(), why);
-      continue;
-    }
     // Only a claim goes back, never a granted order; an order of the whole
     // account is freed for the account again.
     std::int64_t changed = 0;
@@ -463,21 +420,16 @@ void TChargeThread::PayList(const std::string& sRoleId, std::int32_t kind) {
     std::lock_guard<std::recursive_mutex> g(m_Lock);
     std::vector<TOrderRow> rows;
     if (!ReadOrders("sRoleId=?", sRoleId, kind, false, rows)) return;
-    std::vector<TOrderRow> recovered;
-    TakeRecovered(sRoleId, kind, recovered);
-    if (rows.empty() && recovered.empty()) return;
-    if (!MayClaim(sRoleId, rows.size() + recovered.size())) {
-      GiveBackRecovered(kind, recovered);
-      return;
-    }
+    // Its claims a stop or a refused grant left: never granted, listed again.
+    std::vector<TOrderRow> left;
+    TakeLeftClaims(sRoleId, kind, -1, {}, left);
+    if (rows.empty() && left.empty()) return;
+    if (!MayClaim(sRoleId, rows.size() + left.size())) return;
     nlohmann::json list = nlohmann::json::array();
-    TClaim cl{sRoleId, kind, {}, {}, {}, {}};
-    for (const TOrderRow& o : recovered) {
-      // Claimed before the last stop: no record has answered for it yet.
+    TClaim cl{sRoleId, kind, {}, {}};
+    for (const TOrderRow& o : left) {
       cl.ids.push_back(o.id);
       if (o.accountWide) cl.accountWide.insert(o.id);
-      cl.recovered.insert(o.id);
-      cl.unanswered.insert(o.id);
       list.push_back({o.id, o.productId, o.gold, o.createTime, o.extId, 0, o.sOrder});
     }
     for (const TOrderRow& o : rows) {
@@ -505,9 +457,9 @@ void TChargeThread::PayListEx(const std::string& sJson) {
       return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
     };
     const std::string uid = text("uid"), account = text("uaccount");
-    std::int64_t level = 0;
+    std::int64_t level = -1;
     if (const auto it = j.find("level"); it != j.end() && it->is_number_integer()) level = it->get<std::int64_t>();
-    // The grants the record the log-on loaded notes: that record is stored.
+    // The grants an earlier version noted in the record the log-on loaded.
     std::set<std::string> paid;
     if (const auto it = j.find("paid"); it != j.end() && it->is_array())
       for (const nlohmann::json& e : *it)
@@ -518,18 +470,16 @@ void TChargeThread::PayListEx(const std::string& sJson) {
       std::vector<TOrderRow> rows;
       if (!ReadOrders("Account=?", account, kind, false, rows)) continue;
       std::erase_if(rows, [&uid](const TOrderRow& o) { return !o.sRole.empty() && o.sRole != uid; });  // other roles'
-      // The role's claims from before, the record it loaded answering for
-      // them: held, marked now; not held, listed again.
+      // The role's claims a stop or a refused grant left: listed again.
       std::vector<TOrderRow> again;
-      SettleAtLogon(uid, kind, level, paid, again);
+      TakeLeftClaims(uid, kind, level, paid, again);
       if (rows.empty() && again.empty()) continue;
       if (!MayClaim(uid, rows.size() + again.size())) continue;  // the claims stay for the next log-on
       nlohmann::json list = nlohmann::json::array();
-      TClaim cl{uid, kind, {}, {}, {}, {}};
+      TClaim cl{uid, kind, {}, {}};
       for (const TOrderRow& o : again) {
         cl.ids.push_back(o.id);
         if (o.accountWide) cl.accountWide.insert(o.id);
-        cl.recovered.insert(o.id);
         list.push_back({o.id, o.productId, o.gold, o.createTime, o.extId, 1});
       }
       for (const TOrderRow& o : rows) {
@@ -562,7 +512,7 @@ void TChargeThread::PayUpdateID(const std::string& sUserID, std::int64_t nLevel,
             ? c->Exec(head + ",sRoleId=? WHERE Id=?", {SqlInt(nLevel), SqlText(now), SqlText(sUserID), SqlInt(nOrderId)})
             : c->Exec(head + " WHERE Id=?", {SqlInt(nLevel), SqlText(now), SqlInt(nOrderId)});
     if (st != TSqlStatus::Ok) {
-      // The order stays claimed (drawn) and in g_payList: never granted again.
+      // The order stays as it was (a claim is offered again).
       OutErrorLog(StrFormat("Pay_Update_Id order %lld: %s", static_cast<long long>(nOrderId), c->LastError().c_str()));
       if (st == TSqlStatus::Lost) ConFailed();
       return;
@@ -610,47 +560,14 @@ bool TChargeThread::LoadReChargeConfig(bool boBroadcast) {
   return found;
 }
 
-void TChargeThread::GiveBackRecovered(std::int32_t kind, const std::vector<TOrderRow>& rows) {
-  std::lock_guard<std::mutex> g(m_claimMu);
-  for (const TOrderRow& o : rows) m_recovered[kind].insert(o.id);
-}
-
 bool TChargeThread::SettleTicket(std::uint64_t ticket, TSettled& out) {
   std::lock_guard<std::mutex> g(m_claimMu);
   auto it = m_claims.find(ticket);
   if (it == m_claims.end()) return false;
   out.ids = std::move(it->second.ids);
   out.accountWide = std::move(it->second.accountWide);
-  out.recovered = std::move(it->second.recovered);
-  out.unanswered = std::move(it->second.unanswered);
   m_claims.erase(it);
   return true;
-}
-
-void TChargeThread::SettleAtLogon(const std::string& sUserID, std::int32_t kind, std::int64_t nLevel,
-                                  const std::set<std::string>& paid, std::vector<TOrderRow>& rows) {
-  std::vector<TOrderRow> claimed;
-  if (sUserID.empty() || !ReadOrders("sRoleId=?", sUserID, kind, true, claimed)) return;
-  std::set<std::int64_t> listed;  // in a list not settled yet: that list's grant decides
-  {
-    std::lock_guard<std::mutex> g(m_claimMu);
-    for (const auto& [t, cl] : m_claims)
-      if (cl.kind == kind) listed.insert(cl.ids.begin(), cl.ids.end());
-  }
-  for (TOrderRow& o : claimed) {
-    if (listed.count(o.id) != 0) continue;
-    {
-      std::lock_guard<std::mutex> g(m_claimMu);
-      m_recovered[kind].erase(o.id);
-    }
-    if (paid.count(PayJournalEntry(kind, o.id)) != 0) {
-      OutDataLogF("recharge order %lld (%s) of %s: the record its log-on loaded holds the grant; marked drawn now",
-                  static_cast<long long>(o.id), kind == 1 ? "diypay" : "pay", sUserID.c_str());
-      PayUpdateID(sUserID, nLevel, o.id, 1, kind);
-      continue;
-    }
-    rows.push_back(std::move(o));
-  }
 }
 
 void TChargeThread::DropTicket(std::uint64_t ticket) {
@@ -721,13 +638,8 @@ void TChargeThread::OnMsg(std::uint32_t wParam, std::uint64_t lParam, void* pPar
         break;
       case static_cast<std::int32_t>(kChargeGiveBackOrder):
         if (msg) {
-          TClaim cl{msg->sParam, static_cast<std::int32_t>(lParam), {msg->nPlayer}, {}, {}, {}};
-          if (msg->nParam == kGiveBackToRole) {
-            cl.recovered.insert(msg->nPlayer);
-            cl.unanswered.insert(msg->nPlayer);
-          } else if (msg->nParam != 0) {
-            cl.accountWide.insert(msg->nPlayer);
-          }
+          TClaim cl{msg->sParam, static_cast<std::int32_t>(lParam), {msg->nPlayer}, {}};
+          if (msg->nParam != 0) cl.accountWide.insert(msg->nPlayer);
           GiveBack(cl, "not granted from its list");
         }
         break;
@@ -744,9 +656,25 @@ void TChargeThread::OnDropped(std::uint32_t wParam, std::uint64_t lParam, void* 
   std::unique_ptr<TThreadMsg> msg(static_cast<TThreadMsg*>(pParam));
   if (msg && (wParam == static_cast<std::uint32_t>(TM_PAYUPDATE_ID) ||
               wParam == static_cast<std::uint32_t>(TM_DIYPAYUPDATE_ID)))
-    OutErrorLogF("recharge order %lld of %s is not marked drawn: the recharge worker has stopped; it stays claimed "
-                 "and the role's next log-on settles it",
+    OutErrorLogF("recharge order %lld of %s is not marked drawn: the recharge worker has stopped; it stays as it "
+                 "was",
                  static_cast<long long>(msg->nPlayer), msg->sParam.c_str());
+}
+
+// ---- the grant's mark ----
+
+TPayMarkSql PayGrantMarkSql(const TSqlDialect& d, std::int32_t kind, std::int64_t nOrderId, std::int64_t nLevel,
+                            std::int32_t nRoleFlag, const std::string& sUserID, std::int64_t nowUnix) {
+  TPayMarkSql m;
+  m.sql = "UPDATE " + d.Table(kind == 1 ? "diypay" : "pay") + " SET DrawOut=1,DrawLevel=?,DrawTime=?" +
+          (nRoleFlag == 1 ? ",sRoleId=?" : "") + " WHERE Id=? AND DrawOut=1 AND DrawLevel IN (?, ?) AND sRoleId=?";
+  m.params = {SqlInt(nLevel), SqlText(SqlDateTime(nowUnix))};
+  if (nRoleFlag == 1) m.params.push_back(SqlText(sUserID));
+  m.params.push_back(SqlInt(nOrderId));
+  m.params.push_back(SqlInt(TChargeThread::kClaimLevel));
+  m.params.push_back(SqlInt(TChargeThread::kAccountClaimLevel));
+  m.params.push_back(SqlText(sUserID));
+  return m;
 }
 
 // ---- the slot ----

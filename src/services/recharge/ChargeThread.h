@@ -1,8 +1,8 @@
 #pragma once
 // TChargeThread: the recharge worker. It lists a role's undrawn paid orders
 // from the game database's `pay` and `diypay` tables, hands them to the
-// player's own thread as one JSON list (RM_PAYLIST), marks the granted ones
-// drawn and loads the recharge settings of TBL_CONFIG.
+// player's own thread as one JSON list (RM_PAYLIST) and loads the recharge
+// settings of TBL_CONFIG.
 //
 // Exactly once: every order is claimed before it is listed (one UPDATE
 // that changes one row: DrawOut 1, DrawLevel kClaimLevel, DrawTime the
@@ -10,34 +10,21 @@
 // or server can offer it again. A list is a ticket: the player's grant
 // settles it (SettleTicket) or, when the list is dropped unhandled (player
 // offline or gone), its claims are given back; whichever comes first wins.
-// The grant marks the order drawn with the role's level. A second row of
-// an order number already drawn is never claimed.
-//
-// A grant is marked drawn only once the role's record that notes it is
-// stored (acknowledged by the database server). Orders claimed and not
-// marked (a crash, a database server that acknowledges nothing, a save
-// lost) stay claimed for their role: listed at start (error log and the
-// main window's log), and settled at the role's next log-on by the record
-// it loaded: noted there, the order is marked drawn at once; not noted, it
-// is offered to the role again and granted. The grant itself asks the
-// role's own record too (see PayListResult.h), so a restart never grants
-// twice. A claim from before (this session's, or the last one's) goes back
-// to its role only, never to the account, until the claimer's record has
-// said it does not hold it: a claim of an order of the whole account keeps
-// that it is one (its claim level), and only then is it freed for the
-// account again. A claim older than kOldClaimSecs whose role has not
-// logged on since is settled by the role's stored record where the game
-// database holds the database server's own character rows (the host says,
-// and holds the record while nothing of the role is on its way): noted,
-// marked drawn; not noted, given back as not granted. Elsewhere (a
-// standalone world's rows are a copy) it stays claimed until the role logs
-// on (the operator frees such an order with DrawOut=0 once sure the role
-// has not got it). Rows drawn without a time
-// are claims of an earlier version of this server, which noted no grants
-// in the records: nothing can tell whether they were granted, so they are
-// listed at each start for the operator and left as they are (DrawOut=0
-// offers one again). No order is claimed while no recharge settings are
-// loaded.
+// The grant is one move of the game database's ledger keyed by the order
+// (PayListResult.h): its transaction marks the order drawn with the role's
+// level, only while the order is still claimed for that role
+// (PayGrantMarkSql), together with the role's credit. So an order claimed
+// and not marked was never granted: a claim a stop, a crash or a refused
+// grant left is offered again to its role at its next list (its log-on or
+// a notice); a claim older than kOldClaimSecs that no list and no grant
+// holds is given back (an order of the whole account, kept so by its claim
+// level, is freed for the account again). A claim an earlier version of
+// this server left, which noted its grants in the role's record instead
+// (PayJournalHas), is marked drawn at the role's log-on when the record it
+// loaded notes it. Rows drawn without a time are claims of a still older
+// version, which noted nothing: they are listed at each start for the
+// operator and left as they are (DrawOut=0 offers one again). No order is
+// claimed while no recharge settings are loaded.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -58,13 +45,11 @@ struct TThreadMsg;
 inline constexpr std::uint32_t kChargeGiveBackUser = 1095;   // sParam: a user id that left; its open lists go back
 inline constexpr std::uint32_t kChargeDropTicket = 1096;     // lParam: a list its player could not handle
 // lParam: kind; nPlayer: order id; sParam: user id; nParam: 1 for an order of
-// the whole account (freed for the account again), kGiveBackToRole for a
-// claim from before whose record has not answered (it stays claimed and
-// waits for its role), else 0.
+// the whole account (freed for the account again), else 0.
 inline constexpr std::uint32_t kChargeGiveBackOrder = 1097;
-inline constexpr std::int32_t kGiveBackToRole = 2;
 // TM_CHARGECHECK's text: {"uid", "uaccount", "level", "paid"}, "paid" the
-// grants noted in the record the log-on loaded (PayJournalEntries).
+// grants an earlier version noted in the record the log-on loaded
+// (PayJournalEntries).
 // TM_PAYUPDATE_ID / TM_DIYPAYUPDATE_ID: lParam the role-id flag; nPlayer the
 // order id (whole), nParam the role's level, sParam its user id.
 
@@ -83,19 +68,11 @@ class IChargeHost {
   virtual void BroadcastRechargeConfig() = 0;
   // Whether recharge settings are loaded (a grant credits nothing without).
   virtual bool HasRechargeConfig() = 0;
-  // The role's stored record may be read from the game database's
-  // character rows: they are the database server's own, and nothing of the
-  // role is on its way (no login or player of it, no save of it not done);
-  // held so until ReleaseStoredRecord. False: not here, or not now.
-  virtual bool HoldStoredRecord(const std::string& sUserID) {
-    (void)sUserID;
-    return false;
-  }
-  virtual void ReleaseStoredRecord(const std::string& sUserID) { (void)sUserID; }
 };
 
-// g_payList: ids of orders granted whose drawn mark is still pending; the
-// grant adds, the worker removes after the mark. Any thread.
+// g_payList: ids of orders granted whose move (its drawn mark with the
+// credit) has not ended yet; the grant adds, the move's end removes. Any
+// thread.
 class TPayList {
  public:
   // False when the id is there already (the order is being settled).
@@ -123,9 +100,8 @@ class TChargeThread final : public TThreadPool {
   // restart; given back, it goes back to the account).
   static constexpr std::int64_t kClaimLevel = -1;
   static constexpr std::int64_t kAccountClaimLevel = -2;
-  // A claim this old (seconds since it was made) whose role has not logged
-  // on to settle it is settled by the role's stored record; looked for
-  // every kOldClaimSweepMs.
+  // A claim this old (seconds since it was made) that no list and no grant
+  // holds is given back; looked for every kOldClaimSweepMs.
   static constexpr std::int64_t kOldClaimSecs = 7LL * 24 * 3600;
   static constexpr std::int64_t kOldClaimSweepMs = 3600'000;
   using TConnFactory = std::function<std::unique_ptr<ISqlConnection>()>;
@@ -144,15 +120,11 @@ class TChargeThread final : public TThreadPool {
   // The claims of every open list of a user go back (the user left).
   void GiveBackUser(const std::string& sUserID);
 
-  // What the player's grant settles of a list: the claimed order ids, those
-  // of them that were the whole account's (no role before the claim), the
-  // claims from before (claimed in an earlier list or session, granted
-  // maybe), and of those the ones no record has answered for yet.
+  // What the player's grant settles of a list: the claimed order ids and
+  // those of them that are the whole account's (no role before the claim).
   struct TSettled {
     std::vector<std::int64_t> ids;
     std::set<std::int64_t> accountWide;
-    std::set<std::int64_t> recovered;
-    std::set<std::int64_t> unanswered;
   };
   // The player's grant: the ticket's claims, once; false when the ticket
   // was settled or given back already. Any thread.
@@ -161,19 +133,18 @@ class TChargeThread final : public TThreadPool {
   // On the worker's thread; other threads post kChargeDropTicket.
   void DropTicket(std::uint64_t ticket);
 
-  // Orders claimed before the last stop and not marked: listed, and
-  // offered again to their role. Run by OnBegin; the number found.
+  // Orders claimed before the last stop and not marked (never granted):
+  // listed; their role is offered them again. Run by OnBegin; the number
+  // found.
   std::size_t RecoverClaims();
-  // The claims older than kOldClaimSecs that no list holds, settled by
-  // their role's stored record where the host lets it be read; the
-  // number settled. Run by the idle tick every kOldClaimSweepMs.
+  // The claims older than kOldClaimSecs that no list and no grant holds,
+  // given back; the number given back. Run by the idle tick every
+  // kOldClaimSweepMs.
   std::size_t SettleOldClaims();
 
-  // TBL_CONFIG's StartTime as read (text), the open lists and the
-  // recovered claims not offered yet (tests).
+  // TBL_CONFIG's StartTime as read (text) and the open lists (tests).
   std::string StartTime() const;
   std::size_t OpenTickets() const;
-  std::size_t RecoveredWaiting() const;
 
  protected:
   void OnBegin() override;
@@ -193,10 +164,6 @@ class TChargeThread final : public TThreadPool {
     // Orders of the whole account (no role before the claim): a give-back
     // frees them for the account again.
     std::set<std::int64_t> accountWide;
-    // Claims from before; of them, those whose record has not answered go
-    // back to their role only.
-    std::set<std::int64_t> recovered;
-    std::set<std::int64_t> unanswered;
   };
   struct TOrderRow;
   ISqlConnection* Con();  // m_Lock held; opened (again) when needed
@@ -207,18 +174,17 @@ class TChargeThread final : public TThreadPool {
   bool Claim(std::int32_t kind, const TOrderRow& row, const std::string& sUserID);
   // No settings: the rows are not claimed (logged); true when they may be.
   bool MayClaim(const std::string& sUserID, std::size_t rows);
-  // The recovered claims of the role in that table, taken for a list.
-  void TakeRecovered(const std::string& sUserID, std::int32_t kind, std::vector<TOrderRow>& rows);
-  // A log-on: the role's claims that no open list holds, settled by the
-  // record it loaded (`paid`, its noted grants): noted, marked drawn with
-  // the role's level; not noted, put in `rows` to be listed again.
-  void SettleAtLogon(const std::string& sUserID, std::int32_t kind, std::int64_t nLevel,
-                     const std::set<std::string>& paid, std::vector<TOrderRow>& rows);
+  // The role's claims that no open list and no grant holds (left by a
+  // stop, a crash, a refused grant), to be listed again; those an earlier
+  // version's record notes as granted (`paid`) are marked drawn with the
+  // role's level instead (nLevel < 0: no record answers, none is).
+  void TakeLeftClaims(const std::string& sUserID, std::int32_t kind, std::int64_t nLevel,
+                      const std::set<std::string>& paid, std::vector<TOrderRow>& rows);
+  // Ids of the orders a list or a grant holds now.
+  std::set<std::int64_t> HeldIds(std::int32_t kind);
   void GiveBack(const TClaim& c, const char* why);
   void Offer(const std::string& sUserID, std::int32_t kind, const std::string& sLogHead, TClaim claim,
              const std::string& list);
-  // Recovered claims not offered after all: they wait again.
-  void GiveBackRecovered(std::int32_t kind, const std::vector<TOrderRow>& rows);
   std::string TableOf(std::int32_t kind);
 
   TConnFactory m_make;
@@ -230,13 +196,12 @@ class TChargeThread final : public TThreadPool {
   mutable std::mutex m_claimMu;
   std::map<std::uint64_t, TClaim> m_claims;
   std::uint64_t m_nextTicket = 1;
-  std::set<std::int64_t> m_recovered[2];  // per table; m_claimMu
-  std::int64_t m_nextOldClaimSweep = 0;   // tick; worker thread
+  std::int64_t m_nextOldClaimSweep = 0;  // tick; worker thread
 };
 
 // The recharge worker of the running server as the other threads reach it
-// (a save's on-stored step on the database-server link's thread, the
-// players' threads, the console): a holder keeps it alive while it posts,
+// (a grant's end on the game database's worker, the players' threads, the
+// console): a holder keeps it alive while it posts,
 // so the release at the stop never frees it under one; what is posted
 // after its stop is dropped (freed, logged). Any thread.
 class TChargeSlot {

@@ -9,11 +9,13 @@
 #include <mutex>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "database/sql/SqlDialect.h"
 #include "engine/mail/MailSender.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
+#include "foundation/globals/NumberText.h"
 #include "foundation/wire/idents/ThreadIdents.h"
 #include "services/trading/WendrixSaleOpsImpl.h"
 #include "services/trading/WendrixSellDbThread.h"
@@ -74,10 +76,62 @@ void TWendrixSaleOps::SellItems(const TThreadWendrixMsg& m) {
       break;
     }
     case 2: UnLockSellItem(m.sParam, m.sParam2, m.sParam6, m.sParam7, m.nParam4); break;
+    case kWendrixListedByMove: {
+      // Listed by its move (the row and the request's status written with
+      // the seller's item out): kept here, and the platform is told.
+      const std::int64_t quest = StrToInt64Def(m.sParam5, 0);
+      m_items[m.sParam] = {m.sParam, m.sParam2, static_cast<std::uint8_t>(kItemOnSale), m.sParam7};
+      if (quest > 0) m_w.NoteQuestStatus(quest, kQuestDone);
+      m_w.PostStateForWendrixSell(m.sParam2, m.sParam, "1", "1", m.sParam6, "", "", quest);
+      break;
+    }
     case 3: BuySellItem(m.sParam, m.sParam2, m.sParam3, m.sParam6, m.sParam7, m.sParam4, m.nParam1, m.nParam4); break;
     case 4: ReturnSellItem(m.sParam, m.sParam2, m.sParam6, m.sParam7, m.nParam1, m.nParam4); break;
     default: break;
   }
+}
+
+TSqlStatus WendrixListingWrite(const TSqlDialect& d, const TWendrixListingExec& exec, const std::string& sOrder,
+                               const std::string& sUserID, const std::string& sItemJson, std::int64_t nQuestID,
+                               bool& declined) {
+  declined = false;
+  std::int64_t n = 0;
+  const TSqlRowFn count = [&n](const TSqlRow& r) {
+    n = r.Int(0);
+    return false;
+  };
+  TSqlStatus st = TSqlStatus::Ok;
+  if (nQuestID > 0) {
+    st = exec("SELECT COUNT(*) FROM " + d.Table("TBL_QUESTINFO") + " WHERE questid = ?",
+              std::vector<TSqlValue>{SqlInt(nQuestID)}, count);
+    if (st != TSqlStatus::Ok) return st;
+    if (n > 0) {
+      OutDataLog("TWendrixSellDbThread.LockSellItem: request id " + std::to_string(nQuestID) + " of order " + sOrder +
+                 " has its outcome already; not listed again");
+      declined = true;
+      return st;
+    }
+  }
+  n = 0;
+  st = exec("SELECT COUNT(*) FROM " + d.Table("TBL_WENDRIX_SELLITEM") + " WHERE FLD_ORDER = ? AND FLD_STATE = ?",
+            std::vector<TSqlValue>{SqlText(sOrder), SqlInt(kItemOnSale)}, count);
+  if (st != TSqlStatus::Ok) return st;
+  if (n > 0) {
+    OutDebugLog(StrFormat("--------TWendrixSellDbThread.LockSellItem  已存在存在上架商品 :%s sOrder:%s ", sUserID.c_str(),
+                          sOrder.c_str()));
+    declined = true;
+    return st;
+  }
+  const std::string now = WendrixNow();
+  st = exec("INSERT INTO " + d.Table("TBL_WENDRIX_SELLITEM") +
+                " (FLD_ORDER, FLD_USERID, FLD_BUYUSERID, FLD_CREATEDATE, FLD_UPDATEEDATE, FLD_STATE, FLD_ITEMINFO) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?)",
+            std::vector<TSqlValue>{SqlText(sOrder), SqlText(sUserID), SqlText(""), SqlText(now), SqlText(now),
+                                   SqlInt(kItemOnSale), SqlText(sItemJson)},
+            {});
+  if (st != TSqlStatus::Ok || nQuestID <= 0) return st;
+  return exec("INSERT INTO " + d.Table("TBL_QUESTINFO") + " (questid, questStatus, questMsg, questdate) VALUES (?, ?, ?, ?)",
+              std::vector<TSqlValue>{SqlInt(nQuestID), SqlInt(kQuestDone), SqlText(kQuestOkMsg), SqlText(now)}, {});
 }
 
 void TWendrixSaleOps::GiveItemBack(const TThreadWendrixMsg& m, const char* why) {

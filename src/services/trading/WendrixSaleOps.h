@@ -20,12 +20,33 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "database/sql/SqlConnection.h"
 
 namespace quarn {
 
 class TWendrixSellDbThread;
+class TSqlDialect;
+
+// An item listing as one move of the game database's ledger (the seller's
+// item out its side): its transaction writes the listing row (on sale)
+// and, with a request id, that id's status done, in one go. `declined`
+// (nothing written): the request id has a status already (a repeat: its
+// outcome stands) or the order is on sale already. `exec` runs one
+// statement (`onRow` for the reads).
+using TWendrixListingExec =
+    std::function<TSqlStatus(std::string_view sql, std::span<const TSqlValue> params, const TSqlRowFn& onRow)>;
+TSqlStatus WendrixListingWrite(const TSqlDialect& d, const TWendrixListingExec& exec, const std::string& sOrder,
+                               const std::string& sUserID, const std::string& sItemJson, std::int64_t nQuestID,
+                               bool& declined);
+// 4411's sale type of a listing its move wrote: the worker keeps it and
+// tells the platform (the request id travels in sParam5, its status
+// written already).
+inline constexpr std::int32_t kWendrixListedByMove = 5;
 
 // How many characters the offline view keeps (least recently used go).
 inline constexpr std::size_t kWendrixViewCacheSize = 10000;

@@ -269,6 +269,11 @@ std::int64_t TWendrixSellDbThread::RunDueIn() {
   return due.In();
 }
 
+void TWendrixSellDbThread::NoteQuestStatus(std::int64_t nId, std::int32_t nQuestStatus) {
+  std::lock_guard<std::mutex> g(m_questMu);
+  m_questIds[nId] = nQuestStatus;
+}
+
 std::optional<std::int32_t> TWendrixSellDbThread::QuestStatus(std::int64_t nId) const {
   std::lock_guard<std::mutex> g(m_questMu);
   const auto it = m_questIds.find(nId);
@@ -388,9 +393,10 @@ void TWendrixSellDbThread::RunRecord(std::uint32_t ident, const TThreadWendrixMs
           EndUnpaidOffer(m.sParam, m.sParam2);
           return;
         }
-        // A settled sale leaves the list once its row is finished.
+        // A settled sale leaves the list once its row is finished (a
+        // settlement's move wrote the row already: the list and the report).
         UpDateWendrixSellState(m.sParam, m.sParam2, m.sParam3, m.nParam, m.nParam1, m.nParam2, "", "", m.nParam == 4,
-                               true, "", 0);
+                               true, "", 0, m.nParam3 == kWendrixRowWritten);
         return;
       default:
         break;
@@ -757,20 +763,16 @@ void TWendrixSellDbThread::EndUnpaidOffer(const std::string& sUserID, const std:
   if (m_opt.sellList) m_opt.sellList->UnpaidWithdrawalRefused(sOrder);
 }
 
-void TWendrixSellDbThread::UpDateWendrixSellState(const std::string& sUserID, const std::string& sOrder,
-                                                  const std::string& sBuyID, std::int32_t nState,
-                                                  std::int32_t nDecState, std::int32_t nGetState,
-                                                  const std::string& sHttpurl, const std::string& spayOrder,
-                                                  bool bNeedUpDateList, bool bPost, const std::string& sPassWord,
-                                                  std::int64_t nQuestID) {
-  if (sUserID.empty() || sOrder.empty()) return;
+TSqlStatus WendrixSellStateWrite(const TSqlDialect& d, const TWendrixExec& exec, const std::string& sUserID,
+                                 const std::string& sOrder, const std::string& sBuyID, std::int32_t nState,
+                                 std::int32_t nDecState, std::int32_t nGetState, const std::string& spayOrder) {
   // State 0 (a settlement's partial step) changes only the paid and
   // collected marks: the row keeps its state, so a withdrawal or sale the
   // worker recorded meanwhile is never turned back.
-  std::string sql = "UPDATE " + Dialect().Table("TBL_WENDRIX_SELL") + " SET FLD_UPDATEEDATE = ?";
+  std::string sql = "UPDATE " + d.Table("TBL_WENDRIX_SELL") + " SET FLD_UPDATEEDATE = ?";
   std::vector<TSqlValue> params{SqlText(WendrixNow())};
   if (nState != 0) {
-    sql = "UPDATE " + Dialect().Table("TBL_WENDRIX_SELL") + " SET FLD_STATE = ?, FLD_UPDATEEDATE = ?";
+    sql = "UPDATE " + d.Table("TBL_WENDRIX_SELL") + " SET FLD_STATE = ?, FLD_UPDATEEDATE = ?";
     params = {SqlInt(nState), SqlText(WendrixNow())};
   }
   if (!sBuyID.empty()) {
@@ -792,21 +794,44 @@ void TWendrixSellDbThread::UpDateWendrixSellState(const std::string& sUserID, co
   sql += " WHERE FLD_USERID = ? AND FLD_ORDER = ? AND FLD_STATE <> 4";
   params.push_back(SqlText(sUserID));
   params.push_back(SqlText(sOrder));
-  std::lock_guard<std::recursive_mutex> g(m_Lock);
-  if (nState == 4) {
-    // The update, the copy and the delete go together or not at all.
-    ISqlConnection* c = m_conn.get();
-    if (!c || !Connected()) throw TWendrixSqlError("no connection to the game database (finishing a sale)");
-    TSqlTransaction tx(*c);
-    if (tx.Status() != TSqlStatus::Ok) {
-      if (tx.Status() == TSqlStatus::Lost) MarkLost();
-      throw TWendrixSqlError("BEGIN " + c->LastError());
+  TSqlStatus st = exec(sql, params);
+  if (st != TSqlStatus::Ok || nState != 4) return st;
+  // Finished: the row goes to the log (the caller's transaction holds the
+  // update, the copy and the delete together).
+  static constexpr const char* kCols =
+      "FLD_USERID, FLD_BUYUSERID, FLD_MONEYID, FLD_MONEY, FLD_ORDER, FLD_CREATEDATE, FLD_UPDATEEDATE, FLD_STATE, "
+      "FLD_DECSTATE, FLD_GETSTATE, FLD_PAYORDER, FLD_STATUS";
+  const std::vector<TSqlValue> order{SqlText(sOrder)};
+  st = exec("INSERT INTO " + d.Table("tlog_wendrix_sell") + " (" + kCols + ") SELECT " + kCols + " FROM " +
+                d.Table("TBL_WENDRIX_SELL") + " WHERE FLD_ORDER = ?",
+            order);
+  if (st != TSqlStatus::Ok) return st;
+  return exec("DELETE FROM " + d.Table("TBL_WENDRIX_SELL") + " WHERE FLD_ORDER = ?", order);
+}
+
+void TWendrixSellDbThread::UpDateWendrixSellState(const std::string& sUserID, const std::string& sOrder,
+                                                  const std::string& sBuyID, std::int32_t nState,
+                                                  std::int32_t nDecState, std::int32_t nGetState,
+                                                  const std::string& sHttpurl, const std::string& spayOrder,
+                                                  bool bNeedUpDateList, bool bPost, const std::string& sPassWord,
+                                                  std::int64_t nQuestID, bool bRowWritten) {
+  if (sUserID.empty() || sOrder.empty()) return;
+  if (!bRowWritten) {
+    const TWendrixExec exec = [this](std::string_view sql, std::span<const TSqlValue> params) {
+      Exec(sql, params);
+      return TSqlStatus::Ok;
+    };
+    std::lock_guard<std::recursive_mutex> g(m_Lock);
+    if (nState == 4) {
+      // The update, the copy and the delete go together or not at all.
+      InTransaction([&] {
+        WendrixSellStateWrite(Dialect(), exec, sUserID, sOrder, sBuyID, nState, nDecState, nGetState, spayOrder);
+      });
+      OutDebugLog(StrFormat("--------Wendrix_Sell UpDateWendrixSellState :%s sOrder:%s %d ", sUserID.c_str(),
+                            sOrder.c_str(), nState));
+    } else {
+      WendrixSellStateWrite(Dialect(), exec, sUserID, sOrder, sBuyID, nState, nDecState, nGetState, spayOrder);
     }
-    Exec(sql, params);
-    MoveOrderToLog(sUserID, sOrder, nState);
-    if (tx.Commit() != TSqlStatus::Ok) throw TWendrixSqlError("COMMIT " + c->LastError());
-  } else {
-    Exec(sql, params);
   }
   if (bNeedUpDateList && m_opt.sellList)
     m_opt.sellList->UpDateWendrix_SellInfo(sOrder, sBuyID, nState, nDecState, nGetState);

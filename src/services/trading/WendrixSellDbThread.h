@@ -78,6 +78,16 @@ std::unique_ptr<TPostMsg> MakeWendrixSellReport(const std::string& sUserId, cons
                                                 const std::string& sHttpurl, const std::string& sPayOrder,
                                                 const std::string& sPassWord, std::int64_t nQuestID);
 
+// One statement of a sale row's write on the connection at hand (the
+// trading worker's, or a move's transaction of the game database).
+using TWendrixExec = std::function<TSqlStatus(std::string_view sql, std::span<const TSqlValue> params)>;
+// A settlement step's update of the sale row (state 0: only the paid and
+// collected marks; 4: finished, the row moved to the log); the first
+// status other than Ok ends it.
+TSqlStatus WendrixSellStateWrite(const TSqlDialect& d, const TWendrixExec& exec, const std::string& sUserID,
+                                 const std::string& sOrder, const std::string& sBuyID, std::int32_t nState,
+                                 std::int32_t nDecState, std::int32_t nGetState, const std::string& spayOrder);
+
 class TWendrixSellDbThread final : public TThreadPool {
  public:
   static constexpr Tick kReconnectMs = 5000;
@@ -148,10 +158,13 @@ class TWendrixSellDbThread final : public TThreadPool {
   void UserBuyMoney(const std::string& sUserID, const std::string& sBuyUserID, const std::string& sOrder,
                     const std::string& spayOrder, std::int32_t nID, std::int32_t nMoney, bool bNeedUpList,
                     const std::string& sHttpurl, std::int64_t nQuestID);
+  // bRowWritten: a settlement's move wrote the row in its own transaction
+  // (WendrixSellStateWrite): only the list and the report follow.
   void UpDateWendrixSellState(const std::string& sUserID, const std::string& sOrder, const std::string& sBuyID,
                               std::int32_t nState, std::int32_t nDecState, std::int32_t nGetState,
                               const std::string& sHttpurl, const std::string& spayOrder, bool bNeedUpDateList,
-                              bool bPost, const std::string& sPassWord, std::int64_t nQuestID);
+                              bool bPost, const std::string& sPassWord, std::int64_t nQuestID,
+                              bool bRowWritten = false);
   // The sale row of a character put up for sale (boLock) or taken off.
   void SetWendrixSellUpDate(const std::string& sUserId, const std::string& sOrder, bool boLock, bool bNeedUpList,
                             const std::string& sHttpurl, std::int64_t nQuestID);
@@ -176,6 +189,9 @@ class TWendrixSellDbThread final : public TThreadPool {
   void InTransaction(const std::function<void()>& body);
   TWendrix_SellList* SellList() const { return m_opt.sellList; }
 
+  // A request id whose status a move of the game database's ledger wrote
+  // in its own transaction: known here from now on.
+  void NoteQuestStatus(std::int64_t nId, std::int32_t nQuestStatus);
   // g_QuestIdList (tests, the benchmark): the status of an id, the count.
   std::optional<std::int32_t> QuestStatus(std::int64_t nId) const;
   std::size_t QuestCount() const;

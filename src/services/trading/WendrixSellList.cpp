@@ -1,14 +1,25 @@
 #include "services/trading/WendrixSellList.h"
 
 #include <algorithm>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <utility>
 #include <vector>
 
 
+#include <nlohmann/json.hpp>
+
+#include "database/worker/DbMoves.h"
+#include "database/worker/DbThread.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
 #include "foundation/TextCoding.h"
 #include "player/PlayJournal.h"
+#include "player/PlayMoves.h"
 #include "player/PlayObject.h"
+#include "player/items/PlayMoney.h"
+#include "services/trading/WendrixSellDbThread.h"
 #include "world/thread/WorldMsgRecords.h"
 #include "world/thread/PlayManager.h"
 
@@ -38,7 +49,70 @@ bool SaleJournalAdd(std::string& sAttrJson, char step, const std::string& sOrder
   return RecordNoteAdd(sAttrJson, kSaleJournalKey, SaleJournalEntry(step, sOrder), kSaleJournalKept);
 }
 
+// A settlement step as a move of the game database's ledger: keyed by the
+// order and the step, the player's money its side, the sale row's update
+// in its transaction.
+std::string SaleStepKey(const std::string& sOrder, char step) { return "wgold." + sOrder + "." + std::string(1, step); }
+
+// The money a bound-gold payment may take in its place.
+constexpr std::int32_t kSaleIngotId = 2;
+
+struct TSaleMoves {
+  TWendrixMovePost post;
+  TWendrix_SellList* list = nullptr;
+};
+std::mutex g_SaleMovesMu;
+TSaleMoves g_SaleMoves;
+
+TSaleMoves SaleMoves() {
+  std::lock_guard<std::mutex> g(g_SaleMovesMu);
+  return g_SaleMoves;
+}
+
+bool SettleSaleStep(const std::string& sUserID, const TRecordMove& move) {
+  const TSaleMoves links = SaleMoves();
+  if (!links.post) return false;
+  const nlohmann::json b = nlohmann::json::parse(move.sBody, nullptr, false);
+  if (!b.is_object()) return false;
+  const std::string seller = b.value("seller", ""), buyer = b.value("buyer", ""), order = b.value("order", "");
+  const std::int32_t st = b.value("state", 0), dec = b.value("dec", 0), get = b.value("get", 0);
+  std::unique_ptr<TMoveStep> step = NewMoveStep(sUserID, move);
+  step->run = [seller, order, buyer, st, dec, get](TDbThread& db, TMoveStep&) {
+    const TWendrixExec exec = [&db](std::string_view sql, std::span<const TSqlValue> params) {
+      return db.Exec(sql, params);
+    };
+    return WendrixSellStateWrite(db.Dialect(), exec, seller, order, buyer, st, dec, get, "");
+  };
+  TWendrix_SellList* list = links.list;
+  step->done = [list, seller, order, buyer, st, dec, get](TMoveStep& s, TMoveOutcome o) {
+    if (o != TMoveOutcome::Committed && o != TMoveOutcome::Before) {
+      OutErrorLogF("sale list: step %s of %s did not commit; its money goes back and the row stays", s.sId.c_str(),
+                   s.sUserID.c_str());
+      return;
+    }
+    if (list) list->RowWritten(seller, order, buyer, st, dec, get);
+  };
+  return links.post(std::move(step));
+}
+
 }  // namespace
+
+void InstallWendrixSaleMoves(TWendrixMovePost post, TWendrix_SellList* list) {
+  {
+    std::lock_guard<std::mutex> g(g_SaleMovesMu);
+    g_SaleMoves = TSaleMoves{std::move(post), list};
+  }
+  RegisterMoveKind(kMovePlatform, TMoveKind{&SettleSaleStep, {}});
+}
+
+void TWendrix_SellList::RowWritten(const std::string& sUserID, const std::string& sOrder, const std::string& sBuyID,
+                                   std::int32_t nState, std::int32_t nDecState, std::int32_t nGetState) {
+  TWendrix_SellInfo e;
+  e.sUserID = sUserID;
+  e.sOrder = sOrder;
+  e.sBuyUserID = sBuyID;
+  PostUpdate(e, nState, nDecState, nGetState, kWendrixRowWritten);
+}
 
 void TWendrix_SellList::SetPostUpdate(TPostUpdate post) {
   std::lock_guard<std::recursive_mutex> g(m_mu);
@@ -162,9 +236,13 @@ void TWendrix_SellList::SetPlayMoney(TPlayObject* player) {
   if (!player) return;
   const std::string& id = player->m_sUserID;
   std::lock_guard<std::recursive_mutex> g(m_mu);
-  // The rows' updates go to the trading worker after the player's record
-  // that holds the money moved is queued: a crash between them never
-  // leaves the row settled against an old record.
+  // Where the player's record notes moves, each step's money and its row's
+  // update are one move of the game database's ledger (the row written in
+  // the move's transaction). Elsewhere the rows' updates go to the trading
+  // worker after the player's record that holds the money moved is queued:
+  // a crash between them never leaves the row settled against an old
+  // record.
+  const bool ledger = CanNoteMove(*player, kMovePlatform);
   struct TUpdate {
     const TWendrix_SellInfo* e;
     std::int32_t nState, nDecState, nGetState, nHow;
@@ -193,6 +271,52 @@ void TWendrix_SellList::SetPlayMoney(TPlayObject* player) {
                    step, e.sOrder.c_str(), id.c_str());
     return true;
   };
+  // The step as one move: what the player pays is taken now and given
+  // back unless the move commits; what it gets comes when it commits.
+  // false when the player's money refused it.
+  auto BeginStep = [&](const TWendrix_SellInfo& e, char step, char sign, std::int32_t nState, std::int32_t nDecState,
+                       std::int32_t nGetState) {
+    const std::string key = SaleStepKey(e.sOrder, step);
+    if (MoveNoted(*player, key)) return true;  // on its way
+    const std::int64_t amount = e.nMoney < 0 ? 0 : e.nMoney;
+    const std::int32_t kind = e.nMoneyID;
+    const std::string why = WendrixSellBackReason(e.sOrder);
+    TMoveSide side;
+    side.sWhy = why;
+    if (sign == '-') {
+      std::vector<std::pair<std::int32_t, std::int64_t>> before{{kind, player->QueryMoney(kind)}};
+      if (kind != kSaleIngotId) before.emplace_back(kSaleIngotId, player->QueryMoney(kSaleIngotId));
+      if (!player->ChangeMoney(kind, '-', static_cast<std::uint64_t>(amount), kind, why, true)) return false;
+      for (const auto& [c, was] : before)
+        if (const std::int64_t d = player->QueryMoney(c) - was; d != 0) side.money.emplace_back(c, d);
+    } else if (amount > 0) {
+      if (!MoneyAddAccepted(kind, static_cast<std::uint64_t>(amount))) return false;
+      side.money.emplace_back(kind, amount);
+    }
+    TRecordMove move;
+    move.sId = key;
+    move.sKind = kMovePlatform;
+    move.sBody = nlohmann::json{{"order", e.sOrder}, {"seller", e.sUserID}, {"buyer", e.sBuyUserID},
+                                {"state", nState},   {"dec", nDecState},    {"get", nGetState}}
+                     .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (BeginMove(*player, std::move(move), side)) return true;
+    OutErrorLogF("sale list: step %c of order %s cannot be begun for %s; settled at a later log-on", step,
+                 e.sOrder.c_str(), id.c_str());
+    TRecordMove held;
+    held.sId = key;
+    held.sKind = kMovePlatform;
+    held.sSide = MoveSideText(side);
+    UndoMove(*player, held);
+    return true;
+  };
+  // A step with its row's update, either way.
+  auto Step = [&](const TWendrix_SellInfo& e, char step, char sign, std::int32_t nState, std::int32_t nDecState,
+                  std::int32_t nGetState) {
+    if (ledger) return BeginStep(e, step, sign, nState, nDecState, nGetState);
+    if (!Move(e, step, sign)) return false;
+    PostUpdate(e, nState, nDecState, nGetState);
+    return true;
+  };
   for (TWendrix_SellInfo& e : m_list) {
     if (e.bUnpaidWithdrawal) continue;  // on its way off sale
     if (e.sUserID == id) {
@@ -200,9 +324,8 @@ void TWendrix_SellList::SetPlayMoney(TPlayObject* player) {
       if (e.nState == 3 && e.nDecState == 0 && SaleJournalHas(player->m_sAttrJson, 'P', e.sOrder)) e.nDecState = 1;
       if (e.nState == 3 && e.nDecState == 1) {
         // Withdrawn after the money was taken: it goes back.
-        Move(e, 'R', '+');
+        if (!Step(e, 'R', '+', 4, 0, 0)) PostUpdate(e, 4, 0, 0);
         e.nState = 4;
-        PostUpdate(e, 4, 0, 0);
       } else if (e.nState == 3 && e.nDecState == 0 && e.nGetState == 0) {
         // Withdrawn before the money was taken: nothing moves, it ends.
         e.nState = 4;
@@ -212,7 +335,8 @@ void TWendrix_SellList::SetPlayMoney(TPlayObject* player) {
         // the player's money refuses (spent since the lock was checked)
         // takes an offer off sale, nothing moved: it is never sold unpaid.
         // One sold already stays unpaid, owed, for a later log-on.
-        if (!Move(e, 'P', '-')) {
+        const bool finishes = e.nState == 2 && e.nGetState == 1;
+        if (!Step(e, 'P', '-', finishes ? 4 : 0, 1, 0)) {
           if (e.nState == 1) {
             OutErrorLogF("sale list: %s cannot pay %d of money %d for order %s; the offer is taken off sale",
                          id.c_str(), e.nMoney, static_cast<int>(e.nMoneyID), e.sOrder.c_str());
@@ -224,25 +348,16 @@ void TWendrix_SellList::SetPlayMoney(TPlayObject* player) {
           }
         } else {
           e.nDecState = 1;
-          if (e.nState == 2 && e.nGetState == 1) {
-            e.nState = 4;
-            PostUpdate(e, 4, 1, 0);
-          } else {
-            PostUpdate(e, 0, 1, 0);
-          }
+          if (finishes) e.nState = 4;
         }
       }
     }
     if (e.sBuyUserID == id && !id.empty()) {
       if (e.nState == 2 && e.nGetState == 0) {
+        const bool finishes = e.nDecState == 1;
+        if (!Step(e, 'C', '+', finishes ? 4 : 0, 0, 1)) PostUpdate(e, finishes ? 4 : 0, 0, 1);
         e.nGetState = 1;
-        Move(e, 'C', '+');
-        if (e.nDecState == 1) {
-          e.nState = 4;
-          PostUpdate(e, 4, 0, 1);
-        } else {
-          PostUpdate(e, 0, 0, 1);
-        }
+        if (finishes) e.nState = 4;
       }
       if (e.nState == 3 && e.nDecState == 1 && e.nGetState == 1) PostUpdate(e, 4, 0, 0);
     }

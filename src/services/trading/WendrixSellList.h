@@ -26,6 +26,19 @@ namespace quarn {
 
 class TPlayObject;
 struct TThreadWendrixMsg;
+struct TMoveStep;
+class TWendrix_SellList;
+
+// Where a player's record notes moves (player/PlayMoves.h), each step of
+// its settlement that moves money (a refund, the seller's payment, the
+// buyer's credit) is one move of the game database's ledger keyed by the
+// order and the step ("wgold.<order>.<R|P|C>"): its transaction writes the
+// sale row's update (WendrixSellStateWrite) with the player's side; once
+// it commits the trading worker updates the list and tells the platform
+// (a 3505 of kWendrixRowWritten). `post` hands a step to the game
+// database's worker (start-up).
+using TWendrixMovePost = std::function<bool(std::unique_ptr<TMoveStep>)>;
+void InstallWendrixSaleMoves(TWendrixMovePost post, TWendrix_SellList* list);
 
 // The stored id texts keep at most this many GBK bytes.
 inline constexpr std::size_t kWendrixSellIdBytes = 50;
@@ -49,6 +62,10 @@ struct TWendrix_SellInfo {
 // nParam3 of a row update (3505): end the sale only while it is on offer
 // and unpaid (the seller could not pay); a sale recorded meanwhile stays.
 inline constexpr std::int32_t kWendrixEndUnpaidOffer = 1;
+// nParam3 of a row update (3505): a settlement's move wrote the row in its
+// own transaction with the player's money; the list follows and the
+// platform is told.
+inline constexpr std::int32_t kWendrixRowWritten = 2;
 
 class TWendrix_SellList {
  public:
@@ -86,6 +103,10 @@ class TWendrix_SellList {
   bool CheckPlayerHaveOrder(const TPlayObject* player) const;
   // The log-on settlement of the player's sales (seller and buyer side).
   void SetPlayMoney(TPlayObject* player);
+  // A settlement step's move wrote the row: the trading worker updates the
+  // list and tells the platform (any thread).
+  void RowWritten(const std::string& sUserID, const std::string& sOrder, const std::string& sBuyID,
+                  std::int32_t nState, std::int32_t nDecState, std::int32_t nGetState);
   void ClearWendrix_SellInfoList();
 
   std::size_t Count() const;

@@ -30,25 +30,61 @@
 namespace quarn {
 namespace {
 
+constexpr const char* kOtherRequest = R"({"state":0,"msg":"请求编号已被使用"})";
+
+// The game database's move ledger as the commands see it: each key once,
+// with what its request stood for (it outlives a restart of the command
+// set); while `hold` is set the commits wait for the test (the database
+// away), and with `refuse` it refuses them.
+struct CmdTestLedger {
+  std::map<std::string, std::string> keys;
+  bool hold = false, refuse = false;
+  std::deque<std::function<void()>> waiting;
+  int next = 0;
+  void CommitHeld() {
+    while (!waiting.empty()) {
+      auto f = std::move(waiting.front());
+      waiting.pop_front();
+      f();
+    }
+  }
+};
+
 // A player on its "own thread": the host runs the command's work when the
-// test lets the player's thread run.
+// test lets the player's thread run. Its moves go through the ledger: a
+// decrease is held at once and given back unless its move commits, an
+// increase comes when it commits, a key found moved before moves nothing.
 struct CmdTestPlayer final : IConsoleCmdPlayer {
+  CmdTestLedger* ledger = nullptr;
   std::map<std::int32_t, std::int64_t> money;
+  std::set<std::string> items;  // make indexes
   std::int32_t level = 7, title = -1;
   std::int64_t onlineTime = 300;
   std::map<std::int32_t, std::int32_t> bag;
   std::vector<std::string> kicks;
-  bool ChangeMoney(std::int32_t id, char op, std::uint64_t n, const std::string& reason) override {
-    reasons.push_back(reason);
-    if (id <= 0 || id > 99) return false;
-    std::int64_t& v = money[id];
-    if (op == '-') {
-      if (v < static_cast<std::int64_t>(n)) return false;
-      v -= static_cast<std::int64_t>(n);
-    } else {
-      v += static_cast<std::int64_t>(n);
+  std::vector<std::string> reasons;
+  std::set<std::string> inFlight;  // keys of moves begun and not yet answered
+  std::vector<std::string> sigs;   // what each move began stood for
+  void MoveMoney(const TCmdMoney& m, std::function<void(TCmdMoved)> done) override {
+    reasons.push_back(m.sReason);
+    if (m.nId <= 0 || m.nId > 99) return done(TCmdMoved::Refused);
+    const auto n = static_cast<std::int64_t>(m.nCount);
+    std::int64_t& v = money[m.nId];
+    if (m.op == '-') {
+      if (v < n) return done(TCmdMoved::Refused);
+      v -= n;  // held
     }
-    return true;
+    Begin(m.sKey, m.sSig, [this, id = m.nId, n, dec = m.op == '-'](bool committed) {
+      if (dec && !committed) money[id] += n;  // given back
+      if (!dec && committed) money[id] += n;  // comes in
+    }, std::move(done));
+  }
+  void DeleteItem(const std::string& key, const std::string& sig, const std::string& mi,
+                  std::function<void(TCmdMoved)> done) override {
+    if (items.erase(mi) == 0) return done(TCmdMoved::Refused);
+    Begin(key, sig, [this, mi](bool committed) {
+      if (!committed) items.insert(mi);
+    }, std::move(done));
   }
   std::int64_t QueryMoney(std::int32_t id) override { return money[id]; }
   std::int32_t Level() override { return level; }
@@ -56,60 +92,38 @@ struct CmdTestPlayer final : IConsoleCmdPlayer {
   std::int32_t BagItemCount(std::int32_t idx) override { return bag[idx]; }
   std::int32_t CurrTitle() override { return title; }
   void Kick(const std::string& note) override { kicks.push_back(note); }
-  // The notes of the player's record (those stored outlive a restart).
-  bool MovedBefore(const std::string& s) override { return notes.count(s) != 0; }
-  void NoteMoved(const std::string& s) override { notes.insert(s); }
-  bool StoredBefore(const std::string& s) override { return loaded.count(s) != 0; }
-  // The save: stored at once, or (acks off) held until the test stores it;
-  // what is stored is what a crash leaves.
-  void SaveNow(std::function<void()> onStored) override {
-    ++saves;
-    if (!acks) {
-      held.push_back({money, notes, std::move(onStored)});
-      return;
+
+ private:
+  // One move: `apply(true)` once its key is new in the ledger and written,
+  // `apply(false)` when it moved nothing.
+  void Begin(std::string key, const std::string& sig, std::function<void(bool)> apply,
+             std::function<void(TCmdMoved)> done) {
+    if (key.empty()) key = "new." + std::to_string(++ledger->next);
+    if (!inFlight.insert(key).second) {
+      apply(false);
+      return done(TCmdMoved::NotNow);
     }
-    storedMoney = money;
-    storedNotes = notes;
-    onStored();
+    sigs.push_back(sig);
+    auto commit = [this, key, sig, apply = std::move(apply), done = std::move(done)] {
+      inFlight.erase(key);
+      if (ledger->refuse) {
+        apply(false);
+        return done(TCmdMoved::NotNow);
+      }
+      const auto it = ledger->keys.find(key);
+      if (it != ledger->keys.end()) {
+        apply(false);
+        return done(it->second == sig ? TCmdMoved::Done : TCmdMoved::Other);
+      }
+      ledger->keys[key] = sig;
+      apply(true);
+      done(TCmdMoved::Done);
+    };
+    if (ledger->hold)
+      ledger->waiting.push_back(std::move(commit));
+    else
+      commit();
   }
-  void StoreHeld() {
-    for (auto& h : held) {
-      storedMoney = h.money;
-      storedNotes = h.notes;
-      h.onStored();
-    }
-    held.clear();
-  }
-  // A crash: the record comes back as last stored.
-  void Crash() {
-    held.clear();
-    money = storedMoney;
-    notes = storedNotes;
-  }
-  // A log-out and a log-on: the record comes back as the database server
-  // stored it, acknowledged or not.
-  void Relog() {
-    for (auto& h : held) {
-      storedMoney = h.money;
-      storedNotes = h.notes;
-    }
-    held.clear();
-    money = storedMoney;
-    notes = loaded = storedNotes;
-  }
-  struct THeld {
-    std::map<std::int32_t, std::int64_t> money;
-    std::set<std::string> notes;
-    std::function<void()> onStored;
-  };
-  std::vector<std::string> reasons;
-  std::set<std::string> notes;
-  std::set<std::string> loaded;  // the notes of the record the log-on loaded
-  bool acks = true;
-  int saves = 0;
-  std::vector<THeld> held;
-  std::map<std::int32_t, std::int64_t> storedMoney;
-  std::set<std::string> storedNotes;
 };
 
 struct CmdTestGuild {
@@ -120,7 +134,13 @@ struct CmdTestGuild {
 
 class CmdTestHost final : public IConsoleCmdHost {
  public:
+  CmdTestLedger ledger;
   std::map<std::string, CmdTestPlayer> online;
+  CmdTestPlayer& Player(const std::string& uid) {
+    CmdTestPlayer& p = online[uid];
+    p.ledger = &ledger;
+    return p;
+  }
   std::set<std::string> ghosts;
   std::deque<std::function<void()>> playerThread;  // work posted to players
   std::vector<std::string> sent;                  // "uid:ident" / "world:ident" / "queue:uid:ident:param:text"
@@ -183,16 +203,16 @@ class CmdTestHost final : public IConsoleCmdHost {
   struct Grant {
     std::string uid;
     std::int32_t id, count;
-    std::string note;
+    std::string key, sig;
     TCmdAssistState state = TCmdAssistState::Pending;
     bool cancelled = false, inHand = false;
   };
   std::map<std::int64_t, Grant> grants;
   std::int64_t nextGrant = 1;
   std::int64_t StartAssistOffline(const std::string& uid, std::int32_t id, std::int32_t count,
-                                  const std::string& note) override {
+                                  const std::string& key, const std::string& sig) override {
     if (!dbWorker) return -1;
-    grants[nextGrant] = {uid, id, count, note};
+    grants[nextGrant] = {uid, id, count, key, sig};
     return nextGrant++;
   }
   TCmdAssistState AssistState(std::int64_t h) override { return grants.at(h).state; }
@@ -382,8 +402,8 @@ TEST_F(ConsoleCmdTest, TableHoldsFortyFourNamesMatchedInAnyCase) {
 
 // Requests answered at once: the golden answers and what they did.
 TEST_F(ConsoleCmdTest, ImmediateAnswers) {
-  host.online["u1"];
-  host.online["u2"];
+  host.Player("u1");
+  host.Player("u2");
   host.ghosts.insert("ghost");
   struct Case {
     const char* request;
@@ -410,8 +430,6 @@ TEST_F(ConsoleCmdTest, ImmediateAnswers) {
       {R"({"command":"mail_notify","rolename":"nobody$u2"})", R"({"state":1})", "u2:873"},
       {R"({"command":"mail_notify","rolename":"nobody$other"})", R"({"state":1})", ""},
       {R"({"command":"mail_notify","rolename":"u1,u2"})", R"({"state":1})", ""},
-      {R"({"command":"delitem","rolename":"u1","id":1234})", R"({"state":1,"data":"操作成功"})",
-       "queue:u1:30013:1234:1234"},
       {R"({"command":"delitem","rolename":"nobody","id":1})", R"({"state":2,"data":"玩家不在线"})", ""},
       {R"({"command":"gongzhonghao","rolename":"u1","bind":1})", R"({"state":1,"data":"操作成功"})",
        "queue:u1:30012:1:"},
@@ -448,7 +466,7 @@ TEST_F(ConsoleCmdTest, ImmediateAnswers) {
 
 // Work on an online player runs on its thread and answers when it reports.
 TEST_F(ConsoleCmdTest, OnlinePlayerWorkAnswersFromThePlayersThread) {
-  CmdTestPlayer& p = host.online["u1"];
+  CmdTestPlayer& p = host.Player("u1");
   p.money[1] = 10;
   p.bag[50] = 2;
   p.title = 9;
@@ -495,7 +513,7 @@ TEST_F(ConsoleCmdTest, OnlinePlayerWorkAnswersFromThePlayersThread) {
 // "failed" and withdrawn: when the work runs later it changes nothing.
 // Work the player's thread has taken is answered by its own report.
 TEST_F(ConsoleCmdTest, OverduePlayerWorkIsWithdrawnNotAppliedLate) {
-  CmdTestPlayer& p = host.online["u1"];
+  CmdTestPlayer& p = host.Player("u1");
   p.money[1] = 10;
   const char* requests[] = {
       R"({"command":"money_add","rolename":"u1","id":1,"data":5})",
@@ -532,7 +550,7 @@ TEST_F(ConsoleCmdTest, OverduePlayerWorkIsWithdrawnNotAppliedLate) {
 // runs or after it) gets the first outcome; the same id for another
 // request is refused; a withdrawn first request stays withdrawn.
 TEST_F(ConsoleCmdTest, MoneyRequestIdAnswersARepeatWithTheFirstOutcome) {
-  CmdTestPlayer& p = host.online["u1"];
+  CmdTestPlayer& p = host.Player("u1");
   p.money[1] = 10;
   const std::string add = R"({"command":"money_add","rolename":"u1","id":1,"data":5,"questId":"q-1"})";
   auto first = Send(add);
@@ -549,7 +567,7 @@ TEST_F(ConsoleCmdTest, MoneyRequestIdAnswersARepeatWithTheFirstOutcome) {
   EXPECT_EQ(Ask(dec), R"({"state":0,"msg":"数量不足"})");
   EXPECT_EQ(p.money[1], 500);
   // The same id for other values: refused, nothing moves.
-  EXPECT_EQ(Ask(R"({"command":"money_add","rolename":"u1","id":1,"data":6,"questId":"q-1"})"), R"({"state":0})");
+  EXPECT_EQ(Ask(R"({"command":"money_add","rolename":"u1","id":1,"data":6,"questId":"q-1"})"), kOtherRequest);
   EXPECT_EQ(p.money[1], 500);
   // assist carries an id too.
   const std::string assist = R"({"command":"assist","rolename":"u1","itemid":1,"count":3,"questId":"a-1"})";
@@ -575,12 +593,14 @@ TEST_F(ConsoleCmdTest, MoneyRequestIdAnswersARepeatWithTheFirstOutcome) {
   EXPECT_EQ(cmd.Pending(), 0u);
 }
 
-// A restart forgets the request ids the commands kept, but the player's
-// record notes each money request that moved with the money: the
-// platform's retry after the restart moves nothing and is answered as done;
-// a request that moved nothing (refused) runs again; other ids run.
+// A restart forgets the request ids the commands kept, but the game
+// database's ledger holds the key of each money request that moved (its id
+// alone, with what it stood for): the platform's retry after the restart
+// moves nothing and is answered as done; the id asked for another request
+// (another amount, command or character) is refused, as before the
+// restart; a request that moved nothing (refused) runs again; other ids run.
 TEST_F(ConsoleCmdTest, AMoneyRequestRetriedAfterARestartMovesOnce) {
-  CmdTestPlayer& p = host.online["u1"];
+  CmdTestPlayer& p = host.Player("u1");
   p.money[1] = 10;
   const std::string add = R"({"command":"money_add","rolename":"u1","id":1,"data":5,"questId":"r-1"})";
   const std::string dec = R"({"command":"money_dec","rolename":"u1","id":1,"data":4,"questId":"r-2"})";
@@ -590,8 +610,12 @@ TEST_F(ConsoleCmdTest, AMoneyRequestRetriedAfterARestartMovesOnce) {
   EXPECT_EQ(Ask(dec), R"({"state":1})");
   EXPECT_EQ(Ask(assist), R"({"state":1})");
   EXPECT_EQ(Ask(poor), R"({"state":0,"msg":"数量不足"})");
-  EXPECT_EQ(p.money[1], 14);
-  // The restart: a new command set, the record as saved.
+  const std::string late = R"({"command":"money_add","rolename":"u1","id":1,"data":5,"questId":"r-6"})";
+  EXPECT_EQ(Ask(late), R"({"state":1})");
+  EXPECT_EQ(p.money[1], 19);
+  EXPECT_EQ(host.ledger.keys.count("con.r-1"), 1u);
+  EXPECT_EQ(host.ledger.keys["con.r-1"], "money_add|u1|1|5");
+  // The restart: a new command set, the ledger as it was.
   TConsoleCmd restarted(host, [this](std::function<void()> fn) { mainLoop.push_back(std::move(fn)); });
   auto again = [&](const std::string& text) {
     std::optional<std::string> out;
@@ -600,10 +624,21 @@ TEST_F(ConsoleCmdTest, AMoneyRequestRetriedAfterARestartMovesOnce) {
     restarted.Tick();
     return out.value_or("<no answer>");
   };
+  // The first this run hears of r-6 is another request: only the ledger
+  // knows; the id stays with the request that moved.
+  EXPECT_EQ(again(R"({"command":"money_add","rolename":"u1","id":1,"data":7,"questId":"r-6"})"), kOtherRequest);
+  EXPECT_EQ(again(late), R"({"state":1})");
   EXPECT_EQ(again(add), R"({"state":1})");
   EXPECT_EQ(again(dec), R"({"state":1})");
   EXPECT_EQ(again(assist), R"({"state":1})");
-  EXPECT_EQ(p.money[1], 14);
+  EXPECT_EQ(p.money[1], 19);
+  // The ids again for other requests: refused, nothing moves.
+  for (const char* other : {R"({"command":"money_add","rolename":"u1","id":1,"data":600,"questId":"r-1"})",
+                            R"({"command":"money_dec","rolename":"u1","id":1,"data":5,"questId":"r-1"})",
+                            R"({"command":"money_add","rolename":"u1","id":1,"data":4,"questId":"r-2"})",
+                            R"({"command":"assist","rolename":"u1","itemid":1,"count":5,"questId":"r-3"})"})
+    EXPECT_EQ(again(other), kOtherRequest) << other;
+  EXPECT_EQ(p.money[1], 19);
   p.money[1] = 1000;
   EXPECT_EQ(again(poor), R"({"state":1})");  // it moved nothing the first time
   EXPECT_EQ(p.money[1], 100);
@@ -611,14 +646,15 @@ TEST_F(ConsoleCmdTest, AMoneyRequestRetriedAfterARestartMovesOnce) {
   EXPECT_EQ(p.money[1], 105);
 }
 
-// A money request is answered as done only once the record that holds the
-// move is stored. Until then it waits; not stored in time (a database
-// server that acknowledges nothing, the link down), it is answered as
-// timed out (state 2) and its id is not taken as done: a try after that
-// asks the record again. Stored later: that try is done without moving
-// again. A crash before the store: the move is gone with the record, and
-// the try after the restart moves it, once.
-TEST_F(ConsoleCmdTest, AMoneyRequestIsDoneOnlyOnceItsRecordIsStored) {
+// A money request is answered as done once the game database has
+// committed its move, whatever becomes of the record's save. A commit that
+// does not come in time (the database away) is answered as timed out
+// (state 2), and the id is not taken as done: a try while the move is
+// still on its way moves nothing and is timed out too; once it has
+// committed, a try is done without moving again. A move the database
+// refuses moved nothing (a decrease is given back), and a try after it
+// moves once.
+TEST_F(ConsoleCmdTest, AMoneyRequestIsDoneOnceItsMoveCommits) {
   struct TCase {
     const char* what;
     std::string request;
@@ -630,98 +666,76 @@ TEST_F(ConsoleCmdTest, AMoneyRequestIsDoneOnlyOnceItsRecordIsStored) {
        {TCase{"money_add", R"({"command":"money_add","rolename":"u1","id":1,"data":5,"questId":"s-)", 5},
         TCase{"money_dec", R"({"command":"money_dec","rolename":"u1","id":1,"data":4,"questId":"s-)", -4},
         TCase{"assist", R"({"command":"assist","rolename":"u1","itemid":1,"count":3,"questId":"s-)", 3}}) {
-    for (const bool crash : {false, true}) {
-      SCOPED_TRACE(std::string(c.what) + (crash ? ", crash" : ", stored late"));
+    for (const bool refused : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (refused ? ", refused" : ", committed late"));
       host.online.clear();
-      CmdTestPlayer& p = host.online["u1"];
+      CmdTestPlayer& p = host.Player("u1");
       p.money[1] = 10;
-      p.storedMoney = p.money;
-      p.acks = false;
+      host.ledger.hold = true;
       const std::string req = c.request + std::to_string(++n) + "\"}";
       auto first = Send(req);
       Run();
-      EXPECT_FALSE(first->has_value()) << "answered before the record was stored";
-      EXPECT_EQ(p.money[1], 10 + c.moved);
-      clock.Advance(TConsoleCmd::kPlayerReplyMs + TConsoleCmd::kPlayerStoredMs);
+      EXPECT_FALSE(first->has_value()) << "answered before its move committed";
+      EXPECT_EQ(p.money[1], 10 + std::min<std::int64_t>(c.moved, 0)) << "a decrease is held at once, no more";
+      clock.Advance(TConsoleCmd::kPlayerReplyMs + TConsoleCmd::kPlayerMovedMs);
       cmd.Tick();
       EXPECT_EQ(first->value_or(""), unconfirmed);
-      std::optional<TConsoleCmd> restarted;
-      TConsoleCmd* set = &cmd;
-      if (crash) {
-        p.Crash();
-        restarted.emplace(host, [this](std::function<void()> fn) { mainLoop.push_back(std::move(fn)); });
-        set = &*restarted;
-      } else {
-        p.StoreHeld();
-        Run();
-      }
-      EXPECT_EQ(p.money[1], crash ? 10 : 10 + c.moved);
-      // The platform tries again: done once stored, the money moved once.
-      p.acks = true;
-      std::optional<std::string> again;
-      set->HandleCommand(req, [&again](std::string a) { again = std::move(a); });
+      // Tried again while the first is on its way: nothing more moves.
+      auto early = Send(req);
       Run();
-      EXPECT_EQ(again.value_or("<no answer>"), R"({"state":1})");
+      EXPECT_EQ(early->value_or(""), unconfirmed);
+      host.ledger.refuse = refused;
+      host.ledger.CommitHeld();
+      host.ledger.hold = host.ledger.refuse = false;
+      Run();
+      EXPECT_EQ(p.money[1], refused ? 10 : 10 + c.moved);
+      // The platform tries again: done, the money moved once.
+      EXPECT_EQ(Ask(req), R"({"state":1})");
       EXPECT_EQ(p.money[1], 10 + c.moved);
-      EXPECT_EQ(p.storedMoney[1], 10 + c.moved);
       // And once more: the first outcome.
-      again.reset();
-      set->HandleCommand(req, [&again](std::string a) { again = std::move(a); });
-      Run();
-      EXPECT_EQ(again.value_or("<no answer>"), R"({"state":1})");
+      EXPECT_EQ(Ask(req), R"({"state":1})");
       EXPECT_EQ(p.money[1], 10 + c.moved);
-      Run();
     }
   }
-  // Stored in time: done, after the store and not before.
-  CmdTestPlayer& p = host.online["u1"];
-  p.acks = false;
+  // Committed in time: done then, and not before.
+  CmdTestPlayer& p = host.Player("u1");
+  host.ledger.hold = true;
   auto a = Send(R"({"command":"money_add","rolename":"u1","id":1,"data":1,"questId":"s-in-time"})");
   Run();
   EXPECT_FALSE(a->has_value());
-  p.StoreHeld();
+  host.ledger.CommitHeld();
   Run();
   EXPECT_EQ(a->value_or(""), R"({"state":1})");
+  EXPECT_EQ(p.sigs.back(), "money_add|u1|1|1");
   EXPECT_EQ(cmd.Pending(), 0u);
 }
 
-// A database server that acknowledges no save (it stores them unseen): a
-// money request on an online player is answered as timed out, also when
-// tried again while he plays on. The record his next log-on loads holds
-// the move: the try after that is done at once, moving nothing again.
-TEST_F(ConsoleCmdTest, AMoveTheLoadedRecordHoldsIsDoneWithoutAnAcknowledgement) {
-  const std::string unconfirmed = R"({"state":2,"msg":"请求超时!"})";
-  struct TCase {
-    const char* request;
-    std::int64_t moved;
-  } const cases[] = {
-      {R"({"command":"money_add","rolename":"u1","id":1,"data":5,"questId":"na-1"})", 5},
-      {R"({"command":"money_dec","rolename":"u1","id":1,"data":4,"questId":"na-2"})", -4},
-      {R"({"command":"assist","rolename":"u1","itemid":1,"count":3,"questId":"na-3"})", 3},
-  };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.request);
-    host.online.clear();
-    CmdTestPlayer& p = host.online["u1"];
-    p.money[1] = 10;
-    p.storedMoney = p.money;
-    p.acks = false;
-    for (int session = 0; session < 2; ++session) {
-      auto tried = Send(c.request);
-      Run();
-      clock.Advance(TConsoleCmd::kPlayerReplyMs + TConsoleCmd::kPlayerStoredMs);
-      cmd.Tick();
-      EXPECT_EQ(tried->value_or(""), unconfirmed) << session;
-      EXPECT_EQ(p.money[1], 10 + c.moved) << session;
-    }
-    p.Relog();
-    const int saves = p.saves;
-    auto after = Send(c.request);
-    Run();
-    EXPECT_EQ(after->value_or("<no answer>"), R"({"state":1})");
-    EXPECT_EQ(p.money[1], 10 + c.moved);
-    EXPECT_EQ(p.saves, saves) << "nothing to store again";
-  }
+// delitem: the online player's item leaves its record as one move of the
+// ledger, answered once it commits (done also when the player has no such
+// item, as the Part's queued deletion answers); keyed by the request id
+// when there is one: a retry moves nothing; not online: state 2.
+TEST_F(ConsoleCmdTest, DelitemIsAMoveAnsweredOnCommit) {
+  CmdTestPlayer& p = host.Player("u1");
+  p.items = {"1234", "77"};
+  host.ledger.hold = true;
+  auto a = Send(R"({"command":"delitem","rolename":"u1","id":1234,"questId":"d-1"})");
+  Run();
+  EXPECT_FALSE(a->has_value()) << "answered before its move committed";
+  EXPECT_EQ(p.items, std::set<std::string>{"77"});
+  host.ledger.CommitHeld();
+  host.ledger.hold = false;
+  Run();
+  EXPECT_EQ(a->value_or(""), R"({"state":1,"data":"操作成功"})");
+  EXPECT_EQ(host.ledger.keys["con.d-1"], "delitem|u1|1234");
+  EXPECT_EQ(Ask(R"({"command":"delitem","rolename":"u1","id":1234,"questId":"d-1"})"), R"({"state":1,"data":"操作成功"})");
+  EXPECT_EQ(Ask(R"({"command":"delitem","rolename":"u1","id":5})"), R"({"state":1,"data":"操作成功"})");
+  // Refused by the database: the item comes back, the answer is timed out.
+  host.ledger.refuse = true;
+  EXPECT_EQ(Ask(R"({"command":"delitem","rolename":"u1","id":77})"), R"({"state":2,"msg":"请求超时!"})");
+  EXPECT_EQ(p.items, std::set<std::string>{"77"});
+  host.ledger.refuse = false;
+  EXPECT_EQ(Ask(R"({"command":"delitem","rolename":"nobody","id":77})"), R"({"state":2,"data":"玩家不在线"})");
+  EXPECT_EQ(cmd.Pending(), 0u);
 }
 
 // assist on a character that is found but leaving (a ghost) grants
@@ -736,7 +750,7 @@ TEST_F(ConsoleCmdTest, AssistOnAGhostAnswersZero) {
 // Whole-number keys are taken whole or the command is refused with the
 // reason and does nothing: an amount is never cut to 32 bits or rounded.
 TEST_F(ConsoleCmdTest, WholeNumberKeysAreTakenWholeOrRefused) {
-  CmdTestPlayer& p = host.online["u1"];
+  CmdTestPlayer& p = host.Player("u1");
   const std::string refusedData = R"({"state":0,"msg":"\"data\" is not a whole number from -2147483648 to 2147483647"})";
   struct Case {
     const char* value;  // JSON of "data"
@@ -778,7 +792,7 @@ TEST_F(ConsoleCmdTest, WholeNumberKeysAreTakenWholeOrRefused) {
 // The debug and data logs get a request's copy with its secrets masked:
 // the console's secret, the reload key, tokens and passwords.
 TEST_F(ConsoleCmdTest, LogCopiesOfCommandsHideSecretsAndKeys) {
-  host.online["u1"];
+  host.Player("u1");
   const std::string key = host.ReloadCommandKey();
   const std::string extra = R"("secret":"S3CRET-77","sToken":"TOK-88","password":"PW-99")";
   for (const std::string& req : {
@@ -851,7 +865,7 @@ TEST_F(ConsoleCmdTest, OfflineGrantsRunOneAtATimeAndTimeOutCancelled) {
   ASSERT_EQ(host.grants.size(), 2u);
   EXPECT_EQ(host.grants[2].uid, "off2");
   EXPECT_EQ(host.grants[2].count, 6);
-  EXPECT_EQ(host.grants[2].note, "");  // no request id: nothing to note
+  EXPECT_EQ(host.grants[2].key, "");  // no request id: no key
   // Overdue while still waiting in the worker's queue: cancelled, 0.
   clock.Advance(TConsoleCmd::kAssistOwnMs);
   cmd.Tick();
@@ -875,11 +889,12 @@ TEST_F(ConsoleCmdTest, OfflineGrantsRunOneAtATimeAndTimeOutCancelled) {
   EXPECT_EQ(slow->value_or(""), R"({"state":1})");
   EXPECT_EQ(late->value_or(""), R"({"state":0})");
   EXPECT_EQ(host.grants.size(), 4u);
-  // A request id goes with the grant, to be noted in the stored record
-  // with the money (a retry after a restart finds it there).
+  // A request id goes with the grant as its key, written in the move
+  // ledger with the money (a retry after a restart finds it there).
   auto noted = Send(R"({"command":"assist","rolename":"off7","itemid":2,"count":5,"questId":"o-1"})");
   ASSERT_EQ(host.grants.size(), 5u);
-  EXPECT_EQ(host.grants[5].note, "o-1|assist|off7|2|5");
+  EXPECT_EQ(host.grants[5].key, "con.o-1");
+  EXPECT_EQ(host.grants[5].sig, "assist|off7|2|5");
   host.grants[5].state = TCmdAssistState::Granted;
   cmd.Tick();
   EXPECT_EQ(noted->value_or(""), R"({"state":1})");

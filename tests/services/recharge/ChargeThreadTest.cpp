@@ -1,7 +1,9 @@
 // The recharge worker and the player's grant on a real game database file,
 // over SQLite and through the SQLite ODBC driver: orders are listed per
-// role and per account, claimed before they are granted, granted once,
-// marked drawn, and given back when their list is not handled.
+// role and per account, claimed before they are granted, granted once (the
+// grant's move marks its order drawn while it is claimed for its role),
+// and given back when their list is not handled; a claim no grant marked
+// was never granted and is offered again.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,15 +12,19 @@
 #include <deque>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <functional>
 #include <set>
+#include <span>
 #include <thread>
 
 #include "database/DbTestSupport.h"
+#include "database/sql/SqlDialect.h"
 #include "foundation/Clock.h"
 #include "foundation/records/SharedRecords.h"
 #include "foundation/wire/ExtMsgObjs.h"
 #include "foundation/wire/idents/ThreadIdents.h"
 #include "services/recharge/ChargeThread.h"
+#include "services/recharge/PayGrant.h"
 #include "services/recharge/PayListResult.h"
 #include "support/CaptureLog.h"
 #include "support/TempDir.h"
@@ -57,19 +63,6 @@ class ChargeHostDouble final : public IChargeHost {
     cv.notify_all();
   }
   bool HasRechargeConfig() override { return hasConfig.load(); }
-  // The roles whose stored record may be read now; the holds taken.
-  bool HoldStoredRecord(const std::string& sUserID) override {
-    std::lock_guard<std::mutex> g(mu);
-    if (!readable.count(sUserID)) return false;
-    ++holds;
-    return true;
-  }
-  void ReleaseStoredRecord(const std::string&) override {
-    std::lock_guard<std::mutex> g(mu);
-    --holds;
-  }
-  std::set<std::string> readable;
-  int holds = 0;
   // Waits for the next queued list (the worker's answer to a post).
   TQueued Next() {
     std::unique_lock<std::mutex> g(mu);
@@ -93,60 +86,55 @@ class ChargeHostDouble final : public IChargeHost {
   int broadcasts = 0;
 };
 
+// The player's grant: the order's move, whose transaction the double
+// plays on the game database file (the mark of PayGrantMarkSql; the
+// credit counted once it commits) and whose end takes the order out of
+// g_payList; with `holdMoves` the moves wait for the test (EndHeld).
 class PayPlayerDouble final : public IPayPlayer {
  public:
-  struct TCharge {
-    std::int64_t id;
-    std::int32_t product, gold, ext;
-    std::string orderNo;
-  };
+  PayPlayerDouble(ISqlConnection& db, TPayList& payList) : m_db(db), m_payList(payList) {}
   bool Alive() const override { return alive; }
   std::string CharName() const override { return "Char_" + userId; }
   std::string UserID() const override { return userId; }
   std::int32_t Level() const override { return level; }
-  bool Charge(std::int64_t id, std::int32_t product, std::int32_t gold, std::int32_t ext,
-              const std::string& orderNo) override {
+  bool Grant(const TPayGrant& g) override {
     if (!credits) return false;
-    charges.push_back({id, product, gold, ext, orderNo});
+    grants.push_back(g);
+    auto move = [this, g, lv = level] {
+      const TPayMarkSql m = PayGrantMarkSql(m_db.Dialect(), g.nType, g.nOrderId, lv, g.nRoleFlag, userId, GetUnixTime());
+      std::int64_t changed = 0;
+      EXPECT_EQ(m_db.Exec(m.sql, std::span<const TSqlValue>(m.params), {}, &changed), TSqlStatus::Ok);
+      (changed == 1 ? credited : declined).push_back(g.nOrderId);
+      m_payList.Remove(g.nOrderId);
+    };
+    if (holdMoves)
+      pending.push_back(std::move(move));
+    else
+      move();
     return true;
   }
-  // The record's note of granted orders.
-  bool GrantedBefore(std::int32_t type, std::int64_t id) override { return PayJournalHas(record, type, id); }
-  void NoteGranted(std::int32_t type, std::int64_t id) override { EXPECT_TRUE(PayJournalAdd(record, type, id)); }
-  explicit PayPlayerDouble(std::unique_ptr<TChargeThread>* w = nullptr) : worker(w) {}
-  // The records handed to the save, as they were then; stored at once
-  // (with the test's worker of that time) unless saves are held.
-  void SaveNow(std::function<void(TChargeThread&)> onStored) override {
-    saved.push_back(record);
-    if (holdSaves || !worker || !*worker) {
-      pending.push_back(std::move(onStored));
-      return;
-    }
-    onStored(**worker);
-  }
-  // The held saves are stored now.
-  void StoreHeld() {
-    for (auto& f : pending) f(**worker);
+  void EndHeld() {
+    for (auto& f : pending) f();
     pending.clear();
   }
   void LogAct3(std::int32_t act, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t flag,
                std::int32_t id, const std::string&) override {
     acts.push_back({act, flag, id});
   }
-  void SendPayResult() override { ++results; }
 
   std::string userId = "r1";
   std::int32_t level = 42;
   bool alive = true;
   bool credits = true;
-  std::string record;  // the attribute text of the saved record
-  std::vector<std::string> saved;
-  std::unique_ptr<TChargeThread>* worker = nullptr;
-  bool holdSaves = false;
-  std::vector<std::function<void(TChargeThread&)>> pending;  // held saves' waits
-  std::vector<TCharge> charges;
+  bool holdMoves = false;
+  std::vector<std::function<void()>> pending;
+  std::vector<TPayGrant> grants;
+  std::vector<std::int64_t> credited, declined;
   std::vector<std::array<std::int32_t, 3>> acts;
-  int results = 0;
+
+ private:
+  ISqlConnection& m_db;
+  TPayList& m_payList;
 };
 
 class ChargeTest : public ::testing::TestWithParam<DbBackend> {
@@ -294,24 +282,21 @@ TEST_P(ChargeTest, OrderIsGrantedExactlyOnceAndMarkedDrawn) {
   Start();
   Post(TM_PAYLIST, "r1");
   const auto q = host.Next();
-  PayPlayerDouble player{&charge};
+  PayPlayerDouble player{*direct, payList};
   EXPECT_EQ(OnPayListResult(player, q.list, q.kind, q.ticket, *charge, payList), 2);
   EXPECT_EQ(OnPayListResult(player, q.list, q.kind, q.ticket, *charge, payList), 0);
-  // The record noting both grants went to the save once, before the marks.
-  ASSERT_EQ(player.saved.size(), 1u);
-  EXPECT_TRUE(PayJournalHas(player.saved[0], q.kind, a));
-  EXPECT_TRUE(PayJournalHas(player.saved[0], q.kind, b));
-  ASSERT_EQ(player.charges.size(), 2u);
-  EXPECT_EQ(player.charges[0].id, a);
-  EXPECT_EQ(player.charges[0].gold, 60);
-  EXPECT_EQ(player.charges[0].orderNo, "GO-1");
-  EXPECT_EQ(player.results, 1);
+  ASSERT_EQ(player.grants.size(), 2u);
+  EXPECT_EQ(player.grants[0].nOrderId, a);
+  EXPECT_EQ(player.grants[0].nGold, 60);
+  EXPECT_EQ(player.grants[0].sOrderNo, "GO-1");
+  EXPECT_EQ(player.grants[0].nRoleFlag, 0);
+  EXPECT_EQ(player.credited, (std::vector<std::int64_t>{a, b}));
   ASSERT_EQ(player.acts.size(), 2u);
   EXPECT_EQ(player.acts[0][0], 4);
   Post(TM_PAYLIST, "r1");  // a second notice
   Drain();
   EXPECT_EQ(host.Pending(), 0u);
-  EXPECT_EQ(player.charges.size(), 2u);
+  EXPECT_EQ(player.grants.size(), 2u);
   for (std::int64_t id : {a, b}) {
     EXPECT_EQ(Col("pay", id, "DrawOut"), "1");
     EXPECT_EQ(Col("pay", id, "DrawLevel"), "42");
@@ -333,10 +318,10 @@ TEST_P(ChargeTest, OrderIdBeyondThirtyTwoBitsIsMarkedAsItself) {
   Start();
   Post(TM_PAYLIST, "r1");
   const auto q = host.Next();
-  PayPlayerDouble player{&charge};
+  PayPlayerDouble player{*direct, payList};
   EXPECT_EQ(OnPayListResult(player, q.list, q.kind, q.ticket, *charge, payList), 1);
-  ASSERT_EQ(player.charges.size(), 1u);
-  EXPECT_EQ(player.charges[0].id, big);
+  ASSERT_EQ(player.grants.size(), 1u);
+  EXPECT_EQ(player.grants[0].nOrderId, big);
   Drain();
   EXPECT_EQ(Col("pay", big, "DrawLevel"), "42");
   EXPECT_EQ(Col("pay", low, "DrawOut"), "0");  // the other role's order is untouched
@@ -351,9 +336,9 @@ TEST_P(ChargeTest, OrderListedTwiceInOneListIsGrantedOnce) {
   const auto q = host.Next();
   auto list = nlohmann::json::parse(q.list);
   list.push_back(list[0]);
-  PayPlayerDouble player{&charge};
+  PayPlayerDouble player{*direct, payList};
   EXPECT_EQ(OnPayListResult(player, list.dump(), q.kind, q.ticket, *charge, payList), 1);
-  EXPECT_EQ(player.charges.size(), 1u);
+  EXPECT_EQ(player.grants.size(), 1u);
 }
 
 TEST_P(ChargeTest, AccountOrderDrawnByARoleIsBoundToIt) {
@@ -361,10 +346,11 @@ TEST_P(ChargeTest, AccountOrderDrawnByARoleIsBoundToIt) {
   Start();
   Post(TM_CHARGECHECK, R"({"uid":"r1","uaccount":"acc"})");
   const auto q = host.Next();
-  PayPlayerDouble player{&charge};
+  PayPlayerDouble player{*direct, payList};
   EXPECT_EQ(OnPayListResult(player, q.list, q.kind, q.ticket, *charge, payList), 1);
-  EXPECT_EQ(player.charges[0].orderNo, "");  // six values: no order number
-  EXPECT_EQ(player.acts[0][1], 1);           // the role-id flag
+  EXPECT_EQ(player.grants[0].sOrderNo, "");  // six values: no order number
+  EXPECT_TRUE(player.grants[0].bAccountWide);
+  EXPECT_EQ(player.acts[0][1], 1);  // the role-id flag
   Drain();
   EXPECT_EQ(Col("pay", a, "sRoleId"), "r1");
 }
@@ -392,7 +378,7 @@ TEST_P(ChargeTest, AccountOrderNotGrantedFromItsListGoesBackToTheAccount) {
     Start();
     Post(TM_CHARGECHECK, check);
     const auto q = host.Next();
-    PayPlayerDouble player{&charge};
+    PayPlayerDouble player{*direct, payList};
     player.userId = c.role;
     player.credits = c.settling;
     if (c.settling) ASSERT_TRUE(payList.Add(a));
@@ -403,7 +389,7 @@ TEST_P(ChargeTest, AccountOrderNotGrantedFromItsListGoesBackToTheAccount) {
     again->sParam = c.role;
     charge->PostMsg(kChargeGiveBackOrder, static_cast<std::uint64_t>(q.kind), again);
     Drain();
-    EXPECT_TRUE(player.charges.empty());
+    EXPECT_TRUE(player.grants.empty());
     EXPECT_EQ(Col("pay", a, "DrawOut"), "0");
     EXPECT_EQ(Col("pay", a, "sRoleId"), "");
     if (c.settling) payList.Remove(a);
@@ -421,10 +407,10 @@ TEST_P(ChargeTest, AccountOrderNotGrantedFromItsListGoesBackToTheAccount) {
   }
 }
 
-// A crash after an order of the whole account was claimed: the restart
-// offers it to the claiming role (its record decides), and, that record
-// not granting it (it credits nothing), it goes back to the account, where
-// another role of the account is offered it next. A row drawn without a
+// A crash after an order of the whole account was claimed (never granted:
+// no grant marked it): the restart offers it to the claiming role, and,
+// that grant crediting nothing, it goes back to the account, where another
+// role of the account is offered it next. A row drawn without a
 // time (a claim of an earlier version, which noted no grants) is listed
 // for the operator at start and offered to nobody.
 TEST_P(ChargeTest, ARecoveredClaimOfAnAccountOrderGoesBackToTheAccount) {
@@ -448,7 +434,7 @@ TEST_P(ChargeTest, ARecoveredClaimOfAnAccountOrderGoesBackToTheAccount) {
   EXPECT_TRUE(log.Contains("earlier version", TLogChannel::Error));
   ASSERT_EQ(nlohmann::json::parse(q.list).size(), 1u);
   EXPECT_EQ(nlohmann::json::parse(q.list)[0][0].get<std::int64_t>(), a);
-  PayPlayerDouble player{&charge};
+  PayPlayerDouble player{*direct, payList};
   player.credits = false;
   EXPECT_EQ(OnPayListResult(player, q.list, q.kind, q.ticket, *charge, payList), 0);
   Drain();
@@ -498,96 +484,94 @@ TEST_P(ChargeTest, FailingClaimListsNothing) {
 }
 
 // The server stops between claim and grant: the claim stays (with its
-// time), is listed at the next start and offered again to its role, whose
-// record decides: not granted before, it is granted now, once; granted
-// before (and saved with the record), it is only marked drawn.
-TEST_P(ChargeTest, RestartBetweenClaimAndGrantOffersTheOrderAgainAndNeverGrantsTwice) {
-  for (const bool grantedBefore : {false, true}) {
-    SCOPED_TRACE(grantedBefore);
+// time), is listed at the next start and offered again to its role (never
+// granted: no grant marked it), and granted now, once. A claim an earlier
+// version left whose grant the role's record notes (that version's note
+// in the record the log-on loaded) is only marked drawn.
+TEST_P(ChargeTest, AClaimLeftByAStopIsOfferedAgainAndGrantedOnce) {
+  for (const bool notedBefore : {false, true}) {
+    SCOPED_TRACE(notedBefore);
     test::CaptureLog log;
-    const std::int64_t a = AddOrder("pay", "r1", "acc", 0, 60, grantedBefore ? "GO-B" : "GO-A");
+    const std::int64_t a = AddOrder("pay", "r1", "acc", 0, 60, notedBefore ? "GO-B" : "GO-A");
     Start();
     Post(TM_PAYLIST, "r1");
     const auto q = host.Next();
-    PayPlayerDouble player{&charge};
-    if (grantedBefore) {
-      // Granted and saved with the record; the stop came before the mark.
-      ASSERT_TRUE(PayJournalAdd(player.record, 0, a));
-    }
+    PayPlayerDouble player{*direct, payList};
     charge.reset();  // the crash: the list is never handled here
-    ASSERT_TRUE(direct->Exec("UPDATE pay SET DrawOut=1,DrawLevel=-1 WHERE Id=?", {SqlInt(a)}) == TSqlStatus::Ok);
     EXPECT_EQ(Col("pay", a, "DrawLevel"), "-1");
     EXPECT_NE(Col("pay", a, "DrawTime"), "");  // the claim's time
     Start();
     EXPECT_EQ(OnPayListResult(player, q.list, q.kind, q.ticket, *charge, payList), 0);  // the old list
-    Post(TM_PAYLIST, "r1");
-    const auto again = host.Next();
+    if (notedBefore) {
+      Post(TM_CHARGECHECK, R"({"uid":"r1","uaccount":"acc","level":9,"paid":["0:)" + std::to_string(a) + R"("]})");
+      Drain();
+      EXPECT_EQ(host.Pending(), 0u);
+      EXPECT_TRUE(player.grants.empty());
+      EXPECT_EQ(Col("pay", a, "DrawLevel"), "9");
+    } else {
+      Post(TM_CHARGECHECK, R"({"uid":"r1","uaccount":"acc","level":42,"paid":[]})");
+      const auto again = host.Next();
+      const auto list = nlohmann::json::parse(again.list);
+      ASSERT_EQ(list.size(), 1u);
+      EXPECT_EQ(list[0][0].get<std::int64_t>(), a);
+      EXPECT_EQ(OnPayListResult(player, again.list, again.kind, again.ticket, *charge, payList), 1);
+      EXPECT_EQ(player.credited, std::vector<std::int64_t>{a});
+      Drain();
+      EXPECT_EQ(Col("pay", a, "DrawLevel"), "42");
+    }
     // Listed at the start (before any message).
     EXPECT_TRUE(log.Contains("recharge order " + std::to_string(a) + " (pay", TLogChannel::Error));
-    const auto list = nlohmann::json::parse(again.list);
-    ASSERT_EQ(list.size(), 1u);
-    EXPECT_EQ(list[0][0].get<std::int64_t>(), a);
-    EXPECT_EQ(OnPayListResult(player, again.list, again.kind, again.ticket, *charge, payList), grantedBefore ? 0 : 1);
-    EXPECT_EQ(player.charges.size(), grantedBefore ? 0u : 1u);
-    // Every mark waits for a stored save, a grant's and a mark's only alike
-    // (the note may be in this session's record only).
-    EXPECT_EQ(player.saved.size(), 1u);
-    EXPECT_TRUE(PayJournalHas(player.record, 0, a));
-    Drain();
     EXPECT_EQ(Col("pay", a, "DrawOut"), "1");
-    EXPECT_EQ(Col("pay", a, "DrawLevel"), "42");
-    EXPECT_EQ(charge->RecoveredWaiting(), 0u);
     EXPECT_EQ(payList.Count(), 0u);
     charge.reset();
+    test::CaptureLog quiet;
     Start();  // marked: nothing to recover
-    EXPECT_EQ(charge->RecoveredWaiting(), 0u);
+    Drain();
+    EXPECT_FALSE(quiet.Contains("recharge order " + std::to_string(a) + " (pay", TLogChannel::Error));
     charge.reset();
   }
 }
 
-// A grant is marked drawn only once the save of the record that notes it
-// is stored. Stored: marked, once. Lost (a crash, a save refused for
-// good): the order stays claimed, is offered again after the restart, and
-// the stored record, which lacks the note, has it granted once more; the
-// credit of the lost record never reached the database.
-TEST_P(ChargeTest, AGrantIsMarkedDrawnOnlyOnceItsSaveIsStored) {
-  for (const bool stored : {true, false}) {
-    SCOPED_TRACE(stored);
-    const std::int64_t a = AddOrder("pay", "r1", "acc", 0, 60, stored ? "GO-S" : "GO-L");
-    Start();
-    Post(TM_PAYLIST, "r1");
-    const auto q = host.Next();
-    PayPlayerDouble player{&charge};
-    player.holdSaves = true;
-    ASSERT_EQ(OnPayListResult(player, q.list, q.kind, q.ticket, *charge, payList), 1);
-    ASSERT_EQ(player.saved.size(), 1u);
-    Drain();
-    EXPECT_EQ(Col("pay", a, "DrawLevel"), "-1");  // claimed, not drawn
-    charge.reset();
-    Start();
-    if (stored) {
-      player.StoreHeld();
-      player.StoreHeld();  // a second report of the same save changes nothing
-    } else {
-      player.pending.clear();  // the save is lost, with the process
-      payList.Clear();
-      Post(TM_PAYLIST, "r1");
-      const auto again = host.Next();
-      PayPlayerDouble back{&charge};  // as the stored record left it
-      EXPECT_EQ(OnPayListResult(back, again.list, again.kind, again.ticket, *charge, payList), 1);
-      EXPECT_EQ(back.charges.size(), 1u);
-      EXPECT_EQ(OnPayListResult(back, again.list, again.kind, again.ticket, *charge, payList), 0);
-    }
-    Drain();
-    EXPECT_EQ(Col("pay", a, "DrawOut"), "1");
-    EXPECT_EQ(Col("pay", a, "DrawLevel"), "42");
-    EXPECT_EQ(player.charges.size(), 1u);
-    charge.reset();
-    Start();  // marked: nothing to recover
-    EXPECT_EQ(charge->RecoveredWaiting(), 0u);
-    charge.reset();
-    payList.Clear();
-  }
+// The grant's move marks its order only while the order is still claimed
+// for its role, in the transaction that writes the credit: its claim given
+// back before the move runs (the player left, a sweep), the move declines
+// and credits nothing, and the order is offered again and granted once
+// then; a move run again after its order was marked (a replay) declines
+// too.
+TEST_P(ChargeTest, AGrantMarksItsOrderOnlyWhileItIsClaimedForItsRole) {
+  const std::int64_t a = AddOrder("pay", "r1", "acc", 0, 60, "GO-M");
+  Start();
+  Post(TM_PAYLIST, "r1");
+  const auto q = host.Next();
+  PayPlayerDouble player{*direct, payList};
+  player.holdMoves = true;
+  ASSERT_EQ(OnPayListResult(player, q.list, q.kind, q.ticket, *charge, payList), 1);
+  EXPECT_TRUE(payList.Contains(a));
+  // The claim goes back while the move waits.
+  auto* back = new TThreadMsg;
+  back->nPlayer = a;
+  back->sParam = "r1";
+  charge->PostMsg(kChargeGiveBackOrder, 0, back);
+  Drain();
+  EXPECT_EQ(Col("pay", a, "DrawOut"), "0");
+  player.EndHeld();
+  EXPECT_EQ(player.declined, std::vector<std::int64_t>{a});
+  EXPECT_TRUE(player.credited.empty());
+  EXPECT_EQ(Col("pay", a, "DrawOut"), "0");
+  EXPECT_FALSE(payList.Contains(a));
+  // Offered again: granted once.
+  Start();
+  Post(TM_PAYLIST, "r1");
+  const auto again = host.Next();
+  ASSERT_EQ(OnPayListResult(player, again.list, again.kind, again.ticket, *charge, payList), 1);
+  player.EndHeld();
+  EXPECT_EQ(player.credited, std::vector<std::int64_t>{a});
+  EXPECT_EQ(Col("pay", a, "DrawLevel"), "42");
+  // The same move once more: the order is drawn, not claimed.
+  player.Grant(player.grants.back());
+  player.EndHeld();
+  EXPECT_EQ(player.credited, std::vector<std::int64_t>{a});
+  EXPECT_EQ(player.declined, (std::vector<std::int64_t>{a, a}));
 }
 
 // No recharge settings: nothing is claimed, the orders wait (error line).
@@ -608,13 +592,11 @@ TEST_P(ChargeTest, NothingIsClaimedOrDrawnWhenNothingIsCredited) {
   Start();
   Post(TM_PAYLIST, "r1");
   const auto q = host.Next();
-  PayPlayerDouble player{&charge};
+  PayPlayerDouble player{*direct, payList};
   player.credits = false;
   EXPECT_EQ(OnPayListResult(player, q.list, q.kind, q.ticket, *charge, payList), 0);
-  EXPECT_EQ(player.results, 0);
+  EXPECT_TRUE(player.grants.empty());
   EXPECT_TRUE(player.acts.empty());
-  EXPECT_TRUE(player.record.empty());
-  EXPECT_TRUE(player.saved.empty());
   Drain();
   EXPECT_EQ(Col("pay", a, "DrawOut"), "0");
   EXPECT_EQ(Col("pay", a, "DrawTime"), "");
@@ -654,9 +636,9 @@ TEST_P(ChargeTest, LogoutFirstGivesTheClaimsBack) {
   Post(static_cast<std::int32_t>(kChargeGiveBackUser), "r1");
   Drain();
   EXPECT_EQ(Col("pay", a, "DrawOut"), "0");
-  PayPlayerDouble player{&charge};
+  PayPlayerDouble player{*direct, payList};
   EXPECT_EQ(OnPayListResult(player, q.list, q.kind, q.ticket, *charge, payList), 0);
-  EXPECT_TRUE(player.charges.empty());
+  EXPECT_TRUE(player.grants.empty());
   charge.reset();
   Start();
   Post(TM_PAYLIST, "r1");
@@ -670,11 +652,11 @@ TEST_P(ChargeTest, GonePlayerGetsNothingAndTheOrdersGoBack) {
   Start();
   Post(TM_PAYLIST, "r1");
   const auto q = host.Next();
-  PayPlayerDouble player{&charge};
+  PayPlayerDouble player{*direct, payList};
   player.alive = false;
   EXPECT_EQ(OnPayListResult(player, q.list, q.kind, q.ticket, *charge, payList), 0);
   Drain();
-  EXPECT_TRUE(player.charges.empty());
+  EXPECT_TRUE(player.grants.empty());
   EXPECT_EQ(payList.Count(), 0u);
   EXPECT_EQ(Col("pay", a, "DrawOut"), "0");
 }
@@ -687,9 +669,9 @@ TEST_P(ChargeTest, RowsAlreadySettlingAreSkipped) {
   Post(TM_PAYLIST, "r1");
   const auto q = host.Next();
   ASSERT_TRUE(payList.Add(a));
-  PayPlayerDouble player{&charge};
+  PayPlayerDouble player{*direct, payList};
   EXPECT_EQ(OnPayListResult(player, q.list, q.kind, q.ticket, *charge, payList), 0);
-  EXPECT_EQ(player.results, 0);
+  EXPECT_TRUE(player.grants.empty());
   Drain();
   EXPECT_EQ(Col("pay", a, "DrawOut"), "0");  // not granted from the list: given back
 }
@@ -713,14 +695,12 @@ TEST_P(ChargeTest, SettingsAreDecodedAndBroadcast) {
   EXPECT_EQ(host.broadcasts, 1);
 }
 
-// A claim from before (a crash left it; here one of the whole account) may
-// have been granted to the role that claimed it. Each way a list gives its
-// claims back without that role's record answering (the player gone, the
-// player leaving first, the list not reaching it, a list that is no array,
-// a bad row) keeps it claimed for that role: another role of the account
-// is not offered it, and the role's next log-on, its record holding the
-// grant, marks it drawn without granting it again.
-TEST_P(ChargeTest, AClaimFromBeforeStaysWithItsRoleUntilItsRecordAnswers) {
+// A claim from before (a crash left it; here one of the whole account) was
+// never granted (no grant marked it): each way a list gives its claims
+// back (the player gone, the player leaving first, the list not reaching
+// it, a list that is no array, a bad row) frees it for the account again,
+// and another role of the account is offered it.
+TEST_P(ChargeTest, AClaimFromBeforeGoesBackLikeAnyClaim) {
   enum class Way { Gone, LeftFirst, NotOnline, NoArray, BadRow };
   struct TCase {
     const char* what;
@@ -740,7 +720,7 @@ TEST_P(ChargeTest, AClaimFromBeforeStaysWithItsRoleUntilItsRecordAnswers) {
     host.online = c.way == Way::NotOnline ? std::set<std::string>{"r2"} : std::set<std::string>{"r1", "r2"};
     Start();  // the restart lists the claim
     Post(TM_PAYLIST, "r1");
-    PayPlayerDouble player{&charge};
+    PayPlayerDouble player{*direct, payList};
     if (c.way != Way::NotOnline) {
       const auto q = host.Next();
       ASSERT_EQ(nlohmann::json::parse(q.list)[0][0].get<std::int64_t>(), a);
@@ -764,76 +744,27 @@ TEST_P(ChargeTest, AClaimFromBeforeStaysWithItsRoleUntilItsRecordAnswers) {
       }
     }
     Drain();
-    EXPECT_TRUE(player.charges.empty());
-    EXPECT_EQ(Col("pay", a, "DrawOut"), "1");
-    EXPECT_EQ(Col("pay", a, "DrawLevel"), "-2");
-    EXPECT_EQ(Col("pay", a, "sRoleId"), "r1");
-    // Another role of the account logs on: nothing for it.
+    EXPECT_TRUE(player.grants.empty());
+    EXPECT_EQ(Col("pay", a, "DrawOut"), "0");
+    EXPECT_EQ(Col("pay", a, "sRoleId"), "");
+    // Another role of the account logs on: offered it.
     host.online = {"r1", "r2"};
     Start();
     Post(TM_CHARGECHECK, R"({"uid":"r2","uaccount":")" + account + R"("})");
-    // The claimer logs on with the record that holds the grant.
-    Post(TM_CHARGECHECK, R"({"uid":"r1","uaccount":")" + account + R"(","level":9,"paid":["0:)" +
-                             std::to_string(a) + R"("]})");
+    const auto next = host.Next();
+    EXPECT_EQ(next.sUserID, "r2");
+    const auto list = nlohmann::json::parse(next.list);
+    EXPECT_TRUE(std::any_of(list.begin(), list.end(), [a](const nlohmann::json& o) { return o[0] == a; }));
     Drain();
-    EXPECT_EQ(host.Pending(), 0u);
-    EXPECT_EQ(Col("pay", a, "DrawOut"), "1");
-    EXPECT_EQ(Col("pay", a, "DrawLevel"), "9");
-    EXPECT_EQ(Col("pay", a, "sRoleId"), "r1");
     charge.reset();
   }
 }
 
-// A grant whose record is never known to be stored (a database server
-// that acknowledges nothing, a save lost) is not marked drawn: the order
-// stays claimed, and the role's next log-on settles it by the record it
-// loaded. Held there: marked, not granted again. Missing (the save was
-// lost with the credit): granted once more and marked once that save is
-// stored. A log-on after that finds nothing.
-TEST_P(ChargeTest, AGrantNotKnownStoredIsSettledByTheRecordTheNextLogOnLoads) {
-  for (const bool stored : {true, false}) {
-    SCOPED_TRACE(stored);
-    const std::int64_t a = AddOrder("pay", "r1", "acc", 0, 60, stored ? "GO-S" : "GO-L");
-    Start();
-    Post(TM_PAYLIST, "r1");
-    const auto q = host.Next();
-    PayPlayerDouble player{&charge};
-    player.holdSaves = true;  // never acknowledged
-    ASSERT_EQ(OnPayListResult(player, q.list, q.kind, q.ticket, *charge, payList), 1);
-    ASSERT_EQ(player.saved.size(), 1u);
-    EXPECT_TRUE(payList.Contains(a));
-    // The player leaves and logs on again on the same server.
-    Post(static_cast<std::int32_t>(kChargeGiveBackUser), "r1");
-    const std::string loaded = stored ? player.saved[0] : std::string();
-    nlohmann::json check{{"uid", "r1"}, {"uaccount", "acc"}, {"level", 42}, {"paid", PayJournalEntries(loaded)}};
-    Post(TM_CHARGECHECK, check.dump());
-    PayPlayerDouble back{&charge};
-    back.record = loaded;
-    if (!stored) {
-      const auto again = host.Next();
-      ASSERT_EQ(nlohmann::json::parse(again.list)[0][0].get<std::int64_t>(), a);
-      EXPECT_EQ(OnPayListResult(back, again.list, again.kind, again.ticket, *charge, payList), 1);
-    }
-    Drain();
-    EXPECT_EQ(player.charges.size() + back.charges.size(), stored ? 1u : 2u);
-    EXPECT_EQ(Col("pay", a, "DrawOut"), "1");
-    EXPECT_EQ(Col("pay", a, "DrawLevel"), "42");
-    EXPECT_FALSE(payList.Contains(a));
-    Start();
-    Post(TM_CHARGECHECK, check.dump());
-    Drain();
-    EXPECT_EQ(host.Pending(), 0u);
-    charge.reset();
-  }
-}
-
-// A claim a week old whose role has not logged on since is settled by the
-// role's stored record where the host lets it be read: the grant noted
-// there, it is marked drawn with the role's level; not noted, it is given
-// back (an order of the whole account to the account). A younger claim,
-// one a list holds, and one whose record the host does not let be read (a
-// standalone world's copy, the role on its way) stay claimed.
-TEST_P(ChargeTest, OldClaimsAreSettledByTheRolesStoredRecord) {
+// A claim a week old that no list and no grant holds was never granted:
+// it is given back (an order of the whole account to the account). A
+// younger claim, one a list holds and one whose grant is on its way stay
+// claimed.
+TEST_P(ChargeTest, OldClaimsNoListOrGrantHoldsAreGivenBack) {
   const std::string old = SqlDateTime(GetUnixTime() - TChargeThread::kOldClaimSecs - 3600);
   auto claim = [&](const std::string& role, const std::string& account, std::int64_t level, const std::string& at) {
     const std::int64_t id = AddOrder("pay", level == TChargeThread::kAccountClaimLevel ? "" : role, account, 0, 60);
@@ -842,40 +773,23 @@ TEST_P(ChargeTest, OldClaimsAreSettledByTheRolesStoredRecord) {
               TSqlStatus::Ok);
     return id;
   };
-  const std::int64_t noted = claim("r1", "acc1", TChargeThread::kClaimLevel, old);
-  const std::int64_t lacking = claim("r2", "acc2", TChargeThread::kAccountClaimLevel, old);
+  const std::int64_t role = claim("r1", "acc1", TChargeThread::kClaimLevel, old);
+  const std::int64_t wide = claim("r2", "acc2", TChargeThread::kAccountClaimLevel, old);
   const std::int64_t young = claim("r3", "acc3", TChargeThread::kClaimLevel, SqlDateTime(GetUnixTime()));
-  const std::int64_t away = claim("r4", "acc4", TChargeThread::kClaimLevel, old);
+  const std::int64_t granting = claim("r4", "acc4", TChargeThread::kClaimLevel, old);
   const std::int64_t listed = claim("r5", "acc5", TChargeThread::kClaimLevel, old);
-  auto stored = [&](const std::string& role, const std::string& attr) {
-    THumanDBExtObj ext;
-    ext.Initiailize();
-    ext.AttrJson = attr;
-    EXPECT_EQ(direct->Exec("INSERT INTO TBL_CHARACTER(FLD_USERID, FLD_CHARACTER, FLD_LEVEL, FLD_appendstring) "
-                           "VALUES(?, ?, 33, ?)",
-                           {SqlText(role), SqlText("C" + role), SqlText(ext.asstring(true))}),
-              TSqlStatus::Ok);
-  };
-  std::string note;
-  ASSERT_TRUE(PayJournalAdd(note, 0, noted));
-  stored("r1", note);
-  stored("r2", "");
-  stored("r3", "");
-  stored("r4", note);
-  stored("r5", "");
-  host.readable = {"r1", "r2", "r3", "r5"};
+  ASSERT_TRUE(payList.Add(granting));
   host.online = {"r5"};
   Start();
   Post(TM_PAYLIST, "r5");  // its list, not handled yet, holds the claim
   (void)host.Next();
   Drain();
   EXPECT_EQ(charge->SettleOldClaims(), 2u);
-  EXPECT_EQ(host.holds, 0);
-  EXPECT_EQ(Col("pay", noted, "DrawLevel"), "33");
-  EXPECT_EQ(Col("pay", noted, "DrawOut"), "1");
-  EXPECT_EQ(Col("pay", lacking, "DrawOut"), "0");
-  EXPECT_EQ(Col("pay", lacking, "sRoleId"), "");
-  for (std::int64_t id : {young, away, listed}) {
+  EXPECT_EQ(Col("pay", role, "DrawOut"), "0");
+  EXPECT_EQ(Col("pay", role, "sRoleId"), "r1");
+  EXPECT_EQ(Col("pay", wide, "DrawOut"), "0");
+  EXPECT_EQ(Col("pay", wide, "sRoleId"), "");
+  for (std::int64_t id : {young, granting, listed}) {
     EXPECT_EQ(Col("pay", id, "DrawOut"), "1") << id;
     EXPECT_EQ(Col("pay", id, "DrawLevel"), "-1") << id;
   }
@@ -978,7 +892,7 @@ class TsqlRecorder final : public ISqlConnection {
     texts.emplace_back(sql);
     for (const TSqlValue& v : params)
       if (const auto* s = std::get_if<std::string>(&v)) bound.push_back(*s);
-    if (sql.rfind("SELECT Id", 0) == 0 && onRow) {
+    if (sql.rfind("SELECT Id", 0) == 0 && sql.find("DrawOut=0") != std::string_view::npos && onRow) {
       TSqlRow r;
       r.cols = {SqlInt(9), SqlInt(0), SqlInt(60), SqlText("2026-12-14 08:05:30"), SqlInt(1), SqlText("GO"), SqlText("")};
       onRow(r);
@@ -1019,36 +933,35 @@ TEST(ChargeTsqlTest, StatementsUseTheDialectAndBindEveryValue) {
   const std::vector<std::string> expected = {
       "SELECT Id,ProductId,Gold,CreateTime,nExtid,sGameOrder,sRoleId,DrawLevel FROM dbo.diypay WITH(NOLOCK) WHERE "
       "sRoleId=? AND DrawOut=0",
+      "SELECT Id,ProductId,Gold,CreateTime,nExtid,sGameOrder,sRoleId,DrawLevel FROM dbo.diypay WITH(NOLOCK) WHERE "
+      "sRoleId=? AND DrawOut=1 AND DrawLevel IN (?, ?)",
       "UPDATE dbo.diypay SET DrawOut=1,DrawLevel=?,DrawTime=?,sRoleId=? WHERE Id=? AND DrawOut=0 AND (sRoleId=? OR "
       "sRoleId='' OR sRoleId IS NULL) AND NOT EXISTS (SELECT 1 FROM dbo.diypay d WHERE d.sGameOrder=? AND "
       "d.sGameOrder<>'' AND d.Id<>? AND d.DrawOut<>0)",
       "UPDATE dbo.diypay SET DrawOut=1,DrawLevel=?,DrawTime=?,sRoleId=? WHERE Id=?",
   };
   EXPECT_EQ(rec->texts, expected);
-  EXPECT_EQ(std::count(rec->bound.begin(), rec->bound.end(), role), 4);
+  EXPECT_EQ(std::count(rec->bound.begin(), rec->bound.end(), role), 5);
   EXPECT_EQ(host.Pending(), 1u);
+  // The grant's mark, in the grant's transaction on the game database.
+  const TPayMarkSql mark = PayGrantMarkSql(TSqlDialect{TSqlKind::SqlServer}, 1, 9, 42, 1, role, 0);
+  EXPECT_EQ(mark.sql,
+            "UPDATE dbo.diypay SET DrawOut=1,DrawLevel=?,DrawTime=?,sRoleId=? WHERE Id=? AND DrawOut=1 AND "
+            "DrawLevel IN (?, ?) AND sRoleId=?");
+  EXPECT_EQ(mark.params.size(), 7u);
+  EXPECT_EQ(PayGrantMarkSql(TSqlDialect{TSqlKind::SqlServer}, 0, 9, 42, 0, role, 0).params.size(), 6u);
 }
 
-// The note of granted orders keeps its latest entries, and beyond them
-// the ones whose order still waits for its mark.
-TEST(PayJournalTest, KeepsTheLatestAndTheOnesStillOpen) {
-  std::string rec;
-  const auto open = [](std::int32_t t, std::int64_t id) { return t == 1 && id <= 3; };
-  for (std::int64_t id = 1; id <= static_cast<std::int64_t>(kPayJournalKept) + 10; ++id)
-    ASSERT_TRUE(PayJournalAdd(rec, id <= 3 ? 1 : 0, id, open));
-  struct TCase {
-    std::int32_t type;
-    std::int64_t id;
-    bool has;
-  };
-  for (const TCase& c : {TCase{1, 1, true}, TCase{1, 3, true}, TCase{0, 4, false}, TCase{0, 10, false},
-                         TCase{0, 11, true}, TCase{0, static_cast<std::int64_t>(kPayJournalKept) + 10, true}})
-    EXPECT_EQ(PayJournalHas(rec, c.type, c.id), c.has) << c.type << ":" << c.id;
-  EXPECT_EQ(PayJournalEntries(rec).size(), kPayJournalKept + 3);
-  EXPECT_EQ(PayJournalEntries(rec).front(), "1:1");
-  std::string bad = "[1]";
-  EXPECT_FALSE(PayJournalAdd(bad, 0, 1));
-  EXPECT_TRUE(PayJournalEntries(bad).empty());
+// The note of granted orders an earlier version kept in the record is
+// read as it was written ("table:id" in an array).
+TEST(PayJournalTest, TheEarlierNotesAreRead) {
+  const std::string rec = R"({"x":1,"_payDrawn":["0:5","1:7",3]})";
+  EXPECT_TRUE(PayJournalHas(rec, 0, 5));
+  EXPECT_TRUE(PayJournalHas(rec, 1, 7));
+  EXPECT_FALSE(PayJournalHas(rec, 0, 7));
+  EXPECT_EQ(PayJournalEntries(rec), (std::vector<std::string>{"0:5", "1:7"}));
+  EXPECT_TRUE(PayJournalEntries("[1]").empty());
+  EXPECT_TRUE(PayJournalEntries("").empty());
 }
 
 // The worker as the other threads reach it: posts racing its release
@@ -1083,8 +996,8 @@ TEST(ChargeSlotTest, PostsRacingTheReleaseNeverReachAFreedWorker) {
     poster.join();
     EXPECT_FALSE(slot.Post(static_cast<std::uint32_t>(TM_PAYUPDATE_ID), 0, std::make_unique<TThreadMsg>()));
   }
-  // A step that took the worker before the release (a save's on-stored
-  // step with its marks) posts after it: the worker is stopped, not freed.
+  // A step that took the worker before the release (a grant's end marking
+  // an order again) posts after it: the worker is stopped, not freed.
   TChargeSlot slot;
   auto w = std::make_shared<TChargeThread>([]() -> std::unique_ptr<ISqlConnection> { return nullptr; }, host, payList);
   w->StartRun();

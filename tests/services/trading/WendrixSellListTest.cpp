@@ -12,10 +12,16 @@
 #include <string>
 #include <vector>
 
+#include "database/DbTestSupport.h"
+#include "database/GameSchema.h"
+#include "database/worker/DbMoves.h"
+#include "database/worker/DbThread.h"
+#include "player/PlayMoves.h"
 #include "player/items/ItemHandKit.h"
 #include "services/trading/TradingTestKit.h"
 #include "services/trading/WendrixSellList.h"
 #include "support/CaptureLog.h"
+#include "support/TempDir.h"
 #include "world/thread/WorldMsgRecords.h"
 #include "world/thread/WorldSubsystems.h"
 #include "foundation/records/DBRequests.h"
@@ -109,6 +115,57 @@ TEST_F(SellListTest, EachCaseOfTheSettlementAndASecondOneChangesNothing) {
     if (c.state != 3 || !c.buyer) EXPECT_TRUE(posted.empty());
     EXPECT_EQ(saves.at.size(), moved ? 1u : 0u);
   }
+}
+
+// Where the player's record notes moves, a settlement step that moves
+// money is one move of the game database's ledger: what the seller pays is
+// held at once, nothing goes to the trading worker beside it, and the
+// move's own transaction writes the sale row's update with the player's
+// ledger row (asked again it finds its key and writes nothing); once it
+// has committed, the list and the platform follow (a 3505 that writes no
+// row). A second settlement begins nothing more.
+TEST_F(SellListTest, ASettlementStepIsOneMoveWithItsRowsUpdate) {
+  TempDir dir;
+  auto db = StartTestDb(DbBackend::Sqlite, (dir.path() / kGameDbFileName).string(),
+                        [](TDbThread& t) { InstallMoveStore(t); });
+  ASSERT_EQ(db->Exec("INSERT INTO TBL_WENDRIX_SELL (FLD_USERID, FLD_MONEYID, FLD_MONEY, FLD_ORDER, FLD_STATE) "
+                     "VALUES ('S', ?, 100, 'o', 1)",
+                     {SqlInt(kGoldIdx)}),
+            TSqlStatus::Ok);
+  std::vector<std::unique_ptr<TMoveStep>> steps;
+  InstallWendrixSaleMoves(
+      [&steps](std::unique_ptr<TMoveStep> s) {
+        steps.push_back(std::move(s));
+        return true;
+      },
+      &list);
+  TPlayObject* p = Rich("S", 1000);
+  list.InserSellInfoToList("S", "o", kGoldIdx, 100, 1, 0, 0);
+  {
+    SettleSaves saves(posted);
+    list.SetPlayMoney(p);
+  }
+  EXPECT_EQ(p->QueryMoney(kGoldIdx), 900);  // held at once
+  EXPECT_TRUE(posted.empty()) << posted.front();
+  ASSERT_EQ(steps.size(), 1u);
+  EXPECT_EQ(steps[0]->sId, "wgold.o.P");
+  EXPECT_TRUE(MoveNoted(*p, "wgold.o.P"));
+  TSqlStatus st = TSqlStatus::Refused;
+  EXPECT_EQ(MoveRunStep(*db, *steps[0], st), TMoveOutcome::Committed);
+  EXPECT_EQ(DbOneText(*db, "SELECT FLD_DECSTATE || '/' || FLD_STATE FROM TBL_WENDRIX_SELL WHERE FLD_ORDER = 'o'"), "1/1");
+  EXPECT_EQ(DbOneText(*db, "SELECT FLD_SIDE FROM TBL_MOVE_LEDGER WHERE FLD_MOVEID = 'wgold.o.P' AND FLD_USERID = 'S'")
+                .find("[1,-100]") != std::string::npos,
+            true);
+  ASSERT_EQ(db->Exec("UPDATE TBL_WENDRIX_SELL SET FLD_DECSTATE = 0", {}), TSqlStatus::Ok);
+  EXPECT_EQ(MoveRunStep(*db, *steps[0], st), TMoveOutcome::Before);
+  EXPECT_EQ(DbOneText(*db, "SELECT FLD_DECSTATE FROM TBL_WENDRIX_SELL WHERE FLD_ORDER = 'o'"), "0");
+  steps[0]->done(*steps[0], TMoveOutcome::Committed);
+  EXPECT_EQ(posted, std::vector<std::string>{"0/1/0 o"});
+  list.SetPlayMoney(p);
+  EXPECT_EQ(steps.size(), 1u);
+  EXPECT_EQ(p->QueryMoney(kGoldIdx), 900);
+  RegisterMoveKind(kMovePlatform, TMoveKind{});
+  db->Stop();
 }
 
 // The process ends after the player's record (with the money moved) was
