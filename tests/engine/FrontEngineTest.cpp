@@ -881,7 +881,6 @@ TEST_F(FrontEngineFixture, WhatWaitsForASaveRunsOnceItIsStored) {
     front->AddToSaveRcdList(save("u4", 1, &ran3));
     ASSERT_TRUE(WaitFor([&] { return front->GetSaveRcdCnt() == 0 && db.SaveCount() == 4; }));
     EXPECT_EQ(ran3, 0);
-    EXPECT_EQ(front->StoredUnconfirmed(), 2u);
   }
   EXPECT_EQ(ran1 + ran2, 2);
 }

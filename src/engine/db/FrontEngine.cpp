@@ -581,7 +581,6 @@ void TFrontEngine::UnpairInFlight(std::deque<TSaveInFlight>::iterator it) {
 
 void TFrontEngine::SaveWritten(std::uint64_t nSeq) {
   bool character = false;
-  std::size_t unconfirmed = 0;
   {
     std::lock_guard<std::mutex> g(m_DBCriticalSection);
     for (auto& p : m_SavePetInFlight)
@@ -596,10 +595,8 @@ void TFrontEngine::SaveWritten(std::uint64_t nSeq) {
       it->boWritten = true;
       if (m_NoAcks.load()) {
         // Done for the queue, not stored: nothing tells that the database
-        // server took it, so what waits for it being stored never runs
-        // (the next load of the record decides from its notes).
+        // server took it, so what waits for it being stored never runs.
         UnpairInFlight(it);
-        if (it->Rcd) unconfirmed = it->Rcd->OnStored.size();
         m_SaveInFlight.erase(it);
         ++m_SavesWritten;  // before the count drops, as below
         ++m_DoneOnWrite;
@@ -608,7 +605,6 @@ void TFrontEngine::SaveWritten(std::uint64_t nSeq) {
       break;
     }
   }
-  if (unconfirmed > 0) m_StoredUnconfirmed += unconfirmed;
   if (character && m_FirstSaveWrittenTick == 0) m_FirstSaveWrittenTick = std::max<Tick>(GetTickCount64(), 1);
 }
 
@@ -618,7 +614,6 @@ void TFrontEngine::CheckSaveAcks(Tick now) {
   // The protocol defines no reply to a save: this server sends none.
   m_NoAcks = true;
   int n = 0;
-  std::size_t unconfirmed = 0;
   {
     std::lock_guard<std::mutex> g(m_DBCriticalSection);
     for (auto it = m_SaveInFlight.begin(); it != m_SaveInFlight.end();) {
@@ -627,7 +622,6 @@ void TFrontEngine::CheckSaveAcks(Tick now) {
         continue;
       }
       UnpairInFlight(it);
-      if (it->Rcd) unconfirmed += it->Rcd->OnStored.size();
       it = m_SaveInFlight.erase(it);
       // Counted as written before it leaves the count: a reader that sees
       // the queue empty sees every save it held among the written ones.
@@ -637,11 +631,10 @@ void TFrontEngine::CheckSaveAcks(Tick now) {
       ++n;
     }
   }
-  m_StoredUnconfirmed += unconfirmed;
   OutErrorLogF("[TFrontEngine] the database server at %s sent no save acknowledgement within %llu ms of a save: it is "
                "taken as not acknowledging, and a save is done once written to the connection (%d now done); a "
-               "written save is not known to be stored, so nothing that waits for a stored save is carried out on "
-               "it: the next load of the record decides from its notes",
+               "written save is not known to be stored, so nothing that waits for a stored save (a recovered "
+               "record's file) is carried out on it",
                AddrText().c_str(), static_cast<unsigned long long>(kSaveAckWaitMs), n);
 }
 

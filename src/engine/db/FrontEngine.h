@@ -13,9 +13,11 @@
 // is written to the connection. A connection lost before that puts the held
 // saves back in front of the queue. Done is not stored: only an
 // acknowledgement stores a save, so what waits for a save being stored
-// (TSaveRcd::OnStored) runs on an acknowledgement only; a save done on its
-// write runs none of it (counted, StoredUnconfirmed), and the next load of
-// the record is where its notes decide. The saves go out as fast as the
+// (TSaveRcd::OnStored: a recovered record's file) runs on an
+// acknowledgement only; a save done on its write runs none of it. Moves of
+// money and items wait for no save (the game database's move ledger,
+// player/PlayMoves.h). Once the stop began, a connection that has
+// acknowledged nothing within kStopAckWaitMs is decided at once. The saves go out as fast as the
 // connection takes them: at most kMaxSavesInFlight saves are waiting to be
 // written at a time, and once the database server has acknowledged a save
 // on the connection, at most that many are waiting for acknowledgements.
@@ -190,9 +192,6 @@ class TFrontEngine : public TThreadPool {
   // The database server on the current connection sends no save
   // acknowledgements (decided kSaveAckWaitMs after the first save).
   bool NoSaveAcks() const { return m_NoAcks.load(); }
-  // Steps that waited for a save being stored whose save was done on its
-  // write only (not run).
-  std::uint64_t StoredUnconfirmed() const { return m_StoredUnconfirmed.load(); }
   int PendingLoads();
   // An outside write of the character's stored record (the console's
   // offline grant) may go ahead only while nothing of the character is on
@@ -369,7 +368,6 @@ class TFrontEngine : public TThreadPool {
   std::atomic<int> m_SaveCount{0};
   std::atomic<std::uint64_t> m_SavesAcked{0};
   std::atomic<std::uint64_t> m_SavesWritten{0};
-  std::atomic<std::uint64_t> m_StoredUnconfirmed{0};
   // How the database server on this connection confirms saves (link thread).
   std::uint64_t m_SaveSeq = 0;
   bool m_AcksSeen = false;           // an acknowledgement came on this connection

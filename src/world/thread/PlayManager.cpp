@@ -500,13 +500,6 @@ void TPlayManager::SaveHumanRcd(IWorldPlayer* PlayObject, bool avQuit) {
     WorldSubsystems().AddToSaveRcdList(std::move(rcd));
 }
 
-void TPlayManager::SaveHumanRcd(IWorldPlayer* PlayObject, bool avQuit, std::function<void()> onStored) {
-  std::unique_ptr<TSaveRcd> rcd = MakeHumanRcd(PlayObject, avQuit);
-  if (!rcd) return;
-  if (onStored) rcd->OnStored.push_back(std::move(onStored));
-  WorldSubsystems().AddToSaveRcdList(std::move(rcd));
-}
-
 void TPlayManager::SaveAfterMove(IWorldPlayer* PlayObject) {
   if (SavesAfterMove(PlayObject)) SaveHumanRcd(PlayObject, false);
 }
@@ -520,31 +513,6 @@ void TPlayManager::SaveAfterMove(IWorldPlayer* Giver, IWorldPlayer* Taker) {
     first = std::move(second);
   }
   if (first) WorldSubsystems().AddToSaveRcdList(std::move(first));
-}
-
-bool TPlayManager::SaveAfterMove(IWorldPlayer* Giver, std::function<void()> giverStored, IWorldPlayer* Taker,
-                                 std::function<void()> takerStored) {
-  std::unique_ptr<TSaveRcd> first = SavesAfterMove(Giver) ? MakeHumanRcd(Giver, false) : nullptr;
-  std::unique_ptr<TSaveRcd> second = SavesAfterMove(Taker) ? MakeHumanRcd(Taker, false) : nullptr;
-  if (first && giverStored) first->OnStored.push_back(std::move(giverStored));
-  if (second && takerStored) second->OnStored.push_back(std::move(takerStored));
-  if (first && second) {
-    first->Partner = std::move(second);
-  } else if (!first) {
-    first = std::move(second);
-  }
-  if (!first) return false;
-  WorldSubsystems().AddToSaveRcdList(std::move(first));
-  return true;
-}
-
-bool TPlayManager::SaveMoveNow(IWorldPlayer* PlayObject, std::function<void()> onStored) {
-  if (!SavesAfterMove(PlayObject)) return false;
-  std::unique_ptr<TSaveRcd> rcd = MakeHumanRcd(PlayObject, false);
-  if (!rcd) return false;
-  if (onStored) rcd->OnStored.push_back(std::move(onStored));
-  WorldSubsystems().AddToSaveRcdList(std::move(rcd));
-  return true;
 }
 
 void TPlayManager::SaveMemoryData() {

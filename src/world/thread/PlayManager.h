@@ -46,35 +46,20 @@ class TPlayManager {
 
   // Queues the player's character record to the database-server link.
   static void SaveHumanRcd(IWorldPlayer* PlayObject, bool avQuit);
-  // The same, and `onStored` runs (on the link's thread) once the database
-  // server has acknowledged this save or a newer one that stands for it;
-  // never when the record is not known to be stored (a server that sends
-  // no acknowledgements included).
-  static void SaveHumanRcd(IWorldPlayer* PlayObject, bool avQuit, std::function<void()> onStored);
   // Gold or items crossed between the player and the game database or
   // another player: the record is queued at once (the periodic save starts
-  // over), so a crash after the move never meets a save from before it.
-  // Callers order it with the write of the other side: the side that gives
-  // is queued first (a player who pays or lists is saved before the row is
-  // posted; a mail or storage row that gives is written before the taker
-  // is saved), so a crash between the two never finds the move on both
-  // sides. On the player's own thread; home servers only (a cross server
-  // saves nothing).
+  // over). A player with a record of moves moves by the game database's
+  // ledger (player/PlayMoves.h), which waits for no save; one without (a
+  // cross server's, a dummy, a hero) orders this save with the write of the
+  // other side: the side that gives is queued first, so a crash between
+  // the two never finds the move on both sides. On the player's own thread;
+  // home servers only (a cross server saves nothing).
   static void SaveAfterMove(IWorldPlayer* PlayObject);
   // Both sides of one move between two players (a trade, a stall sale):
   // the two records go to the link as one pair, which it sends whole or
   // not at all, so a crash never keeps one side's new record against the
   // other's old one.
   static void SaveAfterMove(IWorldPlayer* Giver, IWorldPlayer* Taker);
-  // The same with what runs once each record is stored (as SaveHumanRcd's
-  // `onStored`); false when neither record could be queued (a cross server
-  // saves nothing, a dummy has no record).
-  static bool SaveAfterMove(IWorldPlayer* Giver, std::function<void()> giverStored, IWorldPlayer* Taker,
-                            std::function<void()> takerStored);
-  // A move of the player's record that waits for it to be stored: queued
-  // at once with `onStored`; false (nothing queued) where SaveAfterMove
-  // saves nothing.
-  static bool SaveMoveNow(IWorldPlayer* PlayObject, std::function<void()> onStored);
   // The stop: saves and ghosts every player, then empties both lists.
   void SaveMemoryData();
 
