@@ -165,6 +165,14 @@ void ItemOut(TPlayObject& p, const std::string& sText, const std::string& sId) {
       p.SetRecal();
       return;
     }
+    TBody::TSlotRef* all = p.Bodyt().Getpm_AllUseItems();
+    for (int i = 0; i < kBodyAllSlots; ++i)
+      if (all[i] && all[i]->MakeIndexEx() == key) {
+        all[i].reset();
+        p.WeightChanged();
+        p.SetRecal();
+        return;
+      }
   }
   MoveLog("move " + sId + ": " + (key.empty() ? std::string("an item") : key) + " that left " + p.m_sUserID +
           " is not in its bag");

@@ -1176,8 +1176,8 @@ TEST_F(FrontEngineFixture, AnOutsideWriteWaitsForTheCharactersRecoveredRecord) {
   front->SetRecoveredRecords(ReadRecoveryFiles());
   EXPECT_FALSE(front->HoldRecord("u1"));
   EXPECT_FALSE(front->HoldRecord("u4"));
-  ASSERT_TRUE(WaitFor([&] { return log.Contains("the database server sent no record of chr=u4"); }));
-  EXPECT_FALSE(front->HoldRecord("u4"));  // asked for again at the next connection
+  ASSERT_TRUE(WaitFor([&] { return log.Contains("chr=u4") && log.Contains("the database server sent no record of it"); }));
+  EXPECT_FALSE(front->HoldRecord("u4"));  // settled only by a record of it the database server sends
   ASSERT_TRUE(WaitFor([&] { return log.Contains("chr=u1") && log.Contains("stored by the database server"); }));
   ASSERT_TRUE(WaitFor([&] { return front->HoldRecord("u1"); }));
   front->ReleaseRecord("u1");
