@@ -379,16 +379,19 @@ bool AppSettleListing(const std::string& sUserID, const TRecordMove& move) {
 
 // On the seller's thread: the item out, the move begun (its failure told
 // to the worker as the listing's).
+// The listing's failure back to the worker (the item not there, or the
+// player not online).
+void AppListingFailed(std::unique_ptr<TThreadWendrixMsg> rec) {
+  OutDataLog("TEnvirThread.OnMsg :TM_WENDRIX_CHECKWENDRIXITEMS: 物品不存在或玩家不在线 " + rec->sParam2 + ",订单ID：" +
+             rec->sParam);
+  if (!AppTradePost(static_cast<std::uint32_t>(TM_WENDRIX_CHECKWENDRIXITEMS), std::move(rec)))
+    OutErrorLog("platform trading: the trading worker is gone; a listing's failure is not reported");
+}
+
 void AppListingBegin(TPlayObject& p, std::unique_ptr<TThreadWendrixMsg> rec) {
   std::string recordText;
   const std::string item = TakeWendrixSellItem(p, rec->sParam3, &recordText);
-  if (item.empty()) {
-    OutDataLog("TEnvirThread.OnMsg :TM_WENDRIX_CHECKWENDRIXITEMS: 物品不存在或玩家不在线 " + rec->sParam2 + ",订单ID：" +
-               rec->sParam);
-    if (!AppTradePost(static_cast<std::uint32_t>(TM_WENDRIX_CHECKWENDRIXITEMS), std::move(rec)))
-      OutErrorLog("platform trading: the trading worker is gone; a listing's failure is not reported");
-    return;
-  }
+  if (item.empty()) return AppListingFailed(std::move(rec));
   TMoveSide side;
   side.out.push_back(recordText);
   TRecordMove move;
@@ -429,13 +432,7 @@ void AppWendrixCheckItems(std::unique_ptr<TThreadWendrixMsg> rec) {
   }
   std::string item;
   if (ready) item = CheckWendrixSellItem(*p, rec->sParam3);
-  if (item.empty()) {
-    OutDataLog("TEnvirThread.OnMsg :TM_WENDRIX_CHECKWENDRIXITEMS: 物品不存在或玩家不在线 " + rec->sParam2 + ",订单ID：" +
-               rec->sParam);
-    if (!AppTradePost(static_cast<std::uint32_t>(TM_WENDRIX_CHECKWENDRIXITEMS), std::move(rec)))
-      OutErrorLog("platform trading: the trading worker is gone; a listing's failure is not reported");
-    return;
-  }
+  if (item.empty()) return AppListingFailed(std::move(rec));
   const std::string seller = rec->sParam2, order = rec->sParam;
   rec->sParam7 = item;
   rec->nParam = 1;

@@ -6,6 +6,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <chrono>
+#include <thread>
+#include <condition_variable>
 #include <optional>
 #include <string>
 #include <vector>
@@ -123,10 +126,31 @@ class GuildMovesOn final : public IWorldSubsystems {
     InstallGuildMoves(TGuildMoveLinks{});
     for (const char* kind : {kMoveGuild, kMoveGuildStore, kMoveGuildTake}) RegisterMoveKind(kind, TMoveKind{});
   }
-  // A move's commit reaches the test's players on the calling thread.
-  IWorldPlayer* OnlinePlayer(const std::string& sUserID) override { return m_online(sUserID); }
+  // A move's commit reaches the test's players on the calling thread. A
+  // real worker's commit waits until the test's thread is parked (Park)
+  // to wait for the worker, so the two never touch a player at once.
+  IWorldPlayer* OnlinePlayer(const std::string& sUserID) override {
+    if (std::this_thread::get_id() != m_testThread) {
+      std::unique_lock<std::mutex> l(m_parkMu);
+      m_parkCv.wait_for(l, std::chrono::seconds(10), [&] { return m_parked; });
+    }
+    return m_online(sUserID);
+  }
+  void Park(bool on) {
+    {
+      std::lock_guard<std::mutex> l(m_parkMu);
+      m_parked = on;
+    }
+    m_parkCv.notify_all();
+  }
+  // (A real worker's commit saves on its own thread.)
   void AddToSaveRcdList(std::unique_ptr<TSaveRcd> rcd) override {
+    std::lock_guard<std::mutex> g(savedMu);
     for (TSaveRcd* r = rcd.get(); r; r = r->Partner.get()) saved.push_back(r->sUserID);
+  }
+  std::vector<std::string> Saved() {
+    std::lock_guard<std::mutex> g(savedMu);
+    return saved;
   }
   // The guild save `save` commits: each member's ledger row (numbered from
   // `seq`) reaches its record, as the game database's guild store tells it.
@@ -149,10 +173,15 @@ class GuildMovesOn final : public IWorldSubsystems {
   std::vector<std::unique_ptr<TMoveStep>> steps;
   // When set, where the steps go instead (a real worker).
   std::function<bool(std::unique_ptr<TMoveStep>)> post;
+  std::mutex savedMu;
   std::vector<std::string> saved;  // the user ids of the saves queued
 
  private:
   std::function<TPlayObject*(const std::string&)> m_online;
+  std::thread::id m_testThread = std::this_thread::get_id();
+  std::mutex m_parkMu;
+  std::condition_variable m_parkCv;
+  bool m_parked = false;
 };
 
 class GuildTest : public SocialTest {
@@ -162,7 +191,9 @@ class GuildTest : public SocialTest {
     SetGuildStore(&store);
     SetGuildList(&list);
     TGuildHooks h;
+    // (A founding's answer may come on the game database's worker.)
     h.DiyMsgGuildOpt = [this](TPlayObject& p, std::int32_t kind, const std::string&, const std::string&) {
+      std::lock_guard<std::mutex> g(eventsMu);
       events.emplace_back(p.m_sCharName, kind);
     };
     h.toClient = [](TGUild& g) { return "summary " + g.sGuildName; };
@@ -222,6 +253,7 @@ class GuildTest : public SocialTest {
   GuildListDouble list;
   std::vector<std::unique_ptr<TGUild>> guilds;
   std::vector<TPlayObject*> touched;
+  std::mutex eventsMu;
   std::vector<std::pair<std::string, int>> events;
 };
 

@@ -257,6 +257,12 @@ class GuildMoveRows : public GuildTest, public ::testing::WithParamInterface<DbB
   }
   // Everything posted so far has run, and what that posted in turn.
   void Drain() {
+    // The players are the worker's while this thread waits for it.
+    moves->Park(true);
+    struct TUnpark {
+      GuildMovesOn& m;
+      ~TUnpark() { m.Park(false); }
+    } unpark{*moves};
     for (int round = 0; round < 3; ++round) {
       std::atomic<bool> seen{false};
       db->Async([&] { seen = true; });

@@ -159,7 +159,18 @@ std::string StorageBody(const TGUild& g, const TUserItem& item, bool bSplit) {
 }
 
 // The guild's open storage of that id (nullptr: gone).
+// The guild a member's storage move begins on, while its begin holds the
+// storage's lock: the move takes it as it is, without the manager's lock
+// (which comes before the storage's).
+thread_local TGUild* t_BeginningOn = nullptr;
+
+struct TBeginningOn {
+  explicit TBeginningOn(TGUild& g) { t_BeginningOn = &g; }
+  ~TBeginningOn() { t_BeginningOn = nullptr; }
+};
+
 TGUild* OpenGuild(const std::string& sGuildID) {
+  if (t_BeginningOn && t_BeginningOn->sGuildID == sGuildID) return t_BeginningOn->IsClosed() ? nullptr : t_BeginningOn;
   TGuildManager* m = GuildManager();
   TGUild* g = m ? m->FindGuildById(sGuildID) : nullptr;
   return g && !g->IsClosed() ? g : nullptr;
@@ -289,6 +300,7 @@ bool BeginGuildDeposit(TPlayObject& p, TGUild& g, const TUserItem& stored, TMove
   move.sId = NewMoveId();
   move.sKind = kMoveGuildStore;
   move.sBody = StorageBody(g, stored, bSplit);
+  const TBeginningOn on(g);
   return BeginMove(p, std::move(move), left);
 }
 
@@ -304,6 +316,7 @@ bool BeginGuildTake(TPlayObject& p, TGUild& g, const TUserItem& item, std::int64
   move.sId = NewMoveId();
   move.sKind = kMoveGuildTake;
   move.sBody = body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  const TBeginningOn on(g);
   return BeginMove(p, std::move(move), side);
 }
 

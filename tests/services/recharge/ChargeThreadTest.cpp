@@ -567,8 +567,10 @@ TEST_P(ChargeTest, AGrantMarksItsOrderOnlyWhileItIsClaimedForItsRole) {
   player.EndHeld();
   EXPECT_EQ(player.credited, std::vector<std::int64_t>{a});
   EXPECT_EQ(Col("pay", a, "DrawLevel"), "42");
-  // The same move once more: the order is drawn, not claimed.
-  player.Grant(player.grants.back());
+  // The same move once more: the order is drawn, not claimed (a copy: the
+  // double's list grows as it grants).
+  const TPayGrant last = player.grants.back();
+  player.Grant(last);
   player.EndHeld();
   EXPECT_EQ(player.credited, std::vector<std::int64_t>{a});
   EXPECT_EQ(player.declined, (std::vector<std::int64_t>{a, a}));
