@@ -233,8 +233,11 @@ class GuildMoveRows : public GuildTest, public ::testing::WithParamInterface<DbB
         if (p->m_sUserID == id) return p.get();
       return nullptr;
     });
+    // A step reaches the worker once the test waits for it (Drain), as a
+    // world thread's handler is over before the worker's answer reaches it.
     moves->post = [this](std::unique_ptr<TMoveStep> step) {
-      db->PostMsg(kMoveStepRequest, 0, step.release());
+      std::lock_guard<std::mutex> l(pendingMu);
+      pending.push_back(std::move(step));
       return true;
     };
     TMoveStoreLink link;
@@ -264,6 +267,11 @@ class GuildMoveRows : public GuildTest, public ::testing::WithParamInterface<DbB
       ~TUnpark() { m.Park(false); }
     } unpark{*moves};
     for (int round = 0; round < 3; ++round) {
+      {
+        std::lock_guard<std::mutex> l(pendingMu);
+        for (auto& step : pending) db->PostMsg(kMoveStepRequest, 0, step.release());
+        pending.clear();
+      }
       std::atomic<bool> seen{false};
       db->Async([&] { seen = true; });
       for (int i = 0; i < 6000 && !seen; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -290,6 +298,8 @@ class GuildMoveRows : public GuildTest, public ::testing::WithParamInterface<DbB
   std::unique_ptr<TDbThread> db;
   std::unique_ptr<TGuildManager> mgr;
   std::unique_ptr<GuildMovesOn> moves;
+  std::mutex pendingMu;
+  std::vector<std::unique_ptr<TMoveStep>> pending;
 };
 
 // A founding is one transaction: the guild's row and the founder's member
