@@ -413,6 +413,20 @@ std::unique_ptr<TMoveStep> NewMoveStep(const std::string& sUserID, const TRecord
   return step;
 }
 
+namespace {
+
+// The kind's step of a begun move, posted; false when it did not start.
+bool PostKindStep(const TMoveKind& kind, const std::string& sUserID, const TRecordMove& move) {
+  try {
+    return kind.settle(sUserID, move);
+  } catch (const std::exception& e) {
+    OutErrorLog("move " + move.sId + " of " + sUserID + ": its step failed to start", e);
+  }
+  return false;
+}
+
+}  // namespace
+
 bool BeginMove(TPlayObject& p, TRecordMove move, const TMoveSide& side, bool bAll) {
   if (!CanNoteMove(p, move.sKind)) return false;
   TMoveKind kind;
@@ -423,13 +437,7 @@ bool BeginMove(TPlayObject& p, TRecordMove move, const TMoveSide& side, bool bAl
     OutErrorLog("move " + move.sId + " of " + p.m_sUserID + " cannot be noted in its record; not begun");
     return false;
   }
-  bool posted = false;
-  try {
-    posted = kind.settle(p.m_sUserID, move);
-  } catch (const std::exception& e) {
-    OutErrorLog("move " + move.sId + " of " + p.m_sUserID + ": its step failed to start", e);
-  }
-  if (!posted) {
+  if (!PostKindStep(kind, p.m_sUserID, move)) {
     RecordMoveDrop(p.m_sAttrJson, move.sId);
     OutErrorLog("move " + move.sId + " (" + move.sKind + ") of " + p.m_sUserID +
                 ": no game database worker takes it; not begun");
@@ -455,13 +463,7 @@ bool BeginMovePair(TPlayObject& a, TRecordMove ma, const TMoveSide& sideA, TPlay
   // The pair's step: a's kind step, with b's side beside a's.
   TRecordMove both = ma;
   both.sBody = nlohmann::json{{"with", b.m_sUserID}, {"side", mb.sSide}}.dump();
-  bool posted = false;
-  try {
-    posted = kind.settle(a.m_sUserID, both);
-  } catch (const std::exception& e) {
-    OutErrorLog("move " + ma.sId + " of " + a.m_sUserID + ": its step failed to start", e);
-  }
-  if (!posted) {
+  if (!PostKindStep(kind, a.m_sUserID, both)) {
     RecordMoveDrop(a.m_sAttrJson, ma.sId);
     RecordMoveDrop(b.m_sAttrJson, mb.sId);
     return false;
